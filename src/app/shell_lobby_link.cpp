@@ -12,6 +12,7 @@
 #include "online/network_layer.h"
 #include "online/online_layer.h"
 #include "online/online_player_record.h"
+#include "online/net_rating.h"
 #include "online/online_standing.h"
 #include "online/room_finder.h"
 #include "online/room_search_task.h"
@@ -27,32 +28,58 @@ namespace {
 // recorded, only ranked ones rated).
 constexpr int32_t kRankSubKind = 1;
 constexpr int32_t kCasualSubKind = 2;
-// The widest rating window: no player of the kind is kept out.
-constexpr int32_t kLowestRating = 0;
-constexpr int32_t kHighestRating = 0x3FFFFFFF;
+// The point grades there are (5 the fewest points).
+constexpr int32_t kLobbyGradeSteps = 5;
 
 int32_t RoomCodeOf(int32_t option) { return option != 0 ? kLobbyRoomCodeRanked : kLobbyRoomCodeCasual; }
 
 }  // namespace
 
-online::MatchSearchConditions LobbySearchConditions(int32_t option, int32_t rating) {
+online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked) {
+  const netmenu::GradeWindow window = netmenu::LobbyGradeWindow(asked);
   online::MatchSearchConditions c;
   c.match_type = online::kOnlineMatchRank;
   c.rank.room_code = RoomCodeOf(option);
-  c.rank.own_rating = rating;
-  c.rank.lower_bound = kLowestRating;
-  c.rank.upper_bound = kHighestRating;
+  // The rating fields carry grades here: the maker's against the window,
+  // the own against the maker's.
+  c.rank.own_rating = asked.own_grade < 0 ? 0 : asked.own_grade;
+  c.rank.lower_bound = window.low;
+  c.rank.upper_bound = window.high;
   c.rank.wide_search = true;
   return c;
 }
 
-online::SessionPublication LobbyPublication(int32_t option, int32_t rating, uint64_t own_id) {
+online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id) {
+  const netmenu::GradeWindow window = netmenu::LobbyGradeWindow(asked);
   online::RankMatchKeys keys;
   keys.room_code = RoomCodeOf(option);
-  keys.own_rating = rating;
-  keys.lower_bound = kLowestRating;
-  keys.upper_bound = kHighestRating;
+  keys.own_rating = asked.own_grade < 0 ? 0 : asked.own_grade;
+  keys.lower_bound = window.low;
+  keys.upper_bound = window.high;
   return online::RankMatchPublication(keys, std::to_string(own_id), online::RoomGlobals());
+}
+
+int32_t LobbyOwnGrade(const online::OnlinePlayerRecord& own) {
+  const int32_t c = own.select.chara;
+  if (own.select.valid == 0 || c < 0 || c >= online::kNetCharas) return 0;
+  // The point grades count down to the strongest (1); the lobby's count
+  // up from the fewest points, so that "near" is near in strength and a
+  // player without points sits just under the first.
+  const int32_t grade = online::GetPointRankGrade(own.Points(c) / 20);
+  return grade > 0 ? kLobbyGradeSteps + 1 - grade : 0;
+}
+
+int32_t ShellLobbyLink::OwnGrade() { return LobbyOwnGrade(p_.standing.own()); }
+
+void ShellLobbyLink::SetMatchConditions(const netmenu::LobbyConditions& conditions) {
+  asked_ = conditions;
+  std::printf("network menu: the lobby's conditions: %s, level %d, grades %d to %d\n",
+              conditions.match_with == netmenu::kLobbyOptionList   ? "lobby list"
+              : conditions.match_with == netmenu::kLobbyOptionRoom ? "room"
+                                                                   : "direct match",
+              static_cast<int>(conditions.level), static_cast<int>(netmenu::LobbyGradeWindow(conditions).low),
+              static_cast<int>(netmenu::LobbyGradeWindow(conditions).high));
+  std::fflush(stdout);
 }
 
 int32_t LobbyBattleWaitState(bool battle_since_search, int32_t outcome) {
@@ -101,8 +128,10 @@ void ShellLobbyLink::StartLobbyJoin(int32_t option) {
   std::string why;
   LoadShellOwnRecord(&why);
   if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
-  const int32_t rating = p_.standing.own().OverallOrDefault();
-  p_.finder.conditions() = LobbySearchConditions(option_, rating);
+  // The grade is the record's as it is now (its fighter may have changed
+  // since the panel answered).
+  asked_.own_grade = OwnGrade();
+  p_.finder.conditions() = LobbySearchConditions(option_, asked_);
   // A fresh search: the wait a screen's last search left does not hold
   // the player back.
   p_.finder.search().Reset(true);
@@ -127,7 +156,7 @@ bool ShellLobbyLink::UpdateLobbyJoin() {
       } else {
         std::printf("network menu: no %s lobby open: making one\n", option_ != 0 ? "ranked" : "casual");
         const uint64_t me = p_.network.layer().client().UserId();
-        p_.tasks.StartHostFlow(LobbyPublication(option_, p_.standing.own().OverallOrDefault(), me));
+        p_.tasks.StartHostFlow(LobbyPublication(option_, asked_, me));
         phase_ = kMaking;
       }
       std::fflush(stdout);

@@ -24,6 +24,7 @@
 #include "online/battle_entry_notice.h"
 
 namespace online {
+struct OnlinePlayerRecord;
 class CNetwork;
 class CNetworkCommonDialog;
 class NetSession;
@@ -42,10 +43,18 @@ inline constexpr int32_t kLobbyRoomCodeCasual = 901;
 inline constexpr int32_t kLobbyRoomCodeRanked = 902;
 
 // The search conditions and the publication of option's lobby (0 casual,
-// 1 ranked) for a player of the given rating and id: every rating is let
-// in, so two players of a kind always find each other's lobby.
-online::MatchSearchConditions LobbySearchConditions(int32_t option, int32_t rating);
-online::SessionPublication LobbyPublication(int32_t option, int32_t rating, uint64_t own_id);
+// 1 ranked) for a player who asked for `asked` (its own grade and level,
+// the panel's grade rows) and its id. A lobby publishes its maker's grade
+// (attribute 9) and the grades the maker lets in (10 and 11); a search
+// takes a lobby whose maker's grade it lets in and that lets its own grade
+// in, so both players' levels and rows hold. Level 0 with the rows open
+// lets every grade in.
+online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked);
+online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id);
+// The lobby's grade of a record, by the point grade of the fighter it
+// names: 0 without one or without points, then 1 for the fewest points up
+// to 5 for the most.
+int32_t LobbyOwnGrade(const online::OnlinePlayerRecord& own);
 
 struct ShellLobbyPieces {
   online::CNetworkCommonDialog& dialog;
@@ -83,6 +92,9 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink, private online::Battl
   void LeaveNetworkSession() override;
   online::NetBattleEntry& BattleEntry() override { return entry_; }
   bool OnlineBattleBegun() override { return battle_since_search_; }
+  int32_t OwnGrade() override;
+  void SetMatchConditions(const netmenu::LobbyConditions& conditions) override;
+  const netmenu::LobbyConditions& conditions() const { return asked_; }
 
   int32_t phase() const { return phase_; }
   // This machine made the lobby it is in.
@@ -116,6 +128,7 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink, private online::Battl
   int32_t option_ = 0;
   int32_t match_kind_ = 0;
   bool hosting_ = false;
+  netmenu::LobbyConditions asked_;
 };
 
 }  // namespace app

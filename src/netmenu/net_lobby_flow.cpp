@@ -3,6 +3,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/lobby_match_up.h"
 #include "netmenu/net_draw_bits.h"
+#include "netmenu/net_first_entry.h"
 #include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/net_notice_bar.h"
@@ -19,16 +20,6 @@ namespace netmenu {
 
 namespace {
 
-constexpr int32_t kLobbyDecideSe = 156;
-constexpr int32_t kLobbyCancelSe = 143;
-// The panel's rows: root_menu.csv's rows 10 .. 13, after the sub-list's.
-constexpr int32_t kLobbyPanelTextRow = 10;
-constexpr int32_t kLobbyPanelX = 440;
-constexpr int32_t kLobbyPanelY = 250;
-constexpr int32_t kLobbyPanelStep = 52;
-constexpr int32_t kLobbyPanelW = 400;
-constexpr int32_t kLobbyPanelH = 44;
-constexpr int32_t kLobbyPanelPlate = 111;
 // Messages the flow opens.
 constexpr int32_t kMsgLobbyJoining = 14;
 constexpr int32_t kMsgRoomJoining = 15;
@@ -73,44 +64,30 @@ void CLobbySelectMenu::Reset() {
   result_ = pending_result_ = kNone;
   option_ = 0;
   closed_by_process_ = false;
-  fresh_ = false;
   kind_ = MemberMenuKind{};
 }
 
-void CLobbySelectMenu::Open(int32_t value, int32_t setting_value) {
-  const int32_t row = cursor_.Selected();
+void CLobbySelectMenu::Open(int32_t value, int32_t setting_value, int32_t own_grade) {
   Reset();
   value_ = value;
   mode_ = value != 0 ? 1 : 0;
   kind_.Set(setting_value);
-  cursor_.Init(netwidgets::CListCursor::kVertical);
-  cursor_.SetRow(row >= 0 && row < kLobbyPanelRows ? row : 0);
+  panel_.Open(mode_, own_grade);
   result_ = kOpen;
   part_state_ = 1;
   state_ = kRunning;
-  fresh_ = true;
   if (look_.notice != nullptr) look_.notice->OpenWithHeader(1, 110);
 }
 
 int32_t CLobbySelectMenu::StepPanel(const scene::MenuInput& input) {
-  if (fresh_) {
-    fresh_ = false;
-    return 0;
-  }
   if (look_.notice != nullptr) look_.notice->Update();
-  cursor_.Update(kLobbyPanelRows, kLobbyPanelRows, netwidgets::ListCursorInput::FromMenuPad(input.all), sounds_);
-  if (input.all.cancel) {
-    sounds_.PlayNormal(kLobbyCancelSe);
-    return 4;
-  }
-  if (!input.all.decide) return 0;
-  sounds_.PlayNormal(kLobbyDecideSe);
-  const int32_t row = cursor_.Selected();
-  if (row >= kLobbyOptionList && row <= kLobbyOptionDirect) {
-    option_ = row;
-    return 2;
-  }
-  return 3;
+  // The panel takes the player's input once it has faded in.
+  if (panel_.state() == MatchConditionMenu::kShown) panel_.Activate();
+  panel_.Step(ConditionMenuInput::FromMenu(input));
+  if (!panel_.finished()) return 0;
+  option_ = panel_.choice(1);
+  // Its exit code is the answer: 2 started, 3 cancelled, 4 aborted.
+  return panel_.record()[0];
 }
 
 void CLobbySelectMenu::Finish(bool use_choice) {
@@ -161,34 +138,39 @@ void CLobbySelectMenu::Step(const scene::MenuInput& input, const LobbySelectWorl
 
 void CLobbySelectMenu::Draw() const {
   if (state_ != kRunning || part_state_ != 1) return;
-  const int32_t selected = cursor_.Selected();
-  gfx::DxTexHandle sheet = look_.sheets != nullptr ? look_.sheets->Sheets().listSheet : nullptr;
-  netwidgets::NetworkText* text = look_.text;
-  netwidgets::NetworkTextState saved;
-  if (text != nullptr) {
-    saved = text->State();
-    text->SetTextDrawSize(26);
-  }
-  for (int32_t row = 0; row < kLobbyPanelRows; ++row) {
-    const int32_t y = kLobbyPanelY + row * kLobbyPanelStep;
-    const bool on = row == selected;
-    if (on) FlatQuad(kLobbyPanelX - 4, y - 4, kLobbyPanelW + 8, kLobbyPanelH + 8, 0xFFFFE070u, 290);
-    const uint32_t tint = on ? 0xFFFFFFFFu : 0xFF9098A8u;
-    if (sheet != nullptr) {
-      look_.sheets->DrawAtlasTableRectSized(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, sheet,
-                                            kLobbyPanelPlate + (row < 3 ? row : 2), tint, 300);
-    } else {
-      FlatQuad(kLobbyPanelX, y, kLobbyPanelW, kLobbyPanelH, 0xFF203858u, 300);
-    }
-    const char* name =
-        look_.cells != nullptr ? look_.cells->TableCell(netwidgets::kRootMenuTable, kLobbyPanelTextRow + row) : nullptr;
-    if (text != nullptr && name != nullptr) {
-      text->State().textColour = on ? 0xFFFFFFFFu : 0xFFC8D0DCu;
-      text->DrawNetworkText(kLobbyPanelX + 24, y + 8, name, 310);
-    }
-  }
-  if (text != nullptr) text->State() = saved;
+  panel_.Draw();
   if (look_.notice != nullptr) look_.notice->Draw();
+}
+
+LobbyConditions LobbyConditionsOfRecord(const int32_t record[kConditionRecordWords]) {
+  LobbyConditions c;
+  c.match_with = record[1];
+  c.rounds = record[2];
+  c.lowest_grade = record[3];
+  c.highest_grade = record[4];
+  c.connection = record[5];
+  c.same_character = record[6];
+  c.ranked_only = record[8];
+  return c;
+}
+
+GradeWindow LobbyGradeWindow(const LobbyConditions& c) {
+  constexpr int32_t kTop = 9;
+  const int32_t own = c.own_grade < 0 ? 0 : c.own_grade > kTop ? kTop : c.own_grade;
+  GradeWindow w;
+  if (c.level >= 4) {
+    w.low = w.high = own;
+  } else if (c.level >= 2) {
+    w.low = own > 0 ? own - 1 : 0;
+    w.high = own < kTop ? own + 1 : kTop;
+  }
+  // The rows narrow the window, never past the own grade (the menu keeps
+  // them around it; a record from elsewhere may not).
+  const int32_t low = c.lowest_grade < own ? c.lowest_grade : own;
+  const int32_t high = c.highest_grade > own ? c.highest_grade : own;
+  if (low > w.low) w.low = low;
+  if (high < w.high) w.high = high;
+  return w;
 }
 
 // ---- the flow
@@ -361,8 +343,15 @@ void NetLobbyFlow::StepDialogResult(const scene::MenuInput& input) {
 }
 
 void NetLobbyFlow::OpenLobbySelect() {
-  select_.Open(option_ != 0 ? 1 : 0, link_.MatchSettingValue());
+  select_.Open(option_ != 0 ? 1 : 0, link_.MatchSettingValue(), link_.OwnGrade());
   state_ = kSelect;
+}
+
+void NetLobbyFlow::HandOverConditions() {
+  LobbyConditions c = LobbyConditionsOfRecord(select_.record());
+  c.level = first_entry_ != nullptr ? first_entry_->level : 0;
+  c.own_grade = link_.OwnGrade();
+  link_.SetMatchConditions(c);
 }
 
 bool NetLobbyFlow::DialogOpen() { return link_.Dialog().Tick(); }
@@ -551,6 +540,7 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
       if (!select_.done()) return true;
       switch (select_.result()) {
         case CLobbySelectMenu::kFirstChoice:
+          HandOverConditions();
           switch (select_.option()) {
             case kLobbyOptionList: EnterLobbyList(); break;
             case kLobbyOptionRoom:

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "netmenu/net_match_condition_menu.h"
 #include "netmenu/net_root_menu.h"
 #include "netwidgets/list_cursor.h"
 #include "scene/scene_step.h"
@@ -76,9 +77,34 @@ struct LobbySelectWorld {
   int32_t online_match_kind = 0;       // 1 lobby match, 2 room match
 };
 
-// The panel's options.
+// The panel's options (the condition menu's "match with" row).
 enum : int32_t { kLobbyOptionList = 0, kLobbyOptionRoom = 1, kLobbyOptionDirect = 2 };
-inline constexpr int32_t kLobbyPanelRows = 4;  // the three options, then back
+
+// What the player asked of the search on the panel, with the level the
+// first online entry stored (0 any grade, 2 near the own grade, 4 the own
+// grade only). Grades are the link's (0 no points yet, then upward); the
+// grade rows' choices are grades too (9: no upper limit).
+struct LobbyConditions {
+  int32_t match_with = kLobbyOptionList;
+  int32_t rounds = 0;
+  int32_t lowest_grade = 0;
+  int32_t highest_grade = 9;
+  int32_t connection = 0;  // 0 any, 1 .. 4 bars at least
+  int32_t same_character = 0;
+  int32_t ranked_only = 0;
+  int32_t level = 0;
+  int32_t own_grade = 0;
+};
+// The conditions of a finished condition menu's result record.
+LobbyConditions LobbyConditionsOfRecord(const int32_t record[kConditionRecordWords]);
+// The grades a player of own_grade lets in by level and the grade rows:
+// level 0 every grade, 2 one grade either side, 4 the own grade; then
+// narrowed to the rows' range. Always holds the own grade.
+struct GradeWindow {
+  int32_t low = 0;
+  int32_t high = 9;
+};
+GradeWindow LobbyGradeWindow(const LobbyConditions& c);
 
 class CLobbySelectMenu {
  public:
@@ -87,11 +113,18 @@ class CLobbySelectMenu {
     kNone = 0, kOpen = 1, kFirstChoice = 2, kSecondChoice = 3, kLeftForJoin = 4, kProcessClosed = 5, kCancelled = 6,
   };
 
-  CLobbySelectMenu(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds) : look_(look), sounds_(sounds) {}
+  // The panel is the condition menu: its "match with" row is the option,
+  // its start row answers, cancel goes back, an abort cancels. Its
+  // choices are remembered in look.conditions (null: for the run only).
+  CLobbySelectMenu(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
+      : look_(look),
+        sounds_(sounds),
+        panel_(ConditionMenuLook{look.text, look.cells}, look.conditions != nullptr ? *look.conditions : own_saved_,
+               sounds) {}
 
   // Opens the panel for the setting value (its menu kind) in mode
-  // (value != 0).
-  void Open(int32_t value, int32_t setting_value);
+  // (value != 0), for a player of own_grade (1 .. 9; else none).
+  void Open(int32_t value, int32_t setting_value, int32_t own_grade = -1);
   // One frame; the world's join_pending is cleared through *drop_join
   // when the menu goes on regardless.
   void Step(const scene::MenuInput& input, const LobbySelectWorld& world, bool* drop_join);
@@ -104,6 +137,9 @@ class CLobbySelectMenu {
   bool done() const { return state_ == kDone; }
   // The option the panel was answered with (0 lobby list, 1 room, 2 direct).
   int32_t option() const { return option_; }
+  // The panel's result record once it has answered.
+  const int32_t* record() const { return panel_.record(); }
+  const MatchConditionMenu& panel() const { return panel_; }
   const MemberMenuKind& kind() const { return kind_; }
 
  private:
@@ -113,7 +149,8 @@ class CLobbySelectMenu {
 
   NetRootMenuLook look_;
   netwidgets::MenuSounds& sounds_;
-  netwidgets::CListCursor cursor_;
+  save::CSaveDataNetwork own_saved_;
+  MatchConditionMenu panel_;
   MemberMenuKind kind_;
   int32_t value_ = -1;
   int32_t mode_ = -1;
@@ -124,7 +161,6 @@ class CLobbySelectMenu {
   int32_t pending_result_ = kNone;
   int32_t option_ = 0;
   bool closed_by_process_ = false;
-  bool fresh_ = false;
 };
 
 // ---- the flow
@@ -164,6 +200,12 @@ class NetLobbyLink {
   virtual online::NetBattleEntry& BattleEntry() = 0;
   // An online battle began since the lobby was joined.
   virtual bool OnlineBattleBegun() = 0;
+  // The player's point grade (0 none yet), which the panel's grade rows
+  // keep inside their range.
+  virtual int32_t OwnGrade() = 0;
+  // What the panel answered, before the lobby is joined: the lobby made
+  // or looked for follows it.
+  virtual void SetMatchConditions(const LobbyConditions& conditions) = 0;
 };
 
 // The lobby's music: whether it must change from what plays, its load
@@ -231,6 +273,7 @@ class NetLobbyFlow {
                NetworkSubScreenSwitch* sub_screens = nullptr)
       : link_(link),
         select_(look, sounds),
+        first_entry_(look.first_entry),
         match_up_(match_up),
         training_(training),
         music_(music),
@@ -286,6 +329,8 @@ class NetLobbyFlow {
 
  private:
   void OpenLobbySelect();
+  // The panel's answer with the first entry's level, to the link.
+  void HandOverConditions();
   void EnterLobbyList();
   void ReturnToLobbyList();
   void Finish(int32_t code);
@@ -307,6 +352,7 @@ class NetLobbyFlow {
 
   NetLobbyLink& link_;
   CLobbySelectMenu select_;
+  FirstEntryLevel* first_entry_;
   LobbyMatchUp* match_up_;
   SearchTrainingLink* training_;
   bool training_asked_ = false;

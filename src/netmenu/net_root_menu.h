@@ -41,6 +41,10 @@ class NetworkMenuTextCells;
 class NetworkText;
 }  // namespace netwidgets
 
+namespace save {
+class CSaveDataNetwork;
+}
+
 namespace netmenu {
 
 struct FirstEntryLevel;
@@ -113,6 +117,8 @@ struct NetRootMenuLook {
   SubMenuRequests* requests = nullptr;
   FirstEntryLevel* first_entry = nullptr;
   OnlineHistorySource* history = nullptr;
+  // Where the lobby's panel remembers its choices (null: for the run).
+  save::CSaveDataNetwork* conditions = nullptr;
 };
 
 // The messages the online rows answer with while the network is

@@ -256,7 +256,7 @@ struct NetworkMenuScene::Owned {
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
-                                     &first_entry, history.get()},
+                                     &first_entry, history.get(), &save::sysdata::Get().network},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens),
         menu(context.online, root_screens, worker) {

@@ -3,8 +3,8 @@
 // wait rather than left waiting on a search nobody runs; the session's
 // ends read as the flow's results; a record that names no fighter is
 // graded by the menu's pick; the two lobby kinds are searched and
-// published apart, each letting in every rating; and the way back after a
-// battle reads how that battle ended, once.
+// published apart; the players' levels and grade rows decide who meets;
+// and the way back after a battle reads how that battle ended, once.
 #include "app/shell_lobby_link.h"
 
 #include <gtest/gtest.h>
@@ -115,29 +115,88 @@ TEST(ShellLobbyLink, TheWayBackAfterABattleReadsHowItEnded) {
   EXPECT_FALSE(f.link.OnlineBattleBegun());
 }
 
-TEST(ShellLobbyLink, TheTwoKindsAreSearchedApartAndEachLetsEveryRatingIn) {
+// Whether a search takes a lobby, by the filters the search writes: the
+// maker's grade (9) inside the search's window, the searcher's grade
+// inside the lobby's (10 and 11), the same kind (7).
+bool SearchTakes(const online::MatchSearchConditions& c, const online::SessionPublication& p) {
+  return p.ints.value[0] == c.rank.room_code && p.ints.value[2] >= c.rank.lower_bound &&
+         p.ints.value[2] <= c.rank.upper_bound && p.ints.value[3] <= c.rank.own_rating &&
+         p.ints.value[4] >= c.rank.own_rating;
+}
+
+netmenu::LobbyConditions Asked(int32_t grade, int32_t level, int32_t lowest = 0, int32_t highest = 9) {
+  netmenu::LobbyConditions a;
+  a.own_grade = grade;
+  a.level = level;
+  a.lowest_grade = lowest;
+  a.highest_grade = highest;
+  return a;
+}
+
+TEST(ShellLobbyLink, TheTwoKindsAreSearchedApartAndLevelZeroLetsEveryGradeIn) {
   for (int32_t option = 0; option < 2; ++option) {
     const int32_t code = option != 0 ? kLobbyRoomCodeRanked : kLobbyRoomCodeCasual;
-    for (const int32_t searcher : {0, 1500, 30000}) {
-      const online::MatchSearchConditions c = LobbySearchConditions(option, searcher);
+    for (const int32_t searcher : {0, 1, 5}) {
+      const online::MatchSearchConditions c = LobbySearchConditions(option, Asked(searcher, 0));
       EXPECT_EQ(c.match_type, online::kOnlineMatchRank);
       EXPECT_EQ(c.rank.room_code, code);
-      for (const int32_t maker : {0, 1500, 30000}) {
-        const online::SessionPublication p = LobbyPublication(option, maker, 77);
+      for (const int32_t maker : {0, 1, 5}) {
+        const online::SessionPublication p = LobbyPublication(option, Asked(maker, 0), 77);
         EXPECT_EQ(p.max_members, 2);
         ASSERT_TRUE(p.ints.set[0] && p.ints.set[2] && p.ints.set[3] && p.ints.set[4]);
-        // Attribute 7 the kind; 9 the maker's rating inside the search's
-        // window; 10 and 11 the lobby's window around the searcher's.
-        EXPECT_EQ(p.ints.value[0], c.rank.room_code);
-        EXPECT_GE(p.ints.value[2], c.rank.lower_bound);
-        EXPECT_LE(p.ints.value[2], c.rank.upper_bound);
-        EXPECT_LE(p.ints.value[3], searcher);
-        EXPECT_GE(p.ints.value[4], searcher);
+        EXPECT_EQ(p.ints.value[2], maker);
+        EXPECT_TRUE(SearchTakes(c, p)) << searcher << " " << maker;
+        EXPECT_FALSE(SearchTakes(LobbySearchConditions(1 - option, Asked(searcher, 0)), p));
         EXPECT_EQ(p.text27, "77");
       }
     }
   }
   EXPECT_NE(kLobbyRoomCodeCasual, kLobbyRoomCodeRanked);
+}
+
+// Both players' levels and grade rows hold: whoever asks for less is
+// still kept from a player who asks for more.
+TEST(ShellLobbyLink, TheLevelAndTheGradeRowsOfBothPlayersDecideWhoMeets) {
+  struct Case {
+    netmenu::LobbyConditions searcher, maker;
+    bool meet;
+  };
+  const Case cases[] = {
+      {Asked(3, 4), Asked(3, 0), true},         // the same grade only: the same grade
+      {Asked(3, 4), Asked(4, 0), false},        // ... not one near
+      {Asked(3, 2), Asked(4, 0), true},         // near: one either side
+      {Asked(3, 2), Asked(2, 0), true},
+      {Asked(3, 2), Asked(5, 0), false},        // two away
+      {Asked(1, 0), Asked(3, 4), false},        // the maker asks for its own grade
+      {Asked(3, 0), Asked(1, 2), false},        // the maker asks for near ones
+      {Asked(0, 2), Asked(1, 2), true},         // no points yet: grade 0, 1 is near
+      {Asked(0, 4), Asked(0, 4), true},
+      {Asked(3, 0, 2, 3), Asked(4, 0), false},  // the rows: grades 2 to 3
+      {Asked(3, 0, 2, 3), Asked(2, 0), true},
+      {Asked(3, 0, 4, 9), Asked(2, 0), false},  // a row past the own grade holds it
+  };
+  for (const Case& c : cases) {
+    for (int32_t option = 0; option < 2; ++option) {
+      const bool meets = SearchTakes(LobbySearchConditions(option, c.searcher), LobbyPublication(option, c.maker, 5));
+      EXPECT_EQ(meets, c.meet) << "searcher grade " << c.searcher.own_grade << " level " << c.searcher.level
+                               << ", maker grade " << c.maker.own_grade << " level " << c.maker.level;
+    }
+  }
+}
+
+TEST(ShellLobbyLink, ARecordsGradeCountsUpFromTheFewestPoints) {
+  online::OnlinePlayerRecord own;
+  own.select = online::VsSelectEntry{};
+  EXPECT_EQ(LobbyOwnGrade(own), 0) << "no fighter named";
+  own.select.valid = 1;
+  own.select.chara = 2;
+  struct Case {
+    int32_t points, grade;
+  };
+  for (const Case c : {Case{0, 0}, Case{20, 1}, Case{20 * 1599, 1}, Case{20 * 1600, 2}, Case{20 * 8300, 5}}) {
+    own.SetRankingPoints(2, c.points);
+    EXPECT_EQ(LobbyOwnGrade(own), c.grade) << c.points;
+  }
 }
 
 }  // namespace

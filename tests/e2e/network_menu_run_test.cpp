@@ -33,8 +33,8 @@ constexpr int kGuideBottom = 180;
 
 // The root menu's entries, opened from the top down (the cursor stays on
 // the row last chosen): the two lobbies (the first asks the new player's
-// level once, confirmed with yes; each opens its panel, whose last
-// row goes back), the sub-list's two room entries (the create menu, where
+// level once, confirmed with yes; each opens its panel, the condition
+// menu, left with cancel), the sub-list's two room entries (the create menu, where
 // the room's name is typed on the keyboard and one member less is chosen
 // before the room is made on the service, entered and left again, and the
 // create menu that opens again is left with cancel; the search menu, left
@@ -47,20 +47,23 @@ constexpr const char* kLobbyPads =
     "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the lobby's panel\n"
     "20 5 5\n"
     "20 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
+    "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5     # match with: a direct match\n"
+    "1 5B 5     # cancel: back\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # ranked match: the lobby's panel\n"
     "20 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5     # its last row: back\n"
+    "33 5 5\n1 5B 5     # cancel: back\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # player match: the sub-list\n"
     "10 5 5\n1 5A 5     # make a room: the create menu\n"
     "40 5 5\n"
     "1 2 5\n10 5 5\n1 5A 5     # the room's name: its entry opens\n";
 // The level choice with its cursor on the first level, then its yes/no
-// window with the cursor on yes: frames of kLobbyPads.
+// window with the cursor on yes, then the casual lobby's panel (its
+// condition menu) with a direct match chosen: frames of kLobbyPads.
 constexpr int kChoicePictureFrame = 17;
 constexpr int kConfirmPictureFrame = 35;
+constexpr int kPanelPictureFrame = 108;
 // The keyboard types while the pads rest (from the entry's fourth frame).
 constexpr int kTypingStart = 4;
 constexpr const char* kTypedKeys = "1 Space\n1 -\n1 R\n1 -\n1 O\n1 -\n1 O\n1 -\n1 M\n1 -\n1 Return\n";
@@ -95,12 +98,14 @@ constexpr size_t kFirstVisitOpens = 1 + 7;
 
 // The root menu is up at the first picture's frame of the first visit,
 // the first online entry's level choice at the second and its question
-// to confirm the first level at the third, the create menu with the typed
-// name and its lowered member count at the fourth; the pictures are
+// to confirm the first level at the third, the casual lobby's panel with a
+// direct match chosen at the fourth, the create menu with the typed name
+// and its lowered member count at the fifth; the pictures are
 // regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/e2e/e2e_tests --gtest_filter='NetworkMenuRun.*'
-// (look at tests/e2e/data/network_top_menu.png, network_first_entry_*.png
-// and network_create_menu.png before committing them).
+// (look at tests/e2e/data/network_top_menu.png, network_first_entry_*.png,
+// network_lobby_conditions.png and network_create_menu.png before
+// committing them).
 TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) {
   const std::string dir = MakeTempDir("network_menu");
   testsupport::VrkgameServerProcess server(std::filesystem::path(dir) / "server");
@@ -138,6 +143,7 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   const std::string picture_frames = std::to_string(network_press + 590) + "," +
                                      std::to_string(network_press + 600 + kChoicePictureFrame) + "," +
                                      std::to_string(network_press + 600 + kConfirmPictureFrame) + "," +
+                                     std::to_string(network_press + 600 + kPanelPictureFrame) + "," +
                                      std::to_string(network_press + 600 + FramesOf(kLobbyPads) + FramesOf(kCreatePads));
   const std::string frames =
       std::to_string(network_press + 600 + entry_frames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
@@ -167,10 +173,12 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
       << run.out << run.err;
   // The new player was asked a level once, on the first online row.
   EXPECT_EQ(CountOf(run.out, "network menu: first online entry: level 0 chosen\n"), 1u) << run.out;
-  // Each lobby opened its panel once, and nothing was joined from it.
+  // Each lobby opened its panel once and was left with cancel: no
+  // conditions handed on, nothing joined.
   EXPECT_EQ(CountOf(run.out, "network menu: the casual lobby opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the ranked lobby opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: in lobby "), 0u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the lobby's conditions"), 0u) << run.out;
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");
   EXPECT_EQ(ScenePath(scenes), (std::vector<int>{2, 10, 3, 5, 49, 3, 5, 49, 3})) << scenes;
   // The first visit left through cancel, the second through the notice of
@@ -190,9 +198,10 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   EXPECT_EQ(CountOf(run.out, "network menu: leaving the room\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the player-match search menu opens\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: rooms to find"), 0u) << run.out;
-  const char* const references[4] = {"network_top_menu.png", "network_first_entry_choice.png",
-                                     "network_first_entry_confirm.png", "network_create_menu.png"};
-  for (int i = 0; i < 4; ++i) {
+  const char* const references[5] = {"network_top_menu.png", "network_first_entry_choice.png",
+                                     "network_first_entry_confirm.png", "network_lobby_conditions.png",
+                                     "network_create_menu.png"};
+  for (int i = 0; i < 5; ++i) {
     const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "core/game_file.h"
+#include "netmenu/net_first_entry.h"
 #include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_lobby_flow.h"
 #include "netmenu/net_sub_screens.h"
 #include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
+#include "save/save_data_network.h"
 #include "scene/scene_dlg.h"
 
 namespace netmenu {
@@ -44,6 +46,8 @@ struct FakeLink : NetLobbyLink, online::BattleEntryHost {
   void LeaveNetworkSession() override { ++leaves; }
   online::NetBattleEntry& BattleEntry() override { return entry; }
   bool OnlineBattleBegun() override { return battle_begun; }
+  int32_t OwnGrade() override { return grade; }
+  void SetMatchConditions(const LobbyConditions& c) override { asked.push_back(c); }
   // The battle entry's host over the same dialog.
   bool NoticeWordSet() override { return false; }
   int32_t OnlineMode() override { return 1; }
@@ -69,6 +73,8 @@ struct FakeLink : NetLobbyLink, online::BattleEntryHost {
   std::vector<int32_t> joins;
   std::vector<bool> searches;
   LobbyMatchingView matching;
+  int32_t grade = 0;
+  std::vector<LobbyConditions> asked;
 };
 
 struct Quiet : netwidgets::MenuSounds {
@@ -83,22 +89,57 @@ scene::MenuInput Pad(uint8_t direction, bool decide, bool cancel) {
   return in;
 }
 
+// Starts the open panel once it takes input (its start row, the choices
+// as they are) and steps it through its closing fade: false when it never
+// took input or never closed.
+bool StartPanel(NetLobbyFlow& flow) {
+  for (int i = 0; i < 20 && flow.select_menu().panel().state() != MatchConditionMenu::kActive; ++i)
+    flow.Step(scene::MenuInput{});
+  if (flow.select_menu().panel().state() != MatchConditionMenu::kActive) return false;
+  flow.Step(Pad(0, true, false));
+  for (int i = 0; i < 10 && flow.state() == NetLobbyFlow::kSelect; ++i) flow.Step(scene::MenuInput{});
+  return flow.state() != NetLobbyFlow::kSelect;
+}
+
+NetRootMenuLook LookWith(FirstEntryLevel* entry, save::CSaveDataNetwork* saved) {
+  NetRootMenuLook look;
+  look.first_entry = entry;
+  look.conditions = saved;
+  return look;
+}
+
 struct Rig {
   FakeLink link;
   Quiet sounds;
-  NetLobbyFlow flow{link, NetRootMenuLook{}, sounds};
+  FirstEntryLevel first_entry;
+  save::CSaveDataNetwork saved;
+  NetLobbyFlow flow{link, LookWith(&first_entry, &saved), sounds};
   bool Frame(const scene::MenuInput& in = scene::MenuInput{}) { return flow.Step(in); }
-  // Opens the lobby and picks panel row `row`.
+  // Opens the lobby and starts its panel with `option` on its "match
+  // with" row: down to it, right `option` times, back up to the start row.
   void Pick(int32_t option, int32_t row) {
     flow.BeginLobby(option);
     Frame();
     ASSERT_EQ(flow.state(), NetLobbyFlow::kSelect);
-    Frame();
-    for (int32_t i = 0; i < row; ++i) {
+    ASSERT_TRUE(PanelActive());
+    if (row > 0) {
       Frame(Pad(2, false, false));
+      Frame();
+      for (int32_t i = 0; i < row; ++i) {
+        Frame(Pad(6, false, false));
+        Frame();
+      }
+      Frame(Pad(8, false, false));
       Frame();
     }
     Frame(Pad(0, true, false));
+    // The panel closes over its fade before it answers.
+    for (int i = 0; i < 10 && flow.state() == NetLobbyFlow::kSelect; ++i) Frame();
+  }
+  // Frames until the panel takes input (at most 20).
+  bool PanelActive() {
+    for (int i = 0; i < 20 && flow.select_menu().panel().state() != MatchConditionMenu::kActive; ++i) Frame();
+    return flow.select_menu().panel().state() == MatchConditionMenu::kActive;
   }
   int RunOut(int n = 600) {
     for (int i = 0; i < n; ++i)
@@ -243,8 +284,7 @@ TEST(NetLobbyFlow, AMatchFromTheLobbyListLeavesThroughTheCurtainsFade) {
   link.matching = {9, 0, 0};
   flow.BeginLobby(0);
   flow.Step(scene::MenuInput{});
-  flow.Step(scene::MenuInput{});
-  flow.Step(Pad(0, true, false));
+  ASSERT_TRUE(StartPanel(flow));
   EXPECT_EQ(sub_screens.state(), kSubRoomMember);
   EXPECT_TRUE(sub_screens.IsDone(kSubRequestRoomMember)) << "the curtain is up";
   int frames_in_search = 0;
@@ -315,8 +355,7 @@ TEST(NetLobbyFlow, TheSearchGoesOnUnderATrainingAndJoinsAgainOnceStopped) {
   button.pushed = true;
   flow.BeginLobby(1);
   flow.Step({});
-  flow.Step({});
-  flow.Step(Pad(0, true, false));
+  ASSERT_TRUE(StartPanel(flow));
   ASSERT_EQ(flow.state(), NetLobbyFlow::kJoining);
   EXPECT_EQ(button.asks, 0) << "asked only while the search waits";
   int frames = 0;
@@ -593,40 +632,37 @@ TEST(NetLobbyFlow, SelectMenuKindsAndResults) {
     int32_t finish;  // the flow's code, -1 still running
   };
   const Case cases[] = {
-      {"cancel", -1, {}, CLobbySelectMenu::kCancelled, -1},
-      {"back", 3, {}, CLobbySelectMenu::kSecondChoice, 0},
+      {"cancel: back", -1, {}, CLobbySelectMenu::kSecondChoice, 0},
       {"direct", kLobbyOptionDirect, {}, CLobbySelectMenu::kFirstChoice, 2},
       {"room", kLobbyOptionRoom, {}, CLobbySelectMenu::kFirstChoice, 0},
       {"outside join", -2, {true, false, 0}, CLobbySelectMenu::kLeftForJoin, 0},
   };
   for (const Case& c : cases) {
     Rig r;
-    r.flow.BeginLobby(1);
-    r.Frame();
-    r.Frame();
-    if (c.row == -2) {
-      r.link.world = c.world;
-      r.Frame();
-      r.Frame();
-    } else if (c.row == -1) {
-      r.Frame(Pad(0, false, true));
+    if (c.row >= 0) {
+      r.Pick(1, c.row);
     } else {
-      for (int32_t i = 0; i < c.row; ++i) {
-        r.Frame(Pad(2, false, false));
+      r.flow.BeginLobby(1);
+      r.Frame();
+      ASSERT_TRUE(r.PanelActive());
+      if (c.row == -2) {
+        r.link.world = c.world;
         r.Frame();
+        r.Frame();
+      } else {
+        r.Frame(Pad(0, false, true));
       }
-      r.Frame(Pad(0, true, false));
     }
     EXPECT_TRUE(r.flow.select_menu().done()) << c.what;
     EXPECT_EQ(r.flow.select_menu().result(), c.result) << c.what;
-    if (c.finish >= 0) {
-      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished) << c.what;
-      EXPECT_EQ(r.flow.finish_code(), c.finish) << c.what;
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished) << c.what;
+    EXPECT_EQ(r.flow.finish_code(), c.finish) << c.what;
+    // Only a started panel hands its conditions over, with its option.
+    if (c.result == CLobbySelectMenu::kFirstChoice) {
+      ASSERT_EQ(r.link.asked.size(), 1u) << c.what;
+      EXPECT_EQ(r.link.asked[0].match_with, c.row) << c.what;
     } else {
-      // A cancelled panel is failure kind 1, with its dialog.
-      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kErrorDialog) << c.what;
-      EXPECT_EQ(r.flow.fail_kind(), 1);
-      EXPECT_EQ(r.link.dialog.current_message(), 18);
+      EXPECT_TRUE(r.link.asked.empty()) << c.what;
     }
   }
   // An outside join while a lobby match runs or a battle began with a side
@@ -651,6 +687,53 @@ TEST(NetLobbyFlow, SelectMenuKindsAndResults) {
   r.Frame();
   EXPECT_EQ(r.flow.select_menu().result(), CLobbySelectMenu::kProcessClosed);
   EXPECT_EQ(r.flow.finish_code(), 0);
+}
+
+// The panel's answer reaches the link before the lobby is joined: its
+// rows, the first entry's level and the player's grade, which the grade
+// rows hold; the choices are remembered per lobby kind for the next time.
+TEST(NetLobbyFlow, ThePanelHandsItsConditionsAndTheLevelToTheLinkAndRemembersThem) {
+  Rig r;
+  r.first_entry.level = 4;
+  r.link.grade = 3;
+  r.Pick(1, kLobbyOptionRoom);
+  ASSERT_EQ(r.link.asked.size(), 1u);
+  const LobbyConditions& c = r.link.asked[0];
+  EXPECT_EQ(c.match_with, kLobbyOptionRoom);
+  EXPECT_EQ(c.level, 4);
+  EXPECT_EQ(c.own_grade, 3);
+  EXPECT_LE(c.lowest_grade, 3);
+  EXPECT_GE(c.highest_grade, 3);
+  const GradeWindow w = LobbyGradeWindow(c);
+  EXPECT_EQ(w.low, 3);
+  EXPECT_EQ(w.high, 3);
+  // The ranked lobby opens on the room again; the casual one has its own.
+  r.flow.BeginLobby(1);
+  r.Frame();
+  EXPECT_EQ(r.flow.select_menu().panel().choice(1), kLobbyOptionRoom);
+  r.flow.BeginLobby(0);
+  r.Frame();
+  EXPECT_EQ(r.flow.select_menu().panel().choice(1), kLobbyOptionList);
+}
+
+TEST(NetLobbyFlow, TheGradeWindowOfEachLevelAndTheRows) {
+  struct Case {
+    int32_t grade, level, lowest, highest, low, high;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 9, 0, 9}, {3, 2, 0, 9, 2, 4}, {3, 4, 0, 9, 3, 3}, {0, 2, 0, 9, 0, 1}, {9, 2, 0, 9, 8, 9},
+      {3, 0, 2, 4, 2, 4}, {3, 2, 3, 9, 3, 4}, {3, 0, 5, 9, 3, 9}, {3, 0, 0, 1, 0, 3}, {-1, 4, 0, 9, 0, 0},
+  };
+  for (const Case& k : cases) {
+    LobbyConditions c;
+    c.own_grade = k.grade;
+    c.level = k.level;
+    c.lowest_grade = k.lowest;
+    c.highest_grade = k.highest;
+    const GradeWindow w = LobbyGradeWindow(c);
+    EXPECT_EQ(w.low, k.low) << k.grade << " " << k.level << " " << k.lowest << ".." << k.highest;
+    EXPECT_EQ(w.high, k.high) << k.grade << " " << k.level << " " << k.lowest << ".." << k.highest;
+  }
 }
 
 TEST(NetLobbyFlow, CounterTestRatingAndMatchValue) {

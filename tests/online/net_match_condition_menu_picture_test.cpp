@@ -1,8 +1,8 @@
 // The ranked search's condition menu as a player sees it, from the demo
 // data set's font and rank_match_setting_menu.csv: the start row and the
 // seven setting rows with their choices, the cursor on the highest grade
-// (its arrows shown), the grade range open from the first grade to the
-// last around the player's own grade 4, and the match kind on its second
+// (its arrows shown), the grade range open both ways (no limit) around
+// the player's own grade 4, and the match kind on its second
 // option. It must match its reference
 // picture beside this test (quarter size). After a meant change, rewrite
 // it and look at it before committing:

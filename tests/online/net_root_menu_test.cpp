@@ -259,6 +259,8 @@ struct InSessionLink : NetLobbyLink, online::BattleEntryHost {
   void LeaveNetworkSession() override {}
   online::NetBattleEntry& BattleEntry() override { return entry; }
   bool OnlineBattleBegun() override { return false; }
+  int32_t OwnGrade() override { return 0; }
+  void SetMatchConditions(const LobbyConditions&) override {}
   bool NoticeWordSet() override { return false; }
   int32_t OnlineMode() override { return 1; }
   int32_t OnlineSubMode() override { return 1; }
@@ -324,8 +326,9 @@ TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
       continue;
     }
     EXPECT_TRUE(others.started.empty());
-    // The panel: the lobby list.
-    for (const scene::MenuInput* in : {&none, &none, &decide}) screens.UpdateScreen(NetScreen::kLobby, *in);
+    // The panel, once it has faded in: its start row, the lobby list.
+    for (int i = 0; i < 8; ++i) screens.UpdateScreen(NetScreen::kLobby, none);
+    screens.UpdateScreen(NetScreen::kLobby, decide);
     frames = 0;
     while (screens.UpdateScreen(NetScreen::kLobby, none) && frames < 200) {
       ++frames;

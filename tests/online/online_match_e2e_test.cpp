@@ -477,6 +477,10 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     const std::string before = out.substr(0, out.find("online battle: back to the network menu"));
     made += CountOf(before, "network menu: no casual lobby open: making one\n") == 1 ? 1 : 0;
     EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
+    // The panel's start row handed its conditions on with the first
+    // entry's level (the first, any grade): every grade let in.
+    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: lobby list, level 0, grades 0 to 9\n"), 1u)
+        << out;
     // The session decides the sides; each machine plays the one it was given.
     const std::string side = Line(out, "online battle: side ");
     EXPECT_FALSE(side.empty()) << out;
