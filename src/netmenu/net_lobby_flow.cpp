@@ -276,6 +276,11 @@ void NetLobbyFlow::OnBattleEntryResult(int32_t kind) {
       return;
     case 1: ReturnToRoom(); return;
     case 2:
+      if (direct_match_) {
+        // A direct match has no lobby to stay in: the whole session goes.
+        RestartSession();
+        return;
+      }
       // The session is gone: the flow ends once its leave has.
       finish_code_ = 0;
       link_.ResetNetworkSession();
@@ -389,6 +394,15 @@ void NetLobbyFlow::EnterLobbyList() {
   select_kind_ = 0;
   RaiseCurtain();
   link_.Dialog().Open(kMsgLobbyJoining, kLobbyDialogLayer, 0);
+  link_.StartLobbyJoin(option_);
+  frame_ = 0;
+  state_ = kJoining;
+}
+
+void NetLobbyFlow::EnterDirectSearch() {
+  // Straight into the search: no lobby list, no curtain, no dialog over
+  // the join; what goes wrong is told by the owner once the flow is done.
+  select_kind_ = 2;
   link_.StartLobbyJoin(option_);
   frame_ = 0;
   state_ = kJoining;
@@ -541,6 +555,9 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
       switch (select_.result()) {
         case CLobbySelectMenu::kFirstChoice:
           HandOverConditions();
+          // The panel says afresh each time whether this is a direct
+          // match: a lobby list after one is a lobby list again.
+          direct_match_ = select_.option() == kLobbyOptionDirect;
           switch (select_.option()) {
             case kLobbyOptionList: EnterLobbyList(); break;
             case kLobbyOptionRoom:
@@ -549,11 +566,7 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
               select_kind_ = 1;
               Finish(0);
               break;
-            case kLobbyOptionDirect:
-              select_kind_ = 2;
-              direct_match_ = true;
-              Finish(2);
-              break;
+            case kLobbyOptionDirect: EnterDirectSearch(); break;
             default: break;
           }
           return state_ != kFinished;

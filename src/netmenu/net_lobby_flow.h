@@ -21,6 +21,12 @@
 // dialog. When the lobby's music is not the one playing, it is loaded
 // first, the panel waiting for it.
 //
+// A direct match (the panel's third option) searches at once, without the
+// lobby list, its curtain or a dialog; any failure finishes at once with
+// code 2 and its owner says why; back from its battle it fades out and
+// finishes with code 2, and a session lost on the way back is torn down
+// whole before it does.
+//
 // What the flow drives of the online side is its `NetLobbyLink`, handed in
 // at construction. The room search's own process (the room choice) is not
 // built yet: choosing a room says so once and comes back to the panel's
@@ -332,6 +338,7 @@ class NetLobbyFlow {
   // The panel's answer with the first entry's level, to the link.
   void HandOverConditions();
   void EnterLobbyList();
+  void EnterDirectSearch();
   void ReturnToLobbyList();
   void Finish(int32_t code);
   void StepSearch();

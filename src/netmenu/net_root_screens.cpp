@@ -5,6 +5,7 @@
 
 #include "netwidgets/menu_bgm.h"
 #include "online/battle_entry_notice.h"
+#include "online/network_dialog.h"
 
 namespace netmenu {
 
@@ -73,7 +74,27 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
 bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& input) {
   if (!OwnsScreen(screen)) return others_.UpdateScreen(screen, input);
   if (screen == NetScreen::kRoomProcess) return player_match_->Step(input);
-  return lobby_->Step(input);
+  if (direct_notice_) {
+    // The direct match's failure is read before the root menu is back.
+    if (online_.Dialog().Tick()) return true;
+    online_.Dialog().Close();
+    direct_notice_ = false;
+    return false;
+  }
+  if (lobby_->Step(input)) return true;
+  if (lobby_->direct_match() && lobby_->finish_code() == 2 && lobby_->fail_kind() != 0) {
+    const int32_t message = LobbyFailureMessage(lobby_->fail_kind(), lobby_->search_error(), lobby_->option());
+    std::printf("network menu: the direct match failed, message %d\n", static_cast<int>(message));
+    std::fflush(stdout);
+    online_.Dialog().Open(message, kLobbyDialogLayer, 0);
+    direct_notice_ = true;
+    return true;
+  }
+  if (lobby_->direct_match() && lobby_->finish_code() == 2) {
+    std::printf("network menu: the direct match is over\n");
+    std::fflush(stdout);
+  }
+  return false;
 }
 
 int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
@@ -93,6 +114,7 @@ void RootMenuScreens::DrawScreen(NetScreen screen) {
     return;
   }
   lobby_->Draw();
+  if (direct_notice_) online_.Dialog().Draw();
 }
 
 }  // namespace netmenu

@@ -9,9 +9,10 @@
 // The lobby's finish codes become the menu's lobby results: a match made
 // (1) is result 2, the match battle's exit through the network session's
 // hand-over; back to the menu (0), a direct match (2) and an error
-// dialog (3) are result 6, back to the root menu. A search the player
-// leaves for a training battle (the flow still searching) is result 11,
-// the exit to the training that waits for the match. A lobby whose match
+// dialog (3) are result 6, back to the root menu; a direct match that
+// failed (it says nothing itself) shows its message first. A search the
+// player leaves for a training battle (the flow still searching) is
+// result 11, the exit to the training that waits for the match. A lobby whose match
 // was made resumes when the menu comes back to it after the battle (the
 // battle entry notice), in the same lobby kind. Game thread only.
 #pragma once
@@ -96,6 +97,8 @@ class RootMenuScreens final : public NetMenuScreens {
   PlayerMatchScreen* player_match_ = nullptr;
   // The rooms' screen now running is the player-match screen.
   bool rooms_owned_ = false;
+  // A direct match that failed: its message is up.
+  bool direct_notice_ = false;
 };
 
 }  // namespace netmenu

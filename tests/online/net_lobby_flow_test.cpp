@@ -206,9 +206,9 @@ TEST(NetLobbyFlow, SearchFailuresOpenTheirDialogOrFinishAtOnceForADirectMatch) {
   };
   for (const Case& c : cases) {
     Rig r;
-    r.flow.set_direct_match(c.direct);
-    r.Pick(c.option, kLobbyOptionList);
+    r.Pick(c.option, c.direct ? kLobbyOptionDirect : kLobbyOptionList);
     ASSERT_EQ(r.flow.state(), NetLobbyFlow::kJoining);
+    EXPECT_EQ(r.flow.direct_match(), c.direct);
     EXPECT_EQ(r.link.joins, std::vector<int32_t>{c.option});
     r.link.matching = c.matching;
     for (int i = 0; i < 20 && r.flow.state() != NetLobbyFlow::kSearch; ++i) r.Frame();
@@ -579,6 +579,49 @@ TEST(NetLobbyFlow, TheSessionsResetAndTheDirectMatchsWayBack) {
   }
 }
 
+// The panel's direct match searches at once with no dialog and no lobby
+// list; a failure finishes at once with code 2 and its kind; a match made
+// leaves like any other; a later lobby list is not direct; a session lost
+// on the way back from a direct match's battle is torn down whole.
+TEST(NetLobbyFlow, ADirectMatchSearchesAtOnceAndEndsSilentlyOnAFailure) {
+  {
+    Rig r;
+    r.link.join_fails = true;
+    r.Pick(1, kLobbyOptionDirect);
+    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kJoining);
+    EXPECT_EQ(r.flow.select_kind(), 2);
+    EXPECT_TRUE(r.flow.direct_match());
+    EXPECT_EQ(r.link.joins, std::vector<int32_t>{1});
+    EXPECT_FALSE(r.link.dialog.IsActive()) << "no dialog over the join";
+    EXPECT_GT(r.RunOut(), 0);
+    EXPECT_EQ(r.flow.finish_code(), 2);
+    EXPECT_EQ(r.flow.fail_kind(), 2);
+    EXPECT_FALSE(r.link.dialog.IsActive()) << "the owner tells it";
+  }
+  {
+    Rig r;
+    r.link.matching = {9, 0, 0};
+    r.Pick(0, kLobbyOptionDirect);
+    EXPECT_GT(r.RunOut(), 0);
+    EXPECT_EQ(r.flow.finish_code(), 1);
+    // Back from its battle the session is gone: its notice, then the
+    // session reset whole (state 18) rather than the lobby's leave.
+    r.flow.ResumeAfterBattle(1);
+    ASSERT_EQ(r.flow.state(), NetLobbyFlow::kBattleEntry);
+    EXPECT_EQ(r.link.dialog.current_message(), 69);
+    r.Answer();
+    ASSERT_TRUE(r.RunTo(NetLobbyFlow::kSessionReset, 10)) << r.flow.state();
+    EXPECT_GT(r.RunOut(), 0);
+    EXPECT_EQ(r.flow.finish_code(), 2);
+    // The lobby list the next time is not a direct match (the ranked
+    // panel: the casual one remembers the direct match).
+    r.link.matching = {};
+    r.Pick(1, kLobbyOptionList);
+    EXPECT_FALSE(r.flow.direct_match());
+    EXPECT_EQ(r.flow.select_kind(), 0);
+  }
+}
+
 // The lobby's music: loaded first when another one plays, the panel
 // waiting for it.
 TEST(NetLobbyFlow, TheLobbysMusicIsLoadedFirstWhenAnotherPlays) {
@@ -633,7 +676,7 @@ TEST(NetLobbyFlow, SelectMenuKindsAndResults) {
   };
   const Case cases[] = {
       {"cancel: back", -1, {}, CLobbySelectMenu::kSecondChoice, 0},
-      {"direct", kLobbyOptionDirect, {}, CLobbySelectMenu::kFirstChoice, 2},
+      {"direct: searching", kLobbyOptionDirect, {}, CLobbySelectMenu::kFirstChoice, -1},
       {"room", kLobbyOptionRoom, {}, CLobbySelectMenu::kFirstChoice, 0},
       {"outside join", -2, {true, false, 0}, CLobbySelectMenu::kLeftForJoin, 0},
   };
@@ -655,8 +698,12 @@ TEST(NetLobbyFlow, SelectMenuKindsAndResults) {
     }
     EXPECT_TRUE(r.flow.select_menu().done()) << c.what;
     EXPECT_EQ(r.flow.select_menu().result(), c.result) << c.what;
-    EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished) << c.what;
-    EXPECT_EQ(r.flow.finish_code(), c.finish) << c.what;
+    if (c.finish >= 0) {
+      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished) << c.what;
+      EXPECT_EQ(r.flow.finish_code(), c.finish) << c.what;
+    } else {
+      EXPECT_EQ(r.flow.state(), NetLobbyFlow::kJoining) << c.what;
+    }
     // Only a started panel hands its conditions over, with its option.
     if (c.result == CLobbySelectMenu::kFirstChoice) {
       ASSERT_EQ(r.link.asked.size(), 1u) << c.what;

@@ -351,6 +351,50 @@ TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
   }
 }
 
+// A direct match chosen on the ranked lobby's panel: a search that comes
+// back empty ends the lobby at once, and the screens tell why with the
+// shared dialog before the root menu is back (result 6); one in session
+// leaves for the match battle (result 2).
+TEST(NetRootMenu, ADirectMatchsFailureIsToldBeforeTheRootMenu) {
+  for (const bool in_session : {false, true}) {
+    FakeOnline online;
+    SoundLog sounds;
+    RecordingScreens others;
+    InSessionLink link(online.dialog);
+    link.in_session = in_session;
+    RootMenuScreens screens(online, NetRootMenuLook{}, sounds, others, &link);
+    screens.StartScreen(NetScreen::kLobby, 1);
+    scene::MenuInput none, down, up, right, decide;
+    down.all.direction = 2;
+    up.all.direction = 8;
+    right.all.direction = 6;
+    decide.all.decide = true;
+    for (int i = 0; i < 8; ++i) screens.UpdateScreen(NetScreen::kLobby, none);
+    for (const scene::MenuInput* in : {&down, &none, &right, &none, &right, &none, &up, &none, &decide})
+      screens.UpdateScreen(NetScreen::kLobby, *in);
+    int frames = 0;
+    int32_t told = -1;
+    while (screens.UpdateScreen(NetScreen::kLobby, none) && frames < 200) {
+      ++frames;
+      if (online.dialog.window() != nullptr && online.dialog.IsActive()) {
+        told = online.dialog.current_message();
+        online.dialog.window()->Finish();
+      }
+    }
+    ASSERT_LT(frames, 200);
+    EXPECT_TRUE(screens.lobby()->direct_match());
+    EXPECT_EQ(link.joined, 1);
+    if (in_session) {
+      EXPECT_EQ(told, -1);
+      EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), 2);
+    } else {
+      // The search's failure -995 in the ranked lobby.
+      EXPECT_EQ(told, 24);
+      EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), 6);
+    }
+  }
+}
+
 // The screen alone, with the menu's requests and the shared dialog.
 struct ScreenRig {
   FakeOnline online;

@@ -396,8 +396,11 @@ struct MenuRun {
 // deadline, or when one ends).
 // cpu: the computer plays each game's side (a match that is decided);
 // frames: where each battle ends.
+// panel: the pads on the lobby's panel (its start row: the lobby list);
+// back_line: what each says once back (by default back in that lobby).
 MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
-                         const std::string& frames) {
+                         const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
+                         const std::string& back_line = "") {
   const bool ranked = kind == "ranked";
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   MenuRun run;
@@ -416,7 +419,7 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
     std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
                            "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
                            (side == 1 ? "300 5 5\n" : "") + (ranked ? "1 2 5\n10 5 5\n" : "") +
-                           "1 5A 5     # the lobby's row\n20 5 5\n" + "1 5A 5     # the lobby list\n" + accept;
+                           "1 5A 5     # the lobby's row\n20 5 5\n" + panel + accept;
     std::vector<std::string> args = {"--pads",   pads,   "--online-battle-frames", frames,
                                      "--frames", "3000", "--scene-log", (save / "scenes.txt").string()};
     if (cpu) args.push_back("--online-battle-cpu");
@@ -426,7 +429,8 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
     const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
     const size_t at = out.find("online battle: back to the network menu");
     return at != std::string::npos &&
-           out.find("network menu: back into the " + kind + " lobby", at) != std::string::npos;
+           out.find(back_line.empty() ? "network menu: back into the " + kind + " lobby" : back_line, at) !=
+               std::string::npos;
   };
   while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive())
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -567,6 +571,63 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   }
   EXPECT_NE(delta[0], 0) << ranked.outs[0] << ranked.outs[1];
   EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
+  server.Stop();
+}
+
+// Two games from the plain start both choose a direct match on the ranked
+// lobby's panel (its "match with" row turned twice): each searches at
+// once, without the lobby list, its curtain or a dialog; the first makes
+// the lobby, the second joins it, the computer fights both sides to a
+// winner, and back in the menu each closes the direct match through its
+// fade to the root menu.
+TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
+  const fs::path root = MakeTempDir("online-direct");
+  ASSERT_FALSE(root.empty());
+  ServerProcess server(root / "server");
+  VRK_REQUIRE_SERVER(server);
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
+  }
+  const MenuRun run = RunRootMenuMatch(
+      server, root, "ranked", true, "300",
+      "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # a direct match\n",
+      "network menu: top menu open");
+  int32_t made = 0;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = run.outs[k];
+    const size_t back_at = out.find("online battle: back to the network menu");
+    ASSERT_NE(back_at, std::string::npos) << out;
+    const std::string before = out.substr(0, back_at);
+    made += CountOf(before, "network menu: no ranked lobby open: making one\n") == 1 ? 1 : 0;
+    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: direct match, level 0, grades 0 to 9\n"), 1u)
+        << out;
+    EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
+    // No join dialog and no lobby list's message over a direct match.
+    EXPECT_EQ(CountOf(before, "network menu: back in the lobby, message"), 0u) << out;
+    EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
+    const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
+    EXPECT_FALSE(over.empty()) << out;
+    EXPECT_EQ(over, Line(run.outs[1 - k], "online battle: the match is over"));
+    // Back in the menu the direct match ends through its fade and the root
+    // menu opens again, not the lobby's panel.
+    // (The pads' decide goes on tapping there: what follows the root
+    // menu is not looked at.)
+    const std::string tail = out.substr(back_at);
+    const size_t top_at = tail.find("network menu: top menu open, signed in as ");
+    ASSERT_NE(top_at, std::string::npos) << out;
+    const std::string after = tail.substr(0, top_at);
+    EXPECT_NE(after.find("network menu: the direct match is over\n"), std::string::npos) << out;
+    EXPECT_EQ(after.find("network menu: the ranked lobby opens"), std::string::npos) << out;
+    EXPECT_EQ(after.find("network menu: the direct match failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    const std::vector<int> path = Scenes(run.scenes[k]);
+    const auto menu = std::find(path.begin(), path.end(), 49);
+    ASSERT_NE(menu, path.end()) << run.scenes[k];
+    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 15, 1, 49})) << run.scenes[k];
+  }
+  EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
   server.Stop();
 }
 
