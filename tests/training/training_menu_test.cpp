@@ -464,6 +464,65 @@ TEST_F(TrainingMenuTest, TheRatePickerSetsARandomChoicesRate) {
   EXPECT_EQ(TrainingSetting().block.counterHitRate, 60);
 }
 
+// Every greying rule of the menu's items, each case from the same plain
+// values (dummy as set up, no playback kind, guard on, no gauge hold): the
+// values a case names, then whether its item is greyed.
+TEST_F(TrainingMenuTest, EachItemGreysOutByItsOwnRule) {
+  Open();
+  struct Setting {
+    int32_t id, value;
+  };
+  struct Case {
+    int32_t id;
+    std::vector<Setting> settings;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {kTmEnemyStatus, {}, false},
+      {kTmEnemyStatus, {{kTmRepType, 1}}, true},
+      {kTmAllBoundRecovery, {{kTmRepType, 1}}, true},
+      {kTmEnemyDefense, {{kTmEnemyStatus, 3}}, true},
+      {kTmEnemyDefense, {{kTmEnemyStatus, 4}}, true},
+      {kTmEnemyDefense, {{kTmRepType, 1}}, true},
+      {kTmEnemyDefense, {{kTmEnemyStatus, 2}}, false},
+      {kTmGuardShieldHit, {{kTmEnemyDefense, 0}}, true},
+      {kTmGuardShieldHit, {{kTmEnemyStatus, 3}}, true},
+      {kTmGuardShieldHit, {}, false},
+      {kTmThrowRecovery, {{kTmEnemyStatus, 4}}, true},
+      {kTmThrowRecovery, {{kTmEnemyStatus, 3}}, false},
+      {kTmThrowRecovery, {{kTmRepType, 1}}, true},
+      {kTmGuardShield, {{kTmEnemyStatus, 4}}, true},
+      {kTmGuardShield, {{kTmEnemyStatus, 3}}, false},
+      {kTmGuardShield, {{kTmEnemyDefense, 0}}, true},
+      {kTmQuickRecovery, {{kTmAllBoundRecovery, 0}}, true},
+      {kTmDownRecovery, {{kTmRepType, 1}}, true},
+      {kTmCpuLevel, {{kTmEnemyStatus, 3}, {kTmRepType, 1}}, true},
+      {kTmFervorMode, {{kTmGrvMode, 2}}, true},
+      {kTmFervorMode, {{kTmGrvMode, 3}}, false},
+      {kTmGrvStart1P, {{kTmGrvMode, 2}}, true},
+      {kTmGrvStart1P, {{kTmGrvMode, 3}}, false},
+      {kTmGrvStart2P, {{kTmGrvMode, 3}}, true},
+      {kTmGrvStart2P, {{kTmGrvMode, 2}}, false},
+      {kTmExmStart1P, {{kTmExmMode, 1}}, true},
+      {kTmExmStart2P, {{kTmExmMode, 0}}, false},
+      {kTmStateSave, {{kTmGauge + 1, 1}}, true},
+      {kTmStateSave, {}, false},
+      {kTmRepType, {{kTmRepType, 2}, {kTmGauge + 1, 1}}, true},
+      {kTmRepType, {{kTmRepType, 2}}, false},
+      {kTmRepType, {{kTmGauge + 1, 1}}, false},
+  };
+  const Setting plain[] = {{kTmRepType, 0},  {kTmEnemyStatus, 0}, {kTmEnemyDefense, 1}, {kTmAllBoundRecovery, -1},
+                           {kTmGrvMode, 0},  {kTmExmMode, 0},     {kTmGauge + 1, 0}};
+  for (const Case& c : cases) {
+    for (const Setting& p : plain) menu.SetItemValue(p.id, p.value);
+    for (const Setting& p : c.settings) {
+      menu.SetItemValue(p.id, p.value);
+      ASSERT_EQ(menu.GetItemValue(p.id), p.value) << "item " << p.id << " has no value " << p.value;
+    }
+    EXPECT_EQ(menu.IsItemDisabled(c.id), c.disabled) << "item " << c.id << ", case " << (&c - cases);
+  }
+}
+
 TEST_F(TrainingMenuTest, ItemsGreyOutByTheOthersValues) {
   Open();
   struct Case {
