@@ -422,6 +422,8 @@ TEST(CpuGuardRoll, ThresholdByLevelStageAndMisses) {
       {60, 2, 0, 1, 0, 35},     // stage 0 takes 25
       {90, 4, -1, 2, 0, 108},   // 108 is 100 or more: no third added
       {20, 0, 1, 1, 0, 0},      // 10 - 20 is below 0
+      {60, 2, 9, 1, 0, 65},     // the tenth stage adds 5
+      {60, 2, 12, 1, 0, 70},    // every stage past it 10
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "guardavg " << c.guardavg << " level " << c.level << " stage " << c.stage
@@ -684,6 +686,27 @@ TEST_F(CpuAiTest, TrainingStanceAndGuardOverrideTheStep) {
   slot.dummySettings[cpu::dummy::kEnabled] = 0;
   Step();
   EXPECT_EQ(R().stickOut, 6);
+}
+
+// Outside training a fighter held in a throw counts its held frames, and
+// its escape delay counts down with them: A and D go out on the frame it
+// reaches 1, once.
+TEST_F(CpuAiTest, AHeldFighterEscapesAsItsDelayReachesOne) {
+  ASSERT_TRUE(Load(kPushSkill));
+  Step();
+  R().throwEscapeDelay = 3;
+  view.held_in_throw = true;
+  std::vector<int32_t> pressed;
+  for (int32_t frame = 1; frame <= 6; ++frame) {
+    Step();
+    if ((R().buttonOut & 9) == 9) pressed.push_back(frame);
+  }
+  EXPECT_EQ(pressed, std::vector<int32_t>{2});
+  EXPECT_EQ(R().grabbedFrames, 6);
+  view.held_in_throw = false;
+  Step();
+  EXPECT_EQ(R().grabbedFrames, 0);
+  EXPECT_EQ(R().throwEscapeDelay, 0);
 }
 
 // The throw escape after a random delay: A and D are pressed on the grabbed
