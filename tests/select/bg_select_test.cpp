@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/sound_call_log.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_list.h"
 #include "core/random.h"
@@ -119,6 +120,23 @@ TEST_F(BgSelectTest, TheTimeLimitDecidesAndOnlyFreeModeCancels) {
   Step(0, false, true);
   RunOut();
   EXPECT_EQ(panel_.result, CBgSelect::kCancelled);
+}
+
+// Each move says so with "normal_se" 150, a decision with 151 and a cancel
+// (free mode) with 143.
+TEST_F(BgSelectTest, MovesDecisionsAndCancelsHaveTheirSounds) {
+  struct Case {
+    int32_t direction;
+    bool decide, cancel;
+    int32_t sound;
+  };
+  const Case cases[] = {{6, false, false, 150}, {2, false, false, 150}, {0, true, false, 151}, {0, false, true, 143}};
+  for (const Case& c : cases) {
+    OpenActive(true);
+    audio::SoundCallLog sounds;
+    Step(c.direction, c.decide, c.cancel);
+    EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce), std::vector<int32_t>{c.sound}) << c.direction;
+  }
 }
 
 TEST_F(BgSelectTest, TheThemeEntryAndTheRandomEntryResolveTheirMusic) {
