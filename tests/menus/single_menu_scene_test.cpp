@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/lesson_selection.h"
+#include "audio/sound_call_log.h"
 #include "support/temp_game_folder.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
@@ -178,6 +180,39 @@ TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFa
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(SingleMenu_Current(), nullptr);
+}
+
+// The menu's own music (40) opens as it is entered; on the grid a move
+// says 150, the pad settings and the colour select open with 151, a pick
+// says 156 and leaving 143; in the colour select a step says 152.
+TEST_F(SingleMenuSceneTest, TheMenusMusicAndTheGridsSounds) {
+  struct Case {
+    uint32_t buttons;
+    int32_t dir;
+    int32_t sound;
+  };
+  const Case cases[] = {{0, 6, 150},
+                        {1u << input::kPadFaceY, 5, 151},
+                        {kStart, 5, 151},
+                        {kA, 5, 156},
+                        {kB, 5, 143}};
+  for (const Case& c : cases) {
+    SetUp();
+    audio::SoundCallLog sounds;
+    Enter(1);
+    const std::vector<int32_t> opened = sounds.Elements(audio::SoundCall::kOpenMusic, "");
+    EXPECT_NE(std::find(opened.begin(), opened.end(), 40), opened.end()) << "the menu's music";
+    sounds.Clear();
+    Frame(c.buttons, c.dir);
+    EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce), std::vector<int32_t>{c.sound}) << c.sound;
+    if (c.buttons == kStart) {
+      sounds.Clear();
+      Frame();
+      Frame(0, 6);
+      EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce), std::vector<int32_t>{152}) << "a colour step";
+    }
+    TearDown();
+  }
 }
 
 TEST_F(SingleMenuSceneTest, EachModeStartsThroughTheLightSelectWithItsKind) {
