@@ -282,6 +282,23 @@ TEST_F(LessonMenuTest, TrainingRemembersTheChallengeAndComesBackToIt) {
   core::g_BtlSetting.SetMode(0, 0);
 }
 
+// The lesson list's window fades in by 1,250 a frame once the menu is
+// open, to its full 10,000.
+TEST_F(LessonMenuTest, TheListWindowFadesInByAnEighthAFrame) {
+  TutorialMenuParams p;
+  TutorialMenu_Open(p);
+  TutorialMenu_ResetCursor();
+  std::vector<int32_t> steps;
+  int32_t last = TutorialMenu().list_alpha;
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    if (TutorialMenu().list_alpha != last) steps.push_back(TutorialMenu().list_alpha - last);
+    last = TutorialMenu().list_alpha;
+  }
+  EXPECT_EQ(last, 10000);
+  EXPECT_EQ(steps, std::vector<int32_t>(8, 1250));
+}
+
 TEST_F(LessonMenuTest, LeavingAsksFirstWhenTheOpenerSaysSo) {
   Open(1);
   Press(kPadB);
