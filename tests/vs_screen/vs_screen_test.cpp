@@ -1,15 +1,18 @@
 // The VS screen: its script sees the fighters and the stage through
 // tSceneVS.GetStatus(), it shows for at least 720 updates, a missing script
 // leaves it black but ending by the same rules, its end decision, the fade
-// before the battle and the frame pause it borrows; and the player's own
-// name cleared before a battle.
+// before the battle, its music and the frame pause it borrows; and the
+// player's own name cleared before a battle.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "audio/sound_call_log.h"
 #include "battle/battle_words.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -75,6 +78,16 @@ TEST_F(VsScreenTest, TheScriptReadsAndWritesTheStatusRecordItself) {
   screen_.End();
   EXPECT_EQ(st.Player2, "finalized");
   EXPECT_FALSE(screen_.IsScriptLoaded());
+}
+
+// Shown with its music, the screen stops what played and opens music 84.
+TEST_F(VsScreenTest, ShowingOpensTheScreensOwnMusic) {
+  ASSERT_TRUE(screen_.Begin());
+  audio::SoundCallLog sounds;
+  screen_.Show(true);
+  EXPECT_GE(sounds.Count(audio::SoundCall::kStopMusic), 1);
+  EXPECT_EQ(sounds.Elements(audio::SoundCall::kOpenMusic, ""), std::vector<int32_t>{84});
+  screen_.End();
 }
 
 TEST_F(VsScreenTest, ShowsForExactly720Updates) {
@@ -160,7 +173,7 @@ TEST(VsFadeTest, FadesToBlackOverThirtyFrames) {
   EXPECT_EQ(fade.Alpha(), 0);
   fade.Start();
   EXPECT_EQ(fade.Alpha(), 0);
-  for (int32_t i = 1; i < VsFade::kLength; ++i) {
+  for (int32_t i = 1; i < 30; ++i) {
     fade.Step();
     ASSERT_FALSE(fade.IsFull()) << i;
   }
