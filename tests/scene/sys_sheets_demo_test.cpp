@@ -92,6 +92,22 @@ TEST_F(DemoSysSheets, WindowPiecesLieInsideTheirSheets) {
   }
 }
 
+// The pages and windows write their own titles over these plates: a word
+// in the plate's middle (a placeholder's "TITLE 3") would show through.
+TEST_F(DemoSysSheets, TitlePlatesArePlainWhereTheTitleIsWritten) {
+  for (int32_t sheet : {kSysSheetTitle0, kSysSheetTitle1, kSysSheetTitle2, kSysSheetTitle3}) {
+    const gfx::DecodedImage img = Sheet(sheet);
+    for (uint32_t v = 0; v + 32 <= img.height; v += 32) {
+      const uint32_t fill = img.pixels[static_cast<size_t>(v + 8) * img.width + 48];
+      EXPECT_NE(fill >> 24, 0u) << SysSheetPath(sheet) << " row " << v;
+      int other = 0;
+      for (uint32_t y = v + 6; y < v + 22; ++y)
+        for (uint32_t x = 48; x < 208; ++x) other += img.pixels[static_cast<size_t>(y) * img.width + x] != fill;
+      EXPECT_EQ(other, 0) << SysSheetPath(sheet) << " row " << v;
+    }
+  }
+}
+
 TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadGameFileWhole(kSysCursorPath, &bytes));

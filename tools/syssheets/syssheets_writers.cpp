@@ -166,12 +166,16 @@ void WindowSheetB(Canvas& c) {
   c.Fill(4, 212, 508, 8, kPanel);
 }
 
-void TitleSheet(Canvas& c, const char* prefix, std::initializer_list<int32_t> rows) {
+// Plain title plates, one a row: the windows and pages that cut them write
+// their own title over the middle, so the plate carries no word of its own
+// (a word there would show through the page's title); a gold rule under the
+// middle and a diamond at either end mark it as a plate.
+void TitleSheet(Canvas& c, std::initializer_list<int32_t> rows) {
   for (int32_t v : rows) {
     c.Box(0, v, 256, 32, 0xF0304060u, kGold);
-    char label[32];
-    std::snprintf(label, sizeof label, "%s %d", prefix, v / 32);
-    c.TextCentred(128, v + 16, label, 2, kWhite);
+    c.Fill(40, v + 25, 176, 1, kGold);
+    for (int32_t cx : {14, 241})
+      for (int32_t d = 0; d <= 5; ++d) c.Fill(cx - d, v + 16 - (5 - d), 2 * d + 1, 2 * (5 - d) + 1, kGold);
   }
 }
 
@@ -537,12 +541,12 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
     case kSysSheetTitle1:
     case kSysSheetTitle3: {
       Canvas c(256, 256);
-      TitleSheet(c, "TITLE", {0, 32, 64, 96, 128, 160, 192, 224});
+      TitleSheet(c, {0, 32, 64, 96, 128, 160, 192, 224});
       return c.Take();
     }
     case kSysSheetTitle2: {
       Canvas c(256, 64);
-      TitleSheet(c, "PAGE", {0, 32});
+      TitleSheet(c, {0, 32});
       return c.Take();
     }
     case kSysSheetTitle10: {
