@@ -23,6 +23,7 @@
 #include "training/pause_menu.h"
 #include "training/training.h"
 #include "training/training_dummy.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace app {
 namespace {
@@ -213,6 +214,29 @@ void FollowTrainingDummy() {
   g_dummy_seen = {true, state, log.slot_in_use, marks};
 }
 
+// A lesson's round set up again (a retry, the next lesson, one chosen from
+// the list) stays in the same battle scene: the log names each set-up and
+// the lesson it is for, so a run shows which lesson a pause choice led to.
+struct LessonSeen {
+  bool known = false;
+  int32_t rounds = 0;
+};
+LessonSeen g_lesson_seen;
+
+void FollowLessons() {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  if ((mode != 4 && mode != 5) || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) {
+    g_lesson_seen = LessonSeen{};
+    return;
+  }
+  const tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  const int32_t rounds = manager.RoundsStarted();
+  if (g_lesson_seen.known && rounds == g_lesson_seen.rounds) return;
+  if (g_lesson_seen.known || rounds != 0)
+    WriteSceneLogLine("lesson " + std::to_string(manager.GetLessonIndex() + 1) + " set up");
+  g_lesson_seen = {true, rounds};
+}
+
 void EndLoggedBattle(const char* winner) {
   g_logged_battle_ended = true;
   WriteSceneLogLine(std::string("battle end winner ") + winner);
@@ -272,6 +296,7 @@ void FollowBattleAfterDispatch() {
   FollowOnlineScreens();
   FollowPauseMenu();
   FollowTrainingDummy();
+  FollowLessons();
   const int32_t now = scene::g_SceneControl.scene_no;
   // The battle scene sets itself up again for each round (and for a
   // replay's seek): an entry code there is the same battle going on. It

@@ -278,6 +278,7 @@ KeyGuideInputs CurrentKeyGuideInputs() {
   in.pausing_player = battle::Btl_GetPausingPlayer() == 1 ? 1 : 0;
   in.menu_pad = 0;
   in.pausing_side_pad = CPadSelect::SidePad(in.pausing_player);
+  in.keyboard_in_use = input::KeyboardInUse();
   return in;
 }
 

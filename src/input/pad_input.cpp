@@ -36,6 +36,7 @@ struct ScriptedPad {
   uint32_t buttons = 0;
 };
 ScriptedPad g_scripted[kPadCount];
+bool g_keyboard_in_use = false;
 
 // Virtual-key codes the quit check reads.
 constexpr int32_t kVkBack = 0x08, kVkEscape = 0x1B, kVkAlt = 0x12, kVkF4 = 0x73;
@@ -543,8 +544,42 @@ void PollInputDevicesStep(int32_t update_input) {
   }
 }
 
+namespace {
+
+bool AnyKeyPushed() {
+  const vrk::KeyboardDevice* kb = vrk::InputDeviceManager::Instance().GetKeyboard();
+  if (kb == nullptr) return false;
+  for (int32_t code = 1; code < 256; ++code)
+    if (kb->IsPushed(code)) return true;
+  return false;
+}
+
+bool AnyPadTouched() {
+  for (int32_t pad = 0; pad < kPadCount; ++pad) {
+    if (g_scripted[pad].on) {
+      if (g_scripted[pad].buttons != 0 || (g_scripted[pad].direction != 0 && g_scripted[pad].direction != 5))
+        return true;
+      continue;
+    }
+    if (pad >= vrk::kPadSlots) continue;
+    const vrk::PadRawState& raw = vrk::GetPadRawState(pad);
+    if (raw.buttons != 0 || raw.direction != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool KeyboardInUse() { return g_keyboard_in_use; }
+
 void UpdatePadInputsStep(int32_t update_input) {
   if (update_input != 0) {
+    // A pad in hand wins a frame that has both.
+    if (AnyPadTouched()) {
+      g_keyboard_in_use = false;
+    } else if (AnyKeyPushed()) {
+      g_keyboard_in_use = true;
+    }
     MainPadInput().Update();
     NetPadInput().Update();
   }
@@ -566,6 +601,7 @@ bool IsPadScripted(int32_t pad) { return pad >= 0 && pad < kPadCount && g_script
 
 void ResetPadInputState() {
   ClearScriptedPads();
+  g_keyboard_in_use = false;
   MainPadInput() = CPadInput_Windows(false, 0);
   NetPadInput() = CPadInput_Windows(true, 0);
   ExtraPadInput() = CPadInput_Windows(false, 1);

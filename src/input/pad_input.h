@@ -201,6 +201,10 @@ void PollInputDevicesStep(int32_t update_input);
 // The frame's pad step: the main and pad-only pad inputs when the frame
 // reads input, the further one always.
 void UpdatePadInputsStep(int32_t update_input);
+// Whether the players last used the keyboard: a key pushed since the last
+// pad button or direction (a scripted pad counts as a pad). False at start;
+// the frame's pad step keeps it. The key guide shows that device's keys.
+bool KeyboardInUse();
 // Puts every pad input, lock and table back to its first state (tests).
 void ResetPadInputState();
 

@@ -38,6 +38,8 @@ int32_t g_display = 0;
 int32_t g_mode = -1;
 uint64_t g_switch_time = 0;
 int32_t g_setting = 0;
+// The device the guide last followed (the frame step notes a change of hands).
+bool g_keyboard_seen = false;
 
 uint64_t SteadyMs() {
   return static_cast<uint64_t>(
@@ -107,13 +109,25 @@ int32_t GetKeyGuideSetting() { return g_setting; }
 
 void StepKeyGuideFrame(const KeyGuideInputs& in) {
   SetKeyGuideMode(g_setting, in);
+  // A change of hands shows the new device's keys at once and starts the
+  // turn anew: the keyboard's keys, or the buttons a pad player reads first.
+  if (in.keyboard_in_use != g_keyboard_seen) {
+    g_keyboard_seen = in.keyboard_in_use;
+    if (g_mode == 0) {
+      g_switch_time = g_clock();
+      if (!in.keyboard_in_use) g_display = 0;
+      ApplyKeyGuideMode(in);
+    }
+  }
   UpdateKeyGuideCycle(in);
 }
 
 void ApplyKeyGuideMode(const KeyGuideInputs& in) {
-  if (g_mode == 1) {
+  // Alternating on a keyboard: the keys only, as if the setting said so.
+  const int32_t mode = g_mode == 0 && in.keyboard_in_use ? 2 : g_mode;
+  if (mode == 1) {
     g_display = 0;
-  } else if (g_mode == 2) {
+  } else if (mode == 2) {
     if (g_display == 0) g_display = 1;
     if (KeyGuide_IsRestrictedScene(in.scene)) {
       const int32_t who = in.game_mode == 1 ? in.pausing_player : in.menu_pad;
@@ -146,6 +160,7 @@ void ResetKeyGuideDisplay() { g_display = 0; }
 
 void KeyGuide_ResetAll() {
   g_display = 0;
+  g_keyboard_seen = false;
   g_mode = -1;
   g_switch_time = 0;
   g_setting = 0;

@@ -39,6 +39,10 @@ struct KeyGuideInputs {
   int32_t menu_pad = 0;
   int32_t pausing_side_pad = 0;  // the side-pad table entry of the pausing player
   int32_t both_blocks = 1;       // 0: alternate with keyboard block 0 only
+  // The players last used the keyboard (no pad since): while the guide
+  // alternates, it stays on the keyboard's keys, since a player who has no
+  // pad in hand cannot read a pad's buttons.
+  bool keyboard_in_use = false;
 };
 // The clock: now() in ticks of the given frequency per second. Null restores
 // the monotonic millisecond clock.

@@ -562,6 +562,7 @@ void SwitchToPartner(int32_t side) {
 }  // namespace
 
 void CTutorialManager::RestartRound() {
+  ++roundsStarted_;
   TutorialRoundState& r = round_;
   // 1.
   r.round_wait = kRoundWaitStart;

@@ -440,6 +440,10 @@ class CTutorialManager {
   // progress as the play mode wants it, the fighters at the lesson's start,
   // the opponent under the computer, the round's counters from zero.
   void RestartRound();
+  // How many times a lesson's round was set up this run: a retry or a new
+  // lesson is seen from outside the battle by this moving (never saved in
+  // the battle's image: it counts set-ups, it does not steer them).
+  int32_t RoundsStarted() const { return roundsStarted_; }
   // Hint sets only: a random lesson of the set by the battle's generator's
   // next value (read, not drawn: the battle's draws stay as they are with or
   // without a hint set), its progress reset and its start talk selected. 1
@@ -508,6 +512,7 @@ class CTutorialManager {
   bool hasEntry_ = false;
   uint32_t stepIndex_ = 0;
   int32_t lessonIndex_ = 0;
+  int32_t roundsStarted_ = 0;
   int32_t lessonEnemy_ = kDefaultLessonEnemy;
   std::vector<std::vector<uint8_t>> lessonCom_;
   std::vector<uint8_t> commonCom_;

@@ -81,6 +81,33 @@ TEST_F(PadInputTest, KeyboardButtonsAndFlags) {
   EXPECT_EQ(p.buttons[kPadFaceB], 0);
 }
 
+// The device the players last used, which the key guide follows: a key
+// pushed makes it the keyboard until a pad's button or direction; a pad left
+// at rest (a scripted pad's neutral 5) takes nothing from the keyboard.
+TEST_F(PadInputTest, TheKeyboardIsInUseFromAKeyPushedToAPadTouched) {
+  EXPECT_FALSE(KeyboardInUse());
+  Frame({});
+  EXPECT_FALSE(KeyboardInUse());
+  Frame({kKeyA});
+  EXPECT_TRUE(KeyboardInUse());
+  Frame({kKeyA});  // held, not pushed again
+  Frame({});
+  EXPECT_TRUE(KeyboardInUse());
+  SetScriptedPad(2, 5, 0);
+  Frame({});
+  EXPECT_TRUE(KeyboardInUse()) << "a pad at rest";
+  SetScriptedPad(2, 5, 1u << kPadFaceA);
+  Frame({});
+  EXPECT_FALSE(KeyboardInUse()) << "a pad's button";
+  SetScriptedPad(2, 5, 0);
+  Frame({kUp});
+  EXPECT_TRUE(KeyboardInUse());
+  SetScriptedPad(2, 6, 0);
+  Frame({kDown});
+  EXPECT_FALSE(KeyboardInUse()) << "a frame with both goes to the pad";
+  ClearScriptedPads();
+}
+
 TEST_F(PadInputTest, CharacterSelectHoldsAttackKeysBack) {
   SetPadSceneSource([] { return 24; });
   g_BtlSetting.game_mode = 0;

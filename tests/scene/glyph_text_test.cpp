@@ -170,6 +170,56 @@ TEST_F(KeyGuideTest, FrameStepFollowsTheOptionsSetting) {
   EXPECT_EQ(GetKeyGuideDisplay(), 2);
 }
 
+// A player on the keyboard reads the keyboard's keys from the first frame
+// it is used, whatever the turn: no pad pictures come back while no pad is
+// used; a pad's button back in use shows the buttons at once and the turns
+// go on. A setting of buttons only still shows buttons.
+TEST_F(KeyGuideTest, TheKeyboardInUseKeepsTheGuideOnItsKeys) {
+  struct Case {
+    int32_t scene, menu_pad, setting;
+    std::vector<int32_t> expected;  // at once, then after each of three turns
+  };
+  const Case cases[] = {
+      {10, 0, 0, {1, 1, 1, 1}},  // a battle: player 1's keys
+      {10, 1, 0, {2, 2, 2, 2}},  // the second player's menus: its block
+      {3, 0, 0, {1, 2, 1, 2}},   // the title: both blocks in turn, never buttons
+      {10, 0, 1, {0, 0, 0, 0}},  // buttons only, as asked
+      {10, 0, 2, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    KeyGuide_ResetAll();
+    SetKeyGuideSetting(c.setting);
+    g_in = KeyGuideInputs{};
+    g_in.scene = c.scene;
+    g_in.menu_pad = c.menu_pad;
+    StepKeyGuideFrame(g_in);  // the pad's first frame: the turns start
+    g_now += 1000;
+    g_in.keyboard_in_use = true;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+      StepKeyGuideFrame(g_in);
+      seen.push_back(GetKeyGuideDisplay());
+      g_now += 4001;
+    }
+    EXPECT_EQ(seen, c.expected) << "scene " << c.scene << " setting " << c.setting;
+  }
+  SetKeyGuideSetting(0);
+  // Back on a pad: its buttons at once, then the turns as before.
+  KeyGuide_ResetAll();
+  g_in = KeyGuideInputs{};
+  g_in.scene = 10;
+  g_in.keyboard_in_use = true;
+  StepKeyGuideFrame(g_in);
+  EXPECT_EQ(GetKeyGuideDisplay(), 1);
+  g_now += 2000;
+  g_in.keyboard_in_use = false;
+  StepKeyGuideFrame(g_in);
+  EXPECT_EQ(GetKeyGuideDisplay(), 0);
+  g_now += 4001;
+  StepKeyGuideFrame(g_in);
+  EXPECT_EQ(GetKeyGuideDisplay(), 1);
+}
+
 TEST_F(KeyGuideTest, KeysOnlyPicksTheSecondBlockForPadOneOutsideMenus) {
   g_in.scene = 10;
   g_in.menu_pad = 1;
