@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,56 @@ TEST_F(SystemStrings, TheDemoDataSetGivesEveryKeyWordsOfItsOwn) {
   for (const char* place : {"title", "main menu", "character select"})
     EXPECT_EQ(Lower(leave).find(place), std::string::npos) << leave;
   SetDataRoot(old_root);
+}
+
+// Every other text table the screens read (the menus' and screens' CSV
+// tables, the pause and training menus' words): no cell is a key turned
+// into words (the "En Total" and "Cv Basiccommand" forms) and none names a
+// fighter by its data folder.
+TEST_F(SystemStrings, TheDemoDataSetsTextTablesHoldNoRawKeysNorFolderNames) {
+  const std::string root = GAME_DATA_ROOT;
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(root + "/data")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && !name.empty() && name[0] != '_') folders.push_back(Lower(name));
+  }
+  ASSERT_FALSE(folders.empty()) << "the demo data set has no fighters";
+  const auto raw_key = [](const std::string& cell) {
+    for (const char* raw : {"En ", "Cv "})
+      if (cell.rfind(raw, 0) == 0 && cell.size() > 3 && std::isupper(static_cast<unsigned char>(cell[3]))) return true;
+    return false;
+  };
+  int tables = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root + "/System/str_jp")) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".csv" && ext != ".ini") continue;
+    ++tables;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    for (int row = 1; std::getline(in, line); ++row) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string cell;
+      std::vector<std::string> cells;
+      for (char c : line) {
+        if (c == ',' || c == '=' || c == '\t') {
+          cells.push_back(cell);
+          cell.clear();
+        } else if (c != '"') {
+          cell += c;
+        }
+      }
+      cells.push_back(cell);
+      for (std::string c : cells) {
+        while (!c.empty() && c.front() == ' ') c.erase(c.begin());
+        const std::string where = entry.path().filename().string() + ":" + std::to_string(row) + ": " + c;
+        EXPECT_FALSE(raw_key(c)) << where;
+        // A file's path (a sound's, a picture's) is read, never shown.
+        if (c.find('/') != std::string::npos) continue;
+        for (const std::string& folder : folders) EXPECT_EQ(Lower(c).find(folder), std::string::npos) << where;
+      }
+    }
+  }
+  EXPECT_GT(tables, 10) << "the text tables were not found";
 }
 
 }  // namespace
