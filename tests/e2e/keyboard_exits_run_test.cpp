@@ -6,7 +6,8 @@
 //   the list (the third); "To training" goes on as a training battle of the
 //   lesson's fighters;
 // - the story's first episode: "Restart" fights its battle again from the
-//   VS screen (the same episode, not an earlier one, nor a lesson);
+//   VS screen (the same episode, not an earlier one, nor a lesson), and
+//   "Single play menu" leads back to the single play menu;
 // - survival, with rules that let punches win: the first fight won, the
 //   second lost; the result, game clear, and the mode list, whose panel
 //   shows the fight won as the survival's best, held to its picture (with
@@ -111,7 +112,8 @@ TEST(KeyboardExits, TheLessonPauseMenuRetriesGoesOnChoosesALessonAndLeavesForTra
 }
 
 // The arcade page's ninth item, the first episode read page by page; its
-// battle paused and restarted, asked first.
+// battle paused and restarted, asked first; the battle fought again paused
+// and left for the single play menu, asked first.
 std::string KeysRestartingTheStory() {
   std::string keys = kExitsToTheModes;
   keys += "1 J       # arcade: its option page\n"
@@ -131,11 +133,20 @@ std::string KeysRestartingTheStory() {
           "1 W\n"
           "10 -\n"
           "1 J       # accept: the VS screen and the same battle\n"
-          "800 -\n";
+          "1100 -\n"
+          "1 Return  # the pause menu again\n"
+          "20 -\n";
+  keys += ExitsTimes(6, "1 S\n10 -\n");
+  keys += "1 J       # the single play menu?\n"
+          "20 -\n"
+          "1 W\n"
+          "10 -\n"
+          "1 J       # accept: the single play menu\n"
+          "300 -\n";
   return keys;
 }
 
-TEST(KeyboardExits, TheStorysRestartFightsTheSameEpisodesBattleAgain) {
+TEST(KeyboardExits, TheStorysRestartFightsTheSameEpisodesBattleAgainAndItsMenuExitLeadsThere) {
   const std::string dir = MakeTempDir("keyboard_story_restart");
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << KeysRestartingTheStory();
