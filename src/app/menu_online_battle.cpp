@@ -82,6 +82,7 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   room_ = false;
   watchers_ = 0;
   room_start_ = nullptr;
+  room_over_ = nullptr;
   const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
   SetUpBattle(by_side);
   std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match\n",
@@ -154,6 +155,7 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   // Only player 1's session carries the watchers.
   watchers_ = plan.seat == 0 ? plan.watchers : 0;
   room_start_ = plan.start;
+  room_over_ = plan.over;
   SetUpBattle(plan.picks);
   std::printf("online battle: the room's battle, seat %d, %s %016" PRIx64 ", %s [%d] vs %s [%d], %d watching here\n",
               static_cast<int>(side_), side_ < 0 ? "watching" : "against", peer_, subject_.fighters[0].c_str(),
@@ -172,6 +174,7 @@ void MenuOnlineBattle::ReleaseRoom() {
   if (phase_ == kRoomOver) phase_ = kIdle;
   room_ = false;
   room_start_ = nullptr;
+  room_over_ = nullptr;
 }
 
 scene::SceneChange MenuOnlineBattle::TakeChange() {
@@ -430,6 +433,16 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
               static_cast<int>(final_frame_), winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none",
               battle::FormatChecksum(final_checksum_).c_str());
   std::fflush(stdout);
+  if (!room_over_) return;
+  // The menus' room takes the result and the player back.
+  const std::function<void(bool, int32_t)> over = std::move(room_over_);
+  ReleaseRoom();
+  over(outcome_ == 1, outcome_ == 1 ? winner_ : -1);
+  ShellEndStage().set_battle_running(false);
+  std::printf("online battle: back to the room (entry %d)\n",
+              static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
+  std::fflush(stdout);
+  back_ = true;
 }
 
 void MenuOnlineBattle::BackToMenu() {

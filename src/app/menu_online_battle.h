@@ -47,6 +47,11 @@ struct RoomBattlePlan {
   int32_t watchers = 0;
   MenuMatchPick picks[2];
   std::function<bool(const battle::NetBattleStartOptions& options)> start;
+  // The battle's end told to the room of the menus (whether it was played
+  // out, and its winner): the battle is then let go and the scene goes
+  // back into the network menu. Without it the battle waits for the room
+  // in kRoomOver.
+  std::function<void(bool played_out, int32_t winner)> over;
 };
 
 class MenuOnlineBattle {
@@ -128,6 +133,7 @@ class MenuOnlineBattle {
   bool room_ = false;
   int32_t watchers_ = 0;
   std::function<bool(const battle::NetBattleStartOptions& options)> room_start_;
+  std::function<void(bool played_out, int32_t winner)> room_over_;
   int32_t final_frame_ = 0;
   uint64_t final_checksum_ = 0;
   bool cpu_plays_ = false;

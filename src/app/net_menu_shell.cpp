@@ -7,6 +7,7 @@
 
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
+#include "app/room_route.h"
 #include "app/shell_lobby_link.h"
 #include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
@@ -134,9 +135,34 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     return true;
   }
   bool PrepareTrainingWait() override { return ShellTraining().Begin(); }
+  // The room's battle as the room run makes it; its end is reported to the
+  // room before the menus take the player back into it.
+  bool PrepareRoomBattle() override {
+    online::NetworkServices& services = ShellNetworkServices();
+    RoomBattlePlan plan;
+    const bool seated = MakeRoomBattlePlan(services, starters_, &plan);
+    const int32_t seat = plan.seat;
+    plan.over = [&services, seat](bool played_out, int32_t winner) {
+      ReportRoomBattle(services.room(), seat, played_out, winner);
+      std::printf("network menu: the room's battle is over (%s), winner %s\n",
+                  played_out ? "played out" : "broken off", winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
+      std::fflush(stdout);
+    };
+    scene::SceneChange change;
+    if (seated && ShellMenuBattle().PrepareRoom(plan, &change)) {
+      std::printf("network menu: the room's battle begins, seat %d\n", static_cast<int>(seat));
+      std::fflush(stdout);
+      return true;
+    }
+    // The room hears that this battle did not happen and goes on.
+    ReportRoomBattle(services.room(), seat, false, -1);
+    return false;
+  }
 
  private:
   storefront::Client& client_;
+  // The starter blocks the room's launch uses.
+  online::NetplayStarterSet starters_;
 };
 
 // What the session tasks' busy check asks beside the tasks: the room

@@ -344,33 +344,45 @@ void RoomRun::StepBattles() {
   }
 }
 
-void RoomRun::LaunchBattle() {
-  online::RoomLayer& room = services_.room();
+bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarterSet& starters,
+                        RoomBattlePlan* plan) {
+  online::RoomLayer& room = services.room();
   const std::vector<uint16_t> order = room.member_order();
   const int32_t position = PositionOf(order, room.local_index());
-  RoomBattlePlan plan;
-  plan.seat = position == 0 || position == 1 ? position : -1;
+  plan->seat = position == 0 || position == 1 ? position : -1;
   const bool seated = order.size() >= 2 && order[0] < online::kRoomSlots && order[1] < online::kRoomSlots;
   if (seated) {
-    plan.peer = room.slot(order[plan.seat == 0 ? 1 : 0]).id;
+    plan->peer = room.slot(order[plan->seat == 0 ? 1 : 0]).id;
     for (int32_t side = 0; side < 2; ++side) {
       // The room keeps the others' records; this machine's own is the
       // one it announced.
       const online::VsSelectEntry e =
-          order[side] == room.local_index() ? services_.room_selection() : room.selection(order[side]);
-      plan.picks[side].chara = e.chara;
-      plan.picks[side].colour = e.colour;
+          order[side] == room.local_index() ? services.room_selection() : room.selection(order[side]);
+      plan->picks[side].chara = e.chara;
+      plan->picks[side].colour = e.colour;
     }
-    if (plan.seat == 0) plan.watchers = static_cast<int32_t>(order.size()) - 2;
+    if (plan->seat == 0) plan->watchers = static_cast<int32_t>(order.size()) - 2;
   }
-  online::NetworkServices& services = services_;
-  online::NetplayStarterSet& starters = starters_;
-  plan.start = [&services, &starters](const battle::NetBattleStartOptions& options) {
+  plan->start = [&services, &starters](const battle::NetBattleStartOptions& options) {
     return online::LaunchRoomBattle(services.room(), &services.network().session().table(), starters, 0,
                                     [&options](battle::RollbackSessionConfig* config) {
                                       return battle::StartNetplaySession(config, options);
                                     });
   };
+  return seated;
+}
+
+void ReportRoomBattle(online::RoomLayer& room, int32_t seat, bool played_out, int32_t winner) {
+  if (seat == 0) {
+    room.SendBattleResult(played_out ? winner : -1);
+    room.SendMatchSetupRequest();
+  }
+  room.ReturnToRoomAfterBattle(2);
+}
+
+void RoomRun::LaunchBattle() {
+  RoomBattlePlan plan;
+  const bool seated = MakeRoomBattlePlan(services_, starters_, &plan);
   battle_seat_ = plan.seat;
   scene::SceneChange change;
   if (!seated || !ShellMenuBattle().PrepareRoom(plan, &change)) {
@@ -386,16 +398,11 @@ void RoomRun::LaunchBattle() {
 // Player 1 reports the result to the owner and asks for the next set-up;
 // every member goes back to the room.
 void RoomRun::BattleOver() {
-  online::RoomLayer& room = services_.room();
   const MenuOnlineBattle& battle = ShellMenuBattle();
   const bool played_out = battle.outcome() == 1;
   const int32_t winner = played_out ? battle.winner() : -1;
   ++battles_done_;
-  if (battle_seat_ == 0) {
-    room.SendBattleResult(winner);
-    room.SendMatchSetupRequest();
-  }
-  room.ReturnToRoomAfterBattle(2);
+  ReportRoomBattle(services_.room(), battle_seat_, played_out, winner);
   std::printf("--room: battle %d over (%s): frame %d, winner %s, checksum %s\n", battles_done_,
               played_out ? "played out" : "broken off", battle.final_frame(), WinnerText(winner),
               battle::FormatChecksum(battle.final_checksum()).c_str());

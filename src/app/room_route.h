@@ -28,12 +28,14 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_online_battle.h"
 #include "netmenu/net_room_screen.h"
 #include "online/room_launch.h"
 #include "online/room_settings.h"
 
 namespace online {
 class NetworkServices;
+class RoomLayer;
 class SessionTasks;
 }  // namespace online
 
@@ -61,6 +63,18 @@ bool ParseRoomBattles(const std::string& text, int32_t* out, std::string* error)
 // "L,R,I" of --room-rules: a set length code 0..10, a rotation rule 0..4,
 // an idle limit code 0..8.
 bool ParseRoomRules(const std::string& text, int32_t (&out)[3], std::string* error);
+
+// The battle the room has just set up, as this machine's seat fights or
+// watches it: the seats from the room's member order, the players' picks
+// (this machine's the one it announced), the start of the rollback session
+// through the room's launch with the starters given. False when the room
+// holds no two players to seat.
+bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarterSet& starters,
+                        RoomBattlePlan* plan);
+// A room's battle is over on this machine: player 1 reports the result to
+// the owner and asks for the next set-up; every member goes back to the
+// room's waiting phases.
+void ReportRoomBattle(online::RoomLayer& room, int32_t seat, bool played_out, int32_t winner);
 
 // One room run, held by the battle run's record for the run's life.
 class RoomRun {

@@ -35,6 +35,25 @@ std::string RoomNameOf(const online::SessionEntry& e) {
 
 }  // namespace
 
+ShellRoomListLink::ShellRoomListLink(storefront::Client& client, online::NetworkServices& services,
+                                     online::SessionTasks& tasks, online::RoomFinder& finder, int32_t version)
+    : client_(client),
+      services_(services),
+      tasks_(tasks),
+      finder_(finder),
+      version_(version),
+      screen_link_(
+          services.room(), [&services](const online::VsSelectEntry& pick) { services.SetRoomSelection(pick); },
+          nullptr) {}
+
+bool ShellRoomListLink::ScreenStart(bool owner, netmenu::RoomScreenStart* out) {
+  out->fighters = ShellMenuMatchFighters();
+  out->first_pick = ShellMenuMatchPick().chara;
+  // As announced on the way in: the owner's first colour, a guest's second.
+  out->colour = owner ? 0 : 1;
+  return !out->fighters.empty();
+}
+
 bool ShellRoomListLink::AnnounceSelection(bool owner) {
   // The owner in its first colour, a guest in its second, so that the two
   // sides of a battle can be told apart until the room's own screen lets

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "netmenu/net_room_list.h"
+#include "netmenu/net_room_screen.h"
 
 namespace online {
 class NetworkServices;
@@ -39,8 +40,7 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   static constexpr int32_t kRoomRefused = -1;
 
   ShellRoomListLink(storefront::Client& client, online::NetworkServices& services, online::SessionTasks& tasks,
-                    online::RoomFinder& finder, int32_t version)
-      : client_(client), services_(services), tasks_(tasks), finder_(finder), version_(version) {}
+                    online::RoomFinder& finder, int32_t version);
 
   int32_t Version() override { return version_; }
   // The level the first entry to the online menus chooses is not asked
@@ -54,6 +54,8 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   std::vector<netmenu::RoomListEntry> Rooms() override;
   int32_t RoomPhase() override;
   int32_t RoomMembers() override;
+  netmenu::RoomScreenLink* ScreenLink() override { return &screen_link_; }
+  bool ScreenStart(bool owner, netmenu::RoomScreenStart* out) override;
   void Leave() override;
   bool Busy() override;
 
@@ -79,6 +81,8 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   online::IntAttributes ints_;
   std::string text_;
   bool in_room_ = false;
+  // The room's screen reads and drives the room the link joined.
+  netmenu::LayerRoomLink screen_link_;
 };
 
 }  // namespace app

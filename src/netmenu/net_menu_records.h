@@ -71,6 +71,9 @@ enum : int32_t {
 // The data of a wait battle (exit 1) that is the training the lobby's
 // search goes on under; 0 is the CPU battle through the select.
 inline constexpr int32_t kWaitBattleTraining = 1;
+// The data of a selection battle (exit 8) that is the battle a player-match
+// room hands over (its fighters the room screen's picks).
+inline constexpr int32_t kSelectionRoomBattle = 1;
 
 // Where the menu goes when it leaves. Executing it does not clear it.
 struct NetworkMenuExitRequest {

@@ -34,10 +34,12 @@ int32_t RoomListScreenResult(int32_t process_result) {
 }
 
 PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts,
-                                     netwidgets::MenuSounds& sounds, RoomListLink* rooms)
+                                     netwidgets::MenuSounds& sounds, RoomListLink* rooms,
+                                     netwidgets::NetworkWidgetSet* widgets)
     : create_(online, parts, sounds), search_(online, parts, sounds) {
   if (rooms != nullptr && parts.dialog != nullptr)
-    room_list_ = std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_);
+    room_list_ =
+        std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_, widgets);
 }
 
 PlayerMatchScreen::~PlayerMatchScreen() = default;

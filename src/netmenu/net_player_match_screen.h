@@ -26,6 +26,9 @@
 namespace text_entry {
 class CIme;
 }
+namespace netwidgets {
+struct NetworkWidgetSet;
+}
 
 namespace netmenu {
 
@@ -53,9 +56,10 @@ int32_t RoomListScreenResult(int32_t process_result);
 
 class PlayerMatchScreen {
  public:
-  // rooms null: no room list (a decided menu goes back to the root menu).
+  // rooms null: no room list (a decided menu goes back to the root menu);
+  // widgets: the kit the room's screen draws with.
   PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
-                    RoomListLink* rooms = nullptr);
+                    RoomListLink* rooms = nullptr, netwidgets::NetworkWidgetSet* widgets = nullptr);
   ~PlayerMatchScreen();
 
   // False for a mode without a screen (the caller shows its plain one).

@@ -8,6 +8,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_player_match_steps.h"
+#include "netmenu/net_room_screen.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
@@ -196,7 +197,8 @@ void RoomListPage::Draw() {
 
 RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog,
                                  netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
-                                 PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search)
+                                 PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
+                                 netwidgets::NetworkWidgetSet* widgets)
     : link_(link),
       dialog_(dialog),
       sounds_(sounds),
@@ -204,7 +206,10 @@ RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialo
       search_(search),
       page_(dialog, sounds, look),
       look_(look),
-      result_window_(sounds, look.text) {}
+      result_window_(sounds, look.text),
+      widgets_(widgets) {}
+
+RoomListProcess::~RoomListProcess() = default;
 
 NetResultTexts RoomListProcess::ResultTexts() const {
   NetResultTexts t;
@@ -234,6 +239,9 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
     case 0:
       said_phase_ = said_members_ = 0;
       result_window_.Open(ResultTexts());
+      // The room's screen opens again under the window: the member event
+      // the room waits for is its opening, whatever the player answers.
+      if (screen_) screen_->Resume();
       state_ = kResultWindow;
       return;
     case 1: Fail(30); return;
@@ -311,8 +319,9 @@ void RoomListProcess::Cancel() { Finish(kBackedOut); }
 
 void RoomListProcess::StartCreate() {
   PlayerMatchCreateMenu& menu = create_.menu();
-  int32_t values[kRoomKeyValues] = {};
-  for (int32_t r = 0; r < kRoomKeyValues && r < kCreateRows; ++r) values[r] = menu.Value(r);
+  int32_t* values = made_values_;
+  for (int32_t r = 0; r < kRoomKeyValues; ++r) values[r] = r < kCreateRows ? menu.Value(r) : 0;
+  room_name_ = menu.room_name();
   const online::SessionPublication room =
       PlayerMatchRoom(values, menu.room_name(), menu.room_comment(), link_.Level(), link_.Version());
   std::printf("network menu: making the room \"%s\" of %d members\n", menu.room_name().c_str(), room.max_members);
@@ -341,7 +350,8 @@ void RoomListProcess::StartSearch() {
 
 void RoomListProcess::StartJoin(int32_t index) {
   const RoomListEntry* room = page_.Highlighted();
-  std::printf("network menu: joining the room \"%s\"\n", room != nullptr ? room->name.c_str() : "");
+  room_name_ = room != nullptr ? room->name : std::string();
+  std::printf("network menu: joining the room \"%s\"\n", room_name_.c_str());
   std::fflush(stdout);
   link_.StartJoin(index);
   dialog_.Open(kMsgJoining, kDialogLayer, 0);
@@ -354,6 +364,45 @@ void RoomListProcess::EnterRoom(bool owner) {
   dialog_.Close();
   Say(owner ? "in the room as its owner" : "in the room as a guest");
   state_ = kInRoom;
+  OpenScreen(owner);
+}
+
+void RoomListProcess::OpenScreen(bool owner) {
+  CloseScreen();
+  RoomScreenLink* link = link_.ScreenLink();
+  if (link == nullptr) return;
+  RoomScreenStart start;
+  if (!link_.ScreenStart(owner, &start) || start.fighters.empty()) {
+    std::fprintf(stderr, "network menu: this game has no fighter to take into the room; the room shows no screen\n");
+    return;
+  }
+  // The owner counts the sets by the rules it made the room with; a
+  // guest's copy only names the room.
+  online::CNetLobbyInfo settings;
+  if (owner) FillRuleWordsFromCreateMenu(made_values_, &settings);
+  std::snprintf(settings.name, sizeof settings.name, "%s", room_name_.c_str());
+  screen_ = std::make_unique<RoomScreen>(*link, widgets_, [](const std::string& line) {
+    std::printf("network menu: %s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  screen_->Start(std::move(start.fighters), start.first_pick, start.colour, settings);
+}
+
+void RoomListProcess::CloseScreen() {
+  if (!screen_) return;
+  screen_->Leave();
+  screen_.reset();
+}
+
+bool RoomListProcess::LocalReady() const {
+  if (!screen_) return false;
+  const RoomScreenView& v = screen_->view();
+  for (int32_t seat = 0; seat < 2; ++seat) {
+    if (static_cast<int32_t>(v.order.size()) > seat && v.local >= 0 &&
+        v.order[static_cast<size_t>(seat)] == static_cast<uint16_t>(v.local) && v.seat_ready[seat])
+      return true;
+  }
+  return false;
 }
 
 void RoomListProcess::Fail(int32_t kind) {
@@ -369,6 +418,7 @@ void RoomListProcess::Fail(int32_t kind) {
   std::fflush(stdout);
   dialog_.Close();
   dialog_.Open(message, kDialogLayer, 0);
+  CloseScreen();
   link_.Leave();
   state_ = kFailure;
 }
@@ -377,6 +427,7 @@ void RoomListProcess::Fail(int32_t kind) {
 // player came from (or ends).
 void RoomListProcess::Resume() {
   dialog_.Close();
+  CloseScreen();
   link_.Leave();
   frames_ = 0;
   state_ = kLeaving;
@@ -481,12 +532,23 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         return true;
       }
       if (phase == online::kRoomPhaseLeft) {
+        CloseScreen();
         link_.Leave();
         Finish(kRoomEnded);
         return false;
       }
+      // The room's screen first: a ready player's cancel is its own (it
+      // takes the mark back), as of the room this frame began with.
+      if (screen_) {
+        screen_->Step(input);
+        if (screen_->TakeBattleDue()) {
+          Say("the room's battle is due");
+          Finish(kBattleDue);
+          return false;
+        }
+      }
       // Leaving the room: what the room's screen offers besides is its own.
-      if (phase == online::kRoomPhaseIdle && input.all.cancel) {
+      if (phase == online::kRoomPhaseIdle && input.all.cancel && !LocalReady()) {
         sounds_.PlayNormal(kCueCancel);
         Say("the player leaves the room");
         Resume();
@@ -506,6 +568,8 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       Resume();
       return true;
     case kResultWindow:
+      // The room goes on under the window: its screen takes no pad.
+      if (screen_) screen_->Step(scene::MenuInput{});
       if (result_window_.Update(input)) return true;
       std::printf("network menu: the result window answers %d\n", static_cast<int>(result_window_.answer()));
       std::fflush(stdout);
@@ -526,7 +590,13 @@ void RoomListProcess::Draw() {
     case kJoining:
     case kFailure: dialog_.Draw(); return;
     case kList: page_.Draw(); return;
-    case kResultWindow: result_window_.Draw(); return;
+    case kInRoom:
+      if (screen_) screen_->Draw();
+      return;
+    case kResultWindow:
+      if (screen_) screen_->Draw();
+      result_window_.Draw();
+      return;
     default: return;
   }
 }

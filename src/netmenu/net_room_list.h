@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,15 @@ class CNetworkCommonDialog;
 }
 namespace netwidgets {
 class MenuSounds;
+struct NetworkWidgetSet;
 }
 
 namespace netmenu {
 
 class PlayerMatchCreateFlowStep;
 class PlayerMatchSearchFlowStep;
+class RoomScreen;
+class RoomScreenLink;
 
 // ---- what a room publishes and what a search asks
 
@@ -67,6 +71,14 @@ online::MatchSearchConditions PlayerMatchSearch(const int32_t conditions[11], co
 bool RoomPassesFilters(const online::IntAttributes& ints, const online::MatchSearchConditions& search);
 
 // ---- the online side
+
+// What the room screen opens with: the fighters the player may pick from,
+// the one picked first and its colour.
+struct RoomScreenStart {
+  std::vector<int32_t> fighters;
+  int32_t first_pick = -1;
+  int32_t colour = 0;
+};
 
 // One room of the last search as the list shows it.
 struct RoomListEntry {
@@ -99,6 +111,11 @@ class RoomListLink {
   // members it holds.
   virtual int32_t RoomPhase() = 0;
   virtual int32_t RoomMembers() = 0;
+  // The room's screen once entered, over the room the link joined (null:
+  // the room shows no screen and holds no battle), and what it opens with
+  // (false: the game has no fighter to take into the room).
+  virtual RoomScreenLink* ScreenLink() { return nullptr; }
+  virtual bool ScreenStart(bool /*owner*/, RoomScreenStart* /*out*/) { return false; }
   // Leaves what was begun (the room, the session, a running task).
   virtual void Leave() = 0;
   // A network task still runs (a leave above all).
@@ -165,16 +182,22 @@ class RoomListProcess {
   // What the player was doing: where a leave returns to.
   enum Activity : int32_t { kNothing = 0, kMaking = 1, kFinding = 2, kMustEnd = 5 };
   // The results once finished: 1 backed out, 2 ended after a failure, 5
-  // the room ended.
-  enum Result : int32_t { kBackedOut = 1, kFailedOut = 2, kRoomEnded = 5 };
+  // the room ended, 7 the room's battle is due (the flow launches it and
+  // comes back through ReturnFromBattle).
+  enum Result : int32_t { kBackedOut = 1, kFailedOut = 2, kRoomEnded = 5, kBattleDue = 7 };
   // Messages: the waits, the failures by kind.
   static constexpr int32_t kMsgSearching = 27;
   static constexpr int32_t kMsgMaking = 29;
   static constexpr int32_t kMsgJoining = 30;
   static constexpr int32_t kDialogLayer = 200;
 
+  // widgets: the kit the room's screen draws with (null: it draws nothing).
   RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds,
-                  const MenuPanelLook& look, PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search);
+                  const MenuPanelLook& look, PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
+                  netwidgets::NetworkWidgetSet* widgets = nullptr);
+  ~RoomListProcess();
+  RoomListProcess(const RoomListProcess&) = delete;
+  RoomListProcess& operator=(const RoomListProcess&) = delete;
 
   // Mode 0 the search menu, 1 the create menu.
   void Start(int32_t mode);
@@ -198,6 +221,8 @@ class RoomListProcess {
   bool owner() const { return owner_; }
   RoomListPage& page() { return page_; }
   NetResultWindow& result_window() { return result_window_; }
+  // The room's screen while in a room (null without one).
+  RoomScreen* screen() { return screen_.get(); }
   // The texts the result window shows: cells 12 to 15 of the root menu's
   // table and the guide line of the key table's row 20.
   NetResultTexts ResultTexts() const;
@@ -214,6 +239,12 @@ class RoomListProcess {
   void StartSearch();
   void StartJoin(int32_t index);
   void EnterRoom(bool owner);
+  void OpenScreen(bool owner);
+  void CloseScreen();
+  // The local member is ready on its seat (cancel then takes the ready
+  // mark back rather than leaving).
+  bool LocalReady() const;
+  void StepInRoom(const scene::MenuInput& input);
   void Fail(int32_t kind);
   void Cancel();
   void Resume();
@@ -231,6 +262,12 @@ class RoomListProcess {
   RoomListPage page_;
   MenuPanelLook look_;
   NetResultWindow result_window_;
+  netwidgets::NetworkWidgetSet* widgets_;
+  std::unique_ptr<RoomScreen> screen_;
+  // The room's name as the list or the create menu gave it, and the
+  // create menu's choices its set rules come of (the owner's).
+  std::string room_name_;
+  int32_t made_values_[kRoomKeyValues] = {};
   int32_t state_ = kIdle;
   int32_t result_ = 0;
   int32_t mode_ = 0;

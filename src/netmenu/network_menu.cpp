@@ -205,6 +205,8 @@ void NetworkMenu::StartLobby(int32_t mode) {
 
 void NetworkMenu::StartRoomProcess(int32_t mode) {
   s_.state = kMenuRoomProcess;
+  // The player-match rooms: the next battle is a room's.
+  match_kind_.last_kind = 2;
   room_mode_ = mode;
   online_.Dialog().Close();
   screens_.StartScreen(NetScreen::kRoomProcess, mode);
@@ -508,7 +510,10 @@ int32_t NetworkMenu::UpdateRoomProcess(const scene::MenuInput& input) {
     case 6: exit_ = NetworkMenuExitRequest::Of(kExitRoomReentry); return 3;
     case 7: exit_ = NetworkMenuExitRequest::Of(kExitRoomReentry2); return 4;
     case 8:
-    case 9: exit_ = NetworkMenuExitRequest::Of(player_match ? kExitSelectionBattle : kExitCharaSelectReset); return 5;
+    case 9:
+      exit_ = player_match ? NetworkMenuExitRequest::Of(kExitSelectionBattle, kSelectionRoomBattle)
+                           : NetworkMenuExitRequest::Of(kExitCharaSelectReset);
+      return 5;
     case 10: exit_ = NetworkMenuExitRequest::Of(kExitWaitBattle, 0, 0, 0, 1); return 6;
     case 11: ReturnFromNetworkBattle(2); return 0;
     case 12: ReturnFromNetworkBattle(1); return 0;

@@ -73,8 +73,22 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
       if (exit.kind == kExitRoomBattle) return scene::SceneChange::EnterVsScreen(exit.valueA, exit.valueB);
       return scene::SceneChange::EnterVsScreen(0, 0);
     }
-    case kExitRematch:
-    case kExitSelectionBattle: {
+    case kExitSelectionBattle:
+      if (exit.data == kSelectionRoomBattle) {
+        // The room's battle ends back in the room, through its result
+        // window.
+        const int32_t back = NetworkMenuReturnKind(kExitRoomBattle);
+        scene::g_SceneWords.net_menu_entry_kind = back;
+        if (!host.PrepareRoomBattle()) {
+          std::fprintf(stderr, "network menu: the room's battle cannot start; back into the room\n");
+          return scene::SceneChange::EnterNetworkMenu(back);
+        }
+        host.PrepareBattleMusic();
+        core::g_BtlSetting.SetGameMode(1);
+        return scene::SceneChange::EnterVsScreen(0, 0);
+      }
+      [[fallthrough]];
+    case kExitRematch: {
       if (!host.PrepareOnlineBattle(exit, nullptr)) {
         std::fprintf(stderr, "network menu: the battle of exit %d cannot be set up; back to the title\n",
                      static_cast<int>(exit.kind));
@@ -250,7 +264,7 @@ struct NetworkMenuScene::Owned {
                                                                   &panel_notice},
                                                     &context.online.Dialog(), save::sysdata::Get().network,
                                                     &save::sysdata::Language, *context.room_texts},
-                               sounds, context.room_list)
+                               sounds, context.room_list, &widgets)
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),

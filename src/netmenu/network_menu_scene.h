@@ -65,6 +65,10 @@ class NetMenuExitHost {
   // The stored replay of kind 10 set up for playback, the playback's end
   // leading back into the network menu: false when there is none to play.
   virtual bool PrepareReplay(int32_t replay) = 0;
+  // The battle a player-match room hands over (exit 8 of the room), set up
+  // for its seat from the room's members: false, said why, when it cannot
+  // be made (the room is told the battle did not happen).
+  virtual bool PrepareRoomBattle() { return false; }
   // The training battle the lobby's search goes on under (exit 1 of the
   // search): its fighters and mode set, the wait for the match begun;
   // false, said why, when it cannot be made.
@@ -73,8 +77,9 @@ class NetMenuExitHost {
 
 // The entry kind the menu comes back with after an exit's battle or
 // replay: 2 (the lobby) after a matchmaking battle, 4 (the room list)
-// after a room battle, 9 (the online replays) after a replay; -1 for the
-// exits that do not come back by themselves.
+// after a room battle (the room's own battle, a selection battle of the
+// room's data, among them), 9 (the online replays) after a replay; -1 for
+// the exits that do not come back by themselves.
 int32_t NetworkMenuReturnKind(int32_t exit_kind);
 
 // Where an exit leads, once the menu has unloaded.

@@ -18,6 +18,8 @@
 #include "netmenu/net_menu_records.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_menu_worker.h"
+#include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_room_list.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/network_menu_scene.h"
 #include "netmenu/net_sub_screens.h"
@@ -207,8 +209,12 @@ struct RecordingExitHost : NetMenuExitHost {
     ++trainings;
     return training_ok;
   }
-  int32_t music = 0, battles = 0, taken = 0, trainings = 0;
-  bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true;
+  bool PrepareRoomBattle() override {
+    ++room_battles;
+    return room_battle_ok;
+  }
+  int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_battles = 0;
+  bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true, room_battle_ok = true;
   online::NetBattleHandOver handover = [] {
     online::NetBattleHandOver h;
     h.local_side = 1;
@@ -476,6 +482,22 @@ TEST(NetworkMenu, ANetworkTheFlowFindsUnavailableLeavesWithoutASession) {
   EXPECT_EQ(r.menu.state().leaveKind, 0);
   EXPECT_EQ(r.online.leaves, 0) << "no session to leave";
   EXPECT_EQ(r.online.uploads, 0);
+}
+
+// The rooms' battle due (the room list's result 7, the screen's 8) leaves
+// at once for the room's own battle: a player-match room's.
+TEST(NetworkMenu, ARoomsBattleDueLeavesForTheRoomsBattle) {
+  Rig r;
+  r.ToTopMenu();
+  r.screens.Choose(6);
+  r.Frame();
+  ASSERT_EQ(r.menu.state().state, kMenuRoomProcess);
+  EXPECT_EQ(r.menu.match_kind().last_kind, 2) << "in the player-match rooms";
+  r.screens.screen_running = false;
+  r.screens.screen_result = RoomListScreenResult(RoomListProcess::kBattleDue);
+  EXPECT_EQ(r.Frame(), 5);
+  EXPECT_EQ(r.menu.exit().kind, kExitSelectionBattle);
+  EXPECT_EQ(r.menu.exit().data, kSelectionRoomBattle);
 }
 
 TEST(NetworkMenu, ReentryResultsStayInTheScene) {
@@ -1214,6 +1236,35 @@ TEST(NetworkMenuExit, ABattleTakesTheSessionsHandOverAndComesBackAtItsEntryKind)
               scene::scene_no::kTitle)
         << "a local battle that cannot be set up goes back to the title";
   }
+  core::g_BtlSetting.SetMode(0, 0);
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+}
+
+// The battle a player-match room hands over: the host makes it from the
+// room, the battle preparation loads it as an online battle, and its end
+// comes back into the room; one the host cannot make goes back into the
+// room at once, with no battle music set up.
+TEST(NetworkMenuExit, ARoomsOwnBattleIsMadeFromTheRoomAndComesBackIntoIt) {
+  const NetworkMenuExitRequest exit = NetworkMenuExitRequest::Of(kExitSelectionBattle, kSelectionRoomBattle);
+  RecordingExitHost host;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(exit, host), scene::SceneChange::EnterVsScreen(0, 0));
+  EXPECT_EQ(host.room_battles, 1);
+  EXPECT_EQ(host.battles, 0) << "not the network selection's battle";
+  EXPECT_EQ(host.taken, 0) << "no session hand-over: the room launches its own";
+  EXPECT_EQ(host.music, 1);
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 4);
+  host.room_battle_ok = false;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(exit, host), scene::SceneChange::EnterNetworkMenu(4));
+  EXPECT_EQ(host.room_battles, 2);
+  EXPECT_EQ(host.music, 1);
+  // The selection battle of other data is still the network selection's.
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitSelectionBattle), host).Scene(),
+            scene::scene_no::kVsScreen);
+  EXPECT_EQ(host.battles, 1);
+  EXPECT_EQ(host.room_battles, 2);
   core::g_BtlSetting.SetMode(0, 0);
   scene::g_SceneWords.net_menu_entry_kind = 0;
 }

@@ -10,6 +10,7 @@
 
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_room_list.h"
+#include "netmenu/net_room_screen.h"
 #include "online/network_dialog.h"
 #include "online/room_layer.h"
 #include "save/save_data_network.h"
@@ -30,6 +31,36 @@ struct NoEntry : RoomTextEntry {
 struct SoundLog : netwidgets::MenuSounds {
   void PlayNormal(int32_t element) override { played.push_back(element); }
   std::vector<int32_t> played;
+};
+
+// The room as its screen sees it, set by the test; what the screen did to
+// it is counted.
+struct ScriptedScreenRoom : RoomScreenLink {
+  RoomScreenView View() override { return view; }
+  void StepPad(const online::RoomPadInput& pad) override {
+    if (pad.cancel) ++cancels;
+    if (pad.decide) ++decides;
+  }
+  bool ChooseFighter(int32_t, int32_t) override { return true; }
+  void ApplySetRules(const RoomSetRules& r) override { rules = r; }
+  void SetUpDone() override {}
+  void VersusSelectDone() override {}
+  void MemberEventDone() override { ++member_events; }
+  void AnswerTraining(bool) override {}
+  void PlaySound(int32_t) override {}
+
+  RoomScreenView view = [] {
+    RoomScreenView v;
+    v.phase = online::kRoomPhaseIdle;
+    v.slot_count = 2;
+    v.local = 0;
+    v.owner = 0;
+    v.order = {0, 1};
+    v.members[0].used = v.members[1].used = true;
+    return v;
+  }();
+  RoomSetRules rules;
+  int32_t cancels = 0, decides = 0, member_events = 0;
 };
 
 // Each task runs `task_frames` steps and ends with the next result.
@@ -57,6 +88,13 @@ struct ScriptedRooms : RoomListLink {
   std::vector<RoomListEntry> Rooms() override { return rooms; }
   int32_t RoomPhase() override { return phase; }
   int32_t RoomMembers() override { return 2; }
+  RoomScreenLink* ScreenLink() override { return with_screen ? &screen_room : nullptr; }
+  bool ScreenStart(bool owner, RoomScreenStart* out) override {
+    out->fighters = {3, 5};
+    out->first_pick = 5;
+    out->colour = owner ? 0 : 1;
+    return true;
+  }
   void Leave() override { ++leaves; }
   bool Busy() override { return busy-- > 0; }
   void Begin(const char* what) {
@@ -73,6 +111,8 @@ struct ScriptedRooms : RoomListLink {
   std::vector<RoomListEntry> rooms;
   bool running = false;
   int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2;
+  bool with_screen = false;
+  ScriptedScreenRoom screen_room;
 };
 
 scene::MenuInput Pad(uint8_t direction, bool decide = false, bool cancel = false) {
@@ -382,6 +422,67 @@ TEST(RoomListProcess, BackFromARoomsBattleTheResultWindowAsksThenThePlayerIsInTh
   EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed);
   EXPECT_EQ(rig.link.leaves, 0);
   EXPECT_TRUE(rig.screen.Step(scene::MenuInput{}));
+}
+
+// The room made from the create menu shows its screen, which takes the
+// pad: a ready player's cancel takes the mark back rather than leaving;
+// the battle the room hands over ends the list for it; back from it the
+// screen opens again under the result window and finishes the member event
+// the room waits for; cancel while not ready then leaves.
+TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAgainAfterIt) {
+  Rig rig;
+  rig.link.with_screen = true;
+  ScriptedScreenRoom& room = rig.link.screen_room;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
+  rig.DecideMenu(kPlayerMatchCreate);
+  rig.Until(RoomListProcess::kInRoom);
+  RoomScreen* screen = rig.process().screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->pick(), 5) << "the fighter the player came with";
+  EXPECT_EQ(room.rules, SetRulesOf([] {
+              online::CNetLobbyInfo s;
+              int32_t values[kRoomKeyValues];
+              DefaultCreateValues(values);
+              FillRuleWordsFromCreateMenu(values, &s);
+              return s;
+            }()))
+      << "the owner counts the sets by the create menu's rules";
+  for (int i = 0; i < 30 && screen->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
+  ASSERT_EQ(screen->state(), RoomScreen::kInRoom);
+  for (int i = 0; i < RoomScreen::kInputWait; ++i) rig.screen.Step(scene::MenuInput{});
+  rig.screen.Step(Pad(0, true));
+  EXPECT_EQ(room.decides, 1);
+  room.view.seat_ready[0] = true;
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(room.cancels, 1) << "the ready mark is taken back";
+  EXPECT_EQ(rig.link.leaves, 0);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom);
+  // The room sets its battle up and hands it over: the list ends for it.
+  room.view.phase = online::kRoomPhaseBattle;
+  EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+  EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue);
+  EXPECT_EQ(rig.screen.result(), 8);
+  EXPECT_EQ(rig.link.leaves, 0) << "the room stays for its battle";
+  // Back from it: the result window over the room, whose member event the
+  // screen's opening finishes while the player has not answered.
+  room.view.phase = online::kRoomPhaseMatchEnd;
+  room.view.member_event_step = 5;
+  room.view.seat_ready[0] = false;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kResultWindow);
+  EXPECT_EQ(rig.process().screen(), screen) << "the same screen, with its marks";
+  for (int i = 0; i < 30 && room.member_events == 0; ++i) rig.screen.Step(scene::MenuInput{});
+  EXPECT_GE(room.member_events, 1);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kResultWindow);
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(room.cancels, 1) << "the window's pads are not the room's";
+  rig.Until(RoomListProcess::kInRoom);
+  room.view.phase = online::kRoomPhaseIdle;
+  room.view.member_event_step = 0;
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(rig.link.leaves, 1);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kLeaving);
+  EXPECT_EQ(rig.process().screen(), nullptr);
 }
 
 TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {

@@ -4,17 +4,23 @@
 // menu's player match and makes a room from the create menu (its settings
 // as the menu first shows them); the second, a while later, decides the
 // search menu, finds that room on the room list, picks it and is taken in
-// as a guest, and the owner's room holds both; the guest then leaves with
-// cancel, back to the search menu, and the owner's room holds the owner
-// alone. The maker runs --no-draw; the seeker keeps a picture of the room
-// list.
+// as a guest, and the owner's room holds both, each on the room's screen.
+// Both get ready there: the room's battle follows (the computer plays it,
+// cut short), and both come back from it into the room through the result
+// window. The guest then answers it and leaves with cancel, back to the
+// search menu, and the owner's room holds the owner alone. The maker runs
+// --no-draw; the seeker keeps pictures of the room list, the room as it
+// sees it and the result window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +38,12 @@ using Clock = std::chrono::steady_clock;
 // between pad and keyboard on a clock of their own).
 constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
+// The result window's countdown number and its cursor's pulsing bar,
+// likewise: the window opens when the battle's length lets it.
+struct Band {
+  int top, bottom, left, right;
+};
+constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
 
 // The title, the main menu, three steps down to the network entry.
 constexpr const char* kToNetwork =
@@ -64,11 +76,26 @@ constexpr const char* kFind =
 // The search and the list's rows take this long at most on loopback.
 constexpr int kListWait = 240;
 constexpr const char* kPick = "1 5A 5     # the room highlighted: joined\n";
-// In the room a while, then cancel leaves it for the search menu.
+// In the room a while (the join and the screen's opening), then both press
+// decide for a while: ready, and the battle is on.
+constexpr int kInRoomWait = 400;
+constexpr int kReadyPresses = 8;
+// The battle (cut at battle frame 600) and the way back into the room take
+// this long at most; the result window stays up 15 seconds untouched.
+constexpr int kBattleWait = 1300;
+// The guest's cancels: the result window answered, then the room left.
 constexpr const char* kLeave =
-    "400 5 5\n"
+    "1 5B 5     # the result window: cancel answers it\n"
+    "150 5 5\n"
     "1 5B 5     # in the room: cancel leaves it\n";
 constexpr int kAfterFrames = 900;
+
+// Decide once every 30 frames.
+std::string Presses(int count) {
+  std::string pads;
+  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
+  return pads;
+}
 
 // A save folder whose settings trust the server and name the player (the
 // server is named on the command line).
@@ -77,10 +104,10 @@ std::string SaveFor(const std::string& dir, const testsupport::VrkgameServerProc
   return dir;
 }
 
-// The room list is on the seeker's screen at the picture's frame; it is
-// regenerated with
+// The room list, the room and the result window are on the seeker's screen
+// at the pictures' frames; they are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListEndToEnd.*'
-// (look at tests/online/data/room_list.png before committing it).
+// (look at tests/online/data/room_list*.png before committing them).
 TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAndIsTakenIn) {
   const std::string root = MakeTempDir("room_list");
   testsupport::VrkgameServerProcess server(std::filesystem::path(root) / "server");
@@ -88,26 +115,44 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string maker_dir = SaveFor(root + "/maker", server, "Maker");
   const std::string seeker_dir = SaveFor(root + "/seeker", server, "Seeker");
   const std::string head = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n";
-  const std::string maker_pads = head + kToPlayerMatch + kMake + std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
-  const std::string seeker_pads =
-      seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + kLeave + std::to_string(kAfterFrames) + " 5 5\n";
+  const std::string seeker_in_room =
+      seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
+  const std::string seeker_ready = seeker_in_room + Presses(kReadyPresses);
+  const std::string seeker_back = seeker_ready + std::to_string(kBattleWait) + " 5 5\n";
+  const std::string seeker_pads = seeker_back + kLeave + std::to_string(kAfterFrames) + " 5 5\n";
+  // The maker presses decide on the same frames as the seeker, and answers
+  // its result window with decide as the seeker answers its own.
+  const std::string maker_made = head + kToPlayerMatch + kMake;
+  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_in_room) - FramesOf(maker_made)) +
+                                 " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n" +
+                                 "1 5A 5     # the result window: decide answers it\n" +
+                                 std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
+  const int room_frame = FramesOf(seeker_in_room) - 10;
+  const int window_frame = FramesOf(seeker_back) - 10;
   std::filesystem::create_directories(maker_dir);
   std::filesystem::create_directories(seeker_dir);
   RunningGame maker({"--runtime-dir", maker_dir, "--save", maker_dir, "--headless", "--no-draw", "--pads",
-                     WritePadsFile(maker_dir, maker_pads), "--server", server.address, "--frames",
-                     std::to_string(FramesOf(maker_pads))});
+                     WritePadsFile(maker_dir, maker_pads), "--server", server.address, "--online-battle-frames",
+                     "600", "--online-battle-cpu", "--frames", std::to_string(FramesOf(maker_pads))});
   RunningGame seeker({"--runtime-dir", seeker_dir, "--save", seeker_dir, "--headless", "--pads",
                       WritePadsFile(seeker_dir, seeker_pads), "--server", server.address, "--print-screen-at",
-                      std::to_string(list_frame), "--frames", std::to_string(FramesOf(seeker_pads))});
+                      std::to_string(list_frame) + "," + std::to_string(room_frame) + "," +
+                          std::to_string(window_frame),
+                      "--online-battle-frames", "600", "--online-battle-cpu", "--frames",
+                      std::to_string(FramesOf(seeker_pads))});
   // Over once the owner's room has held the guest and lost it again (or a
   // game ends).
-  const auto deadline = Clock::now() + std::chrono::minutes(3);
+  // Over once the owner's room has held the guest, come back from the
+  // battle, answered its result window and lost the guest again (or a game
+  // ends).
+  const auto deadline = Clock::now() + std::chrono::minutes(4);
   while (Clock::now() < deadline && maker.Alive() && seeker.Alive()) {
     const std::string held = maker.OutputSoFar();
-    const size_t two = held.find("network menu: the room holds 2 members\n");
-    if (two != std::string::npos && held.find("network menu: the room holds 1 members\n", two) != std::string::npos &&
+    const size_t answered = held.find("network menu: the result window answers ");
+    if (answered != std::string::npos &&
+        held.find("network menu: the room holds 1 members\n", answered) != std::string::npos &&
         CountOf(seeker.OutputSoFar(), "network menu: the player-match search menu opens\n") == 2)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -122,30 +167,79 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_EQ(CountOf(m, "network menu: making the room \"Maker\" of 9 members\n"), 1u) << m << made.err;
   EXPECT_EQ(CountOf(m, "network menu: hosting room "), 1u) << m << made.err;
   EXPECT_EQ(CountOf(m, "network menu: in the room as its owner\n"), 1u) << m;
-  EXPECT_EQ(CountOf(m, "network menu: the room holds 2 members\n"), 1u) << m << made.err;
+  // Two members in the room on the way in and again back from its battle.
+  EXPECT_EQ(CountOf(m, "network menu: the room holds 2 members\n"), 2u) << m << made.err;
   EXPECT_EQ(CountOf(s, "network menu: searching the rooms, keyword \"\"\n"), 1u) << s << sought.err;
   EXPECT_EQ(CountOf(s, "network menu: the room list shows 1 rooms\n"), 1u) << s << sought.err;
   EXPECT_EQ(CountOf(s, "network menu: joining the room \"Maker\"\n"), 1u) << s;
   EXPECT_EQ(CountOf(s, "network menu: in the room as a guest\n"), 1u) << s << sought.err;
-  EXPECT_EQ(CountOf(s, "network menu: the room holds 2 members\n"), 1u) << s << sought.err;
+  EXPECT_EQ(CountOf(s, "network menu: the room holds 2 members\n"), 2u) << s << sought.err;
   EXPECT_EQ(CountOf(m + s, "the room list failed"), 0u) << m << s;
+  // On the room's screen both got ready; the room's battle followed, the
+  // owner player 1, the guest player 2, and it ended alike on both.
+  for (const std::string* out : {&m, &s}) {
+    EXPECT_EQ(CountOf(*out, "network menu: room screen: player 1 is ready\n"), 1u) << *out;
+    EXPECT_EQ(CountOf(*out, "network menu: room screen: player 2 is ready\n"), 1u) << *out;
+    EXPECT_EQ(CountOf(*out, "network menu: the room's battle is due\n"), 1u) << *out;
+  }
+  EXPECT_EQ(CountOf(m, "network menu: the room's battle begins, seat 0\n"), 1u) << m << made.err;
+  EXPECT_EQ(CountOf(s, "network menu: the room's battle begins, seat 1\n"), 1u) << s << sought.err;
+  std::smatch over;
+  const std::regex over_line("online battle: the room's battle is over at (battle frame [0-9]+, winner [^,]+, "
+                             "checksum [0-9a-f]+)\n");
+  ASSERT_TRUE(std::regex_search(m, over, over_line)) << m << made.err;
+  const std::string ending = over[1];
+  EXPECT_EQ(ending.find("winner none"), std::string::npos) << ending;
+  ASSERT_TRUE(std::regex_search(s, over, over_line)) << s << sought.err;
+  EXPECT_EQ(over[1], ending);
+  // Both came back into the room through the result window, where the
+  // winner and the loser wear their marks.
+  const bool owner_won = ending.find("winner 1P") != std::string::npos;
+  for (const std::string* out : {&m, &s}) {
+    const size_t back = out->find("network menu: back from the room's battle (return 0)\n");
+    ASSERT_NE(back, std::string::npos) << *out;
+    const size_t answer = out->find("network menu: the result window answers ", back);
+    EXPECT_NE(answer, std::string::npos) << *out;
+    EXPECT_NE(out->find("network menu: the room is in phase 19\n", answer == std::string::npos ? back : answer),
+              std::string::npos)
+        << *out;
+    EXPECT_NE(out->find(std::string("network menu: room screen: win mark on player ") + (owner_won ? "1" : "2"), back),
+              std::string::npos)
+        << *out;
+    EXPECT_NE(out->find(std::string("network menu: room screen: lose mark on player ") + (owner_won ? "2" : "1"), back),
+              std::string::npos)
+        << *out;
+  }
   // The guest left: the owner's room is its own again, and the guest is
   // back on the search menu it came from.
   const size_t two = m.find("network menu: the room holds 2 members\n");
   EXPECT_NE(m.find("network menu: the room holds 1 members\n", two == std::string::npos ? 0 : two), std::string::npos)
       << m;
   EXPECT_EQ(CountOf(s, "network menu: the player leaves the room\n"), 1u) << s;
+  EXPECT_NE(s.find("network menu: the player leaves the room\n", s.find("the result window answers")),
+            std::string::npos)
+      << s;
   EXPECT_EQ(CountOf(s, "network menu: leaving the room\n"), 1u) << s;
   EXPECT_EQ(CountOf(s, "network menu: the player-match search menu opens\n"), 2u) << s << sought.err;
 
-  const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << sought.err;
-  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++p)
-    small[p] = 0xFF000000u;
-  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/room_list.png"), 0);
-  std::filesystem::remove_all(root);
+  // The room list, the room as the guest sees it (both members, neither
+  // ready yet) and the result window over the room after the battle.
+  const char* const pictures[3] = {"room_list.png", "room_list_room.png", "room_list_result_window.png"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW;
+         ++p)
+      small[p] = 0xFF000000u;
+    for (const Band& band : kWindowClock) {
+      for (int y = band.top; y < band.bottom && k == 2; ++y)
+        for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+    }
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k]), 0)
+        << pictures[k];
+  }
 }
 
 }  // namespace
