@@ -35,11 +35,11 @@ int32_t RoomListScreenResult(int32_t process_result) {
 
 PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts,
                                      netwidgets::MenuSounds& sounds, RoomListLink* rooms,
-                                     netwidgets::NetworkWidgetSet* widgets)
+                                     netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons)
     : create_(online, parts, sounds), search_(online, parts, sounds) {
   if (rooms != nullptr && parts.dialog != nullptr)
-    room_list_ =
-        std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_, widgets);
+    room_list_ = std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_,
+                                                   widgets, buttons);
 }
 
 PlayerMatchScreen::~PlayerMatchScreen() = default;

@@ -57,9 +57,11 @@ int32_t RoomListScreenResult(int32_t process_result);
 class PlayerMatchScreen {
  public:
   // rooms null: no room list (a decided menu goes back to the root menu);
-  // widgets: the kit the room's screen draws with.
+  // widgets: the kit the room's screen draws with; buttons: the pad's
+  // buttons the room list's new search reads.
   PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
-                    RoomListLink* rooms = nullptr, netwidgets::NetworkWidgetSet* widgets = nullptr);
+                    RoomListLink* rooms = nullptr, netwidgets::NetworkWidgetSet* widgets = nullptr,
+                    BoardButtonSource* buttons = nullptr);
   ~PlayerMatchScreen();
 
   // False for a mode without a screen (the caller shows its plain one).

@@ -8,6 +8,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_player_match_steps.h"
+#include "netmenu/net_ranking_board.h"
 #include "netmenu/net_room_screen.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_text.h"
@@ -144,8 +145,14 @@ void RoomListPage::Move(int32_t step, bool fresh) {
   sounds_.PlayNormal(kCueMove);
 }
 
-int32_t RoomListPage::Update(const scene::MenuInput& input) {
+int32_t RoomListPage::Update(const scene::MenuInput& input, bool search) {
   if (empty_notice_) {
+    if (search) {
+      sounds_.PlayNormal(kCueDecide);
+      dialog_.Close();
+      empty_notice_ = false;
+      return kSearchAgain;
+    }
     if (dialog_.Tick()) return kNone;
     dialog_.Close();
     empty_notice_ = false;
@@ -168,7 +175,7 @@ int32_t RoomListPage::Update(const scene::MenuInput& input) {
     sounds_.PlayNormal(kCueCancel);
     return kBack;
   }
-  return kNone;
+  return search ? kSearchAgain : kNone;
 }
 
 void RoomListPage::Draw() {
@@ -198,7 +205,7 @@ void RoomListPage::Draw() {
 RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog,
                                  netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
                                  PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
-                                 netwidgets::NetworkWidgetSet* widgets)
+                                 netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons)
     : link_(link),
       dialog_(dialog),
       sounds_(sounds),
@@ -207,7 +214,8 @@ RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialo
       page_(dialog, sounds, look),
       look_(look),
       result_window_(sounds, look.text),
-      widgets_(widgets) {}
+      widgets_(widgets),
+      buttons_(buttons) {}
 
 RoomListProcess::~RoomListProcess() = default;
 
@@ -342,6 +350,14 @@ void RoomListProcess::StartSearch() {
   conditions_ = PlayerMatchSearch(search_.conditions(), search_.keyword(), link_.Level(), link_.Version());
   std::printf("network menu: searching the rooms, keyword \"%s\"\n", search_.keyword().c_str());
   std::fflush(stdout);
+  link_.StartSearch(conditions_);
+  dialog_.Open(kMsgSearching, kDialogLayer, 0);
+  frames_ = 0;
+  state_ = kSearching;
+}
+
+void RoomListProcess::RestartSearch() {
+  Say("searching the rooms again");
   link_.StartSearch(conditions_);
   dialog_.Open(kMsgSearching, kDialogLayer, 0);
   frames_ = 0;
@@ -496,12 +512,15 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       std::fflush(stdout);
       state_ = kList;
       return true;
-    case kList:
-      switch (page_.Update(input)) {
+    case kList: {
+      const bool search = buttons_ != nullptr && buttons_->Read().pushed[RoomListPage::kSearchButton];
+      switch (page_.Update(input, search)) {
         case RoomListPage::kJoin: StartJoin(page_.Highlighted()->index); return true;
         case RoomListPage::kBack: Resume(); return true;
+        case RoomListPage::kSearchAgain: RestartSearch(); return true;
         default: return true;
       }
+    }
     case kJoining: {
       dialog_.Tick();
       if (CheckCancel(input)) return true;

@@ -37,6 +37,7 @@ struct NetworkWidgetSet;
 
 namespace netmenu {
 
+class BoardButtonSource;
 class PlayerMatchCreateFlowStep;
 class PlayerMatchSearchFlowStep;
 class RoomScreen;
@@ -127,18 +128,23 @@ class RoomListLink {
 // The rooms found, one row each (row r centred at y 60r + 192 on a plate
 // 830 by 56 at x 225), with a cursor: up and down move (held: on the
 // first frame, the 24th and every fourth after, never wrapping; a fresh
-// press wraps), decide picks the row's room, cancel goes back. A page
-// without a room says so (message 78) and goes back once answered.
+// press wraps), decide picks the row's room, cancel goes back, the search
+// button (the pad's button 8) asks for a new search. A page without a room
+// says so (message 78) and goes back once answered, or searches again on
+// the search button (cue 156).
 class RoomListPage {
  public:
-  enum Result : int32_t { kNone = 0, kJoin = 1, kBack = 2 };
+  enum Result : int32_t { kNone = 0, kJoin = 1, kBack = 2, kSearchAgain = 3 };
+  // The pad button that searches again.
+  static constexpr int32_t kSearchButton = 8;
   static constexpr int32_t kRows = 8;
 
   RoomListPage(online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds, const MenuPanelLook& look)
       : dialog_(dialog), sounds_(sounds), look_(look) {}
   void Open(std::vector<RoomListEntry> rooms);
-  // One frame: the result (0 while it runs).
-  int32_t Update(const scene::MenuInput& input);
+  // One frame: the result (0 while it runs); search: the search button was
+  // pushed this frame.
+  int32_t Update(const scene::MenuInput& input, bool search = false);
   void Draw();
   int32_t cursor() const { return cursor_; }
   int32_t top() const { return top_; }
@@ -191,10 +197,12 @@ class RoomListProcess {
   static constexpr int32_t kMsgJoining = 30;
   static constexpr int32_t kDialogLayer = 200;
 
-  // widgets: the kit the room's screen draws with (null: it draws nothing).
+  // widgets: the kit the room's screen draws with (null: it draws nothing);
+  // buttons: the pad's buttons beyond decide and cancel (null: the list
+  // offers no new search).
   RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds,
                   const MenuPanelLook& look, PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
-                  netwidgets::NetworkWidgetSet* widgets = nullptr);
+                  netwidgets::NetworkWidgetSet* widgets = nullptr, BoardButtonSource* buttons = nullptr);
   ~RoomListProcess();
   RoomListProcess(const RoomListProcess&) = delete;
   RoomListProcess& operator=(const RoomListProcess&) = delete;
@@ -237,6 +245,8 @@ class RoomListProcess {
  private:
   void StartCreate();
   void StartSearch();
+  // The same search again from the room list (its conditions kept).
+  void RestartSearch();
   void StartJoin(int32_t index);
   void EnterRoom(bool owner);
   void OpenScreen(bool owner);
@@ -263,6 +273,7 @@ class RoomListProcess {
   MenuPanelLook look_;
   NetResultWindow result_window_;
   netwidgets::NetworkWidgetSet* widgets_;
+  BoardButtonSource* buttons_;
   std::unique_ptr<RoomScreen> screen_;
   // The room's name as the list or the create menu gave it, and the
   // create menu's choices its set rules come of (the owner's).

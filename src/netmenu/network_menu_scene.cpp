@@ -264,7 +264,7 @@ struct NetworkMenuScene::Owned {
                                                                   &panel_notice},
                                                     &context.online.Dialog(), save::sysdata::Get().network,
                                                     &save::sysdata::Language, *context.room_texts},
-                               sounds, context.room_list, &widgets)
+                               sounds, context.room_list, &widgets, context.board_buttons)
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_ranking_board.h"
 #include "netmenu/net_room_list.h"
 #include "netmenu/net_room_screen.h"
 #include "online/network_dialog.h"
@@ -123,8 +124,21 @@ scene::MenuInput Pad(uint8_t direction, bool decide = false, bool cancel = false
   return in;
 }
 
+// The pad's other buttons: `search` pushed on the next read only.
+struct OneShotButtons : BoardButtonSource {
+  BoardButtons Read() override {
+    BoardButtons b;
+    b.pushed[RoomListPage::kSearchButton] = search;
+    search = false;
+    return b;
+  }
+  bool search = false;
+};
+
 struct Rig {
-  Rig() : screen(online, PlayerMatchMenuParts{MenuPanelLook{}, &online.dialog, save, nullptr, entry}, sounds, &link) {}
+  Rig()
+      : screen(online, PlayerMatchMenuParts{MenuPanelLook{}, &online.dialog, save, nullptr, entry}, sounds, &link,
+               nullptr, &buttons) {}
   RoomListProcess& process() { return *screen.room_list(); }
   // Frames of no input until the state is reached (bounded).
   void Until(int32_t state, int frames = 200) {
@@ -155,6 +169,7 @@ struct Rig {
   NoEntry entry;
   SoundLog sounds;
   ScriptedRooms link;
+  OneShotButtons buttons;
   PlayerMatchScreen screen;
 };
 
@@ -326,6 +341,49 @@ TEST(RoomListProcess, ASearchListsTheRoomsAndTheOneDecidedIsJoined) {
   EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
   EXPECT_EQ(rig.process().result(), RoomListProcess::kRoomEnded);
   EXPECT_EQ(rig.screen.result(), 6);
+}
+
+// A search's filters as the service gets them: attribute, comparison and
+// number of each.
+std::vector<std::vector<int32_t>> FiltersOf(const online::MatchSearchConditions& search) {
+  online::SearchFilterEntry filters[7];
+  const int32_t n = search.player.filters.BuildFilters(search.player.beta, filters);
+  std::vector<std::vector<int32_t>> out;
+  for (int32_t i = 0; i < n; ++i)
+    out.push_back({filters[i].attribute, static_cast<int32_t>(filters[i].comparison), filters[i].number});
+  return out;
+}
+
+// The search button on the list searches again with the same conditions
+// and lists what it finds; on the notice of an empty list it does the same
+// (cue 156) instead of going back.
+TEST(RoomListProcess, TheSearchButtonSearchesAgainFromTheListAndFromItsEmptyNotice) {
+  for (const bool empty : {false, true}) {
+    Rig rig;
+    if (!empty) rig.link.rooms = {RoomListEntry{4, "first", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+    rig.DecideMenu(kPlayerMatchSearch);
+    rig.Until(RoomListProcess::kList);
+    const online::MatchSearchConditions first = rig.link.searched;
+    if (empty) {
+      for (int i = 0; i < 120 && !rig.online.dialog.IsFullyOpen(); ++i) rig.screen.Step(scene::MenuInput{});
+      ASSERT_EQ(rig.online.dialog.current_message(), 78) << "no room";
+    }
+    rig.link.rooms = {RoomListEntry{1, "new", "B", 1, 2}, RoomListEntry{2, "newer", "C", 2, 4}};
+    rig.buttons.search = true;
+    rig.screen.Step(scene::MenuInput{});
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kSearching) << empty;
+    EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgSearching) << empty;
+    EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"search", "search"})) << empty;
+    EXPECT_EQ(FiltersOf(rig.link.searched), FiltersOf(first)) << "the same conditions";
+    EXPECT_EQ(rig.link.searched.match_key, first.match_key);
+    if (empty) {
+      EXPECT_EQ(rig.sounds.played.back(), 156);
+    }
+    EXPECT_EQ(rig.link.leaves, 0) << "the session is kept for the new search";
+    rig.Until(RoomListProcess::kList);
+    EXPECT_EQ(rig.process().page().rooms().size(), 2u) << empty;
+  }
 }
 
 TEST(RoomListProcess, FailuresShowTheirMessageLeaveAndGoBackOrEnd) {
