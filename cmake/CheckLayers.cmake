@@ -114,8 +114,7 @@ set(BATTLE_STATE_CALLS
 # falls, and the check names a folder that calls them fewer times now so
 # that its count can be lowered.
 set(PART_ACCESSOR_CALLS
-  "battle/hits 5"
-  "battle/objects 52"
+  "battle/objects 11"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

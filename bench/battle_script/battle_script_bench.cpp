@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 #include "battle_script/battle_script.h"
 
@@ -39,7 +40,7 @@ BENCH_MoveTable <- {
 
 struct Fixture {
   CSquirrel vm{2048};
-  CBtlMoveList list;
+  CBtlMoveList list{battle::BtlState()};
   PL_EFFECT object;
   Fixture() {
     BindBattleTables(vm.GetVM());

@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/announcers.h"
 #include "battle/hits/attack_catch.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/battle_camera.h"
 #include "battle/battle_choices.h"
 #include "battle/battle_finish.h"
@@ -47,6 +49,7 @@
 #include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/hits/bound_effect_table.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_end.h"
@@ -93,6 +96,7 @@
 #include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 #include "battle/objects/update_list.h"
+#include "battle/objects/update_walk.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -476,6 +480,69 @@ inline void UpdateList_Clear() { UpdateList_Clear(BtlState()); }
 inline void UpdateList_NoteRewritten() { UpdateList_NoteRewritten(BtlState()); }
 inline uint32_t BtlObjectRef(const CHARA_DATA* object) { return BtlObjectRef(BtlState(), object); }
 inline CHARA_DATA* BtlObjectFromRef(uint32_t ref) { return BtlObjectFromRef(BtlState(), ref); }
+inline bool EffectSlotAt(const CHARA_DATA* object) { return EffectSlotIn(BtlState(), object); }
+inline bool FighterSlotAt(const CHARA_DATA* object) { return FighterSlotIn(BtlState(), object); }
+inline bool ObjectExists(const CHARA_DATA* object) { return ObjectExistsIn(BtlState(), object); }
+inline bool EntryIsLive(const BtlUpdateEntry& entry) { return EntryIsLiveIn(BtlState(), entry); }
+inline int32_t ObjectKind(const CHARA_DATA* object) { return ObjectKindIn(BtlState(), object); }
+template <class F>
+void ForEachListedEffect(F&& f) {
+  ForEachListedEffect(BtlState(), std::forward<F>(f));
+}
+template <class Lines, class F>
+void ForEachListedEffect(Lines&& lines, F&& f) {
+  ForEachListedEffect(BtlState(), std::forward<Lines>(lines), std::forward<F>(f));
+}
+inline int32_t Chara_SetPatternStart(CHARA_DATA* object, int32_t pattern) { return Chara_SetPatternStart(BtlState(), object, pattern); }
+inline void Chara_EnterPattern(CHARA_DATA* object) { Chara_EnterPattern(BtlState(), object); }
+inline void Chara_EnterFrame(CHARA_DATA* object) { Chara_EnterFrame(BtlState(), object); }
+inline int32_t Btl_GetWallBoundVector() { return Btl_GetWallBoundVector(BtlState()); }
+inline bool Chara_IsNotStopped(const CHARA_DATA* object) { return Chara_IsNotStopped(BtlState(), object); }
+inline int32_t SlowMotionList_GetTick() { return SlowMotionList_GetTick(BtlState()); }
+inline void SlowMotionList_ApplyEffect(int32_t frames) { SlowMotionList_ApplyEffect(BtlState(), frames); }
+inline int32_t StopTimeList_Update(StopTimeList* list) { return StopTimeList_Update(BtlState(), list); }
+inline int32_t Chara_GetStageOverrun(const CHARA_DATA* object) { return Chara_GetStageOverrun(BtlState(), object); }
+inline int32_t Chara_GetStageSide(const CHARA_DATA* object) { return Chara_GetStageSide(BtlState(), object); }
+inline bool BoundEffect_IsActive(const CHARA_DATA* object) { return BoundEffect_IsActive(BtlState(), object); }
+inline void Chara_StepHitStop(CHARA_DATA* object) { Chara_StepHitStop(BtlState(), object); }
+inline int32_t Chara_UpdateFacing(CHARA_DATA* object) { return Chara_UpdateFacing(BtlState(), object); }
+inline int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir) { return Chara_SetFacingNow(BtlState(), object, dir); }
+inline void Input_MirrorRecord(uint8_t rec[16]) { Input_MirrorRecord(BtlState(), rec); }
+inline PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator) { return EffectList_NextOfCreator(BtlState(), cursor, creator); }
+inline PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root) { return EffectList_NextOfRoot(BtlState(), cursor, root); }
+inline void Chara_SetHitShake(CHARA_DATA* c, int32_t level) { Chara_SetHitShake(BtlState(), c, level); }
+inline bool Chara_SetKeyCheck(CHARA_DATA* c, bool on) { return Chara_SetKeyCheck(BtlState(), c, on); }
+inline int32_t Chara_CallHitInterrupt(CHARA_DATA* object) { return Chara_CallHitInterrupt(BtlState(), object); }
+inline int32_t Chara_CallFrameUpdate(CHARA_DATA* object) { return Chara_CallFrameUpdate(BtlState(), object); }
+inline int32_t Chara_CallUpdate(CHARA_DATA* object) { return Chara_CallUpdate(BtlState(), object); }
+inline int32_t Chara_CallFrameUpdateExisting(CHARA_DATA* object) { return Chara_CallFrameUpdateExisting(BtlState(), object); }
+inline int32_t Chara_CallUpdateExisting(CHARA_DATA* object) { return Chara_CallUpdateExisting(BtlState(), object); }
+inline int32_t Chara_CallFinalize(CHARA_DATA* object) { return Chara_CallFinalize(BtlState(), object); }
+inline bool UpdateList_IsLive(const BtlUpdateEntry& entry) { return UpdateList_IsLive(BtlState(), entry); }
+inline bool Btl_IsEffectSlot(const CHARA_DATA* object) { return Btl_IsEffectSlot(BtlState(), object); }
+inline const CBtlCamera& Btl_Camera() { return BtlState().BtlCamera; }
+inline CHARA_DATA* Chara_FindNearEnemy(const CHARA_DATA* object, int32_t mode, int32_t max) {
+  return Chara_FindNearEnemy(BtlState(), object, mode, max);
+}
+inline CHARA_DATA* Chara_GetTargetDistanceX(const CHARA_DATA* object, int32_t* distance) {
+  return Chara_GetTargetDistanceX(BtlState(), object, distance);
+}
+inline int32_t Chara_GetNearEnemyCatchDistance(const CHARA_DATA* object) { return Chara_GetNearEnemyCatchDistance(BtlState(), object); }
+inline int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info) { return Btl_ApplyToActivePlayer(BtlState(), side, info); }
+inline int32_t Chara_AttackWouldHit(const CHARA_DATA* object) { return Chara_AttackWouldHit(BtlState(), object); }
+inline int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode) { return InputHistory_Push(BtlState(), fighter, mode); }
+
+// A script budget counted in the running battle's part: for the code above
+// the objects that runs scripts of the battle VM (CPU readers, lessons,
+// talk stages, the battle's own script calls).
+class RunningScriptBudget {
+ public:
+  explicit RunningScriptBudget(squirrel::HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget)
+      : scope_(BtlState(), vm, budget) {}
+
+ private:
+  ScriptBudgetScope scope_;
+};
 
 // The running battle's save names its fields into the map it records into.
 inline void BtlState_NameField(const uint8_t* at, const char* name, char kind = 0) {

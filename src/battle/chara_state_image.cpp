@@ -2698,7 +2698,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
         continue;
       }
       if (i + 1 < count && list->links[i + 1] != nullptr) PrefetchObject(list->links[i + 1], true);
-      e->ResetUnlisted(kEffectResetKind);
+      e->ResetUnlisted(BtlState(), kEffectResetKind);
       e->unique = 0;
     }
   }
@@ -2711,7 +2711,7 @@ size_t EffectPool_LoadState(BtlStateReader& r, bool commit) {
     // A load that stops half way (only a load without its check pass can):
     // an object it did not reach is left as the whole reset leaves it.
     for (size_t slot = 0; slot < kPlEffectCount; ++slot) {
-      if (cleared.test(slot) && !read.test(slot)) BtlState().PlEffect[slot].ResetUnlisted(kEffectResetKind);
+      if (cleared.test(slot) && !read.test(slot)) BtlState().PlEffect[slot].ResetUnlisted(BtlState(), kEffectResetKind);
     }
   }
   LoadEffectList(r, &scratch[0], read, true);
@@ -3177,7 +3177,7 @@ size_t EffectPool_LoadSnapshot(BtlStateReader& r, bool commit) {
       if (in_play.test(slot)) continue;
       in_play.set(slot);
       if (listed.test(slot)) continue;
-      e->ResetUnlisted(kEffectResetKind);
+      e->ResetUnlisted(BtlState(), kEffectResetKind);
       e->unique = 0;
     }
     const int32_t old_count = std::clamp(s.EffectList.count, 0, kPlEffectCount);

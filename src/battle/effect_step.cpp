@@ -59,7 +59,7 @@ void PlEffect_ResetAll() {
   for (PL_EFFECT& e : BtlState().PlEffect) {
     e.exist = 0;
     e.unique = 0;
-    e.Reset(kEffectResetKind);
+    e.Reset(BtlState(), kEffectResetKind);
   }
   BtlState().EffectList.count = 0;
   for (PL_EFFECT*& link : BtlState().EffectList.links) link = nullptr;

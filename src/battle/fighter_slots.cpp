@@ -35,6 +35,8 @@ void BtlFighterSlot_SetMoveList(int32_t slot, std::unique_ptr<CBtlMoveList> list
   state.PlayerData[slot].script = state.move_lists[slot].get();
 }
 
+std::unique_ptr<CBtlMoveList> BtlFighterSlot_MakeMoveList() { return std::make_unique<CBtlMoveList>(BtlState()); }
+
 CBtlMoveList* BtlFighterSlot_MoveList(int32_t slot) { return IsSlot(slot) ? BtlState().move_lists[slot].get() : nullptr; }
 
 void BtlFighterSlot_SetLoadingChara(int32_t chara) { BtlState().VsLoadingChara = chara; }

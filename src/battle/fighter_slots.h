@@ -28,6 +28,8 @@ int32_t BtlFighterSlot_Of(const PLAYER_DATA* player);
 // old, and the slot's fighter runs by it. Unbinding first (a null list)
 // lets the old one go before a new script of the same name is filed.
 void BtlFighterSlot_SetMoveList(int32_t slot, std::unique_ptr<CBtlMoveList> list);
+// A new, unbound script object of the running battle's.
+std::unique_ptr<CBtlMoveList> BtlFighterSlot_MakeMoveList();
 CBtlMoveList* BtlFighterSlot_MoveList(int32_t slot);
 
 // The character whose scripts are loading (what the scripts' question of

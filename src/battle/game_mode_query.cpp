@@ -35,6 +35,19 @@ int32_t GameMode_GetKind(int32_t mode, int32_t sub) {
   return mode >= 1 && mode <= 5 ? kModeKindNormal : -1;
 }
 
+// The scripts' stage record asks the running battle's mode, whatever the
+// instance holds.
+int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return BtlSetting().GetGameMode() == 0 ? 1 : 0; }
+
+int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
+  const CBtlSetting& setting = BtlSetting();
+  const int32_t mode = setting.GetGameMode();
+  if (mode == 3 || (mode == 0 && setting.GetSinglePlayKind() == 1)) return 1;
+  if (mode == 4) return 2;
+  if (mode == 5) return 3;
+  return 0;
+}
+
 int32_t GameMode_GetCurrentKind() {
   return GameMode_GetKind(BtlSetting().GetGameMode(), BtlSetting().GetSinglePlayKind());
 }

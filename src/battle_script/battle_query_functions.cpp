@@ -126,6 +126,7 @@ MvStageStatus GetMvStageStatus() {
   return out;
 }
 
+
 // A talk scene over the battle holds its script until the talk ends.
 int32_t TalkScript_IsDone() { return Btl_IsTalkHolding() != 0 ? 0 : 1; }
 

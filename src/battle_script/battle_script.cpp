@@ -19,7 +19,7 @@ namespace battle_script {
 namespace {
 
 bool LoadBudgeted(CSquirrel* vm, const char* path, const char* name) {
-  ScriptBudgetScope budget(vm->GetVM());
+  battle::RunningScriptBudget budget(vm->GetVM());
   return vm->LoadScriptFile(path, name);
 }
 

@@ -115,7 +115,7 @@ void AddCommand(CBtlCmdRecord* rec, const std::string& text, Reporter& r) {
 
 int32_t CallWithFighter(const Sqrat::Object& fn, const Sqrat::Object& env, PLAYER_DATA* fighter) {
   CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{fighter, 0});
-  ScriptBudgetScope budget(fn.GetVM());
+  battle::RunningScriptBudget budget(fn.GetVM());
   int32_t result = 0;
   SqObject_CallInt(fn, env, {}, &result);
   return result;

@@ -59,7 +59,7 @@ int32_t ShowMessage(int32_t x, int32_t y, const char* text, int32_t time, int32_
   PLAYER_DATA* p = TalkPlayer(owner);
   if (p == nullptr) return owner != nullptr ? 1 : 0;
   CBtlTalk& talk = p->talk;
-  talk.UpdatePosition(nullptr);
+  talk.UpdatePosition(Btl_Camera(), nullptr);
   if (time < 0) {
     talk.Clear();
   } else {
@@ -70,7 +70,7 @@ int32_t ShowMessage(int32_t x, int32_t y, const char* text, int32_t time, int32_
       const int32_t number = std::atoi(line + 2);
       line = number < 0 ? "" : list->Get(number);
     }
-    talk.ComputeScreenPos(x, y);
+    talk.ComputeScreenPos(Btl_Camera(), x, y);
     talk.SetText(line, time);
     talk.flags = kind;
   }
@@ -99,7 +99,7 @@ void Chara_SetMessageDelay(int32_t n) {
 int32_t Chara_JoinMessage(int32_t attach) {
   CHARA_DATA* owner = TalkOwner();
   if (owner == nullptr) return 0;
-  if (PLAYER_DATA* p = TalkPlayer(owner)) p->talk.UpdatePosition(attach != 0 ? owner : nullptr);
+  if (PLAYER_DATA* p = TalkPlayer(owner)) p->talk.UpdatePosition(Btl_Camera(), attach != 0 ? owner : nullptr);
   return 1;
 }
 

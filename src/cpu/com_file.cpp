@@ -1,6 +1,7 @@
 // Reading an AI file's "global_com_tmp" table into a skill set.
 #include <cstring>
 
+#include "battle/battle_state.h"
 #include "battle/objects/script_call.h"
 #include "core/script_host.h"
 #include "cpu/btl_com.h"
@@ -121,7 +122,7 @@ bool CBtlComFile::Load(CSquirrel* vm, const char* scriptName, bool ran) {
   scriptName_ = scriptName != nullptr ? scriptName : "";
   SqFunction del;
   if (SqFunction_FromSlot(&del, Sqrat::RootTable(vm->GetVM()), kDeleteFunction)) {
-    ScriptBudgetScope budget(vm->GetVM());
+    battle::RunningScriptBudget budget(vm->GetVM());
     SqFunction_Call(&del);
   }
   SqFunction_Release(&del);
@@ -138,7 +139,7 @@ bool CBtlComFile::LoadFromFile(CSquirrel* vm, const char* path, const char* scri
   vm->DeleteRootEntry(kTempTable);
   bool ran = false;
   {
-    ScriptBudgetScope budget(vm->GetVM());
+    battle::RunningScriptBudget budget(vm->GetVM());
     ran = vm->LoadScriptFile(path, scriptName);
   }
   return Load(vm, scriptName, ran);
@@ -150,7 +151,7 @@ bool CBtlComFile::LoadFromBuffer(CSquirrel* vm, const char* data, int32_t length
   vm->DeleteRootEntry(kTempTable);
   bool ran = false;
   {
-    ScriptBudgetScope budget(vm->GetVM());
+    battle::RunningScriptBudget budget(vm->GetVM());
     ran = vm->LoadScriptBuffer(data, length, kBufferScriptName);
   }
   return Load(vm, kBufferScriptName, ran);

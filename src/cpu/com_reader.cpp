@@ -45,12 +45,12 @@ bool LevelInRange(int32_t level) { return level >= 0 && level <= 4; }
 // The script's own calls, limited like every engine call into a script.
 void CallWithReader(CBtlComDat_Reader* reader, const SqFunction& fn) {
   CComStatusStack_Auto push(reader);
-  ScriptBudgetScope budget(fn.vm);
+  battle::RunningScriptBudget budget(fn.vm);
   SqFunction_Call(const_cast<SqFunction*>(&fn));
 }
 
 int32_t CallInt(const SqFunction& fn) {
-  ScriptBudgetScope budget(fn.vm);
+  battle::RunningScriptBudget budget(fn.vm);
   return SqFunction_CallInt(const_cast<SqFunction*>(&fn));
 }
 

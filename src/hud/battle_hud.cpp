@@ -97,9 +97,9 @@ constexpr uint32_t kTalkBoxColour = 0x96000000u;
 // light text with a dark shadow, or over a dark box when it asks for one.
 // The default bitmap font at the balloon's size, or the system font where
 // none is loaded.
-void DrawTalk(const CBtlTalk& talk) {
+void DrawTalk(const CBtlCamera& camera, const CBtlTalk& talk) {
   int32_t cx = 0, cy = 0;
-  talk.ScreenPos(&cx, &cy);
+  talk.ScreenPos(camera, &cx, &cy);
   const int32_t size = talk.font_size != 0 ? talk.font_size : CBtlTalk::kDefaultFontSize;
   const bool box = (talk.flags & CBtlTalk::kFlagBox) != 0;
   gfx::CBMFont* font = gfx::GetBMFont(-1);
@@ -135,7 +135,7 @@ void TalkBalloons_DrawForBattle(const BattleView& view) {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const bool force = cockpit != nullptr && cockpit->resources_loaded != 0 && cockpit->view_mode != 1;
   for (const PLAYER_DATA& p : view.Record().PlayerData)
-    if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(p.talk);
+    if (p.exist != 0 && p.talk.ShouldDraw(force)) DrawTalk(view.Record().BtlCamera, p.talk);
 }
 
 bool HitDisplays_Shown(const BattleView& view) {

@@ -391,7 +391,7 @@ bool LoadMoveList(PLAYER_DATA* player, const std::string& path, const std::strin
   // The old list unloads its script as it goes: gone before the new script
   // of the same name is filed.
   BtlFighterSlot_SetMoveList(index, nullptr);
-  auto list = std::make_unique<battle_script::CBtlMoveList>();
+  auto list = BtlFighterSlot_MakeMoveList();
   const std::string table = Upper(name) + "_MoveTable";
   CSquirrel* vm = BattleScript_GetVM();
   bool ok = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/objects/effect_object.h"
+#include "battle/battle_state.h"
 #include "battle/objects/script_call.h"
 #include "battle_script/battle_script.h"
 #include "core/script_host.h"
@@ -385,7 +386,7 @@ bool TalkStageMoves::EnsureLoaded(std::string* why) {
 bool TalkStageMoves::Reserve(const std::string& move, std::string* why) {
   if (!EnsureLoaded(why)) return false;
   HSQUIRRELVM v = vm_->GetVM();
-  battle::ScriptBudgetScope budget(v);
+  battle::RunningScriptBudget budget(v);
   const SQInteger top = sq_gettop(v);
   SQBool taken = SQFalse;
   if (CallRoot(v, "__TalkReserve", 1, true, [&] { sq_pushstring(v, move.c_str(), -1); })) sq_getbool(v, -1, &taken);
@@ -399,7 +400,7 @@ bool TalkStageMoves::ReserveById(int32_t number, std::string* why) {
   HSQUIRRELVM v = vm_->GetVM();
   std::string move;
   {
-    battle::ScriptBudgetScope budget(v);
+    battle::RunningScriptBudget budget(v);
     const SQInteger top = sq_gettop(v);
     if (CallRoot(v, "__TalkCommandMove", 1, true, [&] { sq_pushinteger(v, number); }) &&
         sq_gettype(v, -1) == OT_STRING) {
@@ -421,7 +422,7 @@ void TalkStageMoves::Step(TalkMoveBody* body) {
   HSQUIRRELVM v = vm_->GetVM();
   sq_setforeignptr(v, body);
   {
-    battle::ScriptBudgetScope budget(v);
+    battle::RunningScriptBudget budget(v);
     const SQInteger top = sq_gettop(v);
     CallRoot(v, "__TalkStep", 0, false, [] {});
     sq_settop(v, top);

@@ -429,7 +429,7 @@ bool CTutorialChara::LoadSuccessFuncs(const std::string& setFolder) {
   vm->UnloadScript(kSuccessMakeScript);
   bool ran = false;
   {
-    battle::ScriptBudgetScope budget(vm->GetVM());
+    battle::RunningScriptBudget budget(vm->GetVM());
     ran = vm->LoadScriptFile(path.c_str(), kSuccessScript);
   }
   if (!ran) {
@@ -464,7 +464,7 @@ bool CTutorialChara::CallSuccessFunc(int32_t n, battle::CHARA_DATA* fighter) con
   Sqrat::Object function;
   if (!list.GetAt(&function, n)) return false;
   battle::CBtlStatusStack_Auto current(&battle::Btl_GlobalStatusStack(), battle::BtlStatusEntry{fighter, 0});
-  battle::ScriptBudgetScope budget(vm->GetVM());
+  battle::RunningScriptBudget budget(vm->GetVM());
   squirrel::sqstd_clearerrorwhere();
   if (SqObject_CallInt(function, root, {}, nullptr)) return true;
   // The language's report names the fault; this line names the lesson's

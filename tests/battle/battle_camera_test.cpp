@@ -40,7 +40,7 @@ TEST_F(BattleCameraTest, FramingZoomFromTheFightersSpread) {
   for (const Case& c : cases) {
     cam = CBtlCamera{};
     cam.points = c.points;
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_FLOAT_EQ(cam.view.zoom, c.zoom) << c.points.back().x << " " << c.points.front().y;
   }
 }
@@ -49,7 +49,7 @@ TEST_F(BattleCameraTest, FightersFarPastTheWallsKeepAPositiveZoom) {
   for (int32_t apart : {3068, 3069, 4000, 100000, 16000000}) {
     cam = CBtlCamera{};
     cam.points = {{-apart * 64, 0}, {apart * 64, 0}};
-    for (int i = 0; i < 60; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+    for (int i = 0; i < 60; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_GT(cam.view.zoom, 0.0f) << apart;
     EXPECT_GT(cam.smoothed.zoom, 0.0f) << apart;
     EXPECT_GT(cam.display.zoom, 0.0f) << apart;
@@ -61,16 +61,16 @@ TEST_F(BattleCameraTest, FightersFarPastTheWallsKeepAPositiveZoom) {
 
 TEST_F(BattleCameraTest, WidensAtOnceAndNarrowsAfterFortyFrames) {
   TrackApart(1400);
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_LT(cam.smoothed.zoom, 1.0f);  // widening starts on the first update
-  for (int i = 0; i < 100; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+  for (int i = 0; i < 100; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   const float wide = cam.smoothed.zoom;
   TrackApart(200);
   for (int i = 0; i < 40; ++i) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_FLOAT_EQ(cam.smoothed.zoom, wide) << i;
   }
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_GT(cam.smoothed.zoom, wide);
 }
 
@@ -78,7 +78,7 @@ TEST_F(BattleCameraTest, TrueCameraStepsBetweenTwoAndTwoHundredPixels) {
   cam.points = {{50000, 0}, {50000, 0}};
   int32_t last = cam.smoothed.x;
   while (cam.smoothed.x != cam.view.x || last == 0) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     const int32_t step = cam.smoothed.x - last;
     EXPECT_GE(step, 0);
     EXPECT_LE(step, 25600);
@@ -95,7 +95,7 @@ TEST_F(BattleCameraTest, HorizontalQuakeFollowsThePattern) {
   EXPECT_EQ(CBtlCamera_Element::SetQuake(&cam, 20, 1, 0), 0);  // nothing active before the update
   const int32_t want[] = {1024, 0, -1024, 0, 2048, 0, -2048, 0, 1024, 0, -1024, 0, 2048, 0, -2048, 0, 1024, 0, -1024, 0};
   for (int32_t i = 0; i < 20; ++i) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_EQ(cam.display.x, want[i]) << "update " << i + 1;
   }
   EXPECT_EQ(cam.quakes[cam.quake_active].frames, 0);
@@ -146,7 +146,7 @@ TEST_F(BattleCameraTest, FramingLockCountsOnlyFramingUpdates) {
     cam = CBtlCamera{};
     if (c.tracked) cam.points = {{-20000, 0}, {60000, 0}};
     CBtlCamera_Element::SetFramingLock(&cam, c.flags, c.frames);
-    for (int32_t i = 0; i < c.updates; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+    for (int32_t i = 0; i < c.updates; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_EQ(cam.lock_flags, c.flags_after) << c.what;
     EXPECT_EQ(cam.lock_frames, c.frames_after) << c.what;
   }
@@ -154,7 +154,7 @@ TEST_F(BattleCameraTest, FramingLockCountsOnlyFramingUpdates) {
   cam = CBtlCamera{};
   cam.points = {{-20000, -150000}, {60000, 0}};
   CBtlCamera_Element::SetFramingLock(&cam, _CamUpdateFlag_NoX, -1);
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_EQ(cam.view.x, 0);
   EXPECT_LT(cam.view.y, 0);
 }
@@ -192,7 +192,7 @@ TEST_F(BattleCameraTest, FocusEasesInHoldsAndEasesOut) {
   std::vector<int32_t> states;
   std::vector<float> weights;
   for (int i = 0; i < 41; ++i) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     states.push_back(cam.focus[0].state);
     weights.push_back(cam.focus[0].weight);
   }
@@ -209,7 +209,7 @@ TEST_F(BattleCameraTest, FocusEasesInHoldsAndEasesOut) {
   fresh.points.clear();
   r.hold_frames = 100;
   CBtlCamera_Element::SetFocus(&fresh, r);
-  for (int i = 0; i < 20; ++i) CBtlCamera_Element::UpdatePosition(&fresh);
+  for (int i = 0; i < 20; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &fresh);
   EXPECT_EQ(fresh.display.x, 50000);
 }
 
@@ -219,15 +219,15 @@ TEST_F(BattleCameraTest, ClippingOnFromOffHoldsTheOldViewThenReturns) {
   EXPECT_FALSE(cam.clip_transition.Active());
   CBtlCamera_Element::SetClipping(&cam, 0);
   cam.points = {{400000, 0}, {400000, 0}};
-  for (int i = 0; i < 200; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+  for (int i = 0; i < 200; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   const int32_t outside = cam.display.x;
   EXPECT_GT(outside, (1280 + 128) * 128);
   CBtlCamera_Element::SetClipping(&cam, 2);  // out frames 0
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_EQ(cam.display.x, outside);
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_EQ(cam.display.x, outside);
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   EXPECT_LT(cam.display.x, outside);
   EXPECT_FALSE(cam.clip_transition.Active());
 }
@@ -251,7 +251,7 @@ TEST_F(BattleCameraTest, StateBlockRoundTrips) {
   r.in_frames = 5;
   r.hold_frames = 5;
   CBtlCamera_Element::SetFocus(&cam, r);
-  for (int i = 0; i < 3; ++i) CBtlCamera_Element::UpdatePosition(&cam);
+  for (int i = 0; i < 3; ++i) CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
   CBtlCamera_Element::PushHistory(&cam, 0.5f);
   std::vector<uint8_t> image(4096);
   const int32_t n = BtlCamera_Save(image.data());
@@ -261,7 +261,7 @@ TEST_F(BattleCameraTest, StateBlockRoundTrips) {
   EXPECT_EQ(BtlCamera_Check(image.data(), static_cast<size_t>(n) - 1), 0);
   std::vector<int32_t> xs;
   for (int i = 0; i < 10; ++i) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     xs.push_back(cam.display.x);
   }
   cam = CBtlCamera{};
@@ -270,7 +270,7 @@ TEST_F(BattleCameraTest, StateBlockRoundTrips) {
   ASSERT_EQ(BtlCamera_Save(again.data()), n);
   EXPECT_EQ(std::memcmp(image.data(), again.data(), static_cast<size_t>(n)), 0);
   for (int i = 0; i < 10; ++i) {
-    CBtlCamera_Element::UpdatePosition(&cam);
+    CBtlCamera_Element::UpdatePosition(BtlState(), &cam);
     EXPECT_EQ(cam.display.x, xs[static_cast<size_t>(i)]) << i;
   }
 }

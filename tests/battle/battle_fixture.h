@@ -175,7 +175,7 @@ class BattleFixture : public ::testing::Test {
   }
 
   core::CSquirrel* vm_ = nullptr;
-  battle::CBtlMoveList list_;
+  battle::CBtlMoveList list_{battle::BtlState()};
   battle::PLAYER_DATA* fighter_ = nullptr;
   squirrel::SQPRINTFUNCTION previous_ = nullptr;
 };

@@ -192,7 +192,7 @@ void ClearBattle() {
   }
   BtlState().PlayerDataSpare.ReleaseAll();
   for (PL_EFFECT& e : BtlState().PlEffect) {
-    if (e.exist != 0) e.Reset(0);
+    if (e.exist != 0) e.Reset(battle::BtlState(), 0);
   }
   BtlState().EffectList = EffectList{};
   BtlState().EffectListPrevSave = EffectList{};
@@ -886,7 +886,7 @@ TEST_F(BattleStateImageTest, SnapshotTakesBackSpawnsAndEndsOfEffects) {
   spawned.exist = 1;
   spawned.move.name = "Mv_Spawned";
   BtlState().EffectList.links[BtlState().EffectList.count++] = &spawned;
-  BtlState().PlEffect[7].Reset(0);
+  BtlState().PlEffect[7].Reset(battle::BtlState(), 0);
   owner.my_objects = {&spawned, nullptr, &spawned};
   owner.move.name = "Mv_Other";
   ASSERT_NE(SaveImage(true), image);

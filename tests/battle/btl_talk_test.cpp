@@ -56,7 +56,7 @@ TEST(BtlTalkTest, ALongLineLosesItsEndOnACharacterBoundary) {
 
 TEST(BtlTalkTest, DetachingKeepsTheBalloonWhereItStands) {
   CBtlCamera_Element::Reset(&BtlState().BtlCamera);
-  CBtlCamera_Element::UpdatePosition(&BtlState().BtlCamera);
+  CBtlCamera_Element::UpdatePosition(BtlState(), &BtlState().BtlCamera);
   PLAYER_DATA& owner = BtlState().PlayerData[3];
   owner.pos_x = 200 * 128;
   owner.pos_y = 0;
@@ -65,19 +65,19 @@ TEST(BtlTalkTest, DetachingKeepsTheBalloonWhereItStands) {
   t.x = 10;
   t.y = -100;
   int32_t sx = 0, sy = 0;
-  t.ScreenPos(&sx, &sy);
-  t.UpdatePosition(nullptr);
+  t.ScreenPos(BtlState().BtlCamera, &sx, &sy);
+  t.UpdatePosition(BtlState().BtlCamera, nullptr);
   EXPECT_EQ(t.owner, nullptr);
   EXPECT_EQ(t.x, sx);
   EXPECT_EQ(t.y, sy);
   // And back: offsets from the owner's screen point again.
-  t.UpdatePosition(&owner);
+  t.UpdatePosition(BtlState().BtlCamera, &owner);
   EXPECT_EQ(t.x, 10);
   EXPECT_EQ(t.y, -100);
   // Anchored balloons do not move their offsets.
   t.SetOffsets(5, 6);
   EXPECT_EQ(t.anchored, 1);
-  t.UpdatePosition(nullptr);
+  t.UpdatePosition(BtlState().BtlCamera, nullptr);
   EXPECT_EQ(t.owner, &owner);
   owner.pos_x = 0;
 }

@@ -187,7 +187,7 @@ TEST_F(CharaBoundTest, LandingStopsTheKnockBackAndStartsTheNextStage) {
 TEST_F(CharaBoundTest, TheBoundMoveNameFollowsTheReaction) {
   const char* const kScript = "BoundChara <- { Mv_Bound_0012 = {} }";
   ASSERT_TRUE(RunScriptBuffer(vm_.GetVM(), kScript, static_cast<int32_t>(std::strlen(kScript))));
-  CBtlMoveList list;
+  CBtlMoveList list{BtlState()};
   ASSERT_TRUE(list.Bind(&vm_, "BoundChara"));
   body_->script = &list;
   struct Case {

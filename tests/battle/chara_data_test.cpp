@@ -278,7 +278,7 @@ TEST(CharaDataTest, FightersAndEffectsShareTheBaseValues) {
   Dirty(*p);
   Dirty(*e);
   p->Reset(7);
-  e->Reset(7);
+  e->Reset(battle::BtlState(), 7);
   ExpectFields(*p, true, "PLAYER_DATA reset");
   // An effect's reset makes it type 1.
   EXPECT_EQ(e->object_type, 1);
@@ -330,7 +330,7 @@ TEST(CharaDataTest, VirtualOperationsByKind) {
     EXPECT_EQ(k.obj->GetSelf(), k.self ? k.obj : nullptr);
     EXPECT_EQ(k.obj->GetRoot(), k.obj);
     CharaEraseEvent ev{1, 0};
-    EXPECT_EQ(k.obj->CheckEraseByEvent(&ev), 0);
+    EXPECT_EQ(k.obj->CheckEraseByEvent(battle::BtlState(), &ev), 0);
   }
   EXPECT_EQ(c.IsExist(), 1);
   EXPECT_EQ(p->IsExist(), 0);
@@ -527,7 +527,7 @@ TEST(CharaDataTest, PoolsAndEffectList) {
   EXPECT_EQ(EffectList_Next(&cursor), &BtlState().PlEffect[10]);
   EXPECT_EQ(EffectList_Next(&cursor), &BtlState().PlEffect[11]);
   BtlState().PlEffect[10].exist = 1;
-  BtlState().PlEffect[10].Reset(300);
+  BtlState().PlEffect[10].Reset(battle::BtlState(), 300);
   EXPECT_EQ(BtlState().PlEffect[10].exist, 0);
   EXPECT_EQ(BtlState().PlEffect[10].object_no, 300);
   EXPECT_EQ(BtlState().PlEffect[10].object_type, 1);
@@ -564,7 +564,7 @@ TEST(CharaDataTest, EffectErasedByEventOnlyWithAnEnabledKind2Condition) {
       f.conditions.push_back(&blocks[i]);
     }
     CharaEraseEvent ev{c.erase, 0};
-    EXPECT_EQ(e.CheckEraseByEvent(&ev), 0);
+    EXPECT_EQ(e.CheckEraseByEvent(battle::BtlState(), &ev), 0);
     EXPECT_EQ(ev.handled, c.erased ? 1 : 0);
     EXPECT_EQ(e.exist, c.erased ? 0 : 1);
     // An erased effect is ended: its record is reset to the free number.

@@ -22,14 +22,14 @@ class LinkedObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
-    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(0);
+    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(battle::BtlState(), 0);
     UpdateList_Clear();
     body_ = &BtlState().PlayerData[0];
     body_->exist = 1;
     UpdateList_AddChara(body_, false);
   }
   void TearDown() override {
-    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(0);
+    for (int i = 0; i < 4; ++i) BtlState().PlEffect[i].Reset(battle::BtlState(), 0);
     for (PLAYER_DATA& p : BtlState().PlayerData) p.Reset(0);
     UpdateList_Clear();
   }

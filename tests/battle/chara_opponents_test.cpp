@@ -61,7 +61,7 @@ TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
   e.exist = 1;
   e.side = 1;
   battle::CFindEnemy find;
-  find.Init(&P(0));
+  find.Init(battle::BtlState(), &P(0));
   EXPECT_EQ(find.GetNext(), &P(1));
   EXPECT_EQ(find.GetNext(), &P(2));
   EXPECT_EQ(find.GetNext(), &e);
@@ -69,7 +69,7 @@ TEST_F(CharaOpponentsTest, FindEnemyWalksFightersThenEffects) {
   EXPECT_EQ(find.GetNext(), nullptr);
   EXPECT_EQ(find.GetNext(), nullptr);
   battle::CFindEnemy none;
-  none.Init(nullptr);
+  none.Init(battle::BtlState(), nullptr);
   EXPECT_EQ(none.GetNext(), nullptr);
 }
 

@@ -593,7 +593,7 @@ TEST_F(CharaOpsTest, DrawTransform) {
   q.rot_cx = q.rot_cy = 0;
   q.muki = 1;
   identity(m);
-  q.ApplyScreenTransform(m);
+  q.ApplyScreenTransform(battle::BtlState(), m);
   EXPECT_FLOAT_EQ(m[0][0], -2.0f);
   EXPECT_FLOAT_EQ(m[1][1], -2.0f);
 }

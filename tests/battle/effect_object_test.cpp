@@ -594,7 +594,7 @@ TEST_F(EffectObjectTest, ALoadOverObjectsInPlayEqualsALoadOverResetOnes) {
   for (const EffectList* list : {&BtlState().EffectList, &BtlState().EffectListPrevSave}) {
     for (int32_t i = 0; i < list->count; ++i) {
       if (PL_EFFECT* e = list->links[i]) {
-        e->ResetUnlisted(kEffectResetKind);
+        e->ResetUnlisted(battle::BtlState(), kEffectResetKind);
         e->unique = 0;
       }
     }

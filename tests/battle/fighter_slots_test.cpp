@@ -33,7 +33,7 @@ TEST_F(FighterSlots, RecordsAreTheCurrentBattlesAndNoOther) {
 }
 
 TEST_F(FighterSlots, AMoveListIsTheFightersUntilTakenOutOfPlay) {
-  auto list = std::make_unique<CBtlMoveList>();
+  auto list = std::make_unique<CBtlMoveList>(BtlState());
   CBtlMoveList* bound = list.get();
   BtlFighterSlot_SetMoveList(2, std::move(list));
   EXPECT_EQ(BtlFighterSlot_MoveList(2), bound);
@@ -43,7 +43,7 @@ TEST_F(FighterSlots, AMoveListIsTheFightersUntilTakenOutOfPlay) {
   BtlFighterSlot_SetMoveList(2, nullptr);
   EXPECT_EQ(state_->PlayerData[2].script, nullptr);
 
-  BtlFighterSlot_SetMoveList(2, std::make_unique<CBtlMoveList>());
+  BtlFighterSlot_SetMoveList(2, std::make_unique<CBtlMoveList>(BtlState()));
   state_->PlayerData[2].exist = 1;
   state_->PlayerData[2].chara_data_set = &data_;
   BtlStart_SetFighterLoaded(2, true);

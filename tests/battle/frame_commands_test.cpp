@@ -263,7 +263,7 @@ TEST_F(FrameCommandsTest, TheInterruptPassesRunTheFramesCommands) {
   EXPECT_EQ(a_.anim.frame, 3) << "a fighter";
 
   PL_EFFECT& e = BtlState().PlEffect[0];
-  e.Reset(0);
+  e.Reset(battle::BtlState(), 0);
   e.exist = 1;
   e.object_no = 240;
   e.anim.patterns = &data_;
@@ -292,7 +292,7 @@ TEST_F(FrameCommandsTest, TheInterruptPassesRunTheFramesCommands) {
       << "a frame without commands";
 
   BtlState().EffectList.links[0] = link;
-  e.Reset(0);
+  e.Reset(battle::BtlState(), 0);
   BtlState().BtlHoldWords = saved;
 }
 

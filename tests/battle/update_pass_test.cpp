@@ -105,7 +105,7 @@ TEST_F(UpdatePassTest, WithTheCharacterViewOffOnlyTheTalksOwnSlotsRun) {
   BtlState().BtlStateWords.chara_view_off = 0;
   Btl_UpdateCharas();
   EXPECT_EQ(BtlState().BtlUpdateList.count, 3);
-  effect->Reset(0);
+  effect->Reset(battle::BtlState(), 0);
   talk->exist = 0;
 }
 

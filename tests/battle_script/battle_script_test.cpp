@@ -494,7 +494,7 @@ class MoveListTest : public BattleVmTest {
     list_.Release();
     BattleVmTest::TearDown();
   }
-  CBtlMoveList list_;
+  CBtlMoveList list_{BtlState()};
   PL_EFFECT fighter_;
 };
 
@@ -509,7 +509,7 @@ TEST_F(MoveListTest, PhasesRunForTheObjectAndLeaveBothStacksEmpty) {
   EXPECT_TRUE(list_.IsEmpty());
   EXPECT_TRUE(BtlState().BtlStatusStack.IsEmpty());
 
-  CBtlMoveList unbound;
+  CBtlMoveList unbound{BtlState()};
   EXPECT_FALSE(unbound.CallMovePhase(&fighter_, "Mv_Neutral", "Init"));
   EXPECT_FALSE(unbound.Bind(BattleScript_GetVM(), "NO_MoveTable"));
 }

@@ -597,7 +597,7 @@ TEST_F(MoveTableFunctionsTest, MoveStatusNowAndAtTheMoveChange) {
   EXPECT_EQ(As("BMvTbl.GetMvHitStatus().Type"), 0);
   // An effect object keeps no snapshot.
   PL_EFFECT effect;
-  effect.Reset(240);
+  effect.Reset(battle::BtlState(), 240);
   CBtlStatusStack_Auto scope(&BtlState().BtlStatusStack, {&effect, 0});
   const std::string text = "_result <- BMvTbl.GetMvStatusBF().MvCount + BMvTbl.GetMvHitStatusBF().Count;";
   ASSERT_TRUE(RunScriptBuffer(Vm(), text.c_str(), static_cast<int32_t>(text.size()), "test"));

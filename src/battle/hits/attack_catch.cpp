@@ -59,7 +59,7 @@ int32_t CheckAttackCatch(BtlHitsState& hits, CHARA_ATK_CATCH* slot, CHARA_DATA* 
   if (Chara_GetAtkCatchRect(*slot, catcher, &box) == 0) return 0;
   CHARA_DATA* caught = nullptr;
   UpdateListIterator it;
-  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+  while (BtlUpdateEntry* e = UpdateList_NextLive(hits, &it)) {
     CHARA_DATA* c = e->object;
     if (AtkCatch_CanCatch(*slot, catcher, c) != 0 && AcAttackOverlaps(c, box)) {
       caught = c;
@@ -75,7 +75,7 @@ int32_t CheckAttackCatch(BtlHitsState& hits, CHARA_ATK_CATCH* slot, CHARA_DATA* 
   if (answer != 1) return 0;
   const uint32_t success = static_cast<uint32_t>(slot->words[0]);
   const int32_t posture = AcPosture(catcher);
-  Chara_SetHitStatus(catcher, caught, posture, kAcCatcherBits);
+  Chara_SetHitStatus(hits, catcher, caught, posture, kAcCatcherBits);
   catcher->last_catch_chara = caught;
   catcher->last_hit_chara = caught;
   catcher->work_c[1] = caught->anim.pattern;
@@ -90,7 +90,7 @@ int32_t CheckAttackCatch(BtlHitsState& hits, CHARA_ATK_CATCH* slot, CHARA_DATA* 
     }
     if ((success & _CatchSuccess_HitSub_Enemy) != 0 && caught->attack_active > 0) --caught->attack_active;
   }
-  if ((success & _CatchSuccess_FlagHit_Enemy) != 0) Chara_SetHitStatus(caught, catcher, posture, kAcCaughtBits);
+  if ((success & _CatchSuccess_FlagHit_Enemy) != 0) Chara_SetHitStatus(hits, caught, catcher, posture, kAcCaughtBits);
   return 1;
 }
 

@@ -119,7 +119,7 @@ namespace {
 
 // Pushes `o` and `r` apart when `r` is a body of the other side whose box
 // overlaps `o`'s (`box`, brought up to date after a push).
-void PushOutOf(CHARA_DATA* o, CHARA_DATA* r, HitRect* box) {
+void PushOutOf(const BtlHitsState& hits, CHARA_DATA* o, CHARA_DATA* r, HitRect* box) {
   if (r == nullptr || !Chara_CanPushAgainst(o, r) || !Chara_CanBePushed(o)) return;
   HitRect other;
   if (!OverlapBox(r, &other)) return;
@@ -130,7 +130,7 @@ void PushOutOf(CHARA_DATA* o, CHARA_DATA* r, HitRect* box) {
   // A fighter pushed past a stage edge brings the other back with it.
   for (CHARA_DATA* c : {o, r}) {
     if (c->GetObjectKind() != 1) continue;
-    const int32_t e2 = Chara_GetStageOverrun(c);
+    const int32_t e2 = Chara_GetStageOverrun(hits, c);
     if (e2 == 0) continue;
     o->pos_x -= e2;
     r->pos_x -= e2;
@@ -154,7 +154,7 @@ void Chara_ResolveBodyBox(const BtlHitsState& hits, CHARA_DATA* o) {
   HitRect box;
   if (!OverlapBox(o, &box)) return;
   for (int32_t i = 0; i < hits.BtlUpdateList.count; ++i)
-    PushOutOf(o, PushCandidate(hits.BtlUpdateList.entries[i]), &box);
+    PushOutOf(hits, o, PushCandidate(hits.BtlUpdateList.entries[i]), &box);
 }
 
 int32_t Chara_StopAtBodies(const BtlHitsState& hits, const CHARA_DATA* o, int32_t from_x, int32_t to_x, int32_t at_y) {
@@ -199,7 +199,7 @@ void Btl_RunBodyBoxPass(BtlHitsState& hits) {
   for (CHARA_DATA* o : bodies) {
     HitRect box;
     OverlapBox(o, &box);
-    for (CHARA_DATA* r : bodies) PushOutOf(o, r, &box);
+    for (CHARA_DATA* r : bodies) PushOutOf(hits, o, r, &box);
   }
   hits.PushBodiesScratch = std::move(bodies);
 }

@@ -239,13 +239,13 @@ int32_t CPcBoundEff::SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) cons
   return pattern;
 }
 
-bool BoundEffect_IsActive(const CHARA_DATA *object) {
-  return object != nullptr && object->bound_eff_no != 0 && object->bound_eff_count != 0 && Chara_IsNotStopped(object) &&
-         SlowMotionList_GetTick() == 0;
+bool BoundEffect_IsActive(BtlHitsState& hits, const CHARA_DATA *object) {
+  return object != nullptr && object->bound_eff_no != 0 && object->bound_eff_count != 0 &&
+         Chara_IsNotStopped(hits, object) && SlowMotionList_GetTick(hits) == 0;
 }
 
 bool BoundEffect_Step(BtlHitsState& hits, CHARA_DATA *object) {
-  if (!BoundEffect_IsActive(object)) return false;
+  if (!BoundEffect_IsActive(hits, object)) return false;
   hits.PcBoundEff.SpawnStep(hits, object);
   --object->bound_eff_count;
   return true;

@@ -82,7 +82,7 @@ private:
 
 // The object's bound effect runs this step: it has an entry and steps left,
 // no stop holds it and the step is not a slow-down hold frame.
-bool BoundEffect_IsActive(const CHARA_DATA *object);
+bool BoundEffect_IsActive(BtlHitsState& hits, const CHARA_DATA *object);
 // The object pass's step of a bound effect while the battle runs freely
 // (the caller leaves out paused, fast and seeking steps): when active, one
 // step of the entry (CPcBoundEff::SpawnStep) and one step fewer left.

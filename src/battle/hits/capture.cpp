@@ -33,7 +33,7 @@ bool CaptureIsStale(const BtlObjectsState& objects, const CHARA_DATA* body) {
     const BtlUpdateList& list = objects.BtlUpdateList;
     for (int32_t i = 0; i < list.count && !held; ++i) {
       const BtlUpdateEntry& e = list.entries[i];
-      if (!UpdateList_IsLive(e) || e.object->capture_chara != body) continue;
+      if (!UpdateList_IsLive(objects, e) || e.object->capture_chara != body) continue;
       if (e.object->object_no >= kCaptureEffectNo) held = true;
       if (IsCaptureBody(e.object) && !e.object->IsMoveAble()) held = true;
     }

@@ -81,12 +81,12 @@ int32_t Chara_IsLiveEnemyFighter(const CHARA_DATA* a, const CHARA_DATA* b) {
   return Chara_IsMainPlayerObject(a) != 0 && !Chara_IsOut(a) ? 1 : 0;
 }
 
-CHARA_DATA* Chara_FindNearEnemy(const CHARA_DATA* object, int32_t mode, int32_t max) {
+CHARA_DATA* Chara_FindNearEnemy(BtlObjectsState& objects, const CHARA_DATA* object, int32_t mode, int32_t max) {
   if (object == nullptr) return nullptr;
   CHARA_DATA* best = nullptr;
   int32_t best_distance = 0;
   UpdateListIterator it;
-  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+  while (BtlUpdateEntry* e = UpdateList_NextLive(objects, &it)) {
     CHARA_DATA* c = e->object;
     if (c == object || c->side == object->side || !OppIsActiveFighterBody(c) || Chara_IsOut(c)) continue;
     int32_t distance = 0;
@@ -109,24 +109,25 @@ CHARA_DATA* Chara_FindNearEnemy(const CHARA_DATA* object, int32_t mode, int32_t 
   return best;
 }
 
-CHARA_DATA* Chara_GetTargetDistanceX(const CHARA_DATA* object, int32_t* distance) {
+CHARA_DATA* Chara_GetTargetDistanceX(BtlObjectsState& objects, const CHARA_DATA* object, int32_t* distance) {
   CHARA_DATA* target = nullptr;
   if (object != nullptr) {
-    target = object->last_hit_chara != nullptr ? Btl_GetActiveFighter(object->last_hit_chara->side)
-                                               : Chara_FindNearEnemy(object, 0, 0);
+    target = object->last_hit_chara != nullptr ? Btl_GetActiveFighter(objects, object->last_hit_chara->side)
+                                               : Chara_FindNearEnemy(objects, object, 0, 0);
   }
   if (distance != nullptr) *distance = target != nullptr ? std::abs(OppOriginX(object) - OppOriginX(target)) : 0;
   return target;
 }
 
-int32_t Chara_GetNearEnemyCatchDistance(const CHARA_DATA* object) {
-  const CHARA_DATA* enemy = Chara_FindNearEnemy(object, 1, 0);
+int32_t Chara_GetNearEnemyCatchDistance(BtlObjectsState& objects, const CHARA_DATA* object) {
+  const CHARA_DATA* enemy = Chara_FindNearEnemy(objects, object, 1, 0);
   if (enemy == nullptr || enemy->frame == nullptr || enemy->frame->state == nullptr) return 0;
   if ((static_cast<uint32_t>(enemy->frame->state->asf1) & kOppCatchableFrame) == 0) return 0;
   return std::abs(OppOriginX(object) - OppOriginX(enemy));
 }
 
-void CFindEnemy::Init(const CHARA_DATA* owner) {
+void CFindEnemy::Init(BtlObjectsState& objects, const CHARA_DATA* owner) {
+  objects_ = &objects;
   owner_ = owner;
   phase_ = 0;
   end_ = kPlayerDataCount;
@@ -138,10 +139,11 @@ CHARA_DATA* CFindEnemy::GetNext() {
   if (owner_ == nullptr) return nullptr;
   while (phase_ < 2) {
     while (index_ < end_) {
-      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&BtlObjects().PlayerData[index_])
-                                  : static_cast<CHARA_DATA*>(&BtlObjects().PlEffect[index_]);
+      CHARA_DATA* c = phase_ == 0 ? static_cast<CHARA_DATA*>(&objects_->PlayerData[index_])
+                                  : static_cast<CHARA_DATA*>(&objects_->PlEffect[index_]);
       ++index_;
-      const bool exists = phase_ == 0 ? BtlObjects().PlayerData[index_ - 1].exist != 0 : BtlObjects().PlEffect[index_ - 1].exist != 0;
+      const bool exists =
+          phase_ == 0 ? objects_->PlayerData[index_ - 1].exist != 0 : objects_->PlEffect[index_ - 1].exist != 0;
       if (!exists || c == owner_ || c->side == owner_->side || Chara_IsOut(c)) continue;
       current_ = c;
       return c;
@@ -154,9 +156,9 @@ CHARA_DATA* CFindEnemy::GetNext() {
   return nullptr;
 }
 
-int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info) {
+int32_t Btl_ApplyToActivePlayer(BtlObjectsState& objects, int32_t side, BtlMvFunc::MvInterruptInfo* info) {
   UpdateListIterator it;
-  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+  while (BtlUpdateEntry* e = UpdateList_NextLive(objects, &it)) {
     CHARA_DATA* c = e->object;
     if (c->object_no != 0 || (side >= 0 && c->side != side) || !OppIsActiveFighterBody(c)) continue;
     Chara_GeneralInterrupt(c, info);
@@ -164,10 +166,10 @@ int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info) 
   return 1;
 }
 
-int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side) {
+int32_t Btl_IsSideNotCaptured(BtlHitsState& hits, int32_t side) {
   if (hits.hits_host->RoundSettling()) return 0;
   UpdateListIterator it;
-  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+  while (BtlUpdateEntry* e = UpdateList_NextLive(hits, &it)) {
     const CHARA_DATA* c = e->object;
     if (c->grv_limit != 0) return 0;
     if (c->object_no != 0 || c->side != side || !OppIsActiveFighterBody(c)) continue;
@@ -179,11 +181,11 @@ int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side) {
   return 1;
 }
 
-BtlUpdateEntry* UpdateList_NextLive(UpdateListIterator* it) {
-  BtlUpdateList& list = BtlObjects().BtlUpdateList;
+BtlUpdateEntry* UpdateList_NextLive(BtlObjectsState& objects, UpdateListIterator* it) {
+  BtlUpdateList& list = objects.BtlUpdateList;
   while (it->index < list.count) {
     BtlUpdateEntry& e = list.entries[it->index++];
-    if (!UpdateList_IsLive(e)) continue;
+    if (!UpdateList_IsLive(objects, e)) continue;
     ++it->visited;
     return &e;
   }
@@ -249,11 +251,11 @@ int32_t Chara_PredictBoxContact(const CHARA_DATA* s, HitRect a, const HitRect& r
   return 0;
 }
 
-int32_t Chara_AttackWouldHit(const CHARA_DATA* object) {
+int32_t Chara_AttackWouldHit(BtlObjectsState& objects, const CHARA_DATA* object) {
   HitRect target;
   if (Chara_GetHurtBoundingRect(object, &target) == 0) return -1;
   UpdateListIterator it;
-  while (BtlUpdateEntry* e = UpdateList_NextLive(&it)) {
+  while (BtlUpdateEntry* e = UpdateList_NextLive(objects, &it)) {
     const CHARA_DATA* s = e->object;
     HitRect attack;
     if (Chara_IsIncomingProjectile(object, s) == 0 || Chara_GetAttackBoundingRect(s, &attack) == 0) continue;

@@ -17,6 +17,7 @@
 namespace battle {
 
 struct BtlHitsState;
+struct BtlObjectsState;
 
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -45,26 +46,28 @@ int32_t Chara_IsLiveEnemyFighter(const CHARA_DATA* a, const CHARA_DATA* b);
 // The nearest opponent's active fighter in update-list order: mode 1 by the
 // distance of the origins, any other mode by |dx|; with max nonzero those
 // farther are skipped; on a tie the earlier one. Null when none.
-CHARA_DATA* Chara_FindNearEnemy(const CHARA_DATA* object, int32_t mode, int32_t max);
+CHARA_DATA* Chara_FindNearEnemy(BtlObjectsState& objects, const CHARA_DATA* object, int32_t mode, int32_t max);
 // The object's target (the active fighter of the side of its last hit
 // object, else the nearest enemy by |dx|) and |dx| to it (0 without one).
-CHARA_DATA* Chara_GetTargetDistanceX(const CHARA_DATA* object, int32_t* distance);
+CHARA_DATA* Chara_GetTargetDistanceX(BtlObjectsState& objects, const CHARA_DATA* object, int32_t* distance);
 // |dx| to the nearest enemy (by distance) while that enemy's frame is a
 // catchable one (bit 0x1 of the word after its attribute flags); else 0.
-int32_t Chara_GetNearEnemyCatchDistance(const CHARA_DATA* object);
+int32_t Chara_GetNearEnemyCatchDistance(BtlObjectsState& objects, const CHARA_DATA* object);
 
 // Walks the enemies of an owner: first the twelve fighter records, then the
 // effect objects; an object qualifies when it exists, is not the owner, is
 // on another side and is not out.
 class CFindEnemy {
  public:
-  void Init(const CHARA_DATA* owner);
+  // Walks the pools of `objects`, the part that holds the owner.
+  void Init(BtlObjectsState& objects, const CHARA_DATA* owner);
   // The next enemy, null at the end (and ever after).
   CHARA_DATA* GetNext();
   // What GetNext last returned.
   CHARA_DATA* Current() const { return current_; }
 
  private:
+  BtlObjectsState* objects_ = nullptr;
   const CHARA_DATA* owner_ = nullptr;
   int32_t phase_ = 0;
   int32_t index_ = 0;
@@ -74,11 +77,11 @@ class CFindEnemy {
 
 // Runs the interrupt on every live active fighter's body of the side (every
 // side when negative).
-int32_t Btl_ApplyToActivePlayer(int32_t side, BtlMvFunc::MvInterruptInfo* info);
+int32_t Btl_ApplyToActivePlayer(BtlObjectsState& objects, int32_t side, BtlMvFunc::MvInterruptInfo* info);
 // 0 while a round call or a finish holds the round, while any object has
 // its GRV limit, and while the side's active fighter is knocked out, in a
 // bound or captured ("Mv_Bound_Capture"); else 1.
-int32_t Btl_IsSideNotCaptured(const BtlHitsState& hits, int32_t side);
+int32_t Btl_IsSideNotCaptured(BtlHitsState& hits, int32_t side);
 
 // An update-list walk that skips entries without a live object and removed
 // ones.
@@ -86,7 +89,7 @@ struct UpdateListIterator {
   int32_t index = 0;
   int32_t visited = 0;
 };
-BtlUpdateEntry* UpdateList_NextLive(UpdateListIterator* it);
+BtlUpdateEntry* UpdateList_NextLive(BtlObjectsState& objects, UpdateListIterator* it);
 
 // ---- boxes and the projectile prediction ----
 
@@ -103,7 +106,7 @@ int32_t Chara_IsIncomingProjectile(const CHARA_DATA* self, const CHARA_DATA* s);
 int32_t Chara_PredictBoxContact(const CHARA_DATA* projectile, HitRect attack, const HitRect& target);
 // Frames until the first incoming projectile would touch the object; 0 for
 // none; -1 without a current frame.
-int32_t Chara_AttackWouldHit(const CHARA_DATA* object);
+int32_t Chara_AttackWouldHit(BtlObjectsState& objects, const CHARA_DATA* object);
 
 // ---- skill buffers and small helpers ----
 

@@ -112,14 +112,14 @@ bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self) {
     const int32_t cy = (c.top + c.bottom) / 2;
     self->attack_hit_x = cx;
     self->attack_hit_y = cy;
-    Chara_SetHitStatus(p, self, Chara_GetPosKind(p), 4u | (IsStandbyPartner(self) ? 0x20000u : 0x10000u));
+    Chara_SetHitStatus(hits, p, self, Chara_GetPosKind(p), 4u | (IsStandbyPartner(self) ? 0x20000u : 0x10000u));
     Chara_ApplyClashHit(p);
     Chara_SendClashImpact(p, self);
     Chara_SpawnClashSpark(self, cx, cy);
   }
   CHARA_DATA* q = clashes.front().first;
   const bool standby = q->object_no == 0 && q->player != nullptr && (q->player->player_flags & kPairStandbyBit) != 0;
-  Chara_SetHitStatus(self, q, Chara_GetPosKind(q), 4u | (standby ? 0x20000u : 0x10000u));
+  Chara_SetHitStatus(hits, self, q, Chara_GetPosKind(q), 4u | (standby ? 0x20000u : 0x10000u));
   Chara_ApplyClashHit(self);
   Chara_SendClashImpact(self, q);
   return true;

@@ -257,7 +257,7 @@ void CBtlComboDisp::Update(BtlHitsState& hits) {
         alpha = 1.0f;
         break;
       }
-      if (const PLAYER_DATA* victim = Btl_GetActiveFighter(side == 0 ? 1 : 0)) {
+      if (const PLAYER_DATA* victim = Btl_GetActiveFighter(hits, side == 0 ? 1 : 0)) {
         const int32_t kind = MarkKindFor(victim->wall_count, r.announced != 0, mark_kind, &flags);
         if (kind != mark_kind && kind > 1 && !PlainToRedStep(mark_kind, kind)) {
           state_frames = 0;

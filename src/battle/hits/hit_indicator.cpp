@@ -28,7 +28,7 @@ int32_t AnnouncedFighter(const BtlHitsState& hits, int32_t side, int32_t kind) {
       if (p.exist != 0 && p.side == side && p.work_byte_11[0] != 0) return i;
     }
   }
-  const PLAYER_DATA* active = Btl_GetActiveFighter(side);
+  const PLAYER_DATA* active = Btl_GetActiveFighter(hits, side);
   if (active == nullptr || active < hits.PlayerData || active >= hits.PlayerData + kPlayerDataCount) return -1;
   return static_cast<int32_t>(active - hits.PlayerData);
 }

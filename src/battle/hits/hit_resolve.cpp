@@ -679,7 +679,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
     uint32_t hs_flags = guarded ? 1u : is_catch ? 2u : (chosen < 0 || chosen == kResNoVectorChosen ? 1u : 2u);
     hs_flags |= 0x10000u;
     if (hp.vector == -2) hs_flags |= 0x80u;
-    Chara_SetHitStatus(a, t, posture, hs_flags);
+    Chara_SetHitStatus(hits, a, t, posture, hs_flags);
     if ((hp.vector != -1 || guarded) && hp.target_hit_stop >= 1) {
       CHARA_DATA* to = ResOwnerOrSelf(t);
       if (is_catch) {
@@ -789,7 +789,7 @@ void Btl_ApplyAllHits(BtlHitsState& hits) {
     ResClearReceived(o);
     o->shake_level = 0;
   }
-  ForEachListedEffect([](const PL_EFFECT* next) { PrefetchLine(&next->shake_level); }, [](PL_EFFECT* e) {
+  ForEachListedEffect(hits, [](const PL_EFFECT* next) { PrefetchLine(&next->shake_level); }, [](PL_EFFECT* e) {
     if (e->shake_level == 0) return;
     e->hit_stop = static_cast<int16_t>(e->hit_stop + e->shake_level);
     e->shake_level = 0;

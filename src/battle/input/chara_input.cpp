@@ -287,7 +287,7 @@ void Input_RefreshSide(BtlInputState& input, PLAYER_DATA* body, int32_t side) {
   Input_ReadSide(input, &word, side, body->muki != 0);
   InputRecord_SetWord(body->input_a, 0, word);
   TrainingRec_RecordStep(input);
-  InputHistory_Push(body, 1);
+  InputHistory_Push(input, body, 1);
 }
 
 int32_t Input_GetDelay(const BtlInputState& input) {
@@ -316,12 +316,12 @@ const InputHistory::Entry& InputHistory_Back(const PLAYER_DATA* fighter, int32_t
 
 const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter) { return InputHistory_Back(fighter, 0); }
 
-int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode) {
+int32_t InputHistory_Push(BtlObjectsState& objects, PLAYER_DATA* fighter, int32_t mode) {
   EnsureHistory(fighter);
   InputHistory& h = fighter->input_history;
   uint8_t rec[16];
   std::memcpy(rec, fighter->input_a, 16);
-  if (fighter->muki != 0) Input_MirrorRecord(rec);
+  if (fighter->muki != 0) Input_MirrorRecord(objects, rec);
   const uint32_t w0 = InputRecord_Word(rec, 0);
   InputHistory::Entry fresh;
   fresh.words[1] = static_cast<int32_t>(HistoryInputWord(static_cast<int32_t>(w0 >> 24), w0));
@@ -442,7 +442,7 @@ void Input_DistributeToCharas(BtlInputState& input, PLAYER_DATA* const* bodies, 
       InputRecord_SetButtons(body->input_b, a0 & 0xFFFFFFu);
       if (input.input_host->RoundCallState() == 2 || body->work_byte_9 != 0) InputRecord_Reset(body->input_a);
     }
-    InputHistory_Push(body, 0);
+    InputHistory_Push(input, body, 0);
   }
   // Every fighter's input of the frame is in: the replay moves on a frame
   // (the replay records and plays exactly the frames input is handed out).

@@ -87,7 +87,7 @@ const InputHistory::Entry& InputHistory_Top(const PLAYER_DATA* fighter);
 // Entry n steps back from the top (0 = top).
 const InputHistory::Entry& InputHistory_Back(const PLAYER_DATA* fighter, int32_t n);
 // mode 1 re-reads this step's input. Returns whether a new entry began.
-int32_t InputHistory_Push(PLAYER_DATA* fighter, int32_t mode);
+int32_t InputHistory_Push(BtlObjectsState& objects, PLAYER_DATA* fighter, int32_t mode);
 
 // ---- replay input (the data: battle/base/replay_input.h) ----
 // Recording: the fighter's input byte of the frame joins log `slot` (its

@@ -168,7 +168,7 @@ void StartPendingMove(BtlInputState& input, PLAYER_DATA* fighter, int32_t chosen
   now[kTrainFrames] = 0;
   if (fighter->obj_flag_byte != 0 && chosen < 0) return;
   if ((fighter->player_flags & kPairStandbyBit) != 0) {
-    const PLAYER_DATA* active = Btl_GetActiveFighter(fighter->side);
+    const PLAYER_DATA* active = Btl_GetActiveFighter(input, fighter->side);
     if (active != nullptr && active != fighter) fighter->cmd_unique_id = active->cmd_unique_id;
     return;
   }

@@ -45,7 +45,7 @@ void PcAuraEffect_SpawnParticle(BtlObjectsState& objects, PLAYER_DATA* owner) {
   if (owner->sp_gauge.state == CBtlSpGauge::kStateDrain && Chara_GetFrame(particle, pattern + kLiberateStep, 0) != nullptr)
     pattern += kLiberateStep;
   const int32_t frame = Chara_FindFrameId(particle, pattern, kParticleFirstFrameId + 10 * MasterRandDraw(objects, 4));
-  Chara_SetPattern(particle, pattern, frame < 0 ? 0 : frame);
+  Chara_SetPattern(objects, particle, pattern, frame < 0 ? 0 : frame);
   particle->vec.words[2] = -(200 + MasterRandDraw(objects, 600));  // y speed
   const auto facing = static_cast<uint8_t>(MasterRandDraw(objects, 2));
   if (facing != particle->muki) {

@@ -114,7 +114,7 @@ void Blend(CBtlCamera_Element* d, const CBtlFocusCamera_Element& f) {
 }
 
 // The active slot is the one with most frames left after counting down.
-void Quake(CBtlCamera* cam) {
+void Quake(const int32_t (&table)[8], CBtlCamera* cam) {
   int32_t best = 0;
   for (int32_t i = 0; i < 8; ++i) {
     BtlQuakeSlot& s = cam->quakes[i];
@@ -129,11 +129,11 @@ void Quake(CBtlCamera* cam) {
   switch (s.kind) {
     case 0:
       cam->display.y = Sat(static_cast<int64_t>(cam->display.y) -
-                           Trunc(static_cast<float>(BtlObjects().BtlQuakeTable[s.frames % 4]) * a));
+                           Trunc(static_cast<float>(table[s.frames % 4]) * a));
       break;
     case 1:
       cam->display.x = Sat(static_cast<int64_t>(cam->display.x) -
-                           Trunc(static_cast<float>(BtlObjects().BtlQuakeTable[s.frames % 8]) * a));
+                           Trunc(static_cast<float>(table[s.frames % 8]) * a));
       break;
     case 2: {
       const double r1 = RandGen_Step(&cam->rand);
@@ -193,36 +193,36 @@ const uint8_t* GetMatrix(const uint8_t* p, BtlMatrix* m) {
   return p + 64;
 }
 
-uint8_t* PutElement(uint8_t* p, const CBtlCamera_Element& e) {
-  PutBe32(p, BtlObjectRef(BtlObjects(), e.object));
+uint8_t* PutElement(BtlObjectsState& objects, uint8_t* p, const CBtlCamera_Element& e) {
+  PutBe32(p, BtlObjectRef(objects, e.object));
   p = PutWord(p + 4, e.x);
   p = PutWord(p, e.y);
   p = PutWord(p, e.z);
   return PutFloat(p, e.zoom);
 }
 
-const uint8_t* GetElement(const uint8_t* p, CBtlCamera_Element* e) {
-  e->object = BtlObjectFromRef(BtlObjects(), GetBe32(p));
+const uint8_t* GetElement(BtlObjectsState& objects, const uint8_t* p, CBtlCamera_Element* e) {
+  e->object = BtlObjectFromRef(objects, GetBe32(p));
   p = GetWord(p + 4, &e->x);
   p = GetWord(p, &e->y);
   p = GetWord(p, &e->z);
   return GetFloat(p, &e->zoom);
 }
 
-uint8_t* PutFocus(uint8_t* p, const CBtlFocusCamera_Element& f) {
+uint8_t* PutFocus(BtlObjectsState& objects, uint8_t* p, const CBtlFocusCamera_Element& f) {
   for (int32_t v : {f.in_kind, f.out_kind, f.state, f.counter, f.in_frames, f.hold_frames, f.out_frames})
     p = PutWord(p, v);
   p = PutFloat(p, f.t);
   p = PutFloat(p, f.weight);
-  return PutElement(p, f);
+  return PutElement(objects, p, f);
 }
 
-const uint8_t* GetFocus(const uint8_t* p, CBtlFocusCamera_Element* f) {
+const uint8_t* GetFocus(BtlObjectsState& objects, const uint8_t* p, CBtlFocusCamera_Element* f) {
   for (int32_t* v : {&f->in_kind, &f->out_kind, &f->state, &f->counter, &f->in_frames, &f->hold_frames, &f->out_frames})
     p = GetWord(p, v);
   p = GetFloat(p, &f->t);
   p = GetFloat(p, &f->weight);
-  return GetElement(p, f);
+  return GetElement(objects, p, f);
 }
 
 constexpr size_t kHead = 1085;  // everything before the two lists
@@ -379,7 +379,7 @@ void CBtlCamera_Element::Reset(CBtlCamera* cam) {
   cam->vertical_offset = 0.0f;
 }
 
-void CBtlCamera_Element::UpdatePosition(CBtlCamera* cam) {
+void CBtlCamera_Element::UpdatePosition(const BtlObjectsState& objects, CBtlCamera* cam) {
   Frame(cam);
   const int32_t l = ClipLimit(*cam);
   const int32_t ht = Trunc(81920.0f / SafeZoom(cam->view.zoom));
@@ -427,7 +427,7 @@ void CBtlCamera_Element::UpdatePosition(CBtlCamera* cam) {
   if (cam->clipping != 0) ClampToStage(*cam, &cam->display);
   if (cam->clip_transition.Active()) Blend(&cam->display, cam->clip_transition);
 
-  Quake(cam);
+  Quake(objects.BtlQuakeTable, cam);
   cam->display.y = Sat(static_cast<int64_t>(cam->display.y) + Trunc(cam->vertical_offset * 128.0f));
   if (cam->narrow_delay > 0) --cam->narrow_delay;
   BuildMatrices(cam);
@@ -622,10 +622,10 @@ int32_t BtlCamera_Save(BtlObjectsState& objects, uint8_t* block) {
   p = PutWord(p, static_cast<int32_t>(cam.history.size()));
   *p++ = cam.history_saved;
   for (int32_t w : objects.BtlQuakeTable) p = PutWord(p, w);
-  p = PutElement(p, cam.display);
-  p = PutElement(p, cam.smoothed);
-  p = PutElement(p, cam.view);
-  p = PutElement(p, cam.offset);
+  p = PutElement(objects, p, cam.display);
+  p = PutElement(objects, p, cam.smoothed);
+  p = PutElement(objects, p, cam.view);
+  p = PutElement(objects, p, cam.offset);
   p += RandGen_SaveState(&cam.rand, p);
   p = PutWord(p, cam.quake_active);
   for (const BtlQuakeSlot& s : cam.quakes) {
@@ -634,9 +634,9 @@ int32_t BtlCamera_Save(BtlObjectsState& objects, uint8_t* block) {
     PutBe16(p + 2, static_cast<uint16_t>(s.kind));
     p += 4;
   }
-  p = PutFocus(p, cam.focus[0]);
-  p = PutFocus(p, cam.focus[1]);
-  p = PutFocus(p, cam.clip_transition);
+  p = PutFocus(objects, p, cam.focus[0]);
+  p = PutFocus(objects, p, cam.focus[1]);
+  p = PutFocus(objects, p, cam.clip_transition);
   for (const BtlMatrix* m : {&cam.V, &cam.V2, &cam.P, &cam.S, &cam.PS, &cam.VPS}) p = PutMatrix(p, *m);
   for (const BtlVec3* e : {&cam.eye}) {
     p = PutFloat(p, e->x);
@@ -671,10 +671,10 @@ int32_t BtlCamera_Load(BtlObjectsState& objects, const uint8_t* block) {
   p = GetWord(p, &m);
   cam.history_saved = *p++ != 0 ? 1 : 0;
   for (int32_t& w : objects.BtlQuakeTable) p = GetWord(p, &w);
-  p = GetElement(p, &cam.display);
-  p = GetElement(p, &cam.smoothed);
-  p = GetElement(p, &cam.view);
-  p = GetElement(p, &cam.offset);
+  p = GetElement(objects, p, &cam.display);
+  p = GetElement(objects, p, &cam.smoothed);
+  p = GetElement(objects, p, &cam.view);
+  p = GetElement(objects, p, &cam.offset);
   p += RandGen_LoadState(&cam.rand, p);
   p = GetWord(p, &cam.quake_active);
   for (BtlQuakeSlot& s : cam.quakes) {
@@ -683,9 +683,9 @@ int32_t BtlCamera_Load(BtlObjectsState& objects, const uint8_t* block) {
     s.kind = static_cast<int16_t>(GetBe16(p + 2));
     p += 4;
   }
-  p = GetFocus(p, &cam.focus[0]);
-  p = GetFocus(p, &cam.focus[1]);
-  p = GetFocus(p, &cam.clip_transition);
+  p = GetFocus(objects, p, &cam.focus[0]);
+  p = GetFocus(objects, p, &cam.focus[1]);
+  p = GetFocus(objects, p, &cam.clip_transition);
   for (BtlMatrix* mx : {&cam.V, &cam.V2, &cam.P, &cam.S, &cam.PS, &cam.VPS}) p = GetMatrix(p, mx);
   p = GetFloat(p, &cam.eye.x);
   p = GetFloat(p, &cam.eye.y);

@@ -59,9 +59,10 @@ class CBtlCamera_Element {
   // views back to their start, the camera's generator seeded with 0; the
   // tracked points are kept.
   static void Reset(CBtlCamera* camera);
-  // The per-frame update: framing, smoothing, focus, transition, quake and
-  // the matrices.
-  static void UpdatePosition(CBtlCamera* camera);
+  // The per-frame update: framing, smoothing, focus, transition, quake (by
+  // the quake table of `objects`, the part that holds the camera) and the
+  // matrices.
+  static void UpdatePosition(const BtlObjectsState& objects, CBtlCamera* camera);
   // Returns the frames left of the active quake slot after the request.
   static int32_t SetQuake(CBtlCamera* camera, int32_t frames, int32_t kind, int32_t strength);
   static void SetClipping(CBtlCamera* camera, int32_t on);

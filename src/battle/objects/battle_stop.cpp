@@ -30,14 +30,14 @@ const PLAYER_DATA* StoppedFighterOf(const CHARA_DATA* c) {
 // A released entry ends early once the object it keeps moving is caught or
 // knocked down (its capture state is set, or it lies in a bound outside a
 // guard), unless its fighter is exempt for the round.
-bool IsReleased(const StopTimeEntry& e) {
-  const BtlUpdateList& list = BtlObjects().BtlUpdateList;
+bool IsReleased(const BtlObjectsState& objects, const StopTimeEntry& e) {
+  const BtlUpdateList& list = objects.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& u = list.entries[i];
     const CHARA_DATA* c = u.object;
     // The number before the liveness: a full pool is 2,000 entries that are
     // never bodies.
-    if (c == nullptr || c->object_no != 0 || !UpdateList_IsLive(u)) continue;
+    if (c == nullptr || c->object_no != 0 || !UpdateList_IsLive(objects, u)) continue;
     if (c->stop_id != e.id && static_cast<int32_t>(c->player_no) != e.player) continue;
     const PLAYER_DATA* fighter = StoppedFighterOf(c);
     if (fighter != nullptr && (fighter->round_move_flags & 0x2) != 0) continue;
@@ -78,13 +78,13 @@ void Btl_SetStopTimeAll(StopTimeList* list, uint32_t frames) {
   StopTimeList_Set(list, StopTimeEntry{1, kStopIdEveryone, kStopPlayerNone, frames, 0});
 }
 
-int32_t StopTimeList_Update(StopTimeList* list) {
+int32_t StopTimeList_Update(const BtlObjectsState& objects, StopTimeList* list) {
   auto& entries = list->entries;
   for (size_t i = 0; i < entries.size();) {
     StopTimeEntry& e = entries[i];
     e.is_new = 0;
     if (e.frames != 0) --e.frames;
-    if (e.release != 0 && e.frames != 0 && IsReleased(e)) e.frames = 0;
+    if (e.release != 0 && e.frames != 0 && IsReleased(objects, e)) e.frames = 0;
     if (e.frames == 0) {
       entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
@@ -125,7 +125,6 @@ bool Chara_IsNotStopped(BtlObjectsState& objects, const CHARA_DATA* object) {
   if (object->object_no != 0 && (object->object_flags & kStopExemptObjectFlags) != 0) return true;
   return !Btl_IsObjectStopped(&objects.StopTimeList, object->stop_id, false);
 }
-bool Chara_IsNotStopped(const CHARA_DATA* object) { return Chara_IsNotStopped(BtlObjects(), object); }
 
 int32_t StopTimeEntry_Save(const StopTimeEntry& e, uint8_t* p) {
   PutBe32(p, static_cast<uint32_t>(e.is_new));
@@ -228,7 +227,6 @@ int32_t SlowMotionList_Step(BtlObjectsState& objects) {
 }
 
 int32_t SlowMotionList_GetTick(BtlObjectsState& objects) { return objects.SlowMotionList.tick; }
-int32_t SlowMotionList_GetTick() { return SlowMotionList_GetTick(BtlObjects()); }
 
 int32_t SlowMotionList_Apply(BtlObjectsState& objects, const SlowMotionEntry& request, int32_t kind) {
   auto& entries = objects.SlowMotionList.entries;
@@ -253,8 +251,8 @@ int32_t SlowMotionList_Apply(BtlObjectsState& objects, const SlowMotionEntry& re
   return static_cast<int32_t>(entries.size() - 1);
 }
 
-void SlowMotionList_ApplyEffect(int32_t frames) {
-  SlowMotionList_Apply(BtlObjects(), SlowMotionEntry{-1, frames, 4000, 0, 0, 0}, kSlowMotionKeepAll);
+void SlowMotionList_ApplyEffect(BtlObjectsState& objects, int32_t frames) {
+  SlowMotionList_Apply(objects, SlowMotionEntry{-1, frames, 4000, 0, 0, 0}, kSlowMotionKeepAll);
 }
 
 int32_t SlowMotionList_Save(BtlObjectsState& objects, uint8_t* block) {
@@ -309,7 +307,7 @@ void Btl_PlaceCameraOnBodies(BtlObjectsState& objects) {
     cam.points.push_back(BtlCameraPoint{c->pos_x + c->ofs_x + c->cam_shift_x, c->pos_y + c->ofs_y + c->cam_shift_y});
   }
   BtlBg_ApplyStageZoom(&cam);
-  CBtlCamera_Element::UpdatePosition(&cam);
+  CBtlCamera_Element::UpdatePosition(objects, &cam);
 }
 
 void BtlBg_ApplyStageZoom(CBtlCamera* cam) {
@@ -330,7 +328,7 @@ void BtlBg_ApplyStageZoom(CBtlCamera* cam) {
 
 void Btl_ResetCamera(BtlObjectsState& objects) { CBtlCamera_Element::Reset(&objects.BtlCamera); }
 
-int32_t Btl_GetStageHalfWidth(BtlObjectsState& objects) { return (objects.BtlCamera.stage_width >> 1) * 128; }
+int32_t Btl_GetStageHalfWidth(const BtlObjectsState& objects) { return (objects.BtlCamera.stage_width >> 1) * 128; }
 
 int32_t Btl_GetCameraRectPart(BtlObjectsState& objects, int32_t kind) {
   BtlRect r;
@@ -350,17 +348,17 @@ int32_t Btl_GetCameraRectPart(BtlObjectsState& objects, int32_t kind) {
   }
 }
 
-int32_t Chara_GetStageOverrun(const CHARA_DATA* object) {
+int32_t Chara_GetStageOverrun(const BtlObjectsState& objects, const CHARA_DATA* object) {
   const int32_t x = object->pos_x + object->ofs_x;
-  const int32_t half = Btl_GetStageHalfWidth(BtlObjects());
+  const int32_t half = Btl_GetStageHalfWidth(objects);
   if (x + half < 0) return x + half;
   if (x - half > 0) return x - half;
   return 0;
 }
 
-int32_t Chara_GetStageSide(const CHARA_DATA* object) {
+int32_t Chara_GetStageSide(const BtlObjectsState& objects, const CHARA_DATA* object) {
   const int32_t x = object->pos_x + object->ofs_x;
-  return x < -Btl_GetStageHalfWidth(BtlObjects()) ? 0 : 2;
+  return x < -Btl_GetStageHalfWidth(objects) ? 0 : 2;
 }
 
 }  // namespace battle

@@ -66,7 +66,7 @@ void Btl_SetStopTimeAll(StopTimeList* list, uint32_t frames);
 // counts it down, ends released ones and removes those at 0 (order kept).
 // An entry added with N frames therefore holds for N updates. Returns the
 // number of entries left.
-int32_t StopTimeList_Update(StopTimeList* list);
+int32_t StopTimeList_Update(const BtlObjectsState& objects, StopTimeList* list);
 // id -2: whether a settled global entry exists; any other id: whether a
 // settled entry names it.
 bool StopTimeList_IsMine(const StopTimeList* list, int32_t id);
@@ -84,9 +84,6 @@ inline constexpr uint32_t kStopExemptObjectFlags = 0x10400000u;
 // True when the object moves this frame as far as the battle's stop list is
 // concerned: an exempt effect object, or an object no settled entry stops.
 bool Chara_IsNotStopped(BtlObjectsState& objects, const CHARA_DATA* object);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-bool Chara_IsNotStopped(const CHARA_DATA* object);
 
 // State image: 16-bit state word, 32-bit entry count, then per entry 15 bytes:
 // new (4), id (2), player (4), frames (4), release flag (1). Return the bytes.
@@ -131,14 +128,11 @@ void SlowMotionList_Resize(BtlObjectsState& objects, int32_t n);
 // 2). Returns the new tick.
 int32_t SlowMotionList_Step(BtlObjectsState& objects);
 int32_t SlowMotionList_GetTick(BtlObjectsState& objects);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-int32_t SlowMotionList_GetTick();
 // Frees entries by kind, then stores the request unchanged in the first entry
 // whose frames are 0 or below, or appends it. Returns the entry's index.
 int32_t SlowMotionList_Apply(BtlObjectsState& objects, const SlowMotionEntry& request, int32_t kind);
 // The effect code's request: `frames` frames at rate 4,000 for everyone.
-void SlowMotionList_ApplyEffect(int32_t frames);
+void SlowMotionList_ApplyEffect(BtlObjectsState& objects, int32_t frames);
 
 // State image: 32-bit tick, 32-bit entry count, then per entry six words
 // (24 bytes). Return the bytes.
@@ -165,10 +159,10 @@ void Btl_ResetCamera(BtlObjectsState& objects);
 int32_t Btl_GetCameraRectPart(BtlObjectsState& objects, int32_t kind);
 // How far the object stands past a stage edge: negative past the left edge,
 // positive past the right edge, else 0.
-int32_t Chara_GetStageOverrun(const CHARA_DATA* object);
+int32_t Chara_GetStageOverrun(const BtlObjectsState& objects, const CHARA_DATA* object);
 // 0 when the object stands left of the stage's left edge, else 2.
-int32_t Chara_GetStageSide(const CHARA_DATA* object);
+int32_t Chara_GetStageSide(const BtlObjectsState& objects, const CHARA_DATA* object);
 // Half the stage width in position units: (width / 2) x 128.
-int32_t Btl_GetStageHalfWidth(BtlObjectsState& objects);
+int32_t Btl_GetStageHalfWidth(const BtlObjectsState& objects);
 
 }  // namespace battle

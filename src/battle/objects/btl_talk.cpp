@@ -15,9 +15,9 @@ constexpr int32_t kScreenLeft = 48;
 constexpr int32_t kScreenRight = 1232;
 constexpr int32_t kPositionUnit = 128;
 
-BtlCameraPoint OwnerScreenPoint(const CHARA_DATA& owner, int32_t dx, int32_t dy) {
+BtlCameraPoint OwnerScreenPoint(const CBtlCamera& camera, const CHARA_DATA& owner, int32_t dx, int32_t dy) {
   BtlCameraPoint p{owner.ofs_x + owner.pos_x + dx, owner.ofs_y + owner.pos_y + dy};
-  CBtlCamera_Element::WorldToScreen(&BtlObjects().BtlCamera, &p);
+  CBtlCamera_Element::WorldToScreen(&camera, &p);
   return p;
 }
 
@@ -50,26 +50,26 @@ void CBtlTalk::SetOffsets(int32_t x_arg, int32_t y_arg) {
   if (owner != nullptr) anchored = 1;
 }
 
-void CBtlTalk::UpdatePosition(CHARA_DATA* new_owner) {
+void CBtlTalk::UpdatePosition(const CBtlCamera& camera, CHARA_DATA* new_owner) {
   if (anchored != 0) return;
   int32_t sx = 0, sy = 0;
-  ScreenPos(&sx, &sy);
+  ScreenPos(camera, &sx, &sy);
   owner = new_owner;
-  ComputeScreenPos(sx, sy);
+  ComputeScreenPos(camera, sx, sy);
 }
 
-void CBtlTalk::ComputeScreenPos(int32_t sx, int32_t sy) {
+void CBtlTalk::ComputeScreenPos(const CBtlCamera& camera, int32_t sx, int32_t sy) {
   if (owner == nullptr) {
     x = sx;
     y = sy;
     return;
   }
-  const BtlCameraPoint o = OwnerScreenPoint(*owner, 0, 0);
+  const BtlCameraPoint o = OwnerScreenPoint(camera, *owner, 0, 0);
   x = sx - o.x;
   y = sy - o.y;
 }
 
-void CBtlTalk::ScreenPos(int32_t* sx, int32_t* sy) const {
+void CBtlTalk::ScreenPos(const CBtlCamera& camera, int32_t* sx, int32_t* sy) const {
   if (owner == nullptr) {
     *sx = x;
     *sy = y;
@@ -77,12 +77,12 @@ void CBtlTalk::ScreenPos(int32_t* sx, int32_t* sy) const {
   }
   if (anchored != 0) {
     const int32_t facing = owner->muki != 0 ? -1 : 1;
-    const BtlCameraPoint p = OwnerScreenPoint(*owner, x * facing * kPositionUnit, y * kPositionUnit);
+    const BtlCameraPoint p = OwnerScreenPoint(camera, *owner, x * facing * kPositionUnit, y * kPositionUnit);
     *sx = p.x;
     *sy = p.y;
     return;
   }
-  const BtlCameraPoint o = OwnerScreenPoint(*owner, 0, 0);
+  const BtlCameraPoint o = OwnerScreenPoint(camera, *owner, 0, 0);
   *sx = o.x + x;
   *sy = o.y + y;
 }

@@ -18,6 +18,7 @@
 namespace battle {
 
 struct CHARA_DATA;
+struct CBtlCamera;
 
 class CBtlTalk {
  public:
@@ -38,12 +39,13 @@ class CBtlTalk {
   void SetOffsets(int32_t x_arg, int32_t y_arg);
   // Unless anchored, the balloon stays where it is on the screen while its
   // owner becomes `new_owner` (null: fixed on the screen).
-  void UpdatePosition(CHARA_DATA* new_owner);
+  // `camera` is the battle's camera the owner is seen through.
+  void UpdatePosition(const CBtlCamera& camera, CHARA_DATA* new_owner);
   // Stores the screen point (sx, sy) as offsets from the owner's screen
   // point, or as the point itself without an owner.
-  void ComputeScreenPos(int32_t sx, int32_t sy);
+  void ComputeScreenPos(const CBtlCamera& camera, int32_t sx, int32_t sy);
   // Where it stands on the 1280 x 720 screen now.
-  void ScreenPos(int32_t* sx, int32_t* sy) const;
+  void ScreenPos(const CBtlCamera& camera, int32_t* sx, int32_t* sy) const;
   // The delay counts down first, then the remaining time; the elapsed count
   // rises on every call. Returns what is left in the counter it stepped.
   int32_t Step();

@@ -16,7 +16,7 @@ namespace battle {
 
 using namespace chardata;
 
-PLAYER_DATA* Btl_GetActiveFighter(BtlObjectsState& objects, int32_t side) {
+PLAYER_DATA* Btl_GetActiveFighter(const BtlObjectsState& objects, int32_t side) {
   if (side < 0 || side > 1) return nullptr;
   return objects.BtlActiveFighter[side];
 }
@@ -322,7 +322,7 @@ void CHARA_DATA::Reset(int32_t object_no_arg) {
 
 // ---- PL_EFFECT ----
 
-int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
+int32_t PL_EFFECT::CheckEraseByEvent(BtlObjectsState& objects, CharaEraseEvent* event) {
   if (event == nullptr || event->erase == 0) return 0;
   const Mrv6Frame* f = CurrentFrame();
   if (f == nullptr) return 0;
@@ -333,20 +333,20 @@ int32_t PL_EFFECT::CheckEraseByEvent(CharaEraseEvent* event) {
   });
   if (!erasable) return 0;
   event->handled = 1;
-  Chara_EndObject(BtlObjects(), this);
+  Chara_EndObject(objects, this);
   exist = 0;
-  PlEffect_NoteSlotFreed(BtlObjects());
+  PlEffect_NoteSlotFreed(objects);
   return 0;
 }
 
-void PL_EFFECT::Reset(int32_t object_no_arg) {
-  ResetUnlisted(object_no_arg);
-  EffectList_Unlink(BtlObjects(), this);
+void PL_EFFECT::Reset(BtlObjectsState& objects, int32_t object_no_arg) {
+  ResetUnlisted(objects, object_no_arg);
+  EffectList_Unlink(objects, this);
 }
 
-void PL_EFFECT::ResetUnlisted(int32_t object_no_arg) {
+void PL_EFFECT::ResetUnlisted(BtlObjectsState& objects, int32_t object_no_arg) {
   exist = 0;
-  PlEffect_NoteSlotFreed(BtlObjects());
+  PlEffect_NoteSlotFreed(objects);
   CHARA_DATA::Reset(object_no_arg);
   object_type = 1;
   reset_marker = 1;

@@ -280,7 +280,7 @@ struct CHARA_DATA {
   virtual int32_t IsExist() const { return 1; }                  // 1
   virtual CHARA_DATA* GetSelf() { return nullptr; }              // 2
   virtual int32_t GetObjectKind() const { return 0; }            // 3
-  virtual int32_t CheckEraseByEvent(CharaEraseEvent* event) { return 0; }  // 4
+  virtual int32_t CheckEraseByEvent(BtlObjectsState& objects, CharaEraseEvent* event) { return 0; }  // 4
   virtual void GetStartPos(int32_t out[2]) const;                // 5
   virtual void SetStartPos(const int32_t pos[2]) {}              // 6
   virtual void ClearStartPos() {}                                // 7
@@ -310,7 +310,8 @@ struct CHARA_DATA {
   int32_t SetEntranceMove();
   // Draw transforms on a 4 x 4 float matrix of rows of four.
   void ApplyDrawTransform(float m[4][4]) const;
-  void ApplyScreenTransform(float m[4][4]) const;
+  // The screen factors are those of `objects`, the part that holds the object.
+  void ApplyScreenTransform(const BtlObjectsState& objects, float m[4][4]) const;
 
   uint8_t player_no = 0;
   uint8_t work_byte_1 = 0;
@@ -517,11 +518,13 @@ struct PL_EFFECT : CHARA_DATA {
   int32_t IsExist() const override { return exist != 0 ? 1 : 0; }
   CHARA_DATA* GetSelf() override { return this; }
   int32_t GetObjectKind() const override { return 2; }
-  int32_t CheckEraseByEvent(CharaEraseEvent* event) override;
-  void Reset(int32_t object_no_arg) override;
+  int32_t CheckEraseByEvent(BtlObjectsState& objects, CharaEraseEvent* event) override;
+  // Frees the slot in the pool of `objects`, the part that holds it (the
+  // pool's full mark and the effect list are its bookkeeping).
+  void Reset(BtlObjectsState& objects, int32_t object_no_arg);
   // The same reset without the walk that takes the object out of the effect
   // list: for the state image's load, which rebuilds the list itself.
-  void ResetUnlisted(int32_t object_no_arg);
+  void ResetUnlisted(BtlObjectsState& objects, int32_t object_no_arg);
 
   uint8_t exist = 0;   // 0 = free slot
   uint8_t unique = 0;  // a CreateObject with the unique flag made it
@@ -632,7 +635,7 @@ void EffectList_UnlinkSpawning(BtlObjectsState& objects, const PL_EFFECT* effect
 void EffectList_NoteLinked(BtlObjectsState& objects, const PL_EFFECT* effect);
 void EffectList_NoteRewritten(BtlObjectsState& objects);
 
-PLAYER_DATA* Btl_GetActiveFighter(BtlObjectsState& objects, int32_t side);
+PLAYER_DATA* Btl_GetActiveFighter(const BtlObjectsState& objects, int32_t side);
 // The running battle's (for the code beneath the battle that has no part
 // to hand in).
 PLAYER_DATA* Btl_GetActiveFighter(int32_t side);

@@ -71,14 +71,14 @@ void Chara_TurnFollowers(CHARA_DATA* object) {
   }
 }
 
-void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b) {
+void Chara_ProcessLinkedObjects(BtlObjectsState& objects, CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b) {
   if (object == nullptr || object->my_objects.empty()) return;
   const bool keep = (object->as_flags.IsActive() && (object->as_flags.value & 0x100) != 0) ||
                     (Chara_FrameAttrFlags(object) & kFrameAttrKeepLinked) != 0 || object->work_byte_15[0] != 0;
   // A copy: ending a follower takes it out of the list being walked.
   const std::vector<CHARA_DATA*> followers = object->my_objects;
   for (CHARA_DATA* f : followers) {
-    if (f == nullptr || ObjectKind(f) != 2 || !ObjectExists(f)) continue;
+    if (f == nullptr || ObjectKindIn(objects, f) != 2 || !ObjectExistsIn(objects, f)) continue;
     if (mask_a == kEndLinkLanding && (f->object_flags & kEndLinkLanding) == kEndLinkLanding) continue;
     if (keep && (f->proc_flags & kKeptWithFrame) != 0) continue;
     if ((f->object_flags & mask_a) == 0 && (f->proc_flags & mask_b) == 0) continue;
@@ -90,8 +90,12 @@ void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t ma
         list->CallPhase(f->move.name.c_str(), "LastUpdate");
       }
     }
-    Chara_EndObject(BtlObjects(), f);
+    Chara_EndObject(objects, f);
   }
+}
+
+void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b) {
+  Chara_ProcessLinkedObjects(BtlObjects(), object, mask_a, mask_b);
 }
 
 void Chara_EndObject(BtlObjectsState& objects, CHARA_DATA* object) {
@@ -99,18 +103,18 @@ void Chara_EndObject(BtlObjectsState& objects, CHARA_DATA* object) {
   auto* effect = static_cast<PL_EFFECT*>(object);
   if (effect->exist == 0) return;
   objects.host->SettleProration(object);
-  Chara_ProcessLinkedObjects(object, kEndLinkEndsWithPattern, kLinkEndsWithOwner);
+  Chara_ProcessLinkedObjects(objects, object, kEndLinkEndsWithPattern, kLinkEndsWithOwner);
   Chara_DetachFollowers(object);
   Chara_GiveBackKindCount(object);
   Chara_UnlinkFromParent(object);
   for (int32_t i = 0; i < objects.BtlUpdateList.count; ++i) {
     const BtlUpdateEntry& e = objects.BtlUpdateList.entries[i];
-    if (!EntryIsLive(e)) continue;
+    if (!EntryIsLiveIn(objects, e)) continue;
     for (CHARA_DATA** link : {&e.object->last_catch_chara, &e.object->last_hit_chara, &e.object->last_damage_chara}) {
       if (*link == object) *link = nullptr;
     }
   }
-  effect->Reset(kEndedObjectNo);
+  effect->Reset(objects, kEndedObjectNo);
   for (int32_t i = 0; i < objects.BtlUpdateList.count; ++i) {
     if (objects.BtlUpdateList.entries[i].object == object) {
       objects.BtlUpdateList.entries[i].flags |= kUpdateEntryRemoved;

@@ -67,7 +67,7 @@ int32_t PatternSerial_Load(BtlObjectsState& objects, const uint8_t* block) {
   return 4;
 }
 
-void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame) {
+void Chara_SetPattern(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern, int32_t frame) {
   if (object == nullptr) return;
   CMrv6AnimState& a = object->anim;
   if (pattern != -1) {
@@ -82,39 +82,43 @@ void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame) {
   a.elapsed = a.ticks = 0;
   if (const Mrv6Frame* f = a.GetFrame(-1, -1); f != nullptr && f->image.loop_count != 0)
     a.loopsLeft = f->image.loop_count;
-  if (pattern != -1) Chara_EnterPattern(object);
-  if (pattern != -1 || frame != -1) Chara_EnterFrame(object);
+  if (pattern != -1) Chara_EnterPattern(objects, object);
+  if (pattern != -1 || frame != -1) Chara_EnterFrame(objects, object);
 }
 
-int32_t Chara_SetPatternStart(CHARA_DATA* object, int32_t pattern) {
-  Chara_SetPattern(object, pattern, 0);
+void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame) {
+  Chara_SetPattern(BtlObjects(), object, pattern, frame);
+}
+
+int32_t Chara_SetPatternStart(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern) {
+  Chara_SetPattern(objects, object, pattern, 0);
   return 1;
 }
 
 int32_t Chara_GetCurrentPattern(const CHARA_DATA* object) { return object != nullptr ? object->anim.pattern : 0; }
 
-void Chara_EnterPattern(CHARA_DATA* object) {
+void Chara_EnterPattern(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return;
   Chara_ValidateAnimFrame(object);
-  object->anim.stamp = static_cast<int32_t>(NextPatternSerial(BtlObjects()));
+  object->anim.stamp = static_cast<int32_t>(NextPatternSerial(objects));
   object->work_byte_6 = kEnteredPattern;
   object->counter_hit = 0;
   Chara_RefreshFrameFlags(object);
   object->work_byte_17 = 0;
   Chara_ClearTimersByMask(object, kTimedEndPatternChange);
-  Chara_ProcessLinkedObjects(object, kFrameLinkEndsWithPattern, 0);
+  Chara_ProcessLinkedObjects(objects, object, kFrameLinkEndsWithPattern, 0);
 }
 
-void Chara_EnterFrame(CHARA_DATA* object) {
+void Chara_EnterFrame(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return;
   Chara_ValidateAnimFrame(object);
   Chara_RefreshFrameFlags(object);
   if (object->work_byte_6 != kEnteredPattern) object->work_byte_6 = kEnteredFrame;
   if (object->frame != nullptr && object->frame->image.afpr != 0)
-    Chara_SetDrawPriority(BtlObjects(), object->frame->image.afpr, object, 0);
+    Chara_SetDrawPriority(objects, object->frame->image.afpr, object, 0);
   if (const Mrv6StateBlock* s = Attr(object)) {
     if (s->asaa != 0) {
-      Chara_SetAttackActive(BtlObjects(), object, s->asaa);
+      Chara_SetAttackActive(objects, object, s->asaa);
       if ((s->asf0 & kFrameAttrKeepHitStatus) == 0) object->hit_status = 0;
     }
     Chara_UpdateCounterHitFlag(object);

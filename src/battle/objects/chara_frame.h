@@ -49,15 +49,18 @@ int32_t PatternSerial_Load(BtlObjectsState& objects, const uint8_t* block);
 
 // Plays (pattern, frame) from its start; -1 keeps the current one. A new
 // pattern runs the pattern-change work, either runs the frame-entry work.
+void Chara_SetPattern(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern, int32_t frame);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame);
-int32_t Chara_SetPatternStart(CHARA_DATA* object, int32_t pattern);
+int32_t Chara_SetPatternStart(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern);
 int32_t Chara_GetCurrentPattern(const CHARA_DATA* object);
 // The pattern-change work: a new serial, the counter-hit kind and the landed
 // flag forgotten, the pattern's timed overrides and linked objects ended.
-void Chara_EnterPattern(CHARA_DATA* object);
+void Chara_EnterPattern(BtlObjectsState& objects, CHARA_DATA* object);
 // The frame-entry work: box presence, draw priority, attack activity,
 // counter-hit kind, the frame's timed overrides ended, the frame's motion.
-void Chara_EnterFrame(CHARA_DATA* object);
+void Chara_EnterFrame(BtlObjectsState& objects, CHARA_DATA* object);
 // Puts the animation on a frame that exists (frame 0 of its pattern, else
 // pattern 0 frame 0).
 void Chara_ValidateAnimFrame(CHARA_DATA* object);

@@ -61,7 +61,7 @@ bool WallStepHas(const BTLVECTORSTEP* step, uint32_t flag) { return step != null
 
 }  // namespace
 
-int32_t Btl_GetWallBoundVector() {
+int32_t Btl_GetWallBoundVector(BtlObjectsState& objects) {
   CSquirrel* host = BattleScript_GetVM();
   HSQUIRRELVM vm = host != nullptr ? host->GetVM() : nullptr;
   if (vm == nullptr) return -1;
@@ -69,7 +69,7 @@ int32_t Btl_GetWallBoundVector() {
   if (std_table.GetType() != OT_TABLE) return -1;
   const Sqrat::Object function = GetSlotObject(std_table, "GetWallBoundVector");
   if (function.GetType() != OT_CLOSURE && function.GetType() != OT_NATIVECLOSURE) return -1;
-  ScriptBudgetScope budget(vm);
+  ScriptBudgetScope budget(objects, vm);
   const SQInteger top = sq_gettop(vm);
   sq_pushobject(vm, function.GetObject());
   sq_pushobject(vm, std_table.GetObject());
@@ -162,22 +162,22 @@ bool Oscillates(const CHARA_BOUND_REC& r) { return r.active == 1 && r.words[kPer
 
 int32_t OscillationSpeed(const CHARA_BOUND_REC& r) { return Oscillates(r) ? r.words[kDelta] * 128 : 0; }
 
-bool CountsForSpread(const CHARA_DATA* object) {
-  if (object->object_no != 0 || ObjectKind(object) != 1) return false;
+bool CountsForSpread(const BtlObjectsState& objects, const CHARA_DATA* object) {
+  if (object->object_no != 0 || ObjectKindIn(objects, object) != 1) return false;
   const auto* fighter = static_cast<const PLAYER_DATA*>(object);
   return (fighter->player_flags & kPairStandbyBit) == 0 && object->obj_flag_byte == 0 && (object->exist_level & 0x01) == 0;
 }
 
 // The walk over the fighters for an object that counts for the spread.
-[[gnu::noinline]] void KeepFighterWithinSpread(CHARA_DATA* object) {
+[[gnu::noinline]] void KeepFighterWithinSpread(const BtlObjectsState& objects, CHARA_DATA* object) {
   bool any = false;
   int32_t left = 0, right = 0;
   // Only fighters count: the effect objects (a full pool is 2,000 of them)
   // are passed by their address without being read.
-  const BtlUpdateList& list = BtlObjects().BtlUpdateList;
+  const BtlUpdateList& list = objects.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
     const BtlUpdateEntry& e = list.entries[i];
-    if (EffectSlotAt(e.object) || !EntryIsLive(e) || !CountsForSpread(e.object)) continue;
+    if (EffectSlotIn(objects, e.object) || !EntryIsLiveIn(objects, e) || !CountsForSpread(objects, e.object)) continue;
     const int32_t x = e.object->ofs_x + e.object->pos_x;
     left = any ? std::min(left, x) : x;
     right = any ? std::max(right, x) : x;
@@ -191,8 +191,8 @@ bool CountsForSpread(const CHARA_DATA* object) {
 
 // Only a fighter's body counts: any other object (a full pool moves 2,000
 // effect objects a step) is passed by its own test in line.
-void KeepWithinSpread(CHARA_DATA* object) {
-  if (CountsForSpread(object)) KeepFighterWithinSpread(object);
+void KeepWithinSpread(const BtlObjectsState& objects, CHARA_DATA* object) {
+  if (CountsForSpread(objects, object)) KeepFighterWithinSpread(objects, object);
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ int32_t Chara_ApplyMovement(BtlObjectsState& objects, CHARA_DATA* object, int32_
   if (mode == 1 && object->work_word_2 == 0 && object->work_word_3 == 0) return 0;
   object->pos_x += object->work_word_2;
   object->pos_y += object->work_word_3;
-  KeepWithinSpread(object);
+  KeepWithinSpread(objects, object);
   object->work_word_2 = object->work_word_3 = 0;
   Chara_SyncFollowersAndCapture(object);
   if (mode == 1) return 0;
@@ -316,7 +316,7 @@ void UpdateList_ApplyMovement(BtlObjectsState& objects, int32_t mode) {
 }
 
 void Chara_ClampToScreen(BtlObjectsState& objects, CHARA_DATA* object, int32_t correct) {
-  if (object == nullptr || ObjectKind(object) != 1) return;
+  if (object == nullptr || ObjectKindIn(objects, object) != 1) return;
   if (object->obj_flag_byte != 0 || (object->exist_level & 0x02) != 0) return;
   if ((static_cast<const PLAYER_DATA*>(object)->player_flags & kPairStandbyBit) != 0) return;  // a standby partner
   const CBtlCamera_Element& view = objects.BtlCamera.display;
@@ -428,7 +428,7 @@ void Chara_CheckWallBoundInBound(BtlObjectsState& objects, CHARA_DATA* object) {
   if (Chara_ReserveMove(object, "Mv_Bound", 0) == 0) return;
   const BTLVECTORSTATUS* status = BtlVectorTable()->GetStatus(vector);
   int32_t next = status != nullptr ? status->wall_bound : -1;
-  if (next == -1) next = Btl_GetWallBoundVector();
+  if (next == -1) next = Btl_GetWallBoundVector(objects);
   // Without a wall-bound vector the bound move is asked for and nothing
   // more: the move itself decides what a wall means.
   if (next == -1) return;

@@ -67,7 +67,7 @@ inline void Chara_CheckWallBound(BtlObjectsState& objects, CHARA_DATA* object) {
 // The wall-bound vector of the battle script ("GetWallBoundVector" of its
 // "Battle_Std" table), for a knock-back whose vector names none; -1 without
 // a script, without the function, or when it fails.
-int32_t Btl_GetWallBoundVector();
+int32_t Btl_GetWallBoundVector(BtlObjectsState& objects);
 // Keeps a fighter's body inside the camera's view and the stage; a body
 // held in the corner early in its knock-back pushes its attacker away.
 void Chara_ClampToScreen(BtlObjectsState& objects, CHARA_DATA* object, int32_t correct);

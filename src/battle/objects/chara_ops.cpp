@@ -35,8 +35,8 @@ bool PassesToParent(const CHARA_DATA* c) {
 }
 
 // The side's active fighter when it is another object on the same side.
-CHARA_DATA* PartnerTarget(const CHARA_DATA* c) {
-  PLAYER_DATA* af = Btl_GetActiveFighter(BtlObjects(), c->side);
+CHARA_DATA* PartnerTarget(BtlObjectsState& objects, const CHARA_DATA* c) {
+  PLAYER_DATA* af = Btl_GetActiveFighter(objects, c->side);
   if (af == nullptr || af == c || af->side != c->side) return nullptr;
   return af;
 }
@@ -69,20 +69,20 @@ void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger) {
   }
 }
 
-void Chara_SetHitShake(CHARA_DATA* c, int32_t level) {
+void Chara_SetHitShake(BtlObjectsState& objects, CHARA_DATA* c, int32_t level) {
   const uint8_t v = static_cast<uint8_t>(std::clamp<int32_t>(level, 0, 255));
   c->shake_level = v;
   if (PassesToParent(c)) {
-    Chara_SetHitShake(c->parent, level);
+    Chara_SetHitShake(objects, c->parent, level);
     c->shake_level = 0;
     return;
   }
   if (c->object_no == 0 && Chara_IsPartnerLinked(c, 2)) {
-    if (CHARA_DATA* t = PartnerTarget(c)) t->shake_level = v;
+    if (CHARA_DATA* t = PartnerTarget(objects, c)) t->shake_level = v;
   }
 }
 
-void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags) {
+void Chara_SetHitStatus(BtlObjectsState& objects, CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags) {
   if (BoundKind(c) != 0) return;
   c->work_short_1 = 0;
   uint32_t hs = (c->hit_status & ~0x800u) | flags | 0x2000u;
@@ -100,7 +100,7 @@ void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint3
   if (c->object_no >= kFirstEffectObjectNo) {
     target = OwnerOrSelf(c);
   } else if (c->object_no == 0 && Chara_IsPartnerLinked(c, 1)) {
-    target = PartnerTarget(c);
+    target = PartnerTarget(objects, c);
     always_or = true;
   }
   if (target == nullptr || target->side != c->side || BoundKind(target) != 0) return;
@@ -320,8 +320,12 @@ bool Chara_IsSuperArmor(const CHARA_DATA* c) {
 
 bool Chara_IsKeyCheckOn(BtlObjectsState& objects, const CHARA_DATA* c) { return objects.BtlRunMode != 2 && c->work_byte_9 == 0; }
 
-bool Chara_SetKeyCheck(CHARA_DATA* c, bool on) {
-  const bool before = Chara_IsKeyCheckOn(BtlObjects(), c);
+void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags) {
+  Chara_SetHitStatus(BtlObjects(), c, attacker, kind, flags);
+}
+
+bool Chara_SetKeyCheck(BtlObjectsState& objects, CHARA_DATA* c, bool on) {
+  const bool before = Chara_IsKeyCheckOn(objects, c);
   c->work_byte_9 = on ? 0 : 1;
   return on != before;
 }
@@ -500,9 +504,8 @@ void CHARA_DATA::ApplyDrawTransform(float m[4][4]) const {
   }
 }
 
-void CHARA_DATA::ApplyScreenTransform(float m[4][4]) const {
+void CHARA_DATA::ApplyScreenTransform(const BtlObjectsState& objects, float m[4][4]) const {
   ApplyDrawTransform(m);
-  const BtlObjectsState& objects = BtlObjects();
   const float sx = objects.BtlScreenScaleX * (muki != 0 ? -1.0f : 1.0f);
   const float sy = -objects.BtlScreenScaleY;
   for (int r = 0; r < 4; ++r) {

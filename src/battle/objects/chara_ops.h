@@ -24,7 +24,10 @@ void Chara_GetMoveName(const CHARA_DATA* c, std::vector<std::string>* out);
 const char* Chara_GetMoveName(const CHARA_DATA* c);
 
 void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger);
-void Chara_SetHitShake(CHARA_DATA* c, int32_t level);
+void Chara_SetHitShake(BtlObjectsState& objects, CHARA_DATA* c, int32_t level);
+void Chara_SetHitStatus(BtlObjectsState& objects, CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags);
 bool Chara_IsChainMember(const CHARA_DATA* c, const CHARA_DATA* other);
 void Chara_SetAttackActive(BtlObjectsState& objects, CHARA_DATA* c, int32_t n);
@@ -57,7 +60,7 @@ const chardata::Mrv6Frame* Chara_GetFrame(const CHARA_DATA* c, int32_t pattern, 
 bool Chara_IsOut(const CHARA_DATA* c);
 bool Chara_IsSuperArmor(const CHARA_DATA* c);
 bool Chara_IsKeyCheckOn(BtlObjectsState& objects, const CHARA_DATA* c);
-bool Chara_SetKeyCheck(CHARA_DATA* c, bool on);
+bool Chara_SetKeyCheck(BtlObjectsState& objects, CHARA_DATA* c, bool on);
 bool Chara_IsChainObject(const CHARA_DATA* c);
 bool Chara_IsPartnerLinked(const CHARA_DATA* c, int32_t bit);
 uint32_t Chara_GetDrawColorWord(const CHARA_DATA* c);

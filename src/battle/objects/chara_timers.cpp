@@ -235,19 +235,19 @@ uint8_t Chara_StepHitStopState(CHARA_DATA* object) {
   return object->hit_stop_state;
 }
 
-void Chara_StepHitStop(CHARA_DATA* object) {
+void Chara_StepHitStop(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return;
   Chara_StepHitStopState(object);
   if (object->cmd_short_delay != 0 && --object->cmd_short_delay == 0) object->cmd_long_delay = 0;
   // Most objects have no invincibility running: nothing to count down.
   if ((object->muteki_dage | object->muteki_nage | object->muteki_dageX | object->muteki_nageX) != 0 &&
-      !HeldByStop(BtlObjects(), object)) {
+      !HeldByStop(objects, object)) {
     for (uint8_t* b : {&object->muteki_dage, &object->muteki_nage, &object->muteki_dageX, &object->muteki_nageX}) {
       if (*b != 0 && *b != 255) --*b;
     }
   }
   if (object->vguard_time != 0) --object->vguard_time;
-  if (object->object_no == 0 && ObjectKind(object) == 1) {
+  if (object->object_no == 0 && ObjectKindIn(objects, object) == 1) {
     PcAfterImage_Record(&static_cast<PLAYER_DATA*>(object)->after_image);
   }
 }
@@ -270,10 +270,9 @@ FacingOpponentsFixed::~FacingOpponentsFixed() {
   run_.opponents_found = false;
 }
 
-int32_t Chara_UpdateFacing(CHARA_DATA* object) {
+int32_t Chara_UpdateFacing(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return 0;
   int32_t pending = 0;
-  BtlObjectsState& objects = BtlObjects();
   if (const CHARA_DATA* enemy = NearestOpponent(objects, object)) {
     const int64_t ex = static_cast<int64_t>(enemy->ofs_x) + enemy->pos_x;
     const int64_t x = static_cast<int64_t>(object->ofs_x) + object->pos_x;
@@ -297,14 +296,14 @@ int32_t Chara_UpdateFacing(CHARA_DATA* object) {
   return pending;
 }
 
-int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir) {
+int32_t Chara_SetFacingNow(BtlObjectsState& objects, CHARA_DATA* object, int32_t dir) {
   if (object == nullptr) return 1;
   const uint8_t now = dir < 0 ? static_cast<uint8_t>(object->muki == 0 ? 1 : 0) : static_cast<uint8_t>(dir != 0 ? 1 : 0);
   const bool changed = now != object->muki;
   object->muki_req = object->muki = now;
   if (changed) {
-    Input_MirrorRecord(BtlObjects(), object->input_a);
-    Input_MirrorRecord(BtlObjects(), object->input_b);
+    Input_MirrorRecord(objects, object->input_a);
+    Input_MirrorRecord(objects, object->input_b);
     object->turn_wait = 0;
   }
   return 1;

@@ -55,11 +55,11 @@ uint8_t Chara_StepHitStopState(CHARA_DATA* object);
 // Once per step: hit stop, the command delays, the invulnerability bytes
 // (255 = endless; not while the object is held by stop time) and the
 // proximity-guard time.
-void Chara_StepHitStop(CHARA_DATA* object);
+void Chara_StepHitStop(BtlObjectsState& objects, CHARA_DATA* object);
 // Finds the nearest opponent and records which side it stands on
 // (`last_stick`) and the facing wanted (`muki_req`); the facing itself turns
 // only when a move asks. 1 when a turn is pending.
-int32_t Chara_UpdateFacing(CHARA_DATA* object);
+int32_t Chara_UpdateFacing(BtlObjectsState& objects, CHARA_DATA* object);
 // A run of facing updates over the update list (the character update's
 // walks): while one lasts, the fighters' entries are found once, and then
 // only in entries added since, instead of the whole list once per object (a
@@ -94,7 +94,7 @@ class FacingOpponentsFixed {
 };
 // Faces the object `dir` (0 right, 1 left; negative: the other way) at once.
 // Always 1.
-int32_t Chara_SetFacingNow(CHARA_DATA* object, int32_t dir);
+int32_t Chara_SetFacingNow(BtlObjectsState& objects, CHARA_DATA* object, int32_t dir);
 
 // The update-list entries that may hold a fighter (not empty, not an
 // effect object: a slot of the effect pool shows that without reading the

@@ -34,10 +34,10 @@ PLAYER_DATA* RootFighter(CHARA_DATA* owner) {
 
 // The fighter the owner fights: its opponent link, else the other side's
 // active fighter.
-CHARA_DATA* OpponentOf(CHARA_DATA* owner) {
+CHARA_DATA* OpponentOf(BtlObjectsState& objects, CHARA_DATA* owner) {
   if (owner->opponent != nullptr) return owner->opponent;
   const CHARA_DATA* root = owner->GetRoot();
-  return Btl_GetActiveFighter(BtlObjects(), root->side == 0 ? 1 : 0);
+  return Btl_GetActiveFighter(objects, root->side == 0 ? 1 : 0);
 }
 
 // The x of the view's edge in front of (or behind) an object facing `muki`,
@@ -80,9 +80,9 @@ void Detach(CHARA_DATA* object) {
   object->ofs_x = object->ofs_y = 0;
 }
 
-PL_EFFECT* NextFiltered(int32_t* cursor, const CHARA_DATA* who, bool by_root) {
+PL_EFFECT* NextFiltered(BtlObjectsState& objects, int32_t* cursor, const CHARA_DATA* who, bool by_root) {
   int32_t at = *cursor;
-  PL_EFFECT* next = EffectList_Next(BtlObjects(), &at);
+  PL_EFFECT* next = EffectList_Next(objects, &at);
   if (next == nullptr) {
     *cursor = at;
     return nullptr;
@@ -128,7 +128,7 @@ bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, C
   if (owner == nullptr || object == nullptr) return false;
   // 1.
   const int32_t kind = object->object_no;
-  object->ResetUnlisted(kEffectResetKind);
+  object->ResetUnlisted(objects, kEffectResetKind);
   EffectList_UnlinkSpawning(objects, object);
   object->object_no = kind;
   object->exist = 1;
@@ -188,7 +188,7 @@ bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, C
   object->pos_y = owner->pos_y + owner->ofs_y + req.p[1] * 128;
   if ((flags & kSpawnOpponentDistance) != 0) {
     // The distance, negative when the opponent stands at a lower x.
-    const CHARA_DATA* enemy = OpponentOf(owner);
+    const CHARA_DATA* enemy = OpponentOf(objects, owner);
     object->pos_x = enemy != nullptr ? enemy->pos_x - owner->pos_x : 0;
   } else if ((flags & kSpawnEdgeFront) != 0) {
     object->pos_x = ViewEdgeX(objects, object->muki, true);
@@ -231,7 +231,7 @@ void StartPattern(CHARA_DATA* object, int32_t pattern) {
 
 // Gives the object its data set: the owner fighter's, or the shared effect
 // data's. False when that data is missing.
-bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
+bool TakeDataSet(BtlObjectsState& objects, PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
   if (kind == kObjectKindOwnData) {
     PLAYER_DATA* fighter = RootFighter(owner);
     object->object_no = kObjectKindOwnData;
@@ -240,7 +240,7 @@ bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
     object->anim.patterns = object->pattern_data;
     return true;
   }
-  const Mrv6DataList* shared = SharedEffectPatterns(BtlObjects());
+  const Mrv6DataList* shared = SharedEffectPatterns(objects);
   if (shared == nullptr) return false;
   object->object_no = kObjectKindSharedData;
   object->player = nullptr;
@@ -251,15 +251,14 @@ bool TakeDataSet(PL_EFFECT* object, CHARA_DATA* owner, int32_t kind) {
 
 // Spawns into a free slot; the set-up's reset keeps the kind and then the
 // data set is put back over it.
-PL_EFFECT* Spawn(const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, int32_t* pattern) {
-  BtlObjectsState& objects = BtlObjects();
+PL_EFFECT* Spawn(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner, int32_t kind, int32_t* pattern) {
   if (owner == nullptr) return nullptr;
   if (kind == kObjectKindSharedData && SharedEffectPatterns(objects) == nullptr) return nullptr;
   PL_EFFECT* object = PlEffect_Allocate(objects);
   if (object == nullptr) return nullptr;
   object->object_no = kind;
   if (!PlEffect_InitSpawn(objects, req, owner, object, pattern)) return nullptr;
-  TakeDataSet(object, owner, kind);
+  TakeDataSet(objects, object, owner, kind);
   if (kind == kObjectKindSharedData) {
     object->player_no = 0;
   }
@@ -272,13 +271,17 @@ void PlEffect_SetSharedEffectData(BtlObjectsState& objects, CCharaDataSet* set) 
 CCharaDataSet* PlEffect_GetSharedEffectData(BtlObjectsState& objects) { return objects.shared_effect_data; }
 CCharaDataSet* PlEffect_GetSharedEffectData() { return PlEffect_GetSharedEffectData(BtlObjects()); }
 
-PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) {
+PL_EFFECT* PlEffect_SpawnStdCall(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner) {
   const int32_t base = req.type > 100 ? req.type - 100 : req.type;
   const int32_t kind = base == 8 ? kObjectKindSharedData : kObjectKindOwnData;
   int32_t pattern = 0;
-  PL_EFFECT* object = Spawn(req, owner, kind, &pattern);
+  PL_EFFECT* object = Spawn(objects, req, owner, kind, &pattern);
   if (object != nullptr) StartPattern(object, pattern);
   return object;
+}
+
+PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) {
+  return PlEffect_SpawnStdCall(BtlObjects(), req, owner);
 }
 
 PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpawnRequest& req) {
@@ -295,7 +298,7 @@ PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpa
   }();
   const int32_t kind = req.data_kind == 0 ? kObjectKindOwnData : kObjectKindSharedData;
   int32_t pattern = 0;
-  PL_EFFECT* object = Spawn(call, req.owner, kind, &pattern);
+  PL_EFFECT* object = Spawn(objects, call, req.owner, kind, &pattern);
   if (object == nullptr) return nullptr;
   StartPattern(object, req.pattern);
   object->spawn_value = req.value;
@@ -369,10 +372,12 @@ void PlEffectList_Compact(BtlObjectsState& objects) {
   objects.EffectList.count = to;
 }
 
-PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator) {
-  return NextFiltered(cursor, creator, false);
+PL_EFFECT* EffectList_NextOfCreator(BtlObjectsState& objects, int32_t* cursor, const CHARA_DATA* creator) {
+  return NextFiltered(objects, cursor, creator, false);
 }
 
-PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root) { return NextFiltered(cursor, root, true); }
+PL_EFFECT* EffectList_NextOfRoot(BtlObjectsState& objects, int32_t* cursor, const CHARA_DATA* root) {
+  return NextFiltered(objects, cursor, root, true);
+}
 
 }  // namespace battle

@@ -134,6 +134,9 @@ bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, C
 // Allocation, the set-up and the pattern: the spawn of standard call types
 // 1 and 101 (kind 254, the owner's data) and 8 and 108 (kind 253, the
 // shared effect data). Null when the pool is full or nothing was set up.
+PL_EFFECT* PlEffect_SpawnStdCall(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner);
+// The running battle's (for the code beneath the battle that has no part
+// to hand in).
 PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner);
 // The spawn behind CreateObject; null when the pool is full, the owner is
 // missing or the data-set kind is neither 0 nor 1.
@@ -159,8 +162,8 @@ void PlEffectList_Remove(BtlObjectsState& objects, PL_EFFECT* object);
 void PlEffectList_Compact(BtlObjectsState& objects);
 // From *cursor (start at -1): the next non-empty entry while it belongs to
 // the creator (or root owner); null at the first entry that does not.
-PL_EFFECT* EffectList_NextOfCreator(int32_t* cursor, const CHARA_DATA* creator);
-PL_EFFECT* EffectList_NextOfRoot(int32_t* cursor, const CHARA_DATA* root);
+PL_EFFECT* EffectList_NextOfCreator(BtlObjectsState& objects, int32_t* cursor, const CHARA_DATA* creator);
+PL_EFFECT* EffectList_NextOfRoot(BtlObjectsState& objects, int32_t* cursor, const CHARA_DATA* root);
 
 // Block 8 of the battle state image (EffectPool_SaveState and
 // EffectPool_LoadState, battle/chara_state_image.h) writes the effect list

@@ -61,7 +61,6 @@ void Input_MirrorRecord(BtlObjectsState& objects, uint8_t rec[16]) {
     if (top != 255 && top < 10) top = static_cast<uint8_t>(objects.DirMirror[top]);
   }
 }
-void Input_MirrorRecord(uint8_t rec[16]) { Input_MirrorRecord(BtlObjects(), rec); }
 
 int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity) {
   if (out == nullptr || capacity < 16) return 0;

@@ -19,9 +19,6 @@ void InputRecord_Reset(uint8_t rec[16]);
 void InputRecord_SetDirection(uint8_t rec[16], int32_t dir);
 void InputRecord_SetButtons(uint8_t rec[16], uint32_t bits);
 void Input_MirrorRecord(BtlObjectsState& objects, uint8_t rec[16]);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-void Input_MirrorRecord(uint8_t rec[16]);
 // Big-endian words; 16 (0 when the buffer is too short).
 int32_t InputRecord_Save(const uint8_t rec[16], uint8_t* out, size_t capacity);
 int32_t InputRecord_Load(uint8_t rec[16], const uint8_t* in, size_t size);

@@ -57,7 +57,7 @@ enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
 // The phase's call for an object that runs it. It is out of line so that
 // CallFramePhase's checks, which most objects of a full pool end at, need
 // only a few registers.
-[[gnu::noinline]] int32_t RunFramePhase(CHARA_DATA* object, CBtlMoveList* list, Phase phase) {
+[[gnu::noinline]] int32_t RunFramePhase(BtlObjectsState& objects, CHARA_DATA* object, CBtlMoveList* list, Phase phase) {
   const std::string& move = object->move.name;
   CBtlStatusStack_Auto guard(list, BtlStatusEntry{object, 0});
   switch (phase) {
@@ -74,12 +74,12 @@ enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
       }
       break;
   }
-  Chara_CallFinalize(object);
+  Chara_CallFinalize(objects, object);
   return 1;
 }
 
 // CallFramePhase for an object known to exist.
-[[gnu::always_inline]] inline int32_t CallExistingFramePhase(CHARA_DATA* object, Phase phase) {
+[[gnu::always_inline]] inline int32_t CallExistingFramePhase(BtlObjectsState& objects, CHARA_DATA* object, Phase phase) {
   CBtlMoveList* list = Chara_GetMoveList(object);
   if (list == nullptr || object->move.keep_flag != 0) return 1;
   const std::string& move = object->move.name;
@@ -98,12 +98,12 @@ enum class Phase { kHitInterrupt, kFrameUpdate, kUpdate };
       return 1;
     }
   }
-  return RunFramePhase(object, list, phase);
+  return RunFramePhase(objects, object, list, phase);
 }
 
-int32_t CallFramePhase(CHARA_DATA* object, Phase phase) {
-  if (object == nullptr || !ObjectExists(object)) return 0;
-  return CallExistingFramePhase(object, phase);
+int32_t CallFramePhase(BtlObjectsState& objects, CHARA_DATA* object, Phase phase) {
+  if (object == nullptr || !ObjectExistsIn(objects, object)) return 0;
+  return CallExistingFramePhase(objects, object, phase);
 }
 
 }  // namespace
@@ -114,21 +114,27 @@ CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object) {
   return player != nullptr ? player->script : nullptr;
 }
 
-int32_t Chara_CallHitInterrupt(CHARA_DATA* object) { return CallFramePhase(object, Phase::kHitInterrupt); }
-int32_t Chara_CallFrameUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kFrameUpdate); }
-int32_t Chara_CallUpdate(CHARA_DATA* object) { return CallFramePhase(object, Phase::kUpdate); }
-int32_t Chara_CallFrameUpdateExisting(CHARA_DATA* object) {
-  return CallExistingFramePhase(object, Phase::kFrameUpdate);
+int32_t Chara_CallHitInterrupt(BtlObjectsState& objects, CHARA_DATA* object) {
+  return CallFramePhase(objects, object, Phase::kHitInterrupt);
 }
-int32_t Chara_CallUpdateExisting(CHARA_DATA* object) { return CallExistingFramePhase(object, Phase::kUpdate); }
+int32_t Chara_CallFrameUpdate(BtlObjectsState& objects, CHARA_DATA* object) {
+  return CallFramePhase(objects, object, Phase::kFrameUpdate);
+}
+int32_t Chara_CallUpdate(BtlObjectsState& objects, CHARA_DATA* object) { return CallFramePhase(objects, object, Phase::kUpdate); }
+int32_t Chara_CallFrameUpdateExisting(BtlObjectsState& objects, CHARA_DATA* object) {
+  return CallExistingFramePhase(objects, object, Phase::kFrameUpdate);
+}
+int32_t Chara_CallUpdateExisting(BtlObjectsState& objects, CHARA_DATA* object) {
+  return CallExistingFramePhase(objects, object, Phase::kUpdate);
+}
 
-int32_t Chara_CallFinalize(CHARA_DATA* object) {
+int32_t Chara_CallFinalize(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr || object->move.finalize_flag != kPhaseFinalizeAsked) return 1;
   if (!object->move.name.empty()) {
     if (CBtlMoveList* list = Chara_GetMoveList(object)) list->CallPhase(object->move.name.c_str(), "Finalize");
     object->move.finalize_flag = kPhaseFinalizeDone;
   } else {
-    Chara_EndObject(BtlObjects(), object);
+    Chara_EndObject(objects, object);
   }
   return 1;
 }
@@ -153,7 +159,7 @@ int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32
     SkillBuffer_AddMoveName(player, object->move.name.c_str());
   }
   if (list != nullptr) list->CallPhase(object->move.name.c_str(), "LastUpdate");
-  Chara_ProcessLinkedObjects(object, 0, 2);
+  Chara_ProcessLinkedObjects(objects, object, 0, 2);
   object->cancel_cache[0] = object->IsMoveAble() ? 0xFF : 0;
   const int32_t masks[5] = {1, 2, 4, 8, 6};
   for (int i = 0; i < 5; ++i) object->cancel_cache[i + 1] = static_cast<uint8_t>(object->CheckCancel(masks[i]));
@@ -187,6 +193,7 @@ int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32
   object->next_move.Clear();
   return 1;
 }
+
 int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) { return Chara_CallLastUpdate(BtlObjects(), object, apply); }
 
 int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority) {

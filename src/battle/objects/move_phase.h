@@ -35,18 +35,18 @@ CBtlMoveList* Chara_GetMoveList(const CHARA_DATA* object);
 // the move has no such function or the current move has ended). FrameUpdate
 // runs only while the move has not asked to finalize and counts its calls.
 // Each then runs the pending Finalize.
-int32_t Chara_CallHitInterrupt(CHARA_DATA* object);
-int32_t Chara_CallFrameUpdate(CHARA_DATA* object);
-int32_t Chara_CallUpdate(CHARA_DATA* object);
+int32_t Chara_CallHitInterrupt(BtlObjectsState& objects, CHARA_DATA* object);
+int32_t Chara_CallFrameUpdate(BtlObjectsState& objects, CHARA_DATA* object);
+int32_t Chara_CallUpdate(BtlObjectsState& objects, CHARA_DATA* object);
 // The same two for an object the caller has just found existing (and
 // nothing since could end it): the step asks them of every object, and
 // the existence test is then spared.
-int32_t Chara_CallFrameUpdateExisting(CHARA_DATA* object);
-int32_t Chara_CallUpdateExisting(CHARA_DATA* object);
+int32_t Chara_CallFrameUpdateExisting(BtlObjectsState& objects, CHARA_DATA* object);
+int32_t Chara_CallUpdateExisting(BtlObjectsState& objects, CHARA_DATA* object);
 // When the move asked to finalize (state 1): its "Finalize" runs and the
 // state becomes 255; an object with no current move name is ended instead.
 // Always 1.
-int32_t Chara_CallFinalize(CHARA_DATA* object);
+int32_t Chara_CallFinalize(BtlObjectsState& objects, CHARA_DATA* object);
 
 // With apply 0: 1 when a pending request with a name waits. With apply 1: the
 // move change ("LastUpdate" of the old move, the old move kept as the last

@@ -25,9 +25,10 @@ static_assert(CBtlMoveList::kFrameUpdatePhase == 1 && CBtlMoveList::kUpdatePhase
 
 // ---- Budget -------------------------------------------------------------------
 
-ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(nullptr) {
+ScriptBudgetScope::ScriptBudgetScope(BtlObjectsState& objects, HSQUIRRELVM vm, uint64_t budget)
+    : vms_(&objects.budgeted_vms), vm_(nullptr) {
   if (!vm) return;
-  std::vector<HSQUIRRELVM>& vms = BtlObjects().budgeted_vms;
+  std::vector<HSQUIRRELVM>& vms = *vms_;
   // Nearly every scope is the outermost: the list is empty.
   if (!vms.empty() && std::find(vms.begin(), vms.end(), vm) != vms.end()) return;
   vm_ = vm;
@@ -38,7 +39,7 @@ ScriptBudgetScope::ScriptBudgetScope(HSQUIRRELVM vm, uint64_t budget) : vm_(null
 ScriptBudgetScope::~ScriptBudgetScope() {
   if (!vm_) return;
   sq_setinstructionlimit(vm_, 0);
-  std::vector<HSQUIRRELVM>& vms = BtlObjects().budgeted_vms;
+  std::vector<HSQUIRRELVM>& vms = *vms_;
   // Scopes nest, so the own entry is nearly always the last.
   if (!vms.empty() && vms.back() == vm_) {
     vms.pop_back();
@@ -49,7 +50,7 @@ ScriptBudgetScope::~ScriptBudgetScope() {
 
 // ---- Script objects -------------------------------------------------------------
 
-CBtlStatusStack& ScriptCall_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlObjects()); }
+CBtlStatusStack& ScriptCall_GlobalStatusStack(BtlObjectsState& objects) { return Btl_GlobalStatusStack(objects); }
 
 bool CBtlMoveList::Bind(CSquirrel* vm, const std::string& name) {
   Release();
@@ -265,8 +266,8 @@ bool CBtlMoveList::CallPhaseClosure(HSQUIRRELVM v, HSQOBJECT fn, HSQOBJECT env, 
   const bool reported = !failed_phases_.empty() && failed_phases_.count(key()) != 0;
   bool failed = false;
   {
-    CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(), Top());
-    ScriptBudgetScope budget(v);
+    CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(*objects_), Top());
+    ScriptBudgetScope budget(*objects_, v);
     failed = SQ_FAILED(sq_callwith(v, fn, env, reported ? SQFalse : SQTrue));
   }
   if (failed) {
@@ -358,16 +359,5 @@ bool CBtlMoveList::GetMember(const char* name, Sqrat::Object* out) const {
 }
 
 // ---- Records -------------------------------------------------------------------
-
-int32_t BtlMvFunc::MvStageStatus::IsStoryBattle() const { return BtlSetting(BtlObjects()).GetGameMode() == 0 ? 1 : 0; }
-
-int32_t BtlMvFunc::MvStageStatus::IsTrainingBattle() const {
-  const core::CBtlSetting& setting = BtlSetting(BtlObjects());
-  const int32_t mode = setting.GetGameMode();
-  if (mode == 3 || (mode == 0 && setting.GetSinglePlayKind() == 1)) return 1;
-  if (mode == 4) return 2;
-  if (mode == 5) return 3;
-  return 0;
-}
 
 }  // namespace battle

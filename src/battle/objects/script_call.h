@@ -43,21 +43,22 @@ inline constexpr uint64_t kScriptCallBudget = 1000000;
 // not left with a spent budget.
 class ScriptBudgetScope {
  public:
-  explicit ScriptBudgetScope(squirrel::HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget);
+  // `objects` keeps the VMs whose budget a scope has set.
+  ScriptBudgetScope(BtlObjectsState& objects, squirrel::HSQUIRRELVM vm, uint64_t budget = kScriptCallBudget);
   ~ScriptBudgetScope();
   ScriptBudgetScope(const ScriptBudgetScope&) = delete;
   ScriptBudgetScope& operator=(const ScriptBudgetScope&) = delete;
 
  private:
+  std::vector<squirrel::HSQUIRRELVM>* vms_;
   squirrel::HSQUIRRELVM vm_;
 };
 
 // ---- A character's script object -------------------------------------------------
 
-// The running battle's script status stack, which a call pushes the list's
-// own top onto while it runs: a script's query of the character it acts
-// for reads it.
-CBtlStatusStack& ScriptCall_GlobalStatusStack();
+// The script status stack of the battle whose part `objects` is, which a
+// call pushes the list's own top onto while it runs.
+CBtlStatusStack& ScriptCall_GlobalStatusStack(BtlObjectsState& objects);
 
 // Its own status stack (the objects it is running for), the name its script
 // was loaded under, the VM and the script's root table (`<NAME>_MoveTable`).
@@ -68,7 +69,11 @@ CBtlStatusStack& ScriptCall_GlobalStatusStack();
 // is loaded only after the old list is gone.
 class CBtlMoveList : public CBtlStatusStack {
  public:
-  CBtlMoveList() = default;
+  // A list of the battle whose part `objects` is: a call pushes the list's
+  // own top onto that battle's script status stack while it runs (a
+  // script's query of the character it acts for reads it) and counts
+  // against that battle's script budget.
+  explicit CBtlMoveList(BtlObjectsState& objects) : objects_(&objects) {}
   ~CBtlMoveList() override;
   CBtlMoveList(const CBtlMoveList&) = delete;
   CBtlMoveList& operator=(const CBtlMoveList&) = delete;
@@ -227,6 +232,7 @@ class CBtlMoveList : public CBtlStatusStack {
   bool CallPhaseClosure(squirrel::HSQUIRRELVM v, squirrel::HSQOBJECT fn, squirrel::HSQOBJECT env, const char* move,
                         const char* phase);
 
+  BtlObjectsState* objects_;
   core::CSqScriptRef script_;
   Sqrat::Object table_;
   NameKey move_key_;
@@ -252,8 +258,8 @@ bool CBtlMoveList::Call(const Sqrat::Object& env, const char* name, squirrel::SQ
   Sqrat::Object fn = env.GetSlot(name);
   if (fn.GetType() != squirrel::OT_CLOSURE && fn.GetType() != squirrel::OT_NATIVECLOSURE) return false;
   squirrel::HSQUIRRELVM v = script_.vm->GetVM();
-  CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(), Top());
-  ScriptBudgetScope budget(v);
+  CBtlStatusStack_Auto global(&ScriptCall_GlobalStatusStack(*objects_), Top());
+  ScriptBudgetScope budget(*objects_, v);
   const squirrel::SQInteger top = squirrel::sq_gettop(v);
   squirrel::sq_pushobject(v, fn.GetObject());
   squirrel::sq_pushobject(v, env.GetObject());

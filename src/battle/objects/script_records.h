@@ -89,7 +89,8 @@ struct MvStageStatus {
   int32_t GetStartSide() const { return startSide; }
   int32_t GetPcChara() const { return startSide != 0 ? chara1 : chara0; }
   int32_t GetCpuChara() const { return startSide != 0 ? chara0 : chara1; }
-  // These two read the current game mode, not the instance.
+  // These two read the running battle's game mode, not the instance (the
+  // battle answers them, battle/game_mode_query.cpp).
   int32_t IsStoryBattle() const;
   int32_t IsTrainingBattle() const;
 };

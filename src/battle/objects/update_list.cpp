@@ -23,8 +23,8 @@ namespace {
 // UpdateList_NoteRewritten, and the counts are taken again at the next add.
 
 // The object's place in the counts, or -1 for an object outside the pools.
-int32_t CountedSlot(const CHARA_DATA* object) {
-  const uint32_t ref = BtlObjectRef(BtlObjects(), object);
+int32_t CountedSlot(BtlObjectsState& objects, const CHARA_DATA* object) {
+  const uint32_t ref = BtlObjectRef(objects, object);
   if (ref >= 1 && ref <= 13) return static_cast<int32_t>(ref) - 1;
   if (ref >= 0x10000 && ref < 0x10000 + kPlEffectCount) return static_cast<int32_t>(ref - 0x10000) + 13;
   return -1;
@@ -34,7 +34,7 @@ void CountEntries(BtlObjectsState& objects) {
   std::fill(std::begin(objects.EntryCounts), std::end(objects.EntryCounts), uint16_t{0});
   const BtlUpdateList& list = objects.BtlUpdateList;
   for (int32_t i = 0; i < list.count; ++i) {
-    const int32_t slot = list.entries[i].object != nullptr ? CountedSlot(list.entries[i].object) : -1;
+    const int32_t slot = list.entries[i].object != nullptr ? CountedSlot(objects, list.entries[i].object) : -1;
     if (slot >= 0) ++objects.EntryCounts[slot];
   }
   objects.EntryCountsValid = true;
@@ -44,7 +44,7 @@ void CountEntries(BtlObjectsState& objects) {
 
 bool UpdateList_AddChara(BtlObjectsState& objects, CHARA_DATA* object, bool clear) {
   BtlUpdateList& list = objects.BtlUpdateList;
-  const int32_t slot = object != nullptr ? CountedSlot(object) : -1;
+  const int32_t slot = object != nullptr ? CountedSlot(objects, object) : -1;
   if (clear) {
     if (slot >= 0 && !objects.EntryCountsValid) CountEntries(objects);
     if (slot < 0 || objects.EntryCounts[slot] != 0) {
@@ -72,9 +72,9 @@ void UpdateList_Clear(BtlObjectsState& objects) {
 
 void UpdateList_NoteRewritten(BtlObjectsState& objects) { objects.EntryCountsValid = false; }
 
-bool UpdateList_IsLive(const BtlUpdateEntry& entry) { return EntryIsLive(entry); }
+bool UpdateList_IsLive(const BtlObjectsState& objects, const BtlUpdateEntry& entry) { return EntryIsLiveIn(objects, entry); }
 
-bool Btl_IsEffectSlot(const CHARA_DATA* object) { return EffectSlotAt(object); }
+bool Btl_IsEffectSlot(const BtlObjectsState& objects, const CHARA_DATA* object) { return EffectSlotIn(objects, object); }
 
 namespace {
 constexpr uint32_t kRefSpare = 13;
@@ -89,7 +89,7 @@ uint32_t BtlObjectRef(BtlObjectsState& objects, const CHARA_DATA* object) {
   if (object == &objects.PlayerDataSpare) return kRefSpare;
   // Inside the effect pool, the object is one of its records: its slot comes
   // straight from the address (the state image asks this for every link).
-  if (Btl_IsEffectSlot(object)) {
+  if (Btl_IsEffectSlot(objects, object)) {
     const ptrdiff_t i = static_cast<const PL_EFFECT*>(object) - objects.PlEffect;
     if (&objects.PlEffect[i] == object) return kRefEffectBase + static_cast<uint32_t>(i);
   }

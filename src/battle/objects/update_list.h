@@ -41,11 +41,11 @@ void UpdateList_NoteRewritten(BtlObjectsState& objects);
 
 // Whether a list walk visits the entry: it holds an object, the object exists
 // and the entry does not carry the removed flag.
-bool UpdateList_IsLive(const BtlUpdateEntry& entry);
+bool UpdateList_IsLive(const BtlObjectsState& objects, const BtlUpdateEntry& entry);
 // Whether the object is a record of the effect pool, told from its address
 // alone: a walk that looks for fighters passes the effect objects by without
 // reading them (a full pool holds 2,000).
-bool Btl_IsEffectSlot(const CHARA_DATA* object);
+bool Btl_IsEffectSlot(const BtlObjectsState& objects, const CHARA_DATA* object);
 
 // A battle object as a 32-bit reference for the battle state image: the
 // objects live in fixed pools for the whole run, so the reference is the pool

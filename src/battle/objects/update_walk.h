@@ -26,7 +26,6 @@ inline bool EffectSlotIn(const BtlObjectsState& s, const CHARA_DATA* object) {
   const uintptr_t pool = reinterpret_cast<uintptr_t>(s.PlEffect);
   return at - pool < sizeof(PL_EFFECT) * kPlEffectCount;
 }
-inline bool EffectSlotAt(const CHARA_DATA* object) { return EffectSlotIn(BtlObjects(), object); }
 
 // Whether the object is a record of the fighter pool of `s` (the spare
 // included).
@@ -35,7 +34,6 @@ inline bool FighterSlotIn(const BtlObjectsState& s, const CHARA_DATA* object) {
   const uintptr_t pool = reinterpret_cast<uintptr_t>(s.PlayerData);
   return at - pool < sizeof(PLAYER_DATA) * kPlayerDataCount || object == &s.PlayerDataSpare;
 }
-inline bool FighterSlotAt(const CHARA_DATA* object) { return FighterSlotIn(BtlObjects(), object); }
 
 // The object's `IsExist`, without the virtual call for the pools' records.
 inline bool ObjectExistsIn(const BtlObjectsState& s, const CHARA_DATA* object) {
@@ -43,13 +41,12 @@ inline bool ObjectExistsIn(const BtlObjectsState& s, const CHARA_DATA* object) {
   if (FighterSlotIn(s, object)) return static_cast<const PLAYER_DATA*>(object)->exist != 0;
   return object->IsExist() != 0;
 }
-inline bool ObjectExists(const CHARA_DATA* object) { return ObjectExistsIn(BtlObjects(), object); }
 
 // The object's `GetObjectKind` (2 an effect object, 1 a fighter), the same
 // way.
-inline int32_t ObjectKind(const CHARA_DATA* object) {
-  if (EffectSlotAt(object)) return 2;
-  if (FighterSlotAt(object)) return 1;
+inline int32_t ObjectKindIn(const BtlObjectsState& s, const CHARA_DATA* object) {
+  if (EffectSlotIn(s, object)) return 2;
+  if (FighterSlotIn(s, object)) return 1;
   return object->GetObjectKind();
 }
 
@@ -68,22 +65,21 @@ inline void PrefetchLine(const void* at) { __builtin_prefetch(at); }
 inline bool EntryIsLiveIn(const BtlObjectsState& s, const BtlUpdateEntry& entry) {
   return entry.object != nullptr && (entry.flags & kUpdateEntryRemoved) == 0 && ObjectExistsIn(s, entry.object);
 }
-inline bool EntryIsLive(const BtlUpdateEntry& entry) { return EntryIsLiveIn(BtlObjects(), entry); }
 
 // The effect list in slot order, as a cursor on EffectList_Next walks it:
 // each link is read at its turn, so objects that join the list during the
 // walk are visited by it.
 template <class F>
-void ForEachListedEffect(F&& f) {
+void ForEachListedEffect(BtlObjectsState& s, F&& f) {
   for (int32_t i = 0; i < kPlEffectCount; ++i) {
-    if (PL_EFFECT* e = BtlObjects().EffectList.links[i]) f(e);
+    if (PL_EFFECT* e = s.EffectList.links[i]) f(e);
   }
 }
 
 // The same walk asking ahead for the lines `lines` names.
 template <class Lines, class F>
-void ForEachListedEffect(Lines&& lines, F&& f) {
-  PL_EFFECT* const* links = BtlObjects().EffectList.links;
+void ForEachListedEffect(BtlObjectsState& s, Lines&& lines, F&& f) {
+  PL_EFFECT* const* links = s.EffectList.links;
   for (int32_t i = 0; i < kPlEffectCount; ++i) {
     if (i + kShortWalkAhead < kPlEffectCount) {
       if (const PL_EFFECT* next = links[i + kShortWalkAhead]) lines(next);
