@@ -25,12 +25,6 @@ set(ALLOWED
   "^battle::detail::g_current_battle_state$"
   # The process's own battle record, made at first use behind BtlState().
   "^battle::detail::ProcessBattleState\\(\\)::record$"
-  # The objects' accessor's pointer to its part of that record, and how it
-  # asks for the process record (it cannot name it), handed in once when
-  # the program starts.
-  "^battle::detail::g_current_objects$"
-  "^battle::detail::g_make_process_record_current$"
-  "^battle::detail::\\(anonymous namespace\\)::process_record_hand_in$"
   # Keeps the process record's CPU state reachable at exit: its script
   # closures belong to the battle VM, which is gone when statics die, so it
   # can be neither destroyed nor dropped (a leak report) then.

@@ -107,14 +107,12 @@ set(BATTLE_STATE_CALLS
 )
 
 # The battle's parts reach the parts beneath them as arguments (the
-# records', the input's and the hits' code is handed its part); these
-# folders still reach the objects through their ambient accessor
-# (BtlObjects()) as many times as given, and no folder calls the accessors
-# the other parts had (BtlRecords(), BtlInput(), BtlHits()). A count only
-# falls, and the check names a folder that calls them fewer times now so
-# that its count can be lowered.
+# records', the objects', the input's and the hits' code is handed its
+# part): no folder calls the ambient accessors the parts had
+# (BtlRecords(), BtlObjects(), BtlInput(), BtlHits()). An entry here would
+# be "folder count", allowed only while such calls are taken out; the list
+# stays empty.
 set(PART_ACCESSOR_CALLS
-  "battle/objects 11"
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene

@@ -30,6 +30,7 @@
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_start.h"
+#include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"

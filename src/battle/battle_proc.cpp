@@ -630,7 +630,7 @@ void Btl_RunHitPasses() {
   for (CHARA_DATA* o : list) {
     if (ReceivedHitListEmpty(o)) {
       Trace("Chara_CheckCatchHits");
-      Chara_CheckCatchHits(o, list);
+      Chara_CheckCatchHits(BtlState(), o, list);
     }
   }
 }

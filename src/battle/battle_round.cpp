@@ -424,7 +424,7 @@ void Btl_InitRound() {
   Btl_GetWinMark().Update(BtlState());
   PcAuraEffect_AttachFighters(BtlState());
   for (PLAYER_DATA& p : BtlState().PlayerData) {
-    if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove();
+    if (p.exist != 0 && p.object_no == 0) p.SetEntranceMove(BtlState());
   }
   BtlState().BtlRoundFlow.round_state = 1;
 }

@@ -348,7 +348,7 @@ void Btl_ResetToRoundStart(int32_t round) {
     if (p.exist == 0 || p.object_no != 0) continue;
     Chara_UpdateFacing(&p);
     p.round_move_flags = static_cast<uint8_t>(p.round_move_flags & ~kRoundMoveEntranceDone);
-    p.SetEntranceMove();
+    p.SetEntranceMove(BtlState());
   }
   Btl_StepStartFrames();
   marks.rounds_played = kept_round;

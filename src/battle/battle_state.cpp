@@ -39,25 +39,7 @@ BattleState& ProcessBattleState() {
   return record.state;
 }
 
-void MakeCurrent(BattleState* state) {
-  g_current_battle_state = state;
-  g_current_objects = state;
-}
-
-namespace {
-
-void MakeProcessRecordCurrent() { ProcessBattleState(); }
-
-// The sub-libraries' parts are reached before the whole record is when a
-// program's first battle call is theirs: they ask for the process record
-// through this, as they cannot name it. Handed in when the program starts,
-// before any battle code runs.
-struct ProcessRecordHandIn {
-  ProcessRecordHandIn() { g_make_process_record_current = &MakeProcessRecordCurrent; }
-};
-const ProcessRecordHandIn process_record_hand_in;
-
-}  // namespace
+void MakeCurrent(BattleState* state) { g_current_battle_state = state; }
 
 }  // namespace detail
 

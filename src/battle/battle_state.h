@@ -49,7 +49,13 @@
 #include "battle/records/battle_version.h"
 #include "battle/battle_words.h"
 #include "battle/hits/bound_effect_table.h"
+#include "battle/hits/chara_bound.h"
+#include "battle/hits/chara_calls.h"
 #include "battle/hits/chara_opponents.h"
+#include "battle/hits/clash.h"
+#include "battle/hits/hit_detect.h"
+#include "battle/hits/hit_gauge.h"
+#include "battle/hits/hit_resolve.h"
 #include "battle/capture_bound.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_end.h"
@@ -521,6 +527,34 @@ inline int32_t Chara_CallFinalize(CHARA_DATA* object) { return Chara_CallFinaliz
 inline bool UpdateList_IsLive(const BtlUpdateEntry& entry) { return UpdateList_IsLive(BtlState(), entry); }
 inline bool Btl_IsEffectSlot(const CHARA_DATA* object) { return Btl_IsEffectSlot(BtlState(), object); }
 inline const CBtlCamera& Btl_Camera() { return BtlState().BtlCamera; }
+inline PLAYER_DATA* Btl_GetActiveFighter(int32_t side) { return Btl_GetActiveFighter(BtlState(), side); }
+inline CCharaDataSet* PlEffect_GetSharedEffectData() { return PlEffect_GetSharedEffectData(BtlState()); }
+inline PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) { return PlEffect_SpawnStdCall(BtlState(), req, owner); }
+inline void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame) { Chara_SetPattern(BtlState(), object, pattern, frame); }
+inline void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b) {
+  Chara_ProcessLinkedObjects(BtlState(), object, mask_a, mask_b);
+}
+inline int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) { return Chara_CallLastUpdate(BtlState(), object, apply); }
+inline void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags) {
+  Chara_SetHitStatus(BtlState(), c, attacker, kind, flags);
+}
+inline void Chara_StepBound(CHARA_DATA* object) { Chara_StepBound(BtlState(), object); }
+inline int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) { return Chara_ApplyStatusPattern(BtlState(), object); }
+inline int32_t Chara_ApplyBoundStatusRecord(CHARA_DATA* object) { return Chara_ApplyBoundStatusRecord(BtlState(), object); }
+inline int32_t Chara_ApplyGuardStatusRecord(CHARA_DATA* object) { return Chara_ApplyGuardStatusRecord(BtlState(), object); }
+inline int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name) { return Chara_SpawnSharedEffect(BtlState(), object, name); }
+inline int32_t Chara_SetResultMove(CHARA_DATA* object) { return Chara_SetResultMove(BtlState(), object); }
+inline int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim) { return Capture_TryStart(BtlState(), catcher, victim); }
+inline void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim) { Capture_Start(BtlState(), catcher, victim); }
+inline CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
+  return Chara_SpawnSystemEffect(BtlState(), owner, x, y, name);
+}
+inline int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) {
+  return Chara_AddSpGaugeScaled(BtlState(), object, amount, scaled);
+}
+inline PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) { return Chara_GetPlayerData(BtlState(), object); }
+inline int32_t Chara_IsMainPlayerObject(const CHARA_DATA* object) { return Chara_IsMainPlayerObject(BtlState(), object); }
+inline int32_t Chara_IsLiveEnemyFighter(const CHARA_DATA* a, const CHARA_DATA* b) { return Chara_IsLiveEnemyFighter(BtlState(), a, b); }
 inline CHARA_DATA* Chara_FindNearEnemy(const CHARA_DATA* object, int32_t mode, int32_t max) {
   return Chara_FindNearEnemy(BtlState(), object, mode, max);
 }

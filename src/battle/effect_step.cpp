@@ -32,7 +32,7 @@ void PlEffect_RunHitPasses() {
     }
     CheckSousai(BtlState(), e);
     Chara_CheckStrikeHits(BtlState(), e, list);
-    Chara_CheckCatchHits(e, list);
+    Chara_CheckCatchHits(BtlState(), e, list);
   });
 }
 

@@ -82,7 +82,7 @@ void DrawBothSides(const BattleView& view) {
   const CBattleCockpit* cockpit = Cockpit_Get();
   const int32_t priority = cockpit != nullptr && cockpit->on_top != 0 ? kCockpitTopPriority : kHitDispPriority;
   for (int32_t side = 0; side < 2; ++side) {
-    ComboDisp_Draw(view.Record().BtlComboDisp[side], sheet, priority);
+    ComboDisp_Draw(view.Record(), view.Record().BtlComboDisp[side], sheet, priority);
     DrawTextLines(view.Record().BtlHitDisp[side], sheet);
     HitIndicators_Draw(view.Record().BtlHitDisp[side], sheet, priority);
   }

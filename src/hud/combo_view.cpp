@@ -224,10 +224,10 @@ const char* BannerCell(int32_t kind) {
 
 }  // namespace
 
-std::vector<ComboBar> ComboDisp_TimerBar(const CBtlComboDisp& disp) {
+std::vector<ComboBar> ComboDisp_TimerBar(const battle::BtlObjectsState& objects, const CBtlComboDisp& disp) {
   std::vector<ComboBar> out;
   int32_t remaining = 0, total = 0, style = 0, measure = 0;
-  disp.ComputeTimer(&remaining, &total, &style, &measure);
+  disp.ComputeTimer(objects, &remaining, &total, &style, &measure);
   if (total <= 0) return out;
   const bool wall = style == 1;
   const int32_t full = wall ? 290 : 278;
@@ -259,10 +259,11 @@ std::vector<ComboBar> ComboDisp_TimerBar(const CBtlComboDisp& disp) {
   return out;
 }
 
-void ComboDisp_Draw(const CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority) {
+void ComboDisp_Draw(const battle::BtlObjectsState& objects, const CBtlComboDisp& disp, gfx::DxTexHandle sheet,
+                    int32_t priority) {
   DrawQuads(ComboDisp_Layout(disp), sheet, priority);
   if (!disp.Visible()) return;
-  for (const ComboBar& b : ComboDisp_TimerBar(disp))
+  for (const ComboBar& b : ComboDisp_TimerBar(objects, disp))
     gfx::DrawColorQuad(nullptr, b.x, b.y, b.w, b.h, b.colour, b.colour, b.colour, b.colour, priority + 1, 0);
 }
 

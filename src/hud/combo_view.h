@@ -13,6 +13,7 @@
 #include "gfx/dx_texture.h"
 
 namespace battle { class CBtlComboDisp; }
+namespace battle { struct BtlObjectsState; }
 namespace battle { class CBtlHitDisp; }
 
 namespace hud {
@@ -66,10 +67,13 @@ struct ComboBar {
 // part left over the part in all, coloured by the bar's style and the
 // victim's proration, over a black strip; empty when nothing is measured.
 // In queueing order (the first lands on top).
-std::vector<ComboBar> ComboDisp_TimerBar(const battle::CBtlComboDisp& disp);
+// The victim is the other side's active fighter in `objects`, the battle's
+// objects the display belongs to.
+std::vector<ComboBar> ComboDisp_TimerBar(const battle::BtlObjectsState& objects, const battle::CBtlComboDisp& disp);
 // Queues the counter's cells with the sheet at the priority, and the timer
 // bar one above it.
-void ComboDisp_Draw(const battle::CBtlComboDisp& disp, gfx::DxTexHandle sheet, int32_t priority);
+void ComboDisp_Draw(const battle::BtlObjectsState& objects, const battle::CBtlComboDisp& disp, gfx::DxTexHandle sheet,
+                    int32_t priority);
 
 // A side's announcement and hit indicator (battle/hits/hit_indicator.h) as
 // drawn: while the announcement's pictures run, its banner slides in at the

@@ -56,7 +56,7 @@ TEST_F(BareCharaCallsTest, MissingFunctionsGiveTheirDefaults) {
 
 TEST_F(BareCharaCallsTest, NoEntranceFunctionStartsInNeutralWithBitOne) {
   fighter_->round_move_flags = 0;
-  EXPECT_EQ(fighter_->SetEntranceMove(), 1);
+  EXPECT_EQ(fighter_->SetEntranceMove(BtlState()), 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Neutral");
   EXPECT_EQ(fighter_->round_move_flags, kRoundMoveEntranceDefault);
   EXPECT_EQ(kRoundMoveEntranceDefault, 1 << 0);
@@ -79,7 +79,7 @@ TEST_F(CharaCallsTest, ScriptAnswersAreTaken) {
 }
 
 TEST_F(CharaCallsTest, EntranceMoveNamedByTheScript) {
-  EXPECT_EQ(fighter_->SetEntranceMove(), 1);
+  EXPECT_EQ(fighter_->SetEntranceMove(BtlState()), 1);
   EXPECT_EQ(fighter_->move.name, "Mv_Entrance");
   EXPECT_EQ(fighter_->round_move_flags, 0);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"Entrance.Init"});

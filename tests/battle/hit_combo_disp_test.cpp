@@ -323,7 +323,7 @@ TEST_F(HitIndicatorTest, APunishIndicatorLastsAsLongAsItsCombo) {
 TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
   const CBtlComboDisp& c = BtlState().BtlComboDisp[0];
   int32_t rem = -1, all = -1, style = -1, measure = -1;
-  EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), 0);  // no combo runs
+  EXPECT_EQ(c.ComputeTimer(BtlState(), &rem, &all, &style, &measure), 0);  // no combo runs
   EXPECT_EQ(rem + all + style + measure, 0);
   Combo_AddHit(BtlState(), 0, 1, 100);
   using Rec = CHARA_STATUS_REC;
@@ -348,7 +348,7 @@ TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
     target.guard_rec.words[Rec::kCountNow] = k.count_now;
     target.guard_rec.words[Rec::kCountMax] = k.count_max;
     target.wall_count = static_cast<uint8_t>(k.wall);
-    EXPECT_EQ(c.ComputeTimer(&rem, &all, &style, &measure), k.result) << k.what;
+    EXPECT_EQ(c.ComputeTimer(BtlState(), &rem, &all, &style, &measure), k.result) << k.what;
     EXPECT_EQ(rem, k.rem) << k.what;
     EXPECT_EQ(all, k.all) << k.what;
     EXPECT_EQ(style, k.style) << k.what;

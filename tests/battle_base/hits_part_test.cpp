@@ -42,7 +42,6 @@ struct HitsPartFixture {
 
 TEST(HitsPartTest, TheHitCodeAsksTheBattleAboutItsClockAndItsRound) {
   HitsPartFixture f;
-  BtlObjectsScope scope(*f.part);
   PLAYER_DATA& fighter = f.part->PlayerData[0];
   // The life recovery's delay counts only while the battle's timers run.
   fighter.hp_regen_wait = 3;

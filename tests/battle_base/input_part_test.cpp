@@ -84,7 +84,6 @@ uint32_t Word0(const PLAYER_DATA& body) { return InputRecord_Word(body.input_a, 
 
 TEST(InputPartTest, TheHandOutAsksTheBattleThroughItsHost) {
   InputPartFixture f;
-  BtlObjectsScope scope(*f.part);
   PLAYER_DATA& player = f.part->PlayerData[0];
   PLAYER_DATA& cpu = f.part->PlayerData[1];
   player.side = 0;
@@ -157,13 +156,11 @@ TEST(InputPartTest, TwoPartsKeepTheirOwnDelayLinesAndWords) {
   InputPartFixture a;
   InputPartFixture b;
   {
-    BtlObjectsScope scope(*a.part);
     a.part->BattleInput.round_state = 2;
     Btl_SetFrameInput(*a.part, PadHolding(4));
     Input_PackSides(*a.part, 3);
   }
   {
-    BtlObjectsScope scope(*b.part);
     Btl_SetFrameInput(*b.part, PadHolding(2));
     Input_PackSides(*b.part, 0);
   }

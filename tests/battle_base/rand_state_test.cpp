@@ -1,6 +1,7 @@
 // Random helpers and the generator image.
 #include "battle/records/battle_random.h"
 #include "battle/objects/objects_state.h"
+#include "records_part.h"
 #include "battle/records/records_state.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using namespace battle;
 namespace {
 
 // The part the binary runs its records in.
-BtlRecordsState& R() { return BtlObjects(); }
+BtlRecordsState& R() { return BinaryPart(); }
 
 std::vector<int32_t> DrawMaster(int n) {
   std::vector<int32_t> v;

@@ -1,5 +1,5 @@
-// The records' functions work on the part they are handed, whichever part
-// the binary has made current: a second battle's timer, logs, marks, flags,
+// The records' functions work on the part they are handed, beside the
+// part the binary keeps: a second battle's timer, logs, marks, flags,
 // draws and words are its own record's and leave the running one's as they
 // were.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "battle/records/battle_version.h"
 #include "battle/records/input_log.h"
 #include "battle/objects/objects_state.h"
+#include "records_part.h"
 #include "battle/records/records_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/records/side_block.h"
@@ -23,8 +24,8 @@ using namespace battle;
 
 class RecordsArgsTest : public ::testing::Test {
  protected:
-  // The binary's current part, and one nothing makes current.
-  BtlRecordsState& current = BtlObjects();
+  // The binary's long-lived part, and a fresh one.
+  BtlRecordsState& current = BinaryPart();
   std::unique_ptr<BtlRecordsState> other = std::make_unique<BtlRecordsState>();
 };
 

@@ -1,33 +1,26 @@
-// This binary links only the parts beneath the battle, so there is no
-// process record to fall back on: every test runs in one hits part (and
-// the input, objects and records parts it is made of) made current for the whole
-// run, as the process record's parts would be in the game. A test that needs a clean
-// part makes its own (BtlObjectsScope; the records', the input's and the
-// hits' code is handed the part it runs on).
+// This binary links only the parts beneath the battle: there is no battle
+// record, and the parts' code is handed the part it runs on. The binary
+// keeps one hits part (and the input, objects and records parts it is made
+// of) for the whole run, as the game keeps its battle's, for the tests that
+// run a long-lived part beside a fresh one of their own.
+#include "records_part.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "battle/hits/hits_state.h"
-
 namespace {
+
+std::unique_ptr<battle::BtlHitsState> binary_part;
 
 class RecordsPart : public ::testing::Environment {
  public:
-  void SetUp() override {
-    records_ = std::make_unique<battle::BtlHitsState>();
-    scope_ = std::make_unique<battle::BtlObjectsScope>(*records_);
-  }
-  void TearDown() override {
-    scope_.reset();
-    records_.reset();
-  }
-
- private:
-  std::unique_ptr<battle::BtlHitsState> records_;
-  std::unique_ptr<battle::BtlObjectsScope> scope_;
+  void SetUp() override { binary_part = std::make_unique<battle::BtlHitsState>(); }
+  void TearDown() override { binary_part.reset(); }
 };
 
 const ::testing::Environment* const records_part = ::testing::AddGlobalTestEnvironment(new RecordsPart);
 
 }  // namespace
+
+battle::BtlHitsState& BinaryPart() { return *binary_part; }

@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "battle/objects/objects_state.h"
+#include "records_part.h"
 #include "battle/records/records_state.h"
 #include "core/mode_words.h"
 
@@ -15,7 +16,7 @@ using namespace battle;
 namespace {
 
 // The part the binary runs its records in.
-BtlRecordsState& Part() { return BtlObjects(); }
+BtlRecordsState& Part() { return BinaryPart(); }
 
 class WinMarkTest : public ::testing::Test {
  protected:

@@ -154,21 +154,26 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   EXPECT_EQ(view_b.shown, std::set<const BattleState*>{b.record()});
 }
 
-// The code beneath the battle reaches its part of the record through its
-// own accessor: making a record current makes its part current, nested
-// scopes give the one before back, and what one battle writes there stays
-// in its own record.
+// The code beneath the battle is handed its part; the battle's own forms
+// for the running battle hand it the current record's: making a record
+// current makes its objects the ones those forms reach, nested scopes give
+// the one before back, and what one battle writes there stays in its own
+// record.
 TEST(BattleRecordParts, APartGoesWithItsRecord) {
   auto a = std::make_unique<BattleState>(HeadlessHosts());
   auto b = std::make_unique<BattleState>(HeadlessHosts());
   {
     BtlStateScope in_a(*a);
-    EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(a.get()));
+    EXPECT_EQ(&Btl_Camera(), &a->BtlCamera);
+    EXPECT_TRUE(EffectSlotAt(&a->PlEffect[0]));
+    EXPECT_FALSE(EffectSlotAt(&b->PlEffect[0]));
     RoundTimer_SetSetting(1);
     SetFrameFastForward(5);
     {
       BtlStateScope in_b(*b);
-      EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(b.get()));
+      EXPECT_EQ(&Btl_Camera(), &b->BtlCamera);
+      EXPECT_TRUE(EffectSlotAt(&b->PlEffect[0]));
+      EXPECT_FALSE(EffectSlotAt(&a->PlEffect[0]));
       RoundTimer_SetSetting(3);
       SetFrameFastForward(9);
     }
@@ -178,7 +183,7 @@ TEST(BattleRecordParts, APartGoesWithItsRecord) {
   EXPECT_EQ(a->round_timer.setting, 1);
   EXPECT_EQ(b->round_timer.setting, 3);
   EXPECT_EQ(b->fast_forward, 9);
-  EXPECT_EQ(&BtlObjects(), static_cast<BtlObjectsState*>(&BtlState()));
+  EXPECT_EQ(&Btl_Camera(), &BtlState().BtlCamera);
 }
 
 // A record's settings, scene words and generators are its own: what a

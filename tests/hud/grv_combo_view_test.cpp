@@ -157,9 +157,9 @@ TEST(ComboView, TimerBarOfACapturedVictim) {
   victim.start_correct[3] = 30;  // prorated to 30 %: the second colour
   CBtlComboDisp d;
   d.Init(0);
-  EXPECT_TRUE(hud::ComboDisp_TimerBar(d).empty());  // no combo
+  EXPECT_TRUE(hud::ComboDisp_TimerBar(BtlState(), d).empty());  // no combo
   d.record.running = 1;
-  const std::vector<hud::ComboBar> bars = hud::ComboDisp_TimerBar(d);
+  const std::vector<hud::ComboBar> bars = hud::ComboDisp_TimerBar(BtlState(), d);
   ASSERT_EQ(bars.size(), 3u);
   EXPECT_EQ(bars[0].x, 12);
   EXPECT_EQ(bars[0].w, 278);

@@ -28,13 +28,10 @@ const char* const kPlantedWords[] = {"one", "two"};
 
 size_t PlantedLength() { return planted_name.size() + static_cast<size_t>(planted_per_thread); }
 
-// Allowed: named as the process record's start-up hand-in is (an unoptimised
-// build keeps that object; its name must pass there too).
+// Allowed: named as the process record's CPU state kept at exit is.
 namespace detail {
-namespace {
-int32_t process_record_hand_in = 0;
-}
-int32_t* PlantedHandIn() { return &process_record_hand_in; }
+int32_t g_cpu_state_kept_at_exit = 0;
+int32_t* PlantedKeptAtExit() { return &g_cpu_state_kept_at_exit; }
 }  // namespace detail
 
 }  // namespace battle

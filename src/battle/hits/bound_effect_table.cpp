@@ -165,7 +165,7 @@ namespace {
 // A pattern of the common effect data spawned at a world point on the
 // character: standard call type 8, offsets in pixels in the character's
 // facing, falling through the floor and moving through stop time.
-void BoundEffSpawnAt(CHARA_DATA *chara, int32_t pattern, int32_t x, int32_t y) {
+void BoundEffSpawnAt(BtlObjectsState& objects, CHARA_DATA *chara, int32_t pattern, int32_t x, int32_t y) {
   if (pattern < 0)
     return;
   BtlStdCallRecord call;
@@ -178,13 +178,13 @@ void BoundEffSpawnAt(CHARA_DATA *chara, int32_t pattern, int32_t x, int32_t y) {
   call.p[1] = (y - (chara->pos_y + chara->ofs_y)) >> 7;
   call.p[2] = static_cast<int32_t>(kSystemEffectFlags & 0xFFFFu);
   call.p[3] = static_cast<int32_t>(kSystemEffectFlags >> 16);
-  PlEffect_SpawnStdCall(call, chara);
+  PlEffect_SpawnStdCall(objects, call, chara);
 }
 
 uint32_t RawDraw(BtlRecordsState& records) { return static_cast<uint32_t>(MasterRandStep(records)); }
 
-int32_t SharedPatternIndex(const std::string &name) {
-  const CCharaDataSet *shared = PlEffect_GetSharedEffectData();
+int32_t SharedPatternIndex(BtlObjectsState& objects, const std::string &name) {
+  const CCharaDataSet *shared = PlEffect_GetSharedEffectData(objects);
   const Mrv6DataList *list = shared != nullptr ? shared->set.list : nullptr;
   if (list == nullptr || name.empty())
     return -1;
@@ -197,7 +197,7 @@ int32_t SharedPatternIndex(const std::string &name) {
 
 } // namespace
 
-int32_t CPcBoundEff::SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) const {
+int32_t CPcBoundEff::SpawnStep(BtlObjectsState& records, CHARA_DATA *chara) const {
   if (chara == nullptr)
     return -1;
   const BoundEffEntry *e = GetEntry(chara->bound_eff_no);
@@ -228,14 +228,14 @@ int32_t CPcBoundEff::SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) cons
   }
   int32_t pattern = e->pattern;
   if (!e->name.empty()) {
-    pattern = SharedPatternIndex(e->name);
+    pattern = SharedPatternIndex(records, e->name);
     if (pattern >= 0) {
-      BoundEffSpawnAt(chara, pattern, x, y);
+      BoundEffSpawnAt(records, chara, pattern, x, y);
       Chara_CallCharaFunction(chara, ("Mv_" + e->name).c_str());
     }
   }
   // An entry with a found name spawns its pattern a second time here.
-  BoundEffSpawnAt(chara, pattern, x, y);
+  BoundEffSpawnAt(records, chara, pattern, x, y);
   return pattern;
 }
 

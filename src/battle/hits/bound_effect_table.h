@@ -18,6 +18,8 @@ namespace core { class CSquirrel; }
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct BtlHitsState;
 struct BtlRecordsState;
 
@@ -66,7 +68,9 @@ public:
   // character's function "Mv_" + name and spawns it once more. Gives the
   // pattern spawned, count / interval between spawns, 0 without an entry or
   // count, -1 without a character.
-  int32_t SpawnStep(BtlRecordsState& records, CHARA_DATA *chara) const;
+  // `records` is the part that holds the character (its draws and its
+  // effect pool).
+  int32_t SpawnStep(BtlObjectsState& records, CHARA_DATA *chara) const;
   // The tint of the character's bound effect as 0xAARRGGBB with alpha 255,
   // or -1 when it shows none; frame is the character's frame counter.
   int32_t Colour(const CHARA_DATA *chara, int32_t frame) const;

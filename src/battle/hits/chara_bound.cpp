@@ -71,9 +71,9 @@ constexpr int32_t kRecoverAddBase = -1000;
 constexpr int32_t kEffectObjectNo = 240;
 
 // The index of a pattern of the common effect data; -1 when it has none.
-int32_t SharedEffectPattern(const char* name) {
+int32_t SharedEffectPattern(BtlObjectsState& objects, const char* name) {
   if (name == nullptr || *name == '\0') return -1;
-  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData(objects);
   const Mrv6DataList* patterns = shared != nullptr ? shared->set.list : nullptr;
   if (patterns == nullptr) return -1;
   for (size_t i = 0; i < patterns->patterns.size(); ++i) {
@@ -83,13 +83,13 @@ int32_t SharedEffectPattern(const char* name) {
 }
 
 // The shared effect of that pattern for the object, at its origin.
-bool SpawnSharedPattern(CHARA_DATA* object, int32_t pattern) {
+bool SpawnSharedPattern(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern) {
   BtlStdCallRecord call;
   call.type = 8;
   call.no = pattern;
   call.p[2] = 64;
   call.p[3] = 4096;
-  return PlEffect_SpawnStdCall(call, object) != nullptr;
+  return PlEffect_SpawnStdCall(objects, call, object) != nullptr;
 }
 
 // A stage's recovery time into effect (bounds that allow a recovery only).
@@ -211,12 +211,12 @@ int32_t Chara_NextBoundStage(CHARA_DATA* object) {
   return 1;
 }
 
-void Chara_StepBound(CHARA_DATA* object) {
+void Chara_StepBound(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return;
   if (object->capture_rec.words[Rec::kPending] != 0) {
     Chara_BeginComboState(object);
     Chara_RequestBoundMove(object);
-    Chara_ProcessLinkedObjects(object, kBoundLinkStart, 0);
+    Chara_ProcessLinkedObjects(objects, object, kBoundLinkStart, 0);
     if (object->work_byte_12 != 0) object->state_code = 0;
   }
   if (!Chara_IsInBound(object) || object->hit_stop > 0) return;
@@ -283,10 +283,10 @@ int32_t Chara_CorrectRecoverTime(const CHARA_DATA* object, int32_t t) {
   return std::max(t, floor);
 }
 
-int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
+int32_t Chara_ApplyStatusPattern(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return 1;
   const CHARA_STATUS_REC& rec = object->guard_rec;
-  Chara_SetPattern(object, rec.words[Rec::kPattern], 0);
+  Chara_SetPattern(objects, object, rec.words[Rec::kPattern], 0);
   const int32_t vector = rec.words[Rec::kBoundNumber];
   const BTLVECTORSTEP* step = BoundStepOf(rec);
   CHARA_VECTOR_SET m = BtlVector_GetVector(vector, rec.words[Rec::kVectorCount]);
@@ -308,8 +308,8 @@ int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
   object->vec_b = m;
   object->vector_max_x = 0;
   if (step != nullptr) {
-    const int32_t pattern = SharedEffectPattern(step->out_effect_name.c_str());
-    if (pattern >= 0) SpawnSharedPattern(object, pattern);
+    const int32_t pattern = SharedEffectPattern(objects, step->out_effect_name.c_str());
+    if (pattern >= 0) SpawnSharedPattern(objects, object, pattern);
   }
   if (rec.words[Rec::kBoundKind] != kBoundKindRecover) {
     object->guard_work2 = 0;
@@ -319,10 +319,12 @@ int32_t Chara_ApplyStatusPattern(CHARA_DATA* object) {
   return 1;
 }
 
-int32_t Chara_ApplyBoundStatusRecord(CHARA_DATA* object) { return Chara_ApplyStatusPattern(object); }
+int32_t Chara_ApplyBoundStatusRecord(BtlObjectsState& objects, CHARA_DATA* object) {
+  return Chara_ApplyStatusPattern(objects, object);
+}
 
-int32_t Chara_ApplyGuardStatusRecord(CHARA_DATA* object) {
-  Chara_ApplyStatusPattern(object);
+int32_t Chara_ApplyGuardStatusRecord(BtlObjectsState& objects, CHARA_DATA* object) {
+  Chara_ApplyStatusPattern(objects, object);
   if (object != nullptr) object->guard_state = 1;
   return 1;
 }
@@ -334,10 +336,10 @@ int32_t Chara_ClearBoundStatus(CHARA_DATA* object) {
   return 1;
 }
 
-int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name) {
+int32_t Chara_SpawnSharedEffect(BtlObjectsState& objects, CHARA_DATA* object, const char* name) {
   if (object == nullptr) return -1;
-  const int32_t pattern = SharedEffectPattern(name);
-  if (pattern < 0 || !SpawnSharedPattern(object, pattern)) return -1;
+  const int32_t pattern = SharedEffectPattern(objects, name);
+  if (pattern < 0 || !SpawnSharedPattern(objects, object, pattern)) return -1;
   return pattern;
 }
 

@@ -18,6 +18,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_STATUS;
 
 // Priority of the bound moves: above everything a script asks for.
@@ -26,7 +28,7 @@ inline constexpr int32_t kBoundMovePriority = 33333;
 // Once per step: a pending reaction asks for its bound move (and starts the
 // combo state); a running bound counts its frames and its stage time, and
 // moves on to the next stage when the time is up.
-void Chara_StepBound(CHARA_DATA* object);
+void Chara_StepBound(BtlObjectsState& objects, CHARA_DATA* object);
 // The next stage of the current vector into the pending record, with its
 // bound move asked for. 0 when the vector has no further stage (the bound is
 // then marked ended unless the stage says otherwise).
@@ -56,11 +58,11 @@ CHARA_VECTOR_SET BtlVector_GetVector(int32_t vector, int32_t step);
 // right wall, cut or reversed by the reaction flags), the fighter's vector
 // hit flag, the stage's out effect and, for a bound that allows a recovery,
 // the recovery time. Always 1.
-int32_t Chara_ApplyStatusPattern(CHARA_DATA* object);
+int32_t Chara_ApplyStatusPattern(BtlObjectsState& objects, CHARA_DATA* object);
 // The engine sides of SetBoundStatus and SetGuardStatus: the record put into
 // effect; a guard also marks the object guarding. Always 1.
-int32_t Chara_ApplyBoundStatusRecord(CHARA_DATA* object);
-int32_t Chara_ApplyGuardStatusRecord(CHARA_DATA* object);
+int32_t Chara_ApplyBoundStatusRecord(BtlObjectsState& objects, CHARA_DATA* object);
+int32_t Chara_ApplyGuardStatusRecord(BtlObjectsState& objects, CHARA_DATA* object);
 // A stage's recovery time t shortened by the combo (the fighter's
 // "CP_VecMinus_Air" at the combo-point value), never below 4 frames for a
 // short time (or a reaction that asks for the short minimum) and never below
@@ -72,7 +74,7 @@ int32_t Chara_ClearBoundStatus(CHARA_DATA* object);
 // One shared effect (of the common effect data) of that name for the
 // object, at its origin; the pattern index, or -1 when the shared data has
 // no such pattern (or the pool is full).
-int32_t Chara_SpawnSharedEffect(CHARA_DATA* object, const char* name);
+int32_t Chara_SpawnSharedEffect(BtlObjectsState& objects, CHARA_DATA* object, const char* name);
 // The object is not frozen by hit stop (or its freeze already lets it move).
 int32_t Chara_IsFreeOfHitStop(const CHARA_DATA* object);
 

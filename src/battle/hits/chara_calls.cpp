@@ -55,17 +55,17 @@ int32_t Chara_CallCharaFunctionWith(CHARA_DATA* object, const char* name, int32_
   return result;
 }
 
-int32_t Chara_SetResultMove(CHARA_DATA* object) {
+int32_t Chara_SetResultMove(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr) return 0;
   std::string name;
   const bool named = Chara_CallGetString(object, "GetResultMvName", &name);
   if (!ReserveNamedMove(object, name, named)) {
     if (PLAYER_DATA* fighter = Fighter(object)) fighter->round_move_flags |= kRoundMoveNoResult;
   }
-  return Chara_CallLastUpdate(object, 1);
+  return Chara_CallLastUpdate(objects, object, 1);
 }
 
-int32_t CHARA_DATA::SetEntranceMove() {
+int32_t CHARA_DATA::SetEntranceMove(BtlObjectsState& objects) {
   std::string name;
   const bool named = Chara_CallGetString(this, "GetEntranceMvName", &name);
   if (!ReserveNamedMove(this, name, named)) {
@@ -75,7 +75,7 @@ int32_t CHARA_DATA::SetEntranceMove() {
     next_move.Assign(request, true);
     if (PLAYER_DATA* fighter = Fighter(this)) fighter->round_move_flags |= kRoundMoveEntranceDefault;
   }
-  return Chara_CallLastUpdate(this, 1);
+  return Chara_CallLastUpdate(objects, this, 1);
 }
 
 void Chara_GeneralInterrupt(CHARA_DATA* object, BtlMvFunc::MvInterruptInfo* info) {

@@ -22,6 +22,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 class CBtlMoveList;
 
@@ -57,7 +59,7 @@ int32_t Chara_CallCharaFunctionWith(CHARA_DATA* object, const char* name, int32_
 // Round result: reserves the move "GetResultMvName" names when the script
 // defines it, else sets kRoundMoveNoResult; then carries out the pending move
 // change at once and returns its result.
-int32_t Chara_SetResultMove(CHARA_DATA* object);
+int32_t Chara_SetResultMove(BtlObjectsState& objects, CHARA_DATA* object);
 
 // "GeneralInterrupt" with the interrupt record; nothing when missing.
 void Chara_GeneralInterrupt(CHARA_DATA* object, BtlMvFunc::MvInterruptInfo* info);

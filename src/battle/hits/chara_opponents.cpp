@@ -31,8 +31,8 @@ PLAYER_DATA* OppFighterOf(const CHARA_DATA* object) {
 int32_t OppOriginX(const CHARA_DATA* o) { return o->pos_x + o->ofs_x; }
 int32_t OppOriginY(const CHARA_DATA* o) { return o->pos_y + o->ofs_y; }
 
-bool OppIsActiveFighterBody(const CHARA_DATA* o) {
-  return o->object_no == 0 && Btl_GetActiveFighter(o->side) == o;
+bool OppIsActiveFighterBody(const BtlObjectsState& objects, const CHARA_DATA* o) {
+  return o->object_no == 0 && Btl_GetActiveFighter(objects, o->side) == o;
 }
 
 // Vector words: x speed, x acceleration, y speed, y acceleration; the
@@ -68,17 +68,17 @@ HitRect OppBoundingOf(const CHARA_DATA* object, const std::vector<Mrv6HitRect*>&
 
 
 
-PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object) {
-  return object == nullptr ? nullptr : Btl_GetActiveFighter(object->side);
+PLAYER_DATA* Chara_GetPlayerData(const BtlObjectsState& objects, const CHARA_DATA* object) {
+  return object == nullptr ? nullptr : Btl_GetActiveFighter(objects, object->side);
 }
 
-int32_t Chara_IsMainPlayerObject(const CHARA_DATA* object) {
-  return object != nullptr && OppIsActiveFighterBody(object) ? 1 : 0;
+int32_t Chara_IsMainPlayerObject(const BtlObjectsState& objects, const CHARA_DATA* object) {
+  return object != nullptr && OppIsActiveFighterBody(objects, object) ? 1 : 0;
 }
 
-int32_t Chara_IsLiveEnemyFighter(const CHARA_DATA* a, const CHARA_DATA* b) {
+int32_t Chara_IsLiveEnemyFighter(const BtlObjectsState& objects, const CHARA_DATA* a, const CHARA_DATA* b) {
   if (a == nullptr || b == nullptr || a == b || a->side == b->side) return 0;
-  return Chara_IsMainPlayerObject(a) != 0 && !Chara_IsOut(a) ? 1 : 0;
+  return Chara_IsMainPlayerObject(objects, a) != 0 && !Chara_IsOut(a) ? 1 : 0;
 }
 
 CHARA_DATA* Chara_FindNearEnemy(BtlObjectsState& objects, const CHARA_DATA* object, int32_t mode, int32_t max) {
@@ -88,7 +88,7 @@ CHARA_DATA* Chara_FindNearEnemy(BtlObjectsState& objects, const CHARA_DATA* obje
   UpdateListIterator it;
   while (BtlUpdateEntry* e = UpdateList_NextLive(objects, &it)) {
     CHARA_DATA* c = e->object;
-    if (c == object || c->side == object->side || !OppIsActiveFighterBody(c) || Chara_IsOut(c)) continue;
+    if (c == object || c->side == object->side || !OppIsActiveFighterBody(objects, c) || Chara_IsOut(c)) continue;
     int32_t distance = 0;
     if (mode == 1) {
       // In single precision on the coordinates scaled down by 1000, as every
@@ -160,7 +160,7 @@ int32_t Btl_ApplyToActivePlayer(BtlObjectsState& objects, int32_t side, BtlMvFun
   UpdateListIterator it;
   while (BtlUpdateEntry* e = UpdateList_NextLive(objects, &it)) {
     CHARA_DATA* c = e->object;
-    if (c->object_no != 0 || (side >= 0 && c->side != side) || !OppIsActiveFighterBody(c)) continue;
+    if (c->object_no != 0 || (side >= 0 && c->side != side) || !OppIsActiveFighterBody(objects, c)) continue;
     Chara_GeneralInterrupt(c, info);
   }
   return 1;
@@ -172,7 +172,7 @@ int32_t Btl_IsSideNotCaptured(BtlHitsState& hits, int32_t side) {
   while (BtlUpdateEntry* e = UpdateList_NextLive(hits, &it)) {
     const CHARA_DATA* c = e->object;
     if (c->grv_limit != 0) return 0;
-    if (c->object_no != 0 || c->side != side || !OppIsActiveFighterBody(c)) continue;
+    if (c->object_no != 0 || c->side != side || !OppIsActiveFighterBody(hits, c)) continue;
     const PLAYER_DATA* p = OppFighterOf(c);
     if (p != nullptr && p->ko_state[0] != 0) return 0;
     if (c->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0) return 0;

@@ -38,11 +38,11 @@ struct MvInterruptInfo;
 // ---- opponents and sides ----
 
 // The active fighter of the object's side; null for no object.
-PLAYER_DATA* Chara_GetPlayerData(const CHARA_DATA* object);
+PLAYER_DATA* Chara_GetPlayerData(const BtlObjectsState& objects, const CHARA_DATA* object);
 // A fighter's body (object number 0) that is its side's active fighter.
-int32_t Chara_IsMainPlayerObject(const CHARA_DATA* object);
+int32_t Chara_IsMainPlayerObject(const BtlObjectsState& objects, const CHARA_DATA* object);
 // a is not b, on another side, a main player object and not out.
-int32_t Chara_IsLiveEnemyFighter(const CHARA_DATA* a, const CHARA_DATA* b);
+int32_t Chara_IsLiveEnemyFighter(const BtlObjectsState& objects, const CHARA_DATA* a, const CHARA_DATA* b);
 // The nearest opponent's active fighter in update-list order: mode 1 by the
 // distance of the origins, any other mode by |dx|; with max nonzero those
 // farther are skipped; on a tie the earlier one. Null when none.

@@ -73,8 +73,8 @@ void Chara_SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other) {
   Chara_CallHitImpact(target, "AttackImpact", &info);
 }
 
-CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y) {
-  return Chara_SpawnSystemEffect(owner, x, y, kClashSparkName);
+CHARA_DATA* Chara_SpawnClashSpark(BtlObjectsState& objects, CHARA_DATA* owner, int32_t x, int32_t y) {
+  return Chara_SpawnSystemEffect(objects, owner, x, y, kClashSparkName);
 }
 
 bool Chara_CanClash(const CHARA_DATA* o) {
@@ -115,7 +115,7 @@ bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self) {
     Chara_SetHitStatus(hits, p, self, Chara_GetPosKind(p), 4u | (IsStandbyPartner(self) ? 0x20000u : 0x10000u));
     Chara_ApplyClashHit(p);
     Chara_SendClashImpact(p, self);
-    Chara_SpawnClashSpark(self, cx, cy);
+    Chara_SpawnClashSpark(hits, self, cx, cy);
   }
   CHARA_DATA* q = clashes.front().first;
   const bool standby = q->object_no == 0 && q->player != nullptr && (q->player->player_flags & kPairStandbyBit) != 0;

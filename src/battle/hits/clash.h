@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct CHARA_DATA;
 
 inline constexpr int32_t kClashHitStop = 25;
@@ -26,7 +28,7 @@ void Chara_ApplyClashHit(CHARA_DATA* object);
 void Chara_SendClashImpact(CHARA_DATA* target, const CHARA_DATA* other);
 // The clash spark at a world position, owned by `owner`; null when it
 // could not be spawned.
-CHARA_DATA* Chara_SpawnClashSpark(CHARA_DATA* owner, int32_t x, int32_t y);
+CHARA_DATA* Chara_SpawnClashSpark(BtlObjectsState& objects, CHARA_DATA* owner, int32_t x, int32_t y);
 // The clash test of one object; true when it could clash (even when
 // nothing did).
 bool CheckSousai(BtlHitsState& hits, CHARA_DATA* self);

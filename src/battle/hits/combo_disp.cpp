@@ -304,10 +304,10 @@ void CBtlComboDisp::Update(BtlHitsState& hits) {
   ++state_frames;
 }
 
-int32_t CBtlComboDisp::ComputeTimer(int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const {
+int32_t CBtlComboDisp::ComputeTimer(const BtlObjectsState& objects, int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const {
   int32_t left = 0, all = 0, kind = 0, what = 0;
   int32_t result = 0;
-  const PLAYER_DATA* v = record.running != 0 ? Btl_GetActiveFighter(side == 0 ? 1 : 0) : nullptr;
+  const PLAYER_DATA* v = record.running != 0 ? Btl_GetActiveFighter(objects, side == 0 ? 1 : 0) : nullptr;
   const int32_t bound = v != nullptr ? v->guard_rec.words[CHARA_STATUS_REC::kBoundKind] : 0;
   if (v != nullptr && (v->capture_flag != 0 || bound != 0)) {
     // No flag of the victim asks for the other plain colour set yet.

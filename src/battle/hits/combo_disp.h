@@ -16,6 +16,7 @@
 namespace battle {
 
 struct BtlHitsState;
+struct BtlObjectsState;
 
 class BtlStateReader;
 class BtlStateWriter;
@@ -102,7 +103,7 @@ class CBtlComboDisp {
   // measured (0 nothing: 45 of 45; 1 the recovery time; 2 the reaction's
   // count). All 0 while the combo does not run or its victim is neither
   // captured nor reeling. The victim is the other side's active fighter.
-  int32_t ComputeTimer(int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const;
+  int32_t ComputeTimer(const BtlObjectsState& objects, int32_t* remaining, int32_t* total, int32_t* style, int32_t* measure) const;
 
   void SaveState(BtlStateWriter& w) const;
   void LoadState(BtlStateReader& r);

@@ -52,8 +52,8 @@ bool DetAppendReceived(CHARA_DATA* target, CHARA_DATA* attacker, const HitRect& 
 
 bool DetWallCountStops(const CHARA_DATA* t) { return t->wall_count >= 3 && t->hit_limit_cancel == 0; }
 
-bool DetIsSideActiveFighter(const CHARA_DATA* t) {
-  return t->object_no == 0 && t->side < 2 && Btl_GetActiveFighter(t->side) == t;
+bool DetIsSideActiveFighter(const BtlObjectsState& objects, const CHARA_DATA* t) {
+  return t->object_no == 0 && t->side < 2 && Btl_GetActiveFighter(objects, t->side) == t;
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ void Chara_CheckStrikeHits(BtlHitsState& hits, CHARA_DATA* attacker, const std::
   }
 }
 
-void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list) {
+void Chara_CheckCatchHits(BtlObjectsState& objects, CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list) {
   if (attacker->attack_active == 0 || Chara_IsHeldByHitStop(attacker) || Chara_IsOut(attacker)) return;
   const Mrv6AttackBlock* atk = DetAttackOf(attacker);
   if (atk == nullptr) return;
@@ -270,7 +270,7 @@ void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& 
   const uint32_t flags = attack::Flags(*atk);
   const bool as_strike = (cf & kCatchAsStrike) != 0 || (Chara_GetFrameAttrFlags(attacker) & 0xF) != 0;
   for (CHARA_DATA* t : order) {
-    if (!DetIsSideActiveFighter(t)) continue;
+    if (!DetIsSideActiveFighter(objects, t)) continue;
     if (t->side == attacker->side && (flags & _AtkFlag_TeamHit) == 0) continue;
     if (t->capture_chara != nullptr || DetWallCountStops(t) || Chara_IsOut(t) || t->obj_flag_byte != 0) continue;
     if (as_strike) {

@@ -85,7 +85,7 @@ CHARA_DATA* Btl_FindBoxContact(BtlObjectsState& objects, const CHARA_DATA* calle
 
 // The passes of one attacker over the SpPrio list.
 void Chara_CheckStrikeHits(BtlHitsState& hits, CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
-void Chara_CheckCatchHits(CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
+void Chara_CheckCatchHits(BtlObjectsState& objects, CHARA_DATA* attacker, const std::vector<CHARA_DATA*>& list);
 // The fighters' bodies (object number 0) of the update list in SpPrio order,
 // highest first, equal priorities in list order.
 std::vector<CHARA_DATA*> Btl_MakeSpPrioList(const BtlObjectsState& objects);

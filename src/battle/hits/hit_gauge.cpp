@@ -79,7 +79,7 @@ int32_t Chara_ScaleByStatusRate(const CHARA_DATA* object, int32_t value) {
   return s != nullptr ? GaugePercent(value, s->words[CHARA_STATUS::kSwingExmPlus]) : value;
 }
 
-int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) {
+int32_t Chara_AddSpGaugeScaled(const BtlObjectsState& objects, CHARA_DATA* object, int32_t amount, bool scaled) {
   CHARA_DATA* owner = GaugeOwnerOrSelf(object);
   if (scaled && amount > 0) {
     const CBtlSpGauge& g = owner->sp_gauge;
@@ -90,7 +90,7 @@ int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled) 
   // The gauge belongs to the side's active fighter.
   CHARA_DATA* holder = owner;
   if (object->side < 2) {
-    if (PLAYER_DATA* active = Btl_GetActiveFighter(object->side)) holder = active;
+    if (PLAYER_DATA* active = Btl_GetActiveFighter(objects, object->side)) holder = active;
   }
   if (amount == 0) return 0;
   return holder->sp_gauge.AddValue(amount < 0 ? -amount : amount, amount < 0 ? 1 : 0, true);
@@ -120,7 +120,7 @@ int32_t Chara_AddSwingGauge(BtlHitsState& hits, CHARA_DATA* a, int32_t amount) {
   if (a == nullptr || a->attack_active3 <= 0) return 0;
   int32_t v = Chara_ScaleByStatusRate(a, amount);
   if (v != 0 && GaugeIsLiberate(GaugeOwnerOrSelf(a))) v = GaugePercent(v, hits.BattleInfo.exm_limit_val_attack);
-  const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(a, v, true) : 0;
+  const int32_t applied = v != 0 ? Chara_AddSpGaugeScaled(hits, a, v, true) : 0;
   Training_LogValue(hits, BtlTrainingEvent::kGauge, applied);
   --a->attack_active3;
   return applied;
@@ -147,7 +147,7 @@ void HitParam_GainGauges(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, C
       const int32_t time = combo_running ? combo->combo_frames : 0;
       gain = GaugePercent(gain, StatusTable_Lookup(s->tables[CHARA_STATUS::kSpGaugePlusTimeVal], time, 100));
     }
-    if (gain != 0) rec->attacker_gain = Chara_AddSpGaugeScaled(a, gain, true);
+    if (gain != 0) rec->attacker_gain = Chara_AddSpGaugeScaled(hits, a, gain, true);
   }
 
   if (GaugeIsLiberateLocked(GaugeOwnerOrSelf(t))) return;
@@ -164,7 +164,7 @@ void HitParam_GainGauges(BtlHitsState& hits, CBtlHitParam* rec, CHARA_DATA* t, C
     if (combo_running && combo->hits > 1) m = GaugePercent(m, BattleInfo_PlusCorrectPercent(hits, combo->combo_rate_value));
     m = GaugePercent(m, BattleInfo_ComboTimePercent(hits, combo != nullptr ? combo->combo_frames : 0));
   }
-  if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(t, m, true);
+  if (m != 0) rec->defender_gain = Chara_AddSpGaugeScaled(hits, t, m, true);
 }
 
 void StdCall_DamageTarget(BtlHitsState& hits, CHARA_DATA* c, CHARA_DATA* target, const int32_t* p, bool no_damage) {

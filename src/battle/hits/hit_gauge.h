@@ -12,6 +12,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct BtlHitsState;
 
 struct CHARA_DATA;
@@ -20,7 +22,7 @@ struct CBtlHitParam;
 // Adds a gain (scaled: the combo and bound gain limits of the owner's gauge
 // and the judge rate apply to a positive amount first) to the gauge of the
 // object's owner (or its own). Returns the change applied.
-int32_t Chara_AddSpGaugeScaled(CHARA_DATA* object, int32_t amount, bool scaled);
+int32_t Chara_AddSpGaugeScaled(const BtlObjectsState& objects, CHARA_DATA* object, int32_t amount, bool scaled);
 // The judge rate of the object's side in percent: 100 while no GRV judge
 // is in effect, and without a status record.
 int32_t Chara_GetGaugeModeRate(const CHARA_DATA* object);

@@ -106,8 +106,8 @@ bool ResIsBoundGroundVector(const CHARA_DATA* t) {
                                         t->guard_rec.words[CHARA_STATUS_REC::kVectorCount], kVecFlag_IsGroundVector);
 }
 
-bool ResIsSideActiveFighter(const CHARA_DATA* t) {
-  return t->object_no == 0 && t->side < 2 && Btl_GetActiveFighter(t->side) == t;
+bool ResIsSideActiveFighter(const BtlObjectsState& objects, const CHARA_DATA* t) {
+  return t->object_no == 0 && t->side < 2 && Btl_GetActiveFighter(objects, t->side) == t;
 }
 
 void ResClearReceived(CHARA_DATA* o) {
@@ -139,10 +139,10 @@ PLAYER_DATA* ResFighterOf(CHARA_DATA* c) {
 
 // The active fighters of a side (every side when negative) hear of a
 // knock-out through "GeneralInterrupt".
-void ResTellActiveFighters(int32_t side, const BtlMvFunc::MvInterruptInfo& record) {
+void ResTellActiveFighters(const BtlObjectsState& objects, int32_t side, const BtlMvFunc::MvInterruptInfo& record) {
   for (int32_t s = 0; s < 2; ++s) {
     if (side >= 0 && s != side) continue;
-    if (PLAYER_DATA* p = Btl_GetActiveFighter(s)) {
+    if (PLAYER_DATA* p = Btl_GetActiveFighter(objects, s)) {
       BtlMvFunc::MvInterruptInfo info = record;
       Chara_GeneralInterrupt(p, &info);
     }
@@ -162,9 +162,9 @@ void ResRunKnockOut(const BtlHitsState& hits, CHARA_DATA* t, CHARA_DATA* a, CBtl
     BtlMvFunc::MvInterruptInfo info;
     info.Param0 = a->side;
     info.Param1 = 1;
-    ResTellActiveFighters(a->side, info);
+    ResTellActiveFighters(hits, a->side, info);
     info.type = 1;
-    ResTellActiveFighters(t->side, info);
+    ResTellActiveFighters(hits, t->side, info);
   }
   const bool knocked_out = result == 100 || (fighter != nullptr && fighter->ko_state[0] != 0);
   if (!knocked_out || BtlSetting(hits).GetGameMode() == 4 || BtlSetting(hits).GetGameMode() == 5) return;
@@ -393,7 +393,7 @@ int32_t HitParam_KoAllowed(const BtlHitsState& hits, const CHARA_DATA* object, i
   // Training may switch knock-outs off; a tutorial lesson must allow them.
   if (Btl_IsTrainingMode(hits) && hits.BtlTrainingSettings.ko == 0) return 0;
   if (Btl_IsTutorialMode(hits) && hits.BtlTutorialSettings.allow_ko == 0) return 0;
-  return object != nullptr && ResIsSideActiveFighter(object) ? value : 0;
+  return object != nullptr && ResIsSideActiveFighter(hits, object) ? value : 0;
 }
 
 int32_t HitParam_RepeatCorrection(const CBtlHitParam* rec, const CHARA_DATA* a) {
@@ -430,7 +430,7 @@ void Hit_PostResponse(BtlHitsState& hits, CHARA_DATA* t, CHARA_DATA* a, const CB
     if ((atk_flags & _AtkFlag_NoBurst) != 0) t->blast_ng = 1;
   }
   if (!guarded && is_catch) {
-    Capture_TryStart(a, t);
+    Capture_TryStart(hits, a, t);
     t->counter_hit = 0;
     // A projectile that sends its hits back names its owner.
     const bool to_owner = a->object_no >= kResEffectObjectNo && (a->object_flags & kResToParentHitBack) != 0;
@@ -453,15 +453,15 @@ void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base) {
   object->ofs_y = by;
 }
 
-int32_t Capture_TryStart(CHARA_DATA* c, CHARA_DATA* v) {
+int32_t Capture_TryStart(BtlObjectsState& objects, CHARA_DATA* c, CHARA_DATA* v) {
   if (v->capture_chara == c || c->capture_chara != nullptr || v->obj_flag_byte != 0 || ResIsBound(c) ||
       v->guard_state != 0)
     return 0;
-  Capture_Start(c, v);
+  Capture_Start(objects, c, v);
   return 1;
 }
 
-void Capture_Start(CHARA_DATA* c, CHARA_DATA* v) {
+void Capture_Start(BtlObjectsState& objects, CHARA_DATA* c, CHARA_DATA* v) {
   c->capture_chara = v;
   ResOwnerOrSelf(c)->capture_chara = v;
   c->capture_flag = 1;
@@ -476,17 +476,17 @@ void Capture_Start(CHARA_DATA* c, CHARA_DATA* v) {
   ResClearReceived(v);
   v->guard_rec.words[11] = c->muki;
   v->vguard_time = c->vguard_time = 0;
-  Chara_SetHitStatus(c, v, Chara_GetPosKind(v), 2);
+  Chara_SetHitStatus(objects, c, v, Chara_GetPosKind(v), 2);
   v->counter_hit = 0;
   v->work_short_3 = 0;
   v->work_byte_15[0] = 0;
 }
 
-CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
+CHARA_DATA* Chara_SpawnSystemEffect(BtlObjectsState& objects, CHARA_DATA* owner, int32_t x, int32_t y, const char* name) {
   if (owner == nullptr || name == nullptr || *name == '\0') return nullptr;
   // A name the common effect data has no pattern of shows nothing (rather
   // than an object with another pattern's look and no move to end it).
-  const CCharaDataSet* shared = PlEffect_GetSharedEffectData();
+  const CCharaDataSet* shared = PlEffect_GetSharedEffectData(objects);
   const Mrv6DataList* patterns = shared != nullptr ? shared->set.list : nullptr;
   if (patterns == nullptr) return nullptr;
   int32_t pattern = -1;
@@ -505,7 +505,7 @@ CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, con
   call.p[1] = (y - (owner->pos_y + owner->ofs_y)) >> 7;
   call.p[2] = static_cast<int32_t>(kSystemEffectFlags & 0xFFFFu);
   call.p[3] = static_cast<int32_t>(kSystemEffectFlags >> 16);
-  PL_EFFECT* spark = PlEffect_SpawnStdCall(call, owner);
+  PL_EFFECT* spark = PlEffect_SpawnStdCall(objects, call, owner);
   if (spark != nullptr) Chara_ReserveMove(spark, (std::string("Mv_") + name).c_str(), 0);
   return spark;
 }

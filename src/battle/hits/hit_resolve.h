@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BtlObjectsState;
+
 struct BtlHitsState;
 
 struct CHARA_DATA;
@@ -104,13 +106,13 @@ int32_t HitParam_ReflexVector(int32_t r, uint32_t attack_flags, bool hit_by_patt
 void Btl_ApplyAllHits(BtlHitsState& hits);
 void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* target);
 // The catch link: 0 when the catch cannot start, else 1.
-int32_t Capture_TryStart(CHARA_DATA* catcher, CHARA_DATA* victim);
-void Capture_Start(CHARA_DATA* catcher, CHARA_DATA* victim);
+int32_t Capture_TryStart(BtlObjectsState& objects, CHARA_DATA* catcher, CHARA_DATA* victim);
+void Capture_Start(BtlObjectsState& objects, CHARA_DATA* catcher, CHARA_DATA* victim);
 // Keeps the absolute position while the offset becomes base's origin.
 void Chara_RebaseOnOrigin(CHARA_DATA* object, const CHARA_DATA* base);
 // A system effect of the shared effect data at a world position: the
 // pattern of that name, running "Mv_" + name; null when the pool is full,
 // the name is empty or the common effect data has no pattern of that name.
-CHARA_DATA* Chara_SpawnSystemEffect(CHARA_DATA* owner, int32_t x, int32_t y, const char* name);
+CHARA_DATA* Chara_SpawnSystemEffect(BtlObjectsState& objects, CHARA_DATA* owner, int32_t x, int32_t y, const char* name);
 
 }  // namespace battle

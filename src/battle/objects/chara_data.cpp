@@ -20,7 +20,6 @@ PLAYER_DATA* Btl_GetActiveFighter(const BtlObjectsState& objects, int32_t side) 
   if (side < 0 || side > 1) return nullptr;
   return objects.BtlActiveFighter[side];
 }
-PLAYER_DATA* Btl_GetActiveFighter(int32_t side) { return Btl_GetActiveFighter(BtlObjects(), side); }
 
 // ---- sub-records ----
 

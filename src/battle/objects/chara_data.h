@@ -307,7 +307,7 @@ struct CHARA_DATA {
   // "GetEntranceMvName" names when the script defines it, else "Mv_Neutral"
   // with bit 1 of the fighter's `round_move_flags` set; then carries out the
   // move change at once and returns its result (battle/hits/chara_calls.h).
-  int32_t SetEntranceMove();
+  int32_t SetEntranceMove(BtlObjectsState& objects);
   // Draw transforms on a 4 x 4 float matrix of rows of four.
   void ApplyDrawTransform(float m[4][4]) const;
   // The screen factors are those of `objects`, the part that holds the object.
@@ -528,6 +528,11 @@ struct PL_EFFECT : CHARA_DATA {
 
   uint8_t exist = 0;   // 0 = free slot
   uint8_t unique = 0;  // a CreateObject with the unique flag made it
+
+ private:
+  // The base's reset would leave the pool's bookkeeping behind: an effect is
+  // reset with the part that holds it.
+  using CHARA_DATA::Reset;
 };
 
 struct PLAYER_DATA : CHARA_DATA {
@@ -636,9 +641,6 @@ void EffectList_NoteLinked(BtlObjectsState& objects, const PL_EFFECT* effect);
 void EffectList_NoteRewritten(BtlObjectsState& objects);
 
 PLAYER_DATA* Btl_GetActiveFighter(const BtlObjectsState& objects, int32_t side);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-PLAYER_DATA* Btl_GetActiveFighter(int32_t side);
 
 // The move change adds the name of a new move that counts as a skill to the
 // fighter's `skill_str` (nothing without a fighter or for a name held).

@@ -94,10 +94,6 @@ void Chara_ProcessLinkedObjects(BtlObjectsState& objects, CHARA_DATA* object, ui
   }
 }
 
-void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b) {
-  Chara_ProcessLinkedObjects(BtlObjects(), object, mask_a, mask_b);
-}
-
 void Chara_EndObject(BtlObjectsState& objects, CHARA_DATA* object) {
   if (object == nullptr || object->object_no == 0 || object->GetObjectKind() != 2) return;
   auto* effect = static_cast<PL_EFFECT*>(object);

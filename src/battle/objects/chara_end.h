@@ -56,8 +56,5 @@ void Chara_DetachFollowers(CHARA_DATA* object);
 // process flags meet `mask_b` (0x20 pattern change, 0x4020 landing, 0x01 a
 // bound starts, process flag 0x08 the owner ends).
 void Chara_ProcessLinkedObjects(BtlObjectsState& objects, CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-void Chara_ProcessLinkedObjects(CHARA_DATA* object, uint32_t mask_a, uint32_t mask_b);
 
 }  // namespace battle

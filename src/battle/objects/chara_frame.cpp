@@ -86,10 +86,6 @@ void Chara_SetPattern(BtlObjectsState& objects, CHARA_DATA* object, int32_t patt
   if (pattern != -1 || frame != -1) Chara_EnterFrame(objects, object);
 }
 
-void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame) {
-  Chara_SetPattern(BtlObjects(), object, pattern, frame);
-}
-
 int32_t Chara_SetPatternStart(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern) {
   Chara_SetPattern(objects, object, pattern, 0);
   return 1;

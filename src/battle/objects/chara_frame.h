@@ -50,9 +50,6 @@ int32_t PatternSerial_Load(BtlObjectsState& objects, const uint8_t* block);
 // Plays (pattern, frame) from its start; -1 keeps the current one. A new
 // pattern runs the pattern-change work, either runs the frame-entry work.
 void Chara_SetPattern(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern, int32_t frame);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-void Chara_SetPattern(CHARA_DATA* object, int32_t pattern, int32_t frame);
 int32_t Chara_SetPatternStart(BtlObjectsState& objects, CHARA_DATA* object, int32_t pattern);
 int32_t Chara_GetCurrentPattern(const CHARA_DATA* object);
 // The pattern-change work: a new serial, the counter-hit kind and the landed

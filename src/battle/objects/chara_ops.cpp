@@ -320,10 +320,6 @@ bool Chara_IsSuperArmor(const CHARA_DATA* c) {
 
 bool Chara_IsKeyCheckOn(BtlObjectsState& objects, const CHARA_DATA* c) { return objects.BtlRunMode != 2 && c->work_byte_9 == 0; }
 
-void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags) {
-  Chara_SetHitStatus(BtlObjects(), c, attacker, kind, flags);
-}
-
 bool Chara_SetKeyCheck(BtlObjectsState& objects, CHARA_DATA* c, bool on) {
   const bool before = Chara_IsKeyCheckOn(objects, c);
   c->work_byte_9 = on ? 0 : 1;

@@ -26,9 +26,6 @@ const char* Chara_GetMoveName(const CHARA_DATA* c);
 void Chara_SetHitStop(CHARA_DATA* c, int32_t frames, bool keep_larger);
 void Chara_SetHitShake(BtlObjectsState& objects, CHARA_DATA* c, int32_t level);
 void Chara_SetHitStatus(BtlObjectsState& objects, CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-void Chara_SetHitStatus(CHARA_DATA* c, CHARA_DATA* attacker, int32_t kind, uint32_t flags);
 bool Chara_IsChainMember(const CHARA_DATA* c, const CHARA_DATA* other);
 void Chara_SetAttackActive(BtlObjectsState& objects, CHARA_DATA* c, int32_t n);
 void Chara_CountDownAttack(CHARA_DATA* c);

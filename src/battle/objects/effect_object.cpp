@@ -269,7 +269,6 @@ PL_EFFECT* Spawn(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DA
 
 void PlEffect_SetSharedEffectData(BtlObjectsState& objects, CCharaDataSet* set) { objects.shared_effect_data = set; }
 CCharaDataSet* PlEffect_GetSharedEffectData(BtlObjectsState& objects) { return objects.shared_effect_data; }
-CCharaDataSet* PlEffect_GetSharedEffectData() { return PlEffect_GetSharedEffectData(BtlObjects()); }
 
 PL_EFFECT* PlEffect_SpawnStdCall(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner) {
   const int32_t base = req.type > 100 ? req.type - 100 : req.type;
@@ -278,10 +277,6 @@ PL_EFFECT* PlEffect_SpawnStdCall(BtlObjectsState& objects, const BtlStdCallRecor
   PL_EFFECT* object = Spawn(objects, req, owner, kind, &pattern);
   if (object != nullptr) StartPattern(object, pattern);
   return object;
-}
-
-PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner) {
-  return PlEffect_SpawnStdCall(BtlObjects(), req, owner);
 }
 
 PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpawnRequest& req) {

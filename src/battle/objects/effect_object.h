@@ -109,9 +109,6 @@ inline constexpr uint8_t kSpawnRequestPixels = 0x1;
 // The loader sets it before a battle starts; the battle only reads it.
 void PlEffect_SetSharedEffectData(BtlObjectsState& objects, CCharaDataSet* set);
 CCharaDataSet* PlEffect_GetSharedEffectData(BtlObjectsState& objects);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-CCharaDataSet* PlEffect_GetSharedEffectData();
 
 // The first slot from the cursor on (wrapping from 1,999 to 0) whose exist
 // flag is clear, the cursor moved past it; null when all 2,000 are alive (the
@@ -135,9 +132,6 @@ bool PlEffect_InitSpawn(BtlObjectsState& objects, const BtlStdCallRecord& req, C
 // 1 and 101 (kind 254, the owner's data) and 8 and 108 (kind 253, the
 // shared effect data). Null when the pool is full or nothing was set up.
 PL_EFFECT* PlEffect_SpawnStdCall(BtlObjectsState& objects, const BtlStdCallRecord& req, CHARA_DATA* owner);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-PL_EFFECT* PlEffect_SpawnStdCall(const BtlStdCallRecord& req, CHARA_DATA* owner);
 // The spawn behind CreateObject; null when the pool is full, the owner is
 // missing or the data-set kind is neither 0 nor 1.
 PL_EFFECT* PlEffect_SpawnFromRequest(BtlObjectsState& objects, const PlEffectSpawnRequest& req);

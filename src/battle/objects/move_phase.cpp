@@ -194,8 +194,6 @@ int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32
   return 1;
 }
 
-int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply) { return Chara_CallLastUpdate(BtlObjects(), object, apply); }
-
 int32_t Chara_ReserveMove(CHARA_DATA* object, const char* name, int32_t priority) {
   if (object == nullptr) return 0;
   CBtlMoveRequest request;

@@ -53,9 +53,6 @@ int32_t Chara_CallFinalize(BtlObjectsState& objects, CHARA_DATA* object);
 // move, the request adopted, a new serial and "Init"); 1 when it happened,
 // 0 when no name was pending (the pending request is cleared either way).
 int32_t Chara_CallLastUpdate(BtlObjectsState& objects, CHARA_DATA* object, int32_t apply);
-// The running battle's (for the code beneath the battle that has no part
-// to hand in).
-int32_t Chara_CallLastUpdate(CHARA_DATA* object, int32_t apply);
 
 // Offers a request for `name` (none for null) with `priority` to the pending
 // move: 1 when taken, 0 when a pending request of higher priority stays.

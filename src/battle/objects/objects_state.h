@@ -4,12 +4,9 @@
 // objects are placed against, the stop and slow-motion lists, the serials
 // the objects draw from, and the fighters' script objects. The whole record
 // (battle/battle_state.h) is made of it and the parts above; the code here
-// reaches only this part and the small records beneath it, through
-// BtlObjects(), so it builds, and is tested, without the rest of the battle.
-//
-// BtlObjects() answers the part of the battle BtlState() answers: making a
-// record current (a BtlStateScope) makes its part current here too. Game
-// thread only, as BtlState().
+// is handed this part (and reaches the small records beneath it through
+// it), so it builds, and is tested, without the rest of the battle, and a
+// part that is not the running battle's steps as well as one that is.
 #pragma once
 
 #include <cstdint>
@@ -159,38 +156,6 @@ struct BtlObjectsState : BtlRecordsState {
   // a walk), exact again after every walk of the whole list.
   uint16_t EffectLinkCounts[kPlEffectCount];
   bool EffectLinkCountsValid = false;
-};
-
-namespace detail {
-// The part BtlObjects() answers; null until a whole record is made current.
-extern BtlObjectsState* g_current_objects;
-// How the process's own battle record is made current when no record is
-// yet: only the battle library knows the whole record, so it hands this in
-// when it is linked (null in a program made of the parts below it alone).
-extern void (*g_make_process_record_current)();
-BtlObjectsState& ProcessObjects();
-}  // namespace detail
-
-inline BtlObjectsState& BtlObjects() {
-  BtlObjectsState* objects = detail::g_current_objects;
-  return objects != nullptr ? *objects : detail::ProcessObjects();
-}
-
-// Makes `objects` the current part while it lives, then gives the one
-// before back: what the objects' own tests run
-// in, with no whole record. Scopes nest.
-class BtlObjectsScope {
- public:
-  explicit BtlObjectsScope(BtlObjectsState& objects)
-      : previous_(detail::g_current_objects) {
-    detail::g_current_objects = &objects;
-  }
-  ~BtlObjectsScope() { detail::g_current_objects = previous_; }
-  BtlObjectsScope(const BtlObjectsScope&) = delete;
-  BtlObjectsScope& operator=(const BtlObjectsScope&) = delete;
-
- private:
-  BtlObjectsState* previous_;
 };
 
 }  // namespace battle
