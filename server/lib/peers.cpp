@@ -79,7 +79,8 @@ void PeerDirectory::Prune(int64_t now) {
 peerproto::ProbeTicketReply PeerDirectory::ProbeTicket(const peerproto::ProbeTicketRequest& req) {
   peerproto::ProbeTicketReply reply;
   uint64_t account = 0;
-  auto result = service_.Admit(req.session(), RequestKind::kOther, true, &account);
+  Bytes hash;
+  auto result = service_.Admit(req.session(), RequestKind::kOther, true, &account, &hash);
   if (result == proto::RESULT_OK) {
     const int64_t now = service_.Now();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -89,7 +90,7 @@ peerproto::ProbeTicketReply PeerDirectory::ProbeTicket(const peerproto::ProbeTic
     } else {
       Bytes ticket(kProbeTicketBytes, '\0');
       randombytes_buf(ticket.data(), ticket.size());
-      tickets_[ticket] = Ticket{account, now + kTicketMs};
+      tickets_[ticket] = Ticket{account, now + kTicketMs, hash};
       reply.set_ticket(ticket);
       reply.set_probe_port(probe_port_);
       reply.set_expires_in_ms(static_cast<uint32_t>(kTicketMs));
@@ -109,7 +110,7 @@ Bytes PeerDirectory::HandleProbe(const uint8_t* data, size_t size, uint32_t ip, 
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = tickets_.find(ticket);
   if (it == tickets_.end() || it->second.expires_ms <= now) return {};
-  public_[it->second.account] = PublicAddress{ip, port};
+  public_[it->second.account] = AccountAddress{PublicAddress{ip, port}, it->second.session_hash};
   if (probed_.size() >= kMaxTickets) probed_.erase(probed_.begin());
   probed_[ticket] = ProbedAddress{it->second.account, PublicAddress{ip, port}, now};
   tickets_.erase(it);
@@ -163,6 +164,22 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   reply.set_result(proto::RESULT_OK);
   auto theirs_it = requests_.find({lobby, peer, account});
   if (theirs_it == requests_.end()) return reply;
+  // A request left by the peer's earlier sign-in (a game that was closed
+  // and started again) speaks for a socket and a session that are gone:
+  // pairing with it would hand this member a dead address and a key the
+  // peer's new session never gets. It waits for the peer's new request.
+  bool live = false;
+  if (!service_.storage().ReadOne([&](Tx& tx) {
+        live = tx.SessionAccount(theirs_it->second.session_hash) == std::optional<uint64_t>(peer);
+        return true;
+      })) {
+    reply.set_result(proto::RESULT_FAIL);
+    return reply;
+  }
+  if (!live) {
+    requests_.erase(theirs_it);
+    return reply;
+  }
   const Request& theirs = theirs_it->second;
 
   const bool lower = account < peer;
@@ -198,8 +215,10 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
     auto probed = theirs.probe_ticket.empty() ? probed_.end() : probed_.find(theirs.probe_ticket);
     if (probed != probed_.end() && probed->second.account == peer) {
       *reply.mutable_peer_public() = EndpointOf(probed->second.address.ip, probed->second.address.port);
-    } else if (auto pub = public_.find(peer); pub != public_.end()) {
-      *reply.mutable_peer_public() = EndpointOf(pub->second.ip, pub->second.port);
+    } else if (auto pub = public_.find(peer);
+               pub != public_.end() && pub->second.session_hash == theirs.session_hash) {
+      // The address of the peer's earlier sign-in is a socket that is gone.
+      *reply.mutable_peer_public() = EndpointOf(pub->second.address.ip, pub->second.address.port);
     }
   }
   return reply;

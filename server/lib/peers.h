@@ -45,9 +45,15 @@ class PeerDirectory {
     uint32_t ip = 0;
     uint16_t port = 0;
   };
+  // An account's public address, with the sign-in whose socket it is.
+  struct AccountAddress {
+    PublicAddress address;
+    Bytes session_hash;
+  };
   struct Ticket {
     uint64_t account = 0;
     int64_t expires_ms = 0;
+    Bytes session_hash;
   };
   struct ProbedAddress {
     uint64_t account = 0;
@@ -78,7 +84,7 @@ class PeerDirectory {
   std::atomic<uint16_t> probe_port_{0};
   std::mutex mutex_;
   std::map<Bytes, Ticket> tickets_;
-  std::map<uint64_t, PublicAddress> public_;
+  std::map<uint64_t, AccountAddress> public_;
   // Each probed socket's address by the ticket it was probed with.
   std::map<Bytes, ProbedAddress> probed_;
   std::map<RequestId, Request> requests_;

@@ -187,6 +187,53 @@ TEST_F(PeerTest, AHiddenAddressIsNeverHandedOnAndANewSessionGetsANewKey) {
   EXPECT_EQ(Pair(a, lobby, b.id(), {}, true).key(), again.key());
 }
 
+// Bob's game closes and starts again while Alice stays: Alice's link asks
+// for Bob first, before Bob's new game has. Bob's request from his last
+// sign-in must not answer it (its address and session are gone); once the
+// new game asks, both get the new session's key.
+TEST_F(PeerTest, ARequestFromThePeersEarlierSignInIsNotPairedWith) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  // Bob's first game probed its public address.
+  const auto ticket = Ticket(b);
+  ASSERT_EQ(ticket.result(), pb::RESULT_OK);
+  {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(static_cast<uint16_t>(ticket.probe_port()));
+    const std::string body = "VRKP" + ticket.ticket();
+    ::sendto(fd, body.data(), body.size(), 0, reinterpret_cast<sockaddr*>(&server), sizeof server);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_GT(::poll(&p, 1, 2000), 0);
+    ::close(fd);
+  }
+  Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  const auto old_pair = Pair(b, lobby, a.id(), {At("10.1.0.9", 40002)});
+  ASSERT_TRUE(old_pair.ready());
+  ASSERT_TRUE(Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)}).has_peer_public());
+  ASSERT_TRUE(b.SignIn("Bob", false));
+  ASSERT_EQ(b.Join(lobby).response(), pb::JOIN_SUCCESS);
+  const auto early = Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  EXPECT_EQ(early.result(), pb::RESULT_OK);
+  EXPECT_FALSE(early.ready());
+  EXPECT_TRUE(early.key().empty());
+  EXPECT_EQ(early.peer_local_size(), 0);
+  const auto from_b = Pair(b, lobby, a.id(), {At("10.1.0.9", 40003)});
+  ASSERT_TRUE(from_b.ready());
+  EXPECT_NE(from_b.key(), old_pair.key());
+  const auto from_a = Pair(a, lobby, b.id(), {At("192.168.7.2", 40001)});
+  ASSERT_TRUE(from_a.ready());
+  EXPECT_EQ(from_a.key(), from_b.key());
+  ASSERT_EQ(from_a.peer_local_size(), 1);
+  EXPECT_EQ(from_a.peer_local(0).port(), 40003u);
+  // Bob's new game has not probed: the old game's socket is no address.
+  EXPECT_FALSE(from_a.has_peer_public());
+}
+
 // The probe: a ticket from the TLS link, sent from a UDP socket, gives that
 // socket's address back and makes it the account's public address, which
 // the lobby peer then gets. A made-up or spent ticket gets no answer.
