@@ -46,10 +46,17 @@ constexpr int32_t kRuleMax[3] = {10, 4, 8};
 // game sits at its title under the room, and a press meant for the room
 // would take it through the menus, whose choices the next battle reads.
 constexpr int32_t kRoomScreenInputLock = 50;
+// The room menu's questions read the pads above the screen, which then
+// sees none; they draw over the menu.
+constexpr int32_t kRoomDialogInputLock = 60;
+constexpr int32_t kRoomDialogLayer = 1200;
+// The dialog table's first message line.
+constexpr int32_t kDialogLineColumn = 3;
 
 // The room screen's input: every pad read above the lock.
-scene::MenuInput ReadRoomScreenInput() {
+scene::MenuInput ReadRoomScreenInput(bool* menu_pushed) {
   scene::MenuInput frame;
+  *menu_pushed = false;
   const scene::MenuPad rest;
   for (int32_t pad = 0; pad < scene::kMenuPads; ++pad) {
     input::CPadSnapshot s;
@@ -59,6 +66,7 @@ scene::MenuInput ReadRoomScreenInput() {
     p.entered = input::DirByte(s.dir, 1);
     p.decide = s.IsDecidePushed(1);
     p.cancel = s.IsCancelPushed(1);
+    *menu_pushed = *menu_pushed || s.TestStartButton(1);
     if (frame.all.direction == rest.direction) frame.all.direction = p.direction;
     if (frame.all.entered == rest.entered) frame.all.entered = p.entered;
     frame.all.decide = frame.all.decide || p.decide;
@@ -313,6 +321,8 @@ void RoomRun::OpenScreen() {
     std::printf("--room: %s\n", line.c_str());
     std::fflush(stdout);
   });
+  dialogs_ = std::make_unique<netmenu::SharedRoomDialogs>(services.dialog(), kRoomDialogLayer, kRoomDialogInputLock);
+  screen_->EnableExtraMenu(*dialogs_, nullptr);
   screen_->Start(fighters_, fighters_.front(), colour_, settings_);
   HoldScenePads(true);
 }
@@ -337,7 +347,9 @@ void RoomRun::StepBattles() {
   // A run that has played its battles takes no more input: nobody is made
   // ready for another.
   const bool more = options_.battles == 0 || battles_done_ < options_.battles;
-  screen_->Step(more ? ReadRoomScreenInput() : scene::MenuInput());
+  bool menu_pushed = false;
+  const scene::MenuInput input = ReadRoomScreenInput(&menu_pushed);
+  screen_->Step(more ? input : scene::MenuInput(), more && menu_pushed);
   if (screen_->TakeBattleDue()) {
     HoldScenePads(false);
     LaunchBattle();
@@ -449,10 +461,23 @@ bool RoomRun::AfterFrame() {
   tasks_.NetMemberTask_Update();
   SayRoom();
   if (services_.room().phase() == online::kRoomPhaseFailed) {
+    // Taken out by the owner: the room is over for this member, which
+    // is no failure of the run.
+    if (services_.room().error_code() == online::kRoomErrorRemoved) {
+      std::printf("--room: taken out of the room by its owner: %s\n",
+                  services_.dialog().message_text(netmenu::kRoomMessageRemoved, kDialogLineColumn).c_str());
+      std::fflush(stdout);
+      return false;
+    }
     failed_ = true;
     return false;
   }
   StepBattles();
+  if (screen_ && screen_->TakeLeaveAsked()) {
+    std::printf("--room: leaving the room at the player's word\n");
+    std::fflush(stdout);
+    return false;
+  }
   if (options_.battles > 0 && Done()) return false;
   return options_.frames == 0 || ++frames_ < options_.frames;
 }

@@ -16,7 +16,10 @@
 // the players fight (--online-battle-frames cuts each short,
 // --online-battle-cpu has the computer play), everyone else watches player
 // 1, and every member says how each battle ended and comes back to the
-// room screen. The owner's room takes its set rules from its settings
+// room screen. The start button calls up the room's menu over the screen:
+// the owner may take a member out of the room there (the member's run
+// then says so and ends; it cannot join this room again), and anyone may
+// leave (the run ends). The owner's room takes its set rules from its settings
 // record: --room-rules, or the create menu's first choices. With
 // --room-battles N, after the Nth battle each says the room's sets and
 // recent players; a guest then leaves; the owner stays until the others
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "app/menu_online_battle.h"
+#include "netmenu/net_room_extra_menu.h"
 #include "netmenu/net_room_screen.h"
 #include "online/room_launch.h"
 #include "online/room_settings.h"
@@ -128,6 +132,7 @@ class RoomRun {
   std::vector<int32_t> fighters_;
   int32_t colour_ = 0;
   std::unique_ptr<netmenu::LayerRoomLink> link_;
+  std::unique_ptr<netmenu::SharedRoomDialogs> dialogs_;
   std::unique_ptr<netmenu::RoomScreen> screen_;
   bool scene_pads_held_ = false;
   int32_t battle_seat_ = -2;

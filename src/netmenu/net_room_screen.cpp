@@ -5,6 +5,7 @@
 #include <string>
 
 #include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_extra_menu.h"
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_member_marks.h"
 #include "netwidgets/net_member_rows.h"
@@ -200,6 +201,43 @@ RoomScreen::~RoomScreen() {
   if (parts_) parts_->Release();
 }
 
+void RoomScreen::EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables) {
+  extra_ = std::make_unique<RoomExtraMenu>(link_, &dialogs, tables);
+}
+
+bool RoomScreen::TakeLeaveAsked() {
+  const bool asked = leave_asked_;
+  leave_asked_ = false;
+  return asked;
+}
+
+bool RoomScreen::StepExtraMenu(const scene::MenuInput& input, bool menu_pushed) {
+  if (!extra_) return false;
+  if (extra_->shown()) {
+    if (menu_pushed && extra_->state() == RoomExtraMenu::kOpen) {
+      extra_->CloseAll();
+      link_.PlaySound(kRoomSoundBack);
+    }
+    extra_->Update(input.all, view_);
+    if (extra_->GetChosenAction() == kExtraLeave) {
+      extra_->ClearResult();
+      leave_asked_ = true;
+      Say("leave asked");
+    } else if (extra_->GetChosenAction() == kExtraMemberActions) {
+      extra_->ClearResult();
+      Say("member removed");
+    }
+    return true;
+  }
+  // Not while the room waits on a member event or the training ask.
+  if (!menu_pushed || view_.member_event_step != 0 || training_open_ || view_.training_ask) return false;
+  extra_->SetHiddenItems(RoomExtraHiddenItems(view_.local >= 0 && view_.local == view_.owner, false, 0));
+  extra_->Open(view_.local >= 0 && view_.local == view_.owner);
+  link_.PlaySound(kRoomSoundDecide);
+  Say("menu open");
+  return true;
+}
+
 void RoomScreen::Say(const std::string& line) const {
   if (log_) log_("room screen: " + line);
 }
@@ -274,7 +312,7 @@ void RoomScreen::SayOrder() {
       (position == 0 || position == 1 ? "player " + std::to_string(position + 1) : std::string("watching")));
 }
 
-void RoomScreen::Step(const scene::MenuInput& input) {
+void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed) {
   if (state_ == kOff || state_ == kLeft) return;
   view_ = link_.View();
   ++frames_;
@@ -322,6 +360,7 @@ void RoomScreen::Step(const scene::MenuInput& input) {
         ++input_wait_;
         return;
       }
+      if (StepExtraMenu(input, menu_pushed)) return;
       if (view_.training_ask || training_open_) {
         StepTrainingAsk(input);
         return;
@@ -344,6 +383,8 @@ void RoomScreen::Step(const scene::MenuInput& input) {
       return;
     case online::kRoomPhaseBattle:
       if (!battle_due_) {
+        // The battle takes the screen, and the menu over it goes.
+        if (extra_) extra_->CloseAll();
         battle_due_ = true;
         for (int32_t side = 0; side < 2; ++side) {
           fought_[side] = RoomSeatTaken(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
@@ -480,6 +521,7 @@ void RoomScreen::Draw() {
     p.marks[side].Draw();
   }
   p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
+  if (extra_) extra_->Draw(w, view_);
   const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
   const char* line = p.Cell(both ? kRoomRowBattleSoon : kRoomRowWaitingForPlayers);
   const int32_t width = w.text.GetNetworkTextWidth(line);

@@ -9,7 +9,9 @@
 // right held towards the other seat it asks to swap seats), cancel takes
 // the ready mark back, left and right step the player's fighter while it is
 // not ready (the pick is told to the whole room at once); a room's ask to
-// train while it waits is answered on the screen. When the room sets a
+// train while it waits is answered on the screen. The menu button calls up
+// the room's pop-up menu (netmenu/net_room_extra_menu.h) over the screen,
+// when the screen was given its dialogs; while it is up it takes the pad. When the room sets a
 // battle up the screen confirms the picks the players readied with, takes
 // the versus select's step, and says when the battle is due; the flow that
 // owns the screen launches it and brings the screen back after it, when the
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_room_view.h"
 #include "online/room_layer.h"
 #include "online/room_settings.h"
 #include "scene/scene_step.h"
@@ -38,47 +41,11 @@ struct NetworkWidgetSet;
 
 namespace netmenu {
 
-inline constexpr int32_t kRoomScreenMembers = 9;
+class RoomExtraDialogs;
+class RoomExtraMenu;
+struct NetworkMenuTables;
 
-// A member as the screen shows it.
-struct RoomScreenMember {
-  bool used = false;
-  uint64_t id = 0;
-  std::string name;
-  int32_t chara = -1;
-  int32_t colour = 0;
-  int32_t grade = 0;
-  // The member's standing of the set just played: 1 it leads (won), 2 it
-  // trails (lost), anything else none.
-  int32_t set_result = -1;
-};
-
-// The room as the screen reads it once a frame.
-struct RoomScreenView {
-  int32_t phase = 0;
-  int32_t slot_count = 0;
-  int32_t local = -1;
-  int32_t owner = -1;
-  std::vector<uint16_t> order;  // slots in play order: the first two sit
-  std::array<RoomScreenMember, kRoomScreenMembers> members{};
-  bool seat_ready[2] = {false, false};
-  int32_t member_event_step = 0;
-  bool training_ask = false;
-};
-
-// The set rules of a room's settings record: the set length code (k wins
-// k + 1 battles; 10 no end; any other code ends the set after every
-// battle), the rotation rule (0 the winner stays, 1 the loser stays, 2
-// turns, 3 random), the idle limit code (0 none, 1..8) and the sets a
-// member may play in a row (0 no limit).
-struct RoomSetRules {
-  int32_t length = 0;
-  int32_t rotation = 0;
-  int32_t idle = 0;
-  int32_t side_limit = 0;
-  bool operator==(const RoomSetRules&) const = default;
-};
-// The record's rule words that carry them.
+// The settings record's words that carry the set rules.
 inline constexpr int32_t kRuleWordIdle = 11;
 inline constexpr int32_t kRuleWordSideLimit = 13;
 inline constexpr int32_t kRuleWordSetLength = 14;
@@ -92,25 +59,6 @@ RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings);
 void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings);
 // The same from each row's first choice.
 void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings);
-
-// What the screen reads and drives of the room.
-class RoomScreenLink {
- public:
-  virtual ~RoomScreenLink() = default;
-  virtual RoomScreenView View() = 0;
-  // The idle room's pad (the room's own notices come of it).
-  virtual void StepPad(const online::RoomPadInput& pad) = 0;
-  // The local pick, told to the room; false when the room does not take it
-  // now.
-  virtual bool ChooseFighter(int32_t chara, int32_t colour) = 0;
-  virtual void ApplySetRules(const RoomSetRules& rules) = 0;
-  // Phase 21 to 22: the picks confirmed; 22 to 23: the versus select done.
-  virtual void SetUpDone() = 0;
-  virtual void VersusSelectDone() = 0;
-  virtual void MemberEventDone() = 0;
-  virtual void AnswerTraining(bool accepted) = 0;
-  virtual void PlaySound(int32_t element) = 0;
-};
 
 // The link over the room protocol, with the local pick kept where the room
 // reads it.
@@ -130,6 +78,7 @@ class LayerRoomLink final : public RoomScreenLink {
   void PlaySound(int32_t element) override {
     if (sound_) sound_(element);
   }
+  bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
 
  private:
   online::RoomLayer& room_;
@@ -170,8 +119,14 @@ class RoomScreen {
   void Start(std::vector<int32_t> fighters, int32_t first_pick, int32_t colour, const online::CNetLobbyInfo& settings);
   // The settings changed (the owner's record, or the one it sent).
   void SetSettings(const online::CNetLobbyInfo& settings);
-  // One frame. The menu input's "all" pad drives it.
-  void Step(const scene::MenuInput& input);
+  // The room's pop-up menu, its questions asked through dialogs; tables
+  // may be null (the texts are then empty).
+  void EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables);
+  // One frame. The menu input's "all" pad drives it; menu_pushed is the
+  // menu button's push.
+  void Step(const scene::MenuInput& input, bool menu_pushed = false);
+  // The player chose to leave the room in its menu: true once.
+  bool TakeLeaveAsked();
   // The room hands a battle over: true once on the frame it does; the
   // screen is away until Resume.
   bool TakeBattleDue();
@@ -187,6 +142,7 @@ class RoomScreen {
   // The marks shown on the two seats: 1 win, 2 lose, 0 none.
   int32_t seat_mark(int32_t seat) const { return seat == 0 || seat == 1 ? marks_[seat] : 0; }
   bool training_dialog_open() const { return training_open_; }
+  const RoomExtraMenu* extra_menu() const { return extra_.get(); }
 
  private:
   struct Parts;
@@ -194,6 +150,8 @@ class RoomScreen {
   void StepIdle(const scene::MenuInput& input);
   void StepTrainingAsk(const scene::MenuInput& input);
   void StepMarks();
+  // True while the pop-up menu takes the frame's pad.
+  bool StepExtraMenu(const scene::MenuInput& input, bool menu_pushed);
   void SayOrder();
   void ApplyRules();
 
@@ -222,6 +180,8 @@ class RoomScreen {
   int32_t training_choice_ = 1;  // 0 yes, 1 no
   std::vector<uint16_t> said_order_;
   bool said_ready_[2] = {false, false};
+  std::unique_ptr<RoomExtraMenu> extra_;
+  bool leave_asked_ = false;
 };
 
 }  // namespace netmenu

@@ -634,6 +634,8 @@ bool CGameSessionJoinedRoomManager::Update() {
           session_id_ = GetJoinRequest()->session_id();
           created_by_me_ = false;
         }
+        // A removal from an earlier room is no word about this one.
+        removal_ = RoomRemovalNotice();
         keep_alive_.Start(context_, session_id_);
         if (!created_by_me_) keep_alive_.Stop();
         if (context_ != nullptr) {
@@ -783,7 +785,12 @@ void CGameSessionJoinedRoomManager::OnLobbyMemberStateChange(const storefront::C
   if (!HasSession() || std::to_string(event.lobby_id) != session_id_) return;
   if (event.value == storefront::kMemberEntered) {
     OnMemberEntered(event.user_id);
-  } else if (event.value == storefront::kMemberLeft) {
+  } else if (event.value == storefront::kMemberKicked && event.user_id == layer_.client().UserId()) {
+    // The service itself took us out at the owner's word.
+    removal_.state = -2;
+    removal_.error = kRemovedFromRoom;
+    removal_.step = 0;
+  } else if (event.value == storefront::kMemberLeft || event.value == storefront::kMemberKicked) {
     OnMemberLeft(event.user_id);
   }
 }

@@ -233,7 +233,7 @@ uint16_t CNetworkCommonDialog::Open(int32_t message, int32_t layer, int32_t inpu
 }
 
 uint16_t CNetworkCommonDialog::OpenCustom(int32_t type, const char* text, int32_t key_index, int32_t default_choice,
-                                          int32_t /*reserved*/, int32_t layer) {
+                                          int32_t input_level, int32_t layer) {
   Close();
   current_serial_ = NextSerial();
   current_message_ = kNetDialogCustomMessage;
@@ -248,7 +248,7 @@ uint16_t CNetworkCommonDialog::OpenCustom(int32_t type, const char* text, int32_
     return current_serial_;
   }
   dialog_.kind = 0;
-  dialog_.Open(type, nullptr, -1, &line, default_choice, 0, 0, layer);
+  dialog_.Open(type, nullptr, -1, &line, default_choice, 0, input_level, layer);
   return current_serial_;
 }
 

@@ -122,8 +122,9 @@ class CNetworkCommonDialog {
   // Opens the message (1..195) and returns its serial; the message already
   // shown keeps its serial and its fade.
   uint16_t Open(int32_t message, int32_t layer, int32_t input_level);
-  // A one-line message of the caller's; keyIndex is only recorded.
-  uint16_t OpenCustom(int32_t type, const char* text, int32_t key_index, int32_t default_choice, int32_t reserved,
+  // A one-line message of the caller's; keyIndex is only recorded. The
+  // window reads the first pad, at the input level when above 0.
+  uint16_t OpenCustom(int32_t type, const char* text, int32_t key_index, int32_t default_choice, int32_t input_level,
                       int32_t layer);
   void Close();
   // Before any dialog is open (start-up, language reload): serials from 0.

@@ -40,6 +40,15 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
   room.member_lost = [this](uint64_t id, uint64_t join_value) {
     network_.PostSessionMemberMessage(CNpUserId::FromU64(id), join_value, 1);
   };
+  // A removed member is told through the session's notice, and the
+  // service takes it out of the lobby as well: the owner's word does not
+  // rest on the member's game obeying it.
+  room.remove_member = [this](uint64_t id, uint64_t join_value) {
+    network_.PostSessionMemberMessage(CNpUserId::FromU64(id), join_value, 1);
+    const uint64_t lobby = network_.layer().sessions().GetCurrentLobby();
+    if (lobby != 0) network_.layer().client().lobbies().KickLobbyMember(lobby, id);
+  };
+  room.removed = [this] { return network_.GetGameSessionManager().removal_notice().state == -2; };
   room.leave_session = [](int32_t) { LeaveNetworkSession(); };
   room.local_selection = [this] { return room_selection_; };
   room.set_local_selection = [this](const VsSelectEntry& selection) { room_selection_ = selection; };

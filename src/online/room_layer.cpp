@@ -129,6 +129,7 @@ void RoomLayer::ResetLocked() {
   backup_ids_ = MemberIdMarks();
   join_requests_.clear();
   join_answers_.clear();
+  refused_ids_.clear();
 }
 
 void RoomLayer::ResetSlotLocked(int32_t s) {
@@ -486,7 +487,8 @@ void RoomLayer::HandleJoinRequest(const RoomJoinRequest& packet) {
   RoomJoinResponse answer;
   answer.sender = local_id_;
   answer.owner_index = local_;
-  if (providers_.refused && providers_.refused(id)) {
+  if ((providers_.refused && providers_.refused(id)) ||
+      std::find(refused_ids_.begin(), refused_ids_.end(), id) != refused_ids_.end()) {
     answer.result = kJoinRefusedListed;
   } else if (providers_.conflicting && providers_.conflicting(id, packet.join_word)) {
     answer.result = kJoinRefusedPresent;
@@ -594,6 +596,12 @@ void RoomLayer::UpdateFrame() {
   std::scoped_lock lock(mutex_, table_.mutex());
   HandleFiledJoins();
   if (phase_ <= kRoomPhaseNone) return;
+  // A member the owner removed is in the room no more, whatever it was
+  // doing there.
+  if (!IsOwner() && providers_.removed && providers_.removed()) {
+    Fail(kRoomErrorRemoved);
+    return;
+  }
   bool refresh = false;
   if (IsOwner() && ActivePhase()) {
     int32_t levels[kRoomSlots];
@@ -814,6 +822,25 @@ bool RoomLayer::PostMemberMessage(int32_t s, uint16_t tag) {
   if (record.generation != tag) return false;
   if (providers_.member_lost) providers_.member_lost(slots_[s].id, record.join_value);
   return true;
+}
+
+bool RoomLayer::RemoveMember(int32_t s, uint64_t id) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (!IsOwner() || s < 0 || s >= slot_count_ || s == local_ || id == 0) return false;
+  if (table_.entry(s).state() == kRoomMemberFree || slots_[s].id != id) return false;
+  if (std::find(refused_ids_.begin(), refused_ids_.end(), id) == refused_ids_.end()) refused_ids_.push_back(id);
+  uint64_t join_value = 0;
+  if (providers_.members != nullptr) {
+    const int32_t index = providers_.members->FindById(id);
+    if (index >= 0) join_value = providers_.members->members()[index].join_value;
+  }
+  if (providers_.remove_member) providers_.remove_member(id, join_value);
+  return true;
+}
+
+bool RoomLayer::IsRefused(uint64_t id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::find(refused_ids_.begin(), refused_ids_.end(), id) != refused_ids_.end();
 }
 
 void RoomLayer::set_options(uint32_t options) {

@@ -78,6 +78,8 @@ inline constexpr int32_t kRoomErrorUnanswered = -987;
 inline constexpr int32_t kRoomErrorAlone = -988;
 inline constexpr int32_t kRoomErrorAttributes = -989;
 inline constexpr int32_t kRoomErrorRefused = -986;
+// The owner removed this member (its notice, or the service's word).
+inline constexpr int32_t kRoomErrorRemoved = -984;
 inline constexpr int32_t kRoomErrorOwnerLost = -990;
 inline constexpr int32_t kRoomErrorNoLocalId = -995;
 inline constexpr int32_t kRoomErrorAnnounce = -996;
@@ -192,6 +194,11 @@ struct RoomProviders {
   // The owner reports a member whose link was lost, with its session value
   // (0 when its session record is gone too).
   std::function<void(uint64_t id, uint64_t join_value)> member_lost;
+  // The owner removes a member from the room's session (it is told, and
+  // the service takes it out of the lobby).
+  std::function<void(uint64_t id, uint64_t join_value)> remove_member;
+  // Whether the owner has removed this machine's member.
+  std::function<bool()> removed;
   // A guest whose owner is gone outside a running room leaves the session
   // with the reason.
   std::function<void(int32_t reason)> leave_session;
@@ -333,6 +340,12 @@ class RoomLayer : public NetRoomLayer {
   // The member of slot s to the session as a member message, only while
   // its session record is current and carries the tag (not 0).
   bool PostMemberMessage(int32_t s, uint16_t tag);
+  // The owner removes the member in slot s, when it is still the member
+  // with that id: it is told to go, and a join it asks for again is
+  // refused for as long as this room lives. False when not (a guest's
+  // room, the own slot, a slot that now holds someone else).
+  bool RemoveMember(int32_t s, uint64_t id);
+  bool IsRefused(uint64_t id) const;
   void set_options(uint32_t options);
   uint32_t options() const;
   // The owner's pending step mark (type 124 sets it on the owner).
@@ -689,6 +702,8 @@ class RoomLayer : public NetRoomLayer {
 
   // Filed by the receive thread for the next frame (room mutex).
   std::vector<RoomJoinRequest> join_requests_;
+  // The members this room's owner removed: their joins are refused.
+  std::vector<uint64_t> refused_ids_;
   std::vector<std::pair<RoomJoinResponse, uint64_t>> join_answers_;
   int32_t countdown_ = 0;
 };

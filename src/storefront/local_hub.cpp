@@ -747,6 +747,26 @@ class HubBackend : public PeerOnlyBackend {
     return lobby == nullptr ? 0 : lobby->owner;
   }
 
+  bool KickLobbyMember(uint64_t id, uint64_t member) override {
+    std::lock_guard<std::mutex> lock(hub_->mutex);
+    HubLobby* lobby = hub_->MemberLobby(user_, id);
+    if (lobby == nullptr || lobby->owner != user_ || member == user_ ||
+        std::find(lobby->members.begin(), lobby->members.end(), member) == lobby->members.end()) {
+      return false;
+    }
+    hub_->Depart(member, kMemberKicked);
+    // The departure tells those who stay; the member who had to go is told
+    // too.
+    CallbackData d;
+    d.id = kLobbyChatUpdate;
+    d.lobby_id = id;
+    d.user_id = member;
+    d.member_id = user_;
+    d.value = kMemberKicked;
+    hub_->Tell(member, d);
+    return true;
+  }
+
   bool SetLobbyJoinable(uint64_t id, bool joinable) override {
     std::lock_guard<std::mutex> lock(hub_->mutex);
     HubLobby* lobby = hub_->MemberLobby(user_, id);

@@ -722,6 +722,19 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
+  bool KickLobbyMember(uint64_t lobby, uint64_t member) override {
+    if (!IsValidStorefrontId(member) || !IsMember(lobby)) return false;
+    Post([this, lobby, member] {
+      svc::KickMemberRequest request;
+      request.set_lobby_id(lobby);
+      request.set_member_id(member);
+      svc::KickMemberReply reply;
+      CallbackData ignored;
+      Ask(&request, [&](grpc::ClientContext* c) { return stub_->KickMember(c, request, &reply); }, &ignored);
+    });
+    return true;
+  }
+
   void AddRequestLobbyListStringFilter(const std::string& key, const std::string& value,
                                        LobbyComparison comparison) override {
     AddFilter({LobbyFilter::Kind::kString, key, value, 0, comparison});

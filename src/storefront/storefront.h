@@ -379,6 +379,9 @@ class Lobbies {
   virtual int32_t GetLobbyMemberLimit(uint64_t lobby) = 0;
   virtual uint64_t GetLobbyOwner(uint64_t lobby) = 0;
   virtual bool SetLobbyJoinable(uint64_t lobby, bool joinable) = 0;
+  // The owner's only: the member is taken out of the lobby; it and the
+  // others get kLobbyChatUpdate (kicked). False when not asked.
+  virtual bool KickLobbyMember(uint64_t lobby, uint64_t member) = 0;
 };
 
 class LobbyChat {
@@ -514,6 +517,7 @@ class NotOnlineBackend : public Backend {
   CallHandle JoinLobby(uint64_t lobby) override;
   void LeaveLobby(uint64_t lobby) override {}
   bool InviteUserToLobby(uint64_t lobby, uint64_t invitee) override { return false; }
+  bool KickLobbyMember(uint64_t lobby, uint64_t member) override { return false; }
   void AddRequestLobbyListStringFilter(const std::string& key, const std::string& value,
                                        LobbyComparison comparison) override {}
   void AddRequestLobbyListNumericalFilter(const std::string& key, int32_t value, LobbyComparison comparison) override {}

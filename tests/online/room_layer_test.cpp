@@ -109,6 +109,8 @@ struct Machine {
     p.local_selection = [this] { return selection; };
     p.refused = [this](uint64_t who) { return who == refused_id; };
     p.member_lost = [this](uint64_t who, uint64_t) { lost.push_back(who); };
+    p.remove_member = [this](uint64_t who, uint64_t) { removed_ids.push_back(who); };
+    p.removed = [this] { return removed_here; };
     p.leave_session = [this](int32_t reason) { left_reason = reason; };
     p.record_member_cloud = [this](uint64_t who) { cloud_writes.push_back(who); };
     p.other_message = [this](uint16_t, const uint8_t* m, size_t) { other_types.push_back(m[0] << 8 | m[1]); };
@@ -160,6 +162,8 @@ struct Machine {
   VsSelectEntry selection;
   uint64_t refused_id = 0;
   std::vector<uint64_t> lost;
+  std::vector<uint64_t> removed_ids;
+  bool removed_here = false;
   std::vector<uint64_t> cloud_writes;
   std::vector<int32_t> other_types;
   int32_t left_reason = 0;
@@ -441,6 +445,51 @@ TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
   room.guest2().channel->link().SendPeerPacket(kGuest1, b, sizeof b);
   room.Frames(1);
   EXPECT_EQ(room.guest1().room->counters().join_dropped, 3);
+}
+
+// The owner takes guest 2 out: only the owner can, only the member still in
+// that slot, never itself. Guest 2 is told (the session's word), and its
+// room ends with the removal once the word has come; asking to join again
+// it is refused, while another player still gets a slot.
+TEST(RoomLayer, ARemovedMemberIsToldAndItsNextJoinIsRefused) {
+  Room room;
+  room.Fill();
+  ASSERT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_FALSE(room.guest1().room->RemoveMember(2, kGuest2)) << "a guest removes nobody";
+  EXPECT_FALSE(room.owner().room->RemoveMember(0, kOwner)) << "nor the owner itself";
+  EXPECT_FALSE(room.owner().room->RemoveMember(2, kGuest1)) << "the slot holds someone else";
+  EXPECT_TRUE(room.owner().removed_ids.empty());
+  ASSERT_TRUE(room.owner().room->RemoveMember(2, kGuest2));
+  EXPECT_EQ(room.owner().removed_ids, (std::vector<uint64_t>{kGuest2}));
+  EXPECT_TRUE(room.owner().room->IsRefused(kGuest2));
+  EXPECT_FALSE(room.owner().room->IsRefused(kGuest1));
+
+  room.guest2().removed_here = true;
+  room.Frames(1);
+  EXPECT_EQ(room.guest2().room->phase(), kRoomPhaseFailed);
+  EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorRemoved);
+  // The owner's own machine never takes that word for itself.
+  room.owner().removed_here = true;
+  room.Frames(1);
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseIdle);
+  room.owner().removed_here = false;
+
+  // Guest 2 leaves the session, and comes back asking for a slot.
+  ASSERT_TRUE(room.owner().members.RemoveById(kGuest2));
+  ASSERT_TRUE(room.guest1().members.RemoveById(kGuest2));
+  room.Frames(3);
+  ASSERT_EQ(room.owner().room->member_order(), (std::vector<uint16_t>{0, 1}));
+  room.owner().AddLive(kGuest2);
+  room.guest2().removed_here = false;
+  ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 3));
+  room.Frames(5);
+  EXPECT_EQ(room.guest2().room->phase(), kRoomPhaseFailed);
+  EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorRefused);
+  EXPECT_EQ(room.owner().room->link_state(2), kRoomMemberFree);
+
+  // A room made afresh forgets whom the last one refused.
+  room.owner().room->ResetRoomState();
+  EXPECT_FALSE(room.owner().room->IsRefused(kGuest2));
 }
 
 TEST(RoomLayer, AMemberThatLeavesTheSessionLeavesTheRoomEverywhere) {

@@ -1,0 +1,462 @@
+#include "netmenu/net_room_extra_menu.h"
+
+#include "netmenu/net_draw_bits.h"
+#include "netmenu/net_menu_worker.h"
+#include "netwidgets/net_text.h"
+#include "netwidgets/net_widget_set.h"
+#include "online/network_dialog.h"
+
+namespace netmenu {
+namespace {
+
+constexpr int32_t kExtraSoundMove = 150;
+constexpr int32_t kExtraSoundDecide = 156;
+constexpr int32_t kExtraSoundBack = 143;
+constexpr int32_t kExtraItemPitch = 32;
+// The member window's rows and where it stands.
+constexpr int32_t kExtraMemberTarget = 306;
+constexpr int32_t kExtraMemberTop = 207;
+constexpr int32_t kExtraMemberCompactTarget = 178;
+constexpr int32_t kExtraMemberCompactTop = 271;
+constexpr uint32_t kExtraGrey = 0xff808080u;
+constexpr uint32_t kExtraWhite = 0xffffffffu;
+constexpr uint32_t kExtraOwnYellow = 0xffffe040u;
+constexpr uint32_t kExtraBand = 0xc0101828u;
+constexpr uint32_t kExtraCursorBar = 0x803060c0u;
+// old_key.csv rows: the menu's and the member windows' key guides.
+constexpr int32_t kExtraGuideMenu = 12;
+constexpr int32_t kExtraGuideMemberList = 13;
+constexpr int32_t kExtraGuideMemberActions = 14;
+constexpr uint32_t kExtraEntryFlagNoDefaults = 0x20;
+
+}  // namespace
+
+// ---------------------------------------------------------------- zoom
+
+void RoomZoomWindow::Open() {
+  if (state != kClosed) return;
+  state = kOpening;
+  extent = 0;
+  scale = 0.0f;
+}
+
+void RoomZoomWindow::BeginClose() {
+  if (state == kClosed) return;
+  state = kClosing;
+  scale = 1.0f;
+}
+
+void RoomZoomWindow::CloseAtOnce() {
+  state = kClosed;
+  extent = 0;
+}
+
+int32_t RoomZoomWindow::Update() {
+  const int32_t step = target / 10;
+  if (state == kOpening) {
+    extent += step;
+    scale += 0.1f;
+    if (extent >= target) {
+      state = kOpen;
+      extent = target;
+      scale = 1.0f;
+    }
+  } else if (state == kClosing) {
+    extent -= step;
+    scale -= 0.1f;
+    if (extent < 0) {
+      extent = 0;
+      state = kClosed;
+      scale = 0.0f;
+    }
+  }
+  return step;
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void SharedRoomDialogs::Open(int32_t message) { serial_ = dialog_.Open(message, layer_, input_level_); }
+
+void SharedRoomDialogs::Ask(const std::string& text) {
+  // "No" (the negative choice, id 1) under the cursor: taking a player out
+  // of the room is not what a stray decide should do.
+  serial_ = dialog_.OpenCustom(online::eDlgType_YesNo, text.c_str(), -1, 1, input_level_, layer_);
+}
+
+int32_t SharedRoomDialogs::Tick() {
+  if (!dialog_.IsCurrent(serial_)) return 2;
+  if (dialog_.Tick()) return 0;
+  return dialog_.IsCancelled() ? 2 : 1;
+}
+
+void SharedRoomDialogs::Close() {
+  if (dialog_.IsCurrent(serial_)) dialog_.Close();
+  serial_ = 0;
+}
+
+void SharedRoomDialogs::Draw() {
+  if (dialog_.IsCurrent(serial_)) dialog_.Draw();
+}
+
+std::string RoomKickQuestion(const char* before, const std::string& name, const char* after) {
+  // The persona name as the room carries it, at most 20 characters.
+  std::string text = before != nullptr ? before : "";
+  text += name.substr(0, 20);
+  text += after != nullptr ? after : "";
+  return text;
+}
+
+// ---------------------------------------------------------------- member window
+
+void RoomMemberWindow::Reset() {
+  zoom_ = RoomZoomWindow();
+  kind_ = kNone;
+  row_ = 0;
+  result_ = kNoResult;
+  kick_state_ = kKickIdle;
+  kick_confirmed_ = false;
+  target_slot_ = -1;
+  target_id_ = 0;
+}
+
+void RoomMemberWindow::Open(int32_t kind, bool compact) {
+  if (zoom_.state != RoomZoomWindow::kClosed) return;
+  kind_ = kind;
+  compact_ = compact;
+  zoom_.Open();
+  zoom_.target = compact ? kExtraMemberCompactTarget : kExtraMemberTarget;
+  zoom_.top = compact ? kExtraMemberCompactTop : kExtraMemberTop;
+  cursor_shown_ = kind != kListOnly;
+  row_ = 0;
+  result_ = kNoResult;
+  kick_state_ = kKickIdle;
+}
+
+void RoomMemberWindow::ForceClose() {
+  if (zoom_.state == RoomZoomWindow::kClosed) return;
+  zoom_.state = RoomZoomWindow::kClosing;
+  zoom_.scale = 1.0f;
+  if (dialogs_ != nullptr && dialog_open()) dialogs_->Close();
+  kick_state_ = kKickIdle;
+}
+
+bool RoomMemberWindow::MoveBy(int32_t step, int32_t count) {
+  if (count < 1) return false;
+  const int32_t last = (compact_ ? kCompactRows : kRows) - 1;
+  const int32_t before = row_;
+  // A step that lands past the members goes on the same way until it is
+  // on one again (a room always holds its own member).
+  for (int32_t guard = 0; guard <= last + 1; ++guard) {
+    row_ += step;
+    if (row_ < 0) row_ = last;
+    if (row_ > last) row_ = 0;
+    if (row_ < count) break;
+  }
+  return row_ != before;
+}
+
+void RoomMemberWindow::OpenKickFor(int32_t position, const RoomScreenView& view) {
+  kick_confirmed_ = false;
+  target_slot_ = -1;
+  target_id_ = 0;
+  const uint16_t slot = position < static_cast<int32_t>(view.order.size()) ? view.order[static_cast<size_t>(position)]
+                                                                             : uint16_t{0xffff};
+  if (slot >= kRoomScreenMembers || !view.members[slot].used) return;
+  if (slot == view.local) {
+    // Nobody takes themselves out of a room this way.
+    if (dialogs_ != nullptr) dialogs_->Open(kRoomMessageNotYourself);
+    kick_state_ = kRefusing;
+    return;
+  }
+  target_slot_ = slot;
+  target_id_ = view.members[slot].id;
+  if (dialogs_ != nullptr) dialogs_->Ask(RoomKickQuestion(kick_before_.c_str(), view.members[slot].name, kick_after_.c_str()));
+  kick_state_ = kAsking;
+}
+
+bool RoomMemberWindow::StepKick(const RoomScreenView& view) {
+  if (kick_state_ == kRefusing) {
+    if (dialogs_ != nullptr && dialogs_->Tick() == 0) return true;
+    if (dialogs_ != nullptr) dialogs_->Close();
+    kick_state_ = kKickDone;
+    return true;
+  }
+  if (kick_state_ != kAsking) return false;
+  // The member asked about left, or another took its slot: the question
+  // is about nobody now and goes without a removal.
+  const bool same = target_slot_ >= 0 && target_slot_ < kRoomScreenMembers &&
+                    view.members[static_cast<size_t>(target_slot_)].used &&
+                    view.members[static_cast<size_t>(target_slot_)].id == target_id_;
+  if (!same) {
+    if (dialogs_ != nullptr) dialogs_->Close();
+    kick_state_ = kKickDone;
+    return true;
+  }
+  const int32_t answer = dialogs_ != nullptr ? dialogs_->Tick() : 2;
+  if (answer == 0) return true;
+  if (dialogs_ != nullptr) dialogs_->Close();
+  if (answer == 1) {
+    kick_confirmed_ = true;
+    // A compact room has no removal: the answer still closes the window.
+    if (!compact_) link_.RemoveMember(target_slot_, target_id_);
+  }
+  kick_state_ = kKickDone;
+  return true;
+}
+
+void RoomMemberWindow::Update(const scene::MenuPad& pad, const RoomScreenView& view) {
+  zoom_.Update();
+  if (kick_state_ != kKickIdle) {
+    if (kick_state_ != kKickDone && StepKick(view)) return;
+    if (kick_state_ == kKickDone) {
+      kick_state_ = kKickIdle;
+      if (kick_confirmed_) {
+        result_ = kRemoved;
+        ForceClose();
+      }
+      return;
+    }
+  }
+  const int32_t count = static_cast<int32_t>(view.order.size());
+  if (row_ >= count && count > 0) MoveBy(-1, count);
+  if (result_ != kNoResult || zoom_.state != RoomZoomWindow::kOpen) return;
+  if (cursor_shown_ && (pad.entered == 8 || pad.entered == 2)) {
+    if (MoveBy(pad.entered == 8 ? -1 : 1, count)) link_.PlaySound(kExtraSoundMove);
+  }
+  if (pad.decide && kind_ == kMemberActions) {
+    link_.PlaySound(kExtraSoundDecide);
+    OpenKickFor(row_, view);
+    return;
+  }
+  if (pad.cancel) {
+    link_.PlaySound(kExtraSoundBack);
+    result_ = kCancelled;
+    ForceClose();
+  }
+}
+
+// ---------------------------------------------------------------- the menu
+
+int32_t RoomExtraItemAction(int32_t item) {
+  static constexpr int32_t kActions[kRoomExtraItems] = {
+      kExtraMemberList, kExtraMemberBoards, kExtraTraining,   kExtraSettingWindow,     kExtraSettingChange,
+      kExtraInvite,     kExtraMemberActions, kExtraMusic,     kExtraPadSettings,       kExtraKeyboardSettings,
+      kExtraSeatRequest, kExtraLeave};
+  return item >= 0 && item < kRoomExtraItems ? kActions[item] : -1;
+}
+
+int32_t RoomExtraItemTextRow(int32_t item, bool owner) {
+  static constexpr int32_t kRows[kRoomExtraItems] = {0, 0, 12, 5, 6, 1, 2, 7, 8, 13, 10, 4};
+  if (item == kRoomExtraItems - 1 && owner) return 3;
+  return item >= 0 && item < kRoomExtraItems ? kRows[item] : -1;
+}
+
+std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact, uint32_t entry_flags) {
+  std::array<bool, kRoomExtraItems> hidden{};
+  hidden[5] = hidden[10] = true;
+  hidden[0] = !compact;
+  const bool owner_actions = owner && (entry_flags & kExtraEntryFlagNoDefaults) == 0;
+  hidden[4] = hidden[6] = !owner_actions;
+  // The windows this game does not have: the members' boards, the
+  // training while waiting, the settings windows, music, pad and keyboard
+  // settings.
+  for (int32_t item : {1, 2, 3, 4, 7, 8, 9}) hidden[static_cast<size_t>(item)] = true;
+  return hidden;
+}
+
+RoomExtraMenu::RoomExtraMenu(RoomScreenLink& link, RoomExtraDialogs* dialogs, const NetworkMenuTables* tables)
+    : link_(link), dialogs_(dialogs), tables_(tables), member_window_(link, dialogs) {
+  zoom_.priority = 1106;
+  if (tables_ != nullptr) {
+    member_window_.set_kick_texts(NetworkMenuTables::Row(tables_->kick, kKickRowAskBefore),
+                                  NetworkMenuTables::Row(tables_->kick, kKickRowAskAfter));
+  }
+  hidden_ = RoomExtraHiddenItems(false, false, 0);
+}
+
+int32_t RoomExtraMenu::CountHiddenItems() const {
+  int32_t n = 0;
+  for (bool h : hidden_) n += h ? 1 : 0;
+  return n;
+}
+
+void RoomExtraMenu::Open(bool owner) {
+  if (zoom_.state != RoomZoomWindow::kClosed) return;
+  owner_ = owner;
+  zoom_.Open();
+  zoom_.target = kExtraItemPitch * (kRoomExtraItems - CountHiddenItems());
+  zoom_.top = 360 - zoom_.target / 2;
+  result_ = kNoResult;
+  chosen_ = -1;
+  cursor_ = 0;
+  closing_ = false;
+  asking_leave_ = false;
+  member_window_.Reset();
+}
+
+void RoomExtraMenu::BeginClose() {
+  if (zoom_.state == RoomZoomWindow::kClosed || closing_) return;
+  zoom_.state = RoomZoomWindow::kClosing;
+  zoom_.scale = 1.0f;
+  if (asking_leave_ && dialogs_ != nullptr) dialogs_->Close();
+  asking_leave_ = false;
+  member_window_.ForceClose();
+  closing_ = true;
+}
+
+void RoomExtraMenu::CloseAll() {
+  BeginClose();
+  member_window_.ForceClose();
+  if (zoom_.state == RoomZoomWindow::kOpen) {
+    zoom_.state = RoomZoomWindow::kClosing;
+    zoom_.scale = 1.0f;
+  }
+}
+
+int32_t RoomExtraMenu::GetChosenAction() const {
+  return result_ == kChosen ? RoomExtraItemAction(chosen_) : -1;
+}
+
+void RoomExtraMenu::StepCursor(int32_t direction) {
+  int32_t row = cursor_ + direction;
+  if (row < 0) row = kRoomExtraItems - 1;
+  if (row >= kRoomExtraItems) row = 0;
+  // Onto a hidden item the cursor goes on the same way; stopped at an end
+  // more than twice, it turns back.
+  int32_t stops = 0;
+  for (int32_t guard = 0; hidden_[static_cast<size_t>(row)] && guard < 4 * kRoomExtraItems; ++guard) {
+    int32_t next = row + direction;
+    if (next < 0 || next >= kRoomExtraItems) {
+      next = row;
+      if (++stops > 2) direction = -direction;
+    }
+    row = next;
+  }
+  cursor_ = row;
+}
+
+void RoomExtraMenu::Decide(int32_t item, const RoomScreenView& view) {
+  switch (item) {
+    case 0: member_window_.Open(RoomMemberWindow::kListOnly, false); break;
+    case 6: member_window_.Open(RoomMemberWindow::kMemberActions, false); break;
+    case 11:
+      if (dialogs_ == nullptr) return;
+      dialogs_->Open(view.local == view.owner ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest);
+      asking_leave_ = true;
+      break;
+    default: return;
+  }
+  chosen_ = item;
+  link_.PlaySound(kExtraSoundDecide);
+}
+
+void RoomExtraMenu::Update(const scene::MenuPad& pad, const RoomScreenView& view) {
+  zoom_.Update();
+  if (zoom_.state == RoomZoomWindow::kClosed) return;
+  // The room may hide the item under the cursor at any time.
+  if (hidden_[static_cast<size_t>(cursor_)]) {
+    for (int32_t k = 0; k < kRoomExtraItems && hidden_[static_cast<size_t>(cursor_)]; ++k) {
+      cursor_ = (cursor_ + 1) % kRoomExtraItems;
+    }
+  }
+  if (member_window_.open()) {
+    member_window_.Update(pad, view);
+    // The window's answer is taken once; the window closes by itself.
+    const int32_t answer = member_window_.result();
+    member_window_.clear_result();
+    if (answer == RoomMemberWindow::kRemoved) {
+      chosen_ = 6;
+      result_ = kChosen;
+      CloseAll();
+    } else if (answer != RoomMemberWindow::kNoResult) {
+      result_ = kNoResult;
+    }
+    return;
+  }
+  if (asking_leave_) {
+    const int32_t answer = dialogs_ != nullptr ? dialogs_->Tick() : 2;
+    if (answer == 0) return;
+    if (dialogs_ != nullptr) dialogs_->Close();
+    asking_leave_ = false;
+    if (answer == 1) {
+      chosen_ = 11;
+      result_ = kChosen;
+      CloseAll();
+    }
+    return;
+  }
+  if (result_ != kNoResult || zoom_.state != RoomZoomWindow::kOpen) return;
+  if (pad.entered == 8 || pad.entered == 2) {
+    const int32_t before = cursor_;
+    StepCursor(pad.entered == 8 ? -1 : 1);
+    if (cursor_ != before) link_.PlaySound(kExtraSoundMove);
+  }
+  if (pad.decide) {
+    Decide(cursor_, view);
+    return;
+  }
+  if (pad.cancel) {
+    link_.PlaySound(kExtraSoundBack);
+    result_ = kCancelled;
+    BeginClose();
+  }
+}
+
+const char* RoomExtraMenu::Text(int32_t item) const {
+  if (tables_ == nullptr) return "";
+  return NetworkMenuTables::Row(tables_->extra_menu, RoomExtraItemTextRow(item, owner_));
+}
+
+void RoomExtraMenu::Draw(netwidgets::NetworkWidgetSet& widgets, const RoomScreenView& view) {
+  if (zoom_.state == RoomZoomWindow::kClosed) return;
+  netwidgets::NetworkText& text = widgets.text;
+  const int32_t layer = zoom_.priority;
+  const char* guide = "";
+  if (tables_ != nullptr) {
+    const int32_t row = !member_window_.open()                                   ? kExtraGuideMenu
+                        : member_window_.kind() == RoomMemberWindow::kListOnly ? kExtraGuideMemberList
+                                                                                 : kExtraGuideMemberActions;
+    guide = NetworkMenuTables::Row(tables_->old_key, row);
+  }
+  // The item list's band, grown to the zoom's height about the centre.
+  const int32_t height = static_cast<int32_t>(static_cast<float>(zoom_.target) * zoom_.scale);
+  FlatQuad(0, 360 - height / 2 - 8, 1280, height + 16, ScaleAlpha(kExtraBand, zoom_.alpha()), layer);
+  text.SetNetTextColourAll(ScaleAlpha(kExtraWhite, zoom_.alpha()));
+  if (zoom_.scale > 0.9f) text.DrawNetTextRightAligned(1184, 356 + height / 2 + 8, guide, layer + 2);
+  if (zoom_.state == RoomZoomWindow::kOpen && !member_window_.open()) {
+    int32_t place = 0;
+    for (int32_t item = 0; item < kRoomExtraItems; ++item) {
+      if (hidden_[static_cast<size_t>(item)]) continue;
+      if (item == cursor_) FlatQuad(440, zoom_.top + kExtraItemPitch * place, 400, kExtraItemPitch, kExtraCursorBar, layer + 1);
+      text.SetNetTextColourAll(kExtraWhite);
+      text.DrawNetTextCentered(640, zoom_.top + kExtraItemPitch * place + 4, Text(item), layer + 2);
+      ++place;
+    }
+  }
+  if (member_window_.open()) {
+    const RoomZoomWindow& z = member_window_.zoom();
+    const int32_t mlayer = layer + 10;
+    const int32_t h = static_cast<int32_t>(static_cast<float>(z.target) * z.scale);
+    FlatQuad(365, 360 - h / 2, 550, h, ScaleAlpha(0xe0182440u, z.alpha()), mlayer);
+    if (z.state == RoomZoomWindow::kOpen) {
+      const int32_t rows = RoomMemberWindow::kRows + 1;
+      for (int32_t n = 0; n < rows; ++n) {
+        const int32_t y = z.top + kExtraItemPitch * n;
+        const uint16_t slot = n < static_cast<int32_t>(view.order.size()) ? view.order[static_cast<size_t>(n)]
+                                                                           : uint16_t{0xffff};
+        const bool member = slot < kRoomScreenMembers && view.members[slot].used;
+        if (member_window_.cursor_shown() && n == member_window_.row()) {
+          FlatQuad(385, y, 510, kExtraItemPitch, kExtraCursorBar, mlayer + 1);
+        }
+        text.SetNetTextColourAll(member && slot == view.local ? kExtraOwnYellow : member ? kExtraWhite : kExtraGrey);
+        const char* line = member ? view.members[slot].name.c_str()
+                                  : (tables_ != nullptr ? NetworkMenuTables::Row(tables_->kick, kKickRowEmptySlot) : "");
+        text.DrawNetTextCentered(640, y + 4, line, mlayer + 2);
+      }
+    }
+  }
+  text.SetNetTextColourAll(kExtraWhite);
+  if (dialogs_ != nullptr && (asking_leave_ || member_window_.dialog_open())) dialogs_->Draw();
+}
+
+}  // namespace netmenu

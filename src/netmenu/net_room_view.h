@@ -1,0 +1,80 @@
+// Public header of src/netmenu (namespace netmenu): the room as the room
+// screen and the windows over it read and drive it: the members, the seats
+// and what the room is doing, and the calls into the room they make. Kept
+// apart so that the screen and its pop-up menu share it without including
+// each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "online/room_layer.h"
+
+namespace netmenu {
+
+inline constexpr int32_t kRoomScreenMembers = 9;
+
+// A member as the screen shows it.
+struct RoomScreenMember {
+  bool used = false;
+  uint64_t id = 0;
+  std::string name;
+  int32_t chara = -1;
+  int32_t colour = 0;
+  int32_t grade = 0;
+  // The member's standing of the set just played: 1 it leads (won), 2 it
+  // trails (lost), anything else none.
+  int32_t set_result = -1;
+};
+
+// The room as the screen reads it once a frame.
+struct RoomScreenView {
+  int32_t phase = 0;
+  int32_t slot_count = 0;
+  int32_t local = -1;
+  int32_t owner = -1;
+  std::vector<uint16_t> order;  // slots in play order: the first two sit
+  std::array<RoomScreenMember, kRoomScreenMembers> members{};
+  bool seat_ready[2] = {false, false};
+  int32_t member_event_step = 0;
+  bool training_ask = false;
+};
+
+// The set rules of a room's settings record: the set length code (k wins
+// k + 1 battles; 10 no end; any other code ends the set after every
+// battle), the rotation rule (0 the winner stays, 1 the loser stays, 2
+// turns, 3 random), the idle limit code (0 none, 1..8) and the sets a
+// member may play in a row (0 no limit).
+struct RoomSetRules {
+  int32_t length = 0;
+  int32_t rotation = 0;
+  int32_t idle = 0;
+  int32_t side_limit = 0;
+  bool operator==(const RoomSetRules&) const = default;
+};
+
+// What the screen reads and drives of the room.
+class RoomScreenLink {
+ public:
+  virtual ~RoomScreenLink() = default;
+  virtual RoomScreenView View() = 0;
+  // The idle room's pad (the room's own notices come of it).
+  virtual void StepPad(const online::RoomPadInput& pad) = 0;
+  // The local pick, told to the room; false when the room does not take it
+  // now.
+  virtual bool ChooseFighter(int32_t chara, int32_t colour) = 0;
+  virtual void ApplySetRules(const RoomSetRules& rules) = 0;
+  // Phase 21 to 22: the picks confirmed; 22 to 23: the versus select done.
+  virtual void SetUpDone() = 0;
+  virtual void VersusSelectDone() = 0;
+  virtual void MemberEventDone() = 0;
+  virtual void AnswerTraining(bool accepted) = 0;
+  virtual void PlaySound(int32_t element) = 0;
+  // The owner takes the member in slot out of the room, when it still is
+  // the member with that id; false when it does not.
+  virtual bool RemoveMember(int32_t slot, uint64_t id) { return false; }
+};
+
+}  // namespace netmenu

@@ -1,0 +1,354 @@
+// The room's pop-up menu and its member window over a fake room: the zoom,
+// the listed items and the cursor over them, leaving, and the owner's
+// removal of a member with its question. And the menu as the owner of a
+// room of three sees it over the room screen, then the member window with
+// the question about the second guest (pictures net_room_extra_menu.png and
+// net_room_extra_kick.png beside this test, looked at; rewritten with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomExtraPicture*'
+// ).
+#include "netmenu/net_room_extra_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net_menu_picture_kit.h"
+#include "netmenu/net_menu_worker.h"
+#include "netmenu/net_room_screen.h"
+#include "online/network_dialog.h"
+
+namespace netmenu {
+namespace room_extra_test {
+
+class FakeLink final : public RoomScreenLink {
+ public:
+  RoomScreenView View() override { return view; }
+  void StepPad(const online::RoomPadInput&) override {}
+  bool ChooseFighter(int32_t, int32_t) override { return true; }
+  void ApplySetRules(const RoomSetRules&) override {}
+  void SetUpDone() override {}
+  void VersusSelectDone() override {}
+  void MemberEventDone() override {}
+  void AnswerTraining(bool) override {}
+  void PlaySound(int32_t element) override { sounds.push_back(element); }
+  bool RemoveMember(int32_t slot, uint64_t id) override {
+    removals.emplace_back(slot, id);
+    return true;
+  }
+  RoomScreenView view;
+  std::vector<int32_t> sounds;
+  std::vector<std::pair<int32_t, uint64_t>> removals;
+};
+
+// Answers what it is told to, the frame after it was asked.
+class FakeDialogs final : public RoomExtraDialogs {
+ public:
+  void Open(int32_t message) override {
+    opened.push_back(message);
+    up = true;
+  }
+  void Ask(const std::string& text) override {
+    asked.push_back(text);
+    up = true;
+  }
+  int32_t Tick() override { return up ? answer : 2; }
+  void Close() override { up = false; }
+  void Draw() override {}
+  std::vector<int32_t> opened;
+  std::vector<std::string> asked;
+  bool up = false;
+  int32_t answer = 0;
+};
+
+// A room of three: the owner in slot 0 (here, or a guest in slot 1 here).
+RoomScreenView RoomOfThree(int32_t local) {
+  RoomScreenView v;
+  v.phase = online::kRoomPhaseIdle;
+  v.slot_count = 3;
+  v.local = local;
+  v.owner = 0;
+  v.order = {0, 1, 2};
+  const char* names[3] = {"Owner", "Guest1", "Guest2"};
+  for (int32_t s = 0; s < 3; ++s) {
+    v.members[static_cast<size_t>(s)].used = true;
+    v.members[static_cast<size_t>(s)].id = 100 + static_cast<uint64_t>(s);
+    v.members[static_cast<size_t>(s)].name = names[s];
+  }
+  return v;
+}
+
+scene::MenuPad Pad(int32_t entered = 5, bool decide = false, bool cancel = false) {
+  scene::MenuPad p;
+  p.entered = static_cast<uint8_t>(entered);
+  p.decide = decide;
+  p.cancel = cancel;
+  return p;
+}
+
+struct MenuRig {
+  explicit MenuRig(int32_t local) : menu(link, &dialogs, nullptr) {
+    link.view = RoomOfThree(local);
+    menu.SetHiddenItems(RoomExtraHiddenItems(local == 0, false, 0));
+    menu.Open(local == 0);
+  }
+  void Frames(int n, const scene::MenuPad& pad = Pad()) {
+    for (int i = 0; i < n; ++i) menu.Update(pad, link.view);
+  }
+  // Opens the menu fully, then one frame of `pad`.
+  void Press(const scene::MenuPad& pad) {
+    Frames(1, pad);
+    Frames(12);
+  }
+  FakeLink link;
+  FakeDialogs dialogs;
+  RoomExtraMenu menu;
+};
+
+TEST(RoomZoomWindow, OpensInTenUpdatesAndClosesInEleven) {
+  RoomZoomWindow z;
+  z.target = 300;
+  z.Open();
+  for (int i = 0; i < 9; ++i) z.Update();
+  EXPECT_EQ(z.state, RoomZoomWindow::kOpening);
+  z.Update();
+  EXPECT_EQ(z.state, RoomZoomWindow::kOpen);
+  EXPECT_EQ(z.scale, 1.0f);
+  EXPECT_EQ(z.extent, 300);
+  z.BeginClose();
+  for (int i = 0; i < 10; ++i) z.Update();
+  EXPECT_EQ(z.state, RoomZoomWindow::kClosing) << "the extent must fall below nothing";
+  z.Update();
+  EXPECT_EQ(z.state, RoomZoomWindow::kClosed);
+  EXPECT_EQ(z.scale, 0.0f);
+  // Opening twice changes nothing; closing a closed window neither.
+  z.BeginClose();
+  EXPECT_EQ(z.state, RoomZoomWindow::kClosed);
+}
+
+TEST(RoomExtraMenu, TheRoomListsTheOwnersActionsOnlyToTheOwnerAndNeverAWindowItLacks) {
+  struct Case {
+    bool owner, compact;
+    uint32_t flags;
+    std::vector<int32_t> listed;
+  };
+  const Case cases[] = {
+      {true, false, 0, {6, 11}},
+      {false, false, 0, {11}},
+      {true, false, 0x20, {11}},
+      {true, true, 0, {0, 6, 11}},
+      {false, true, 0, {0, 11}},
+  };
+  for (const Case& c : cases) {
+    const auto hidden = RoomExtraHiddenItems(c.owner, c.compact, c.flags);
+    std::vector<int32_t> listed;
+    for (int32_t i = 0; i < kRoomExtraItems; ++i) {
+      if (!hidden[static_cast<size_t>(i)]) listed.push_back(i);
+    }
+    EXPECT_EQ(listed, c.listed) << c.owner << c.compact << c.flags;
+  }
+  // The actions the rest of the game names the items by.
+  EXPECT_EQ(RoomExtraItemAction(2), kExtraTraining);
+  EXPECT_EQ(RoomExtraItemAction(6), kExtraMemberActions);
+  EXPECT_EQ(RoomExtraItemAction(11), kExtraLeave);
+  EXPECT_EQ(RoomExtraItemAction(12), -1);
+  EXPECT_EQ(RoomExtraItemTextRow(11, true), 3);
+  EXPECT_EQ(RoomExtraItemTextRow(11, false), 4);
+}
+
+TEST(RoomExtraMenu, EightHiddenItemsMakeAWindowOf128CentredAndTheCursorSkipsThem) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  RoomExtraMenu menu(link, &dialogs, nullptr);
+  std::array<bool, kRoomExtraItems> hidden{};
+  for (int32_t i : {0, 1, 2, 4, 5, 7, 8, 9}) hidden[static_cast<size_t>(i)] = true;
+  menu.SetHiddenItems(hidden);
+  menu.Open(true);
+  EXPECT_EQ(menu.zoom().target, 128);
+  EXPECT_EQ(menu.zoom().top, 296);
+  link.view = RoomOfThree(0);
+  for (int i = 0; i < 4; ++i) menu.Update(Pad(), link.view);
+  EXPECT_EQ(menu.cursor(), 3) << "off the hidden first item, down to the first listed";
+  for (int i = 0; i < 8; ++i) menu.Update(Pad(), link.view);
+  ASSERT_EQ(menu.state(), RoomExtraMenu::kOpen);
+  struct Step {
+    int32_t entered, cursor;
+    bool moved;
+  };
+  // Down over the hidden 4 and 5 to 6, over 7..9 to 10, then 11; past the
+  // end it wraps and goes on down over 0..2 to 3. Up from 3 runs into the
+  // hidden top: stopped at the end more than twice, it turns back, and is
+  // where it was (no sound). From 11 up it steps back as it came.
+  const Step steps[] = {{2, 6, true},   {2, 10, true}, {2, 11, true}, {2, 3, true}, {8, 3, false},
+                        {2, 6, true},   {2, 10, true}, {2, 11, true}, {8, 10, true}, {8, 6, true},
+                        {8, 3, true}};
+  for (const Step& s : steps) {
+    link.sounds.clear();
+    menu.Update(Pad(s.entered), link.view);
+    EXPECT_EQ(menu.cursor(), s.cursor) << s.entered;
+    EXPECT_EQ(link.sounds, s.moved ? std::vector<int32_t>{150} : std::vector<int32_t>{}) << s.cursor;
+  }
+}
+
+TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
+  {
+    MenuRig rig(1);
+    rig.Frames(12);
+    rig.Frames(1, Pad(5, false, true));
+    EXPECT_EQ(rig.menu.result(), RoomExtraMenu::kCancelled);
+    EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+    rig.Frames(12);
+    EXPECT_FALSE(rig.menu.shown());
+  }
+  for (const int32_t local : {0, 1}) {
+    MenuRig rig(local);
+    rig.Frames(12);
+    // The owner's list starts on its member actions: one down to leave.
+    if (local == 0) rig.Frames(1, Pad(2));
+    rig.Frames(1, Pad(5, true));
+    EXPECT_EQ(rig.dialogs.opened,
+              (std::vector<int32_t>{local == 0 ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest}));
+    // "No": back to the list, nothing chosen.
+    rig.dialogs.answer = 2;
+    rig.Frames(2);
+    EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+    EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kOpen);
+    rig.dialogs.answer = 1;
+    rig.Frames(1, Pad(5, true));
+    rig.Frames(1);
+    EXPECT_EQ(rig.menu.GetChosenAction(), kExtraLeave) << local;
+    EXPECT_FALSE(rig.dialogs.up);
+  }
+}
+
+TEST(RoomExtraMenu, TheOwnerTakesAMemberOutOnlyAfterAYes) {
+  MenuRig rig(0);
+  rig.Frames(12);
+  rig.Press(Pad(5, true));  // member actions
+  const RoomMemberWindow& window = rig.menu.member_window();
+  ASSERT_TRUE(window.open());
+  EXPECT_EQ(window.kind(), RoomMemberWindow::kMemberActions);
+  // The cursor goes round the three members: 0, 1, 2 and back to 0; up
+  // from 0 to 2.
+  rig.Frames(1, Pad(2));
+  EXPECT_EQ(window.row(), 1);
+  rig.Frames(1, Pad(2));
+  rig.Frames(1, Pad(2));
+  EXPECT_EQ(window.row(), 0);
+  rig.Frames(1, Pad(8));
+  EXPECT_EQ(window.row(), 2);
+
+  // Its own row: the refusal, nothing asked, nobody removed.
+  rig.Frames(1, Pad(2));
+  rig.Frames(1, Pad(5, true));
+  EXPECT_EQ(rig.dialogs.opened, (std::vector<int32_t>{kRoomMessageNotYourself}));
+  rig.dialogs.answer = 1;
+  rig.Frames(3);
+  EXPECT_TRUE(rig.link.removals.empty());
+  EXPECT_TRUE(window.open());
+
+  // Guest 2: "no" keeps everyone.
+  rig.Frames(1, Pad(8));
+  rig.dialogs.answer = 2;
+  rig.Frames(1, Pad(5, true));
+  ASSERT_EQ(rig.dialogs.asked.size(), 1u);
+  EXPECT_NE(rig.dialogs.asked[0].find("Guest2"), std::string::npos);
+  rig.Frames(3);
+  EXPECT_TRUE(rig.link.removals.empty());
+  EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+
+  // Asked again; guest 2 leaves before the answer: no removal either.
+  rig.dialogs.answer = 0;
+  rig.Frames(1, Pad(5, true));
+  rig.link.view.members[2].id = 999;
+  rig.Frames(3);
+  EXPECT_TRUE(rig.link.removals.empty());
+  EXPECT_FALSE(rig.dialogs.up);
+  rig.link.view.members[2].id = 102;
+
+  // And "yes": guest 2 goes, the menu closes with the member actions.
+  rig.dialogs.answer = 1;
+  rig.Frames(1, Pad(5, true));
+  rig.Frames(2);
+  EXPECT_EQ(rig.link.removals, (std::vector<std::pair<int32_t, uint64_t>>{{2, 102}}));
+  EXPECT_EQ(rig.menu.GetChosenAction(), kExtraMemberActions);
+  rig.menu.ClearResult();
+  rig.Frames(15);
+  EXPECT_FALSE(rig.menu.shown());
+  EXPECT_EQ(rig.link.removals.size(), 1u) << "one removal for one yes";
+}
+
+TEST(RoomExtraMenu, TheListOnlyWindowTakesNoDecideAndCancelGoesBackToTheList) {
+  MenuRig rig(1);
+  auto hidden = RoomExtraHiddenItems(false, true, 0);
+  rig.menu.SetHiddenItems(hidden);
+  rig.Frames(12);
+  ASSERT_EQ(rig.menu.cursor(), 0);
+  rig.Press(Pad(5, true));
+  const RoomMemberWindow& window = rig.menu.member_window();
+  ASSERT_TRUE(window.open());
+  EXPECT_FALSE(window.cursor_shown());
+  rig.Frames(1, Pad(5, true));
+  EXPECT_TRUE(rig.dialogs.asked.empty());
+  EXPECT_TRUE(rig.dialogs.opened.empty());
+  rig.Frames(1, Pad(5, false, true));
+  rig.Frames(12);
+  EXPECT_FALSE(window.open());
+  EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kOpen);
+  EXPECT_EQ(rig.menu.result(), RoomExtraMenu::kNoResult);
+}
+
+// ---------------------------------------------------------------- pictures
+
+class RoomExtraPicture : public gfx::GfxDeviceTest {};
+
+TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  NetworkMenuTables tables;
+  testing::internal::CaptureStderr();
+  const bool tables_loaded = tables.LoadAll();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(tables_loaded) << said;
+  online::CNetworkCommonDialog shared;
+  ASSERT_TRUE(shared.NetDialogTable_Load());
+  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  // The question's window and its "Yes" and "No" are the system window's.
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  online::CNetLobbyInfo settings;
+  std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
+  FakeLink link;
+  link.view = RoomOfThree(0);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.EnableExtraMenu(dialogs, &tables);
+  screen.Start({0, 1}, 0, 0, settings);
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput(), true);
+  for (int32_t i = 0; i < 20; ++i) screen.Step(scene::MenuInput());
+  ASSERT_NE(screen.extra_menu(), nullptr);
+  ASSERT_EQ(screen.extra_menu()->state(), RoomExtraMenu::kOpen);
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_extra_menu.png");
+
+  scene::MenuInput press;
+  press.all.decide = true;
+  screen.Step(press);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput down;
+  down.all.entered = 2;
+  screen.Step(down);
+  screen.Step(down);
+  screen.Step(press);
+  for (int32_t i = 0; i < 20; ++i) screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.extra_menu()->member_window().dialog_open());
+  EXPECT_EQ(screen.extra_menu()->member_window().target_slot(), 2);
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_extra_kick.png");
+  EXPECT_TRUE(link.removals.empty());
+  shared.Close();
+  scene::SysWindowTextures_Release();
+}
+
+}  // namespace room_extra_test
+}  // namespace netmenu
