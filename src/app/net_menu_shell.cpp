@@ -260,6 +260,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static ShellMatchAnswer answers(ShellNetSession(), ShellSetUpAgreement(), ShellStanding());
   context.match_answers = &answers;
   context.lobby = &lobby;
+  context.lobby_rooms = &lobby;
   // The avatars and dot faces of the characters in the game's table, in
   // the colours the colour edit's part lists give their custom values.
   static cards::GameNetCharaFiles chara_files(&selection::ColorEditInfo_PartLists());

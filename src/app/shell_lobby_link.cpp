@@ -1,7 +1,9 @@
 #include "app/shell_lobby_link.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/linked_battle.h"
@@ -9,6 +11,7 @@
 #include "app/shell_net_session.h"
 #include "online/net_session.h"
 #include "online/network_dialog.h"
+#include "online/game_session_requests.h"
 #include "online/network_layer.h"
 #include "online/online_layer.h"
 #include "online/online_player_record.h"
@@ -137,6 +140,73 @@ void ShellLobbyLink::StartLobbyJoin(int32_t option) {
   p_.finder.search().Reset(true);
   p_.finder.search().Request(1);
   phase_ = kSearching;
+}
+
+void ShellLobbyLink::StartRoomSearch(int32_t option) {
+  option_ = option != 0 ? 1 : 0;
+  match_kind_ = 1;
+  hosting_ = false;
+  // As the lobby join: the room's match starts from the player's standing.
+  std::string why;
+  LoadShellOwnRecord(&why);
+  if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
+  asked_.own_grade = OwnGrade();
+  p_.finder.conditions() = LobbySearchConditions(option_, asked_);
+  p_.finder.search().Reset(true);
+  p_.finder.search().Request(1);
+  phase_ = kRoomSearching;
+}
+
+bool ShellLobbyLink::UpdateRoomSearch() {
+  if (phase_ != kRoomSearching) return false;
+  online::RoomSearchTask& search = p_.finder.search();
+  if (search.Step()) return true;
+  if (search.result() != 0) {
+    Fail("the room search", search.result(), search.detail());
+    return false;
+  }
+  phase_ = kRoomsFound;
+  return false;
+}
+
+int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) {
+  *table = netmenu::LobbyListTable{};
+  for (int32_t i = 0; i < netmenu::kLobbyListSlots; ++i) own[i] = false;
+  if (phase_ != kRoomsFound) return -1;
+  online::CNetwork& network = p_.network;
+  const int32_t count = std::clamp(network.GetRoomSearchCount(), 0, netmenu::kLobbyListSlots);
+  const uint64_t me = network.layer().client().UserId();
+  int32_t rows = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const online::SessionEntry* e = network.RoomList_GetSearchEntry(i);
+    if (e == nullptr) continue;
+    netmenu::LobbyListEntry& row = table->entries[rows];
+    row.id = i;
+    // What another machine put there is shown only as far as it fits.
+    const std::string name(e->owner_name, strnlen(e->owner_name, sizeof(e->owner_name)));
+    row.SetName(name.empty() ? "?" : name.c_str());
+    const int32_t grade = e->has_attributes && e->attributes.ints.set[2] ? e->attributes.ints.value[2] : 0;
+    row.grade = grade >= 1 && grade <= 9 ? grade : 0;
+    own[rows] = e->has_owner_id && e->owner_id == me;
+    ++rows;
+  }
+  table->count = rows;
+  std::printf("network menu: %d %s room%s listed\n", static_cast<int>(rows), option_ != 0 ? "ranked" : "casual",
+              rows == 1 ? "" : "s");
+  std::fflush(stdout);
+  return rows;
+}
+
+void ShellLobbyLink::JoinRoom(int32_t room) {
+  if (!p_.finder.SetJoinTarget(room)) {
+    Fail("the room chosen", room, 0);
+    return;
+  }
+  std::printf("network menu: joining the %s room %s\n", option_ != 0 ? "ranked" : "casual",
+              p_.tasks.join_target().c_str());
+  std::fflush(stdout);
+  p_.tasks.StartJoinFlow(online::SessionTasks::kJoinDirect);
+  phase_ = kJoining;
 }
 
 bool ShellLobbyLink::UpdateLobbyJoin() {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "netmenu/net_lobby_flow.h"
+#include "netmenu/net_lobby_room_search.h"
 #include "online/battle_entry_notice.h"
 
 namespace online {
@@ -70,10 +71,14 @@ struct ShellLobbyPieces {
 // the next opponent) unless it broke off, then 4 (a notice first).
 int32_t LobbyBattleWaitState(bool battle_since_search, int32_t outcome);
 
-class ShellLobbyLink final : public netmenu::NetLobbyLink, private online::BattleEntryHost {
+class ShellLobbyLink final : public netmenu::NetLobbyLink,
+                             public netmenu::LobbyRoomLink,
+                             private online::BattleEntryHost {
  public:
   // The join sequence's steps.
-  enum Phase : int32_t { kIdle = 0, kSearching = 1, kJoining = 2, kMaking = 3, kJoined = 4, kFailed = 5 };
+  enum Phase : int32_t {
+    kIdle = 0, kSearching = 1, kJoining = 2, kMaking = 3, kJoined = 4, kFailed = 5, kRoomSearching = 6, kRoomsFound = 7,
+  };
 
   explicit ShellLobbyLink(const ShellLobbyPieces& pieces) : p_(pieces), entry_(*this) {}
 
@@ -95,6 +100,13 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink, private online::Battl
   int32_t OwnGrade() override;
   void SetMatchConditions(const netmenu::LobbyConditions& conditions) override;
   const netmenu::LobbyConditions& conditions() const { return asked_; }
+  // The room choice: the lobby kind's rooms, as the lobby join searches
+  // them (the player's conditions hold), each row its maker's name and
+  // grade; the one picked joined as the lobby join joins the first found.
+  void StartRoomSearch(int32_t option) override;
+  bool UpdateRoomSearch() override;
+  int32_t RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) override;
+  void JoinRoom(int32_t room) override;
 
   int32_t phase() const { return phase_; }
   // This machine made the lobby it is in.

@@ -5,6 +5,7 @@
 #include "netmenu/net_draw_bits.h"
 #include "netmenu/net_first_entry.h"
 #include "netmenu/net_lobby_curtain.h"
+#include "netmenu/net_lobby_room_search.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
@@ -198,6 +199,24 @@ int32_t LobbyFailureMessage(int32_t fail_kind, int32_t search_error, int32_t opt
   }
 }
 
+NetLobbyFlow::NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
+                           LobbyMatchUp* match_up, SearchTrainingLink* training, LobbyMusic* music,
+                           NetworkSubScreenSwitch* sub_screens, LobbyRoomLink* rooms)
+    : link_(link),
+      select_(look, sounds),
+      first_entry_(look.first_entry),
+      match_up_(match_up),
+      training_(training),
+      music_(music),
+      sub_screens_(sub_screens),
+      rooms_(rooms),
+      room_search_(rooms != nullptr
+                       ? std::make_unique<LobbyRoomSearch>(*rooms, link.Dialog(), LobbyListLook{look.text}, sounds)
+                       : nullptr),
+      notice_(look.notice) {}
+
+NetLobbyFlow::~NetLobbyFlow() = default;
+
 MatchingScreen* NetLobbyFlow::matching_screen() { return match_up_ != nullptr ? &match_up_->screen() : nullptr; }
 
 void NetLobbyFlow::ResetMatchUp() {
@@ -206,6 +225,7 @@ void NetLobbyFlow::ResetMatchUp() {
 
 void NetLobbyFlow::Reset() {
   ResetMatchUp();
+  if (room_search_ != nullptr) room_search_->Reset();
   state_ = kIdle;
   option_ = 0;
   frame_ = 0;
@@ -561,10 +581,14 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
           switch (select_.option()) {
             case kLobbyOptionList: EnterLobbyList(); break;
             case kLobbyOptionRoom:
-              // The room search's process comes with the room screens.
-              scene::ReportNotBuiltOnce("The lobby's room search");
               select_kind_ = 1;
-              Finish(0);
+              if (room_search_ == nullptr) {
+                scene::ReportNotBuiltOnce("The lobby's room search");
+                Finish(0);
+                break;
+              }
+              room_search_->Start(option_, notice_);
+              state_ = kRoomSearch;
               break;
             case kLobbyOptionDirect: EnterDirectSearch(); break;
             default: break;
@@ -576,6 +600,28 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
         default: EnterError(1); return state_ != kFinished;
       }
     }
+    case kRoomSearch:
+      room_search_->Step(input);
+      if (room_search_->result() == LobbyRoomSearch::kRoomChosen) {
+        rooms_->JoinRoom(room_search_->room());
+        state_ = kRoomJoining;
+      } else if (room_search_->result() == LobbyRoomSearch::kLeftSearch) {
+        room_search_->Reset();
+        link_.ResetNetworkSession();
+        OpenLobbySelect();
+      }
+      return true;
+    case kRoomJoining:
+      DialogOpen();
+      if (link_.UpdateLobbyJoin()) return true;
+      link_.Dialog().Close();
+      room_search_->Reset();
+      if (link_.LobbyJoinFailed()) {
+        EnterError(6);
+        return state_ != kFinished;
+      }
+      StartSearch(false);
+      return true;
     case kJoining: {
       const bool open = DialogOpen();
       if (link_.UpdateLobbyJoin()) return true;
@@ -689,6 +735,8 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
 void NetLobbyFlow::Draw() const {
   switch (state_) {
     case kSelect: select_.Draw(); break;
+    case kRoomSearch:
+    case kRoomJoining: room_search_->Draw(); break;
     case kSearch:
       link_.Dialog().Draw();
       if (match_up_ != nullptr) match_up_->Draw();

@@ -27,13 +27,16 @@
 // finishes with code 2, and a session lost on the way back is torn down
 // whole before it does.
 //
+// The panel's room choice lists the lobby kind's rooms on the lobby member
+// screen (`LobbyRoomSearch`); the room picked is joined and searched in as
+// a lobby list's would be; leaving the list opens the panel again.
+//
 // What the flow drives of the online side is its `NetLobbyLink`, handed in
-// at construction. The room search's own process (the room choice) is not
-// built yet: choosing a room says so once and comes back to the panel's
-// owner with code 0. Game thread only.
+// at construction. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "netmenu/net_match_condition_menu.h"
 #include "netmenu/net_root_menu.h"
@@ -48,6 +51,8 @@ class NetBattleEntry;
 namespace netmenu {
 
 class LobbyMatchUp;
+class LobbyRoomLink;
+class LobbyRoomSearch;
 class MatchingScreen;
 class NetworkSubScreenSwitch;
 
@@ -252,6 +257,8 @@ class NetLobbyFlow {
     kLoadMusic = 1,
     kOpenSelect = 2,
     kSelect = 3,
+    kRoomSearch = 4,
+    kRoomJoining = 9,
     kJoining = 10,
     kRejoining = 11,
     kDialogResult = 12,
@@ -274,16 +281,12 @@ class NetLobbyFlow {
   // null: the lobby plays what plays) is loaded first when it must change.
   // sub_screens (may be null: none) is the menu's sub-screen switch, whose
   // curtain the lobby list keeps up and fades when a match is made.
+  // rooms (may be null: the room choice says it is not built and comes
+  // back) lists the lobby kind's rooms for the panel's room choice.
   NetLobbyFlow(NetLobbyLink& link, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                LobbyMatchUp* match_up = nullptr, SearchTrainingLink* training = nullptr, LobbyMusic* music = nullptr,
-               NetworkSubScreenSwitch* sub_screens = nullptr)
-      : link_(link),
-        select_(look, sounds),
-        first_entry_(look.first_entry),
-        match_up_(match_up),
-        training_(training),
-        music_(music),
-        sub_screens_(sub_screens) {}
+               NetworkSubScreenSwitch* sub_screens = nullptr, LobbyRoomLink* rooms = nullptr);
+  ~NetLobbyFlow();
 
   // The lobby for option 0 (casual) or 1 (ranked): the select panel.
   void BeginLobby(int32_t option);
@@ -310,6 +313,8 @@ class NetLobbyFlow {
   void set_direct_match(bool on) { direct_match_ = on; }
   bool direct_match() const { return direct_match_; }
   CLobbySelectMenu& select_menu() { return select_; }
+  // The room choice (null without a room link).
+  LobbyRoomSearch* room_search() { return room_search_.get(); }
 
   // Small steps, reachable for the owner's own rules.
   void EnterError(int32_t kind);
@@ -378,6 +383,9 @@ class NetLobbyFlow {
   bool searched_once_ = false;
   NetworkSubScreenSwitch* sub_screens_;
   bool curtain_armed_ = false;
+  LobbyRoomLink* rooms_;
+  std::unique_ptr<LobbyRoomSearch> room_search_;
+  netwidgets::CNoticeBar* notice_;
 };
 
 }  // namespace netmenu

@@ -28,10 +28,11 @@ int32_t LobbyScreenResult(int32_t finish_code) { return finish_code == 1 ? 2 : 6
 RootMenuScreens::RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                                  NetMenuScreens& others, NetLobbyLink* lobby_link, LobbyMatchUp* match_up,
                                  SearchTrainingLink* training, PlayerMatchScreen* player_match, LobbyMusic* music,
-                                 NetworkSubScreenSwitch* sub_screens)
+                                 NetworkSubScreenSwitch* sub_screens, LobbyRoomLink* lobby_rooms)
     : online_(online), others_(others), root_(online, look, sounds), player_match_(player_match) {
   if (lobby_link != nullptr)
-    lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training, music, sub_screens);
+    lobby_ = std::make_unique<NetLobbyFlow>(*lobby_link, look, sounds, match_up, training, music, sub_screens,
+                                            lobby_rooms);
 }
 
 RootMenuScreens::~RootMenuScreens() = default;

@@ -61,11 +61,12 @@ class RootMenuScreens final : public NetMenuScreens {
   // (may be null) asks the player on the matching screen; training (may
   // be null) lets the search go on under a training battle; music (may be
   // null) is the lobby's; sub_screens (may be null) holds the lobby's
-  // curtain.
+  // curtain; lobby_rooms (may be null) lists the lobby's rooms.
   RootMenuScreens(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds,
                   NetMenuScreens& others, NetLobbyLink* lobby_link = nullptr, LobbyMatchUp* match_up = nullptr,
                   SearchTrainingLink* training = nullptr, PlayerMatchScreen* player_match = nullptr,
-                  LobbyMusic* music = nullptr, NetworkSubScreenSwitch* sub_screens = nullptr);
+                  LobbyMusic* music = nullptr, NetworkSubScreenSwitch* sub_screens = nullptr,
+                  LobbyRoomLink* lobby_rooms = nullptr);
   ~RootMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }

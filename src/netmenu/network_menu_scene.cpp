@@ -272,7 +272,8 @@ struct NetworkMenuScene::Owned {
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
                                      &first_entry, history.get(), &save::sysdata::Get().network},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
-                     match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens),
+                     match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,
+                     context.lobby_rooms),
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);

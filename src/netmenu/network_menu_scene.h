@@ -38,6 +38,7 @@ class BoardDownloads;
 class BoardReplayKeeper;
 class MatchAnswerLink;
 class NetLobbyFlow;
+class LobbyRoomLink;
 class NetLobbyLink;
 class NetMenuRecordSource;
 class SearchTrainingLink;
@@ -130,6 +131,9 @@ struct NetworkMenuSceneContext {
   MatchAnswerLink* match_answers = nullptr;
   // The lobby match flow's online side; null: the lobby is the plain one.
   NetLobbyLink* lobby = nullptr;
+  // The lobby kind's rooms for the lobby panel's room choice (null: that
+  // choice is not offered a list).
+  LobbyRoomLink* lobby_rooms = nullptr;
   // The game's characters, whose avatars and dot faces the menu loads;
   // null: those load steps say once that they cannot run.
   netwidgets::NetCharaFiles* chara_files = nullptr;

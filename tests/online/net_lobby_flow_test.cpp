@@ -14,6 +14,7 @@
 #include "core/game_file.h"
 #include "netmenu/net_first_entry.h"
 #include "netmenu/net_lobby_curtain.h"
+#include "netmenu/net_lobby_room_search.h"
 #include "netmenu/net_lobby_flow.h"
 #include "netmenu/net_sub_screens.h"
 #include "online/battle_entry_notice.h"
@@ -619,6 +620,155 @@ TEST(NetLobbyFlow, ADirectMatchSearchesAtOnceAndEndsSilentlyOnAFailure) {
     r.Pick(1, kLobbyOptionList);
     EXPECT_FALSE(r.flow.direct_match());
     EXPECT_EQ(r.flow.select_kind(), 0);
+  }
+}
+
+// The lobby kind's rooms as a fake online side finds them: rows named by
+// the table, one of them maybe the player's own.
+struct FakeRooms : LobbyRoomLink {
+  void StartRoomSearch(int32_t option) override { searches.push_back(option); }
+  bool UpdateRoomSearch() override { return search_frames-- > 0; }
+  int32_t RoomsFound(LobbyListTable* table, bool own[kLobbyListSlots]) override {
+    *table = LobbyListTable{};
+    for (int32_t i = 0; i < kLobbyListSlots; ++i) own[i] = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+      table->entries[i].id = static_cast<int32_t>(i);
+      table->entries[i].SetName(names[i]);
+      own[i] = static_cast<int32_t>(i) == own_room;
+    }
+    table->count = static_cast<int32_t>(names.size());
+    return failed ? -1 : table->count;
+  }
+  void JoinRoom(int32_t room) override { joined.push_back(room); }
+  std::vector<const char*> names;
+  int32_t own_room = -1, search_frames = 2;
+  bool failed = false;
+  std::vector<int32_t> searches, joined;
+};
+
+// Frames until the room choice is in `state`, a window's question answered
+// with yes on the way (at most n frames).
+bool RoomSearchTo(LobbyRoomSearch& rooms, online::CNetworkCommonDialog& dialog, int32_t state,
+                  const scene::MenuInput& in = scene::MenuInput{}, int n = 200) {
+  for (int i = 0; i < n && rooms.state() != state; ++i) {
+    rooms.Step(in);
+    scene::CSceneMessageDlg* w = dialog.window();
+    if (w != nullptr && dialog.IsActive() && w->state == scene::kDlgOpen) {
+      w->answer = 2;
+      w->Finish();
+    }
+  }
+  return rooms.state() == state;
+}
+
+// The room choice: nothing found or only the own room read their message
+// and leave; the own room cannot be picked (its message, the list again);
+// another is handed over; cancel on the list or while searching leaves.
+TEST(LobbyRoomSearch, TheRoomsFoundAreListedAndOnlyAnothersRoomIsHandedOver) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> names;
+    int32_t own;
+    bool failed;
+    int32_t message;  // the first message after the search, -1 the list
+  };
+  const Case cases[] = {
+      {"nothing found", {}, -1, false, kMsgRoomChoiceNoneFound},
+      {"a failed search", {"Ayumi"}, -1, true, kMsgRoomChoiceNoneFound},
+      {"only the own", {"Me"}, 0, false, kMsgRoomChoiceNoneUsable},
+  };
+  for (const Case& c : cases) {
+    FakeLink link;
+    Quiet sounds;
+    FakeRooms found;
+    found.names = c.names;
+    found.own_room = c.own;
+    found.failed = c.failed;
+    LobbyRoomSearch rooms(found, link.dialog, LobbyListLook{}, sounds);
+    rooms.Start(1, nullptr);
+    EXPECT_EQ(found.searches, std::vector<int32_t>{1}) << c.what;
+    EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceSearching) << c.what;
+    ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kNoRoom)) << c.what;
+    EXPECT_EQ(link.dialog.current_message(), c.message) << c.what;
+    ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kLeft)) << c.what;
+    EXPECT_EQ(rooms.result(), LobbyRoomSearch::kLeftSearch) << c.what;
+    EXPECT_TRUE(found.joined.empty()) << c.what;
+  }
+  // The own room first, another second.
+  FakeLink link;
+  Quiet sounds;
+  FakeRooms found;
+  found.names = {"Me", "Ayumi"};
+  found.own_room = 0;
+  LobbyRoomSearch rooms(found, link.dialog, LobbyListLook{}, sounds);
+  rooms.Start(0, nullptr);
+  ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kList));
+  EXPECT_EQ(rooms.table().Count(), 2);
+  for (int i = 0; i < 40 && rooms.screen().state() != LobbyScreen::kListActive; ++i) rooms.Step({});
+  ASSERT_EQ(rooms.screen().state(), LobbyScreen::kListActive);
+  rooms.Step(Pad(0, true, false));
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kRefused);
+  EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceOwn);
+  ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kList));
+  for (int i = 0; i < 40 && rooms.screen().state() != LobbyScreen::kListActive; ++i) rooms.Step({});
+  ASSERT_EQ(rooms.screen().state(), LobbyScreen::kListActive);
+  rooms.Step(Pad(2, false, false));
+  rooms.Step({});
+  rooms.Step(Pad(0, true, false));
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kHandedOver);
+  EXPECT_EQ(rooms.result(), LobbyRoomSearch::kRoomChosen);
+  EXPECT_EQ(rooms.room(), 1);
+  EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceJoining);
+  // Cancel on the list, and while it searches, leaves.
+  for (const bool while_searching : {false, true}) {
+    LobbyRoomSearch again(found, link.dialog, LobbyListLook{}, sounds);
+    found.search_frames = while_searching ? 100 : 2;
+    again.Start(0, nullptr);
+    if (!while_searching) {
+      ASSERT_TRUE(RoomSearchTo(again, link.dialog, LobbyRoomSearch::kList));
+      for (int i = 0; i < 40 && again.screen().state() != LobbyScreen::kListActive; ++i) again.Step({});
+    }
+    again.Step(Pad(0, false, true));
+    ASSERT_TRUE(RoomSearchTo(again, link.dialog, LobbyRoomSearch::kLeft)) << while_searching;
+    EXPECT_EQ(again.result(), LobbyRoomSearch::kLeftSearch);
+  }
+}
+
+// The panel's room choice in the flow: the room handed over is joined and
+// searched in; leaving the list opens the panel again.
+TEST(NetLobbyFlow, TheRoomChoiceJoinsThePickedRoomOrComesBackToThePanel) {
+  for (const bool pick : {true, false}) {
+    FakeLink link;
+    Quiet sounds;
+    FakeRooms found;
+    found.names = {"Ayumi"};
+    NetLobbyFlow flow{link, NetRootMenuLook{}, sounds, nullptr, nullptr, nullptr, nullptr, &found};
+    flow.BeginLobby(1);
+    flow.Step({});
+    // The panel's "match with" row to a room, then its start row.
+    for (int i = 0; i < 20 && flow.select_menu().panel().state() != MatchConditionMenu::kActive; ++i) flow.Step({});
+    for (const uint8_t d : {2, 6, 8}) {
+      flow.Step(Pad(d, false, false));
+      flow.Step({});
+    }
+    ASSERT_TRUE(StartPanel(flow));
+    ASSERT_EQ(flow.state(), NetLobbyFlow::kRoomSearch);
+    EXPECT_EQ(flow.select_kind(), 1);
+    LobbyRoomSearch& rooms = *flow.room_search();
+    for (int i = 0; i < 60 && rooms.screen().state() != LobbyScreen::kListActive; ++i) flow.Step({});
+    ASSERT_EQ(rooms.screen().state(), LobbyScreen::kListActive);
+    flow.Step(pick ? Pad(0, true, false) : Pad(0, false, true));
+    if (pick) {
+      flow.Step({});
+      EXPECT_EQ(found.joined, std::vector<int32_t>{0});
+      EXPECT_EQ(flow.state(), NetLobbyFlow::kRoomJoining);
+      for (int i = 0; i < 10 && flow.state() == NetLobbyFlow::kRoomJoining; ++i) flow.Step({});
+      EXPECT_EQ(flow.state(), NetLobbyFlow::kSearch);
+    } else {
+      for (int i = 0; i < 60 && flow.state() == NetLobbyFlow::kRoomSearch; ++i) flow.Step({});
+      EXPECT_EQ(flow.state(), NetLobbyFlow::kSelect);
+      EXPECT_TRUE(found.joined.empty());
+    }
   }
 }
 

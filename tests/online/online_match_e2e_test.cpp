@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/lobby_match.h"
+#include "gfx/image_codec.h"
 #include "online/cloud_storage.h"
 #include "online/game_session_requests.h"
 #include "online/leaderboards.h"
@@ -47,6 +48,7 @@
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
 #include "support/online_game.h"
+#include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
@@ -629,6 +631,107 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
   server.Stop();
+}
+
+// Two games from the plain start through the ranked row: the first starts
+// its panel on the lobby list, makes the ranked lobby and waits; the
+// second, later, turns its panel's "match with" row to a room: the room
+// choice searches the ranked rooms and lists the first one's on the lobby
+// member screen (its picture, drawn), the second picks it, joins, and the
+// two fight (the computer on both sides) and come back into the lobby.
+// The list's picture is regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='OnlineMatchEndToEnd.*Room*'
+// (look at tests/online/data/lobby_room_list.png before committing it).
+TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
+  const fs::path root = MakeTempDir("online-room");
+  ASSERT_FALSE(root.empty());
+  ServerProcess server(root / "server");
+  VRK_REQUIRE_SERVER(server);
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
+  }
+  const std::string head = std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+                           "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n";
+  const std::string to_panel = "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n";
+  std::string maker_accept, seeker_accept;
+  for (int i = 0; i < 60; ++i) maker_accept += "28 6 5\n1 6A 5\n1 6P 5\n";
+  for (int i = 0; i < 60; ++i) seeker_accept += "29 5 5\n1 5A 5\n";
+  const std::string seeker_to_list = head + "300 5 5\n" + to_panel +
+                                     "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # a room\n";
+  // The search and the list's rows take this long at most on loopback;
+  // the first decide after it picks the room under the cursor.
+  constexpr int kListWait = 180;
+  const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
+  const fs::path maker_save = root / "m0";
+  const fs::path seeker_save = root / "m1";
+  fs::create_directories(maker_save);
+  fs::create_directories(seeker_save);
+  std::ofstream(maker_save / "pads.txt", std::ios::binary)
+      << head + to_panel + "1 5A 5     # the lobby list\n" + maker_accept;
+  std::ofstream(seeker_save / "pads.txt", std::ios::binary)
+      << seeker_to_list + std::to_string(kListWait) + " 5 5\n" + seeker_accept;
+  std::vector<std::unique_ptr<RunningGame>> games;
+  games.push_back(StartGame(server, maker_save,
+                            {"--pads", (maker_save / "pads.txt").string(), "--online-battle-frames", "300",
+                             "--online-battle-cpu", "--frames", "3000"}));
+  // The seeker is drawn for its picture.
+  testsupport::WriteServerSettings(seeker_save, server, true);
+  games.push_back(std::make_unique<RunningGame>(
+      std::vector<std::string>{"--headless", "--save", seeker_save.string(), "--runtime-dir", seeker_save.string(),
+                               "--pads", (seeker_save / "pads.txt").string(), "--online-battle-frames", "300",
+                               "--online-battle-cpu", "--print-screen-at", std::to_string(list_frame), "--frames",
+                               "3000"},
+      [&] {
+        GameStart start;
+        start.output_folder = seeker_save.string();
+        return start;
+      }()));
+  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  const auto back = [&](int side) {
+    const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
+    const size_t at = out.find("online battle: back to the network menu");
+    return at != std::string::npos && out.find("network menu: back into the ranked lobby", at) != std::string::npos;
+  };
+  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string outs[2];
+  for (int side = 0; side < 2; ++side) {
+    games[static_cast<size_t>(side)]->Stop();
+    outs[side] = All(*games[static_cast<size_t>(side)]);
+  }
+  server.Stop();
+  const std::string& maker = outs[0];
+  const std::string& seeker = outs[1];
+  EXPECT_EQ(CountOf(maker, "network menu: no ranked lobby open: making one\n"), 1u) << maker;
+  EXPECT_EQ(CountOf(seeker, "network menu: the lobby's conditions: room, level 0, grades 0 to 9\n"), 1u) << seeker;
+  EXPECT_EQ(CountOf(seeker, "network menu: 1 ranked room listed\n"), 1u) << seeker;
+  EXPECT_EQ(CountOf(seeker, "network menu: joining the ranked room "), 1u) << seeker;
+  EXPECT_EQ(CountOf(seeker, "network menu: making one"), 0u) << seeker;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = outs[k];
+    EXPECT_EQ(CountOf(out.substr(0, out.find("online battle: back to the network menu")), "network menu: in lobby "),
+              1u)
+        << out;
+    EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
+    const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
+    EXPECT_FALSE(over.empty()) << out;
+    EXPECT_EQ(over, Line(outs[1 - k], "online battle: the match is over"));
+    EXPECT_TRUE(back(k)) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+  }
+  // The member screen with the maker's room on it, the cursor on it.
+  const std::string bmp = ReadText(seeker_save / "ScreenShot" / "00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << seeker;
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  // The notice bar's key glyphs turn on a clock of their own: its line is
+  // left out.
+  for (size_t p = static_cast<size_t>(166) * gfx::kRefW; p < static_cast<size_t>(180) * gfx::kRefW; ++p)
+    small[p] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/lobby_room_list.png"),
+            0);
 }
 
 // Two games from the plain start both search ranked through the root

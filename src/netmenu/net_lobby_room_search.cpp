@@ -1,0 +1,130 @@
+#include "netmenu/net_lobby_room_search.h"
+
+#include "online/network_dialog.h"
+
+namespace netmenu {
+
+namespace {
+
+constexpr int32_t kRoomChoiceLayer = 200;
+constexpr int32_t kRoomChoiceDecideSe = 156;
+constexpr int32_t kRoomChoiceCancelSe = 143;
+
+}  // namespace
+
+void LobbyRoomSearch::Reset() {
+  screen_.Reset();
+  notice_ = nullptr;
+  table_ = LobbyListTable{};
+  for (bool& o : own_) o = false;
+  state_ = kOff;
+  result_ = kRunning;
+  room_ = -1;
+  frames_ = 0;
+}
+
+void LobbyRoomSearch::OpenMessage(int32_t message) {
+  dialog_.Close();
+  dialog_.Open(message, kRoomChoiceLayer, 0);
+  frames_ = 0;
+}
+
+void LobbyRoomSearch::Start(int32_t option, netwidgets::CNoticeBar* notice) {
+  Reset();
+  notice_ = notice;
+  link_.StartRoomSearch(option);
+  OpenMessage(kMsgRoomChoiceSearching);
+  state_ = kSearching;
+}
+
+void LobbyRoomSearch::Leave() {
+  dialog_.Close();
+  if (screen_.state() != LobbyScreen::kOff) screen_.RequestFinish();
+  state_ = kLeaving;
+}
+
+void LobbyRoomSearch::ShowList() {
+  dialog_.Close();
+  if (screen_.state() == LobbyScreen::kOff) {
+    screen_.Attach(notice_, &table_);
+  } else {
+    screen_.RequestRelease();
+  }
+  state_ = kList;
+}
+
+void LobbyRoomSearch::Step(const scene::MenuInput& input) {
+  ++frames_;
+  const bool open = dialog_.IsActive() && dialog_.Tick();
+  if (screen_.state() != LobbyScreen::kOff) {
+    const int32_t said = screen_.Update(LobbyScreenInput::FromMenu(input));
+    if (state_ == kList && said == LobbyScreen::kDecided) {
+      const int32_t room = screen_.selected_member();
+      if (room >= 0 && room < kLobbyListSlots && own_[room]) {
+        // One's own room waits for others, not for oneself.
+        OpenMessage(kMsgRoomChoiceOwn);
+        state_ = kRefused;
+        return;
+      }
+      sounds_.PlayNormal(kRoomChoiceDecideSe);
+      room_ = room;
+      OpenMessage(kMsgRoomChoiceJoining);
+      result_ = kRoomChosen;
+      state_ = kHandedOver;
+      return;
+    }
+    if (state_ == kList && said == LobbyScreen::kCancelled) {
+      Leave();
+      return;
+    }
+  }
+  switch (state_) {
+    case kSearching: {
+      if (input.all.cancel) {
+        sounds_.PlayNormal(kRoomChoiceCancelSe);
+        Leave();
+        return;
+      }
+      if (link_.UpdateRoomSearch()) return;
+      const int32_t found = link_.RoomsFound(&table_, own_);
+      int32_t usable = 0;
+      for (int32_t i = 0; i < table_.Count(); ++i) usable += own_[i] ? 0 : 1;
+      if (found <= 0) {
+        OpenMessage(kMsgRoomChoiceNoneFound);
+        state_ = kNoRoom;
+      } else if (usable == 0) {
+        OpenMessage(kMsgRoomChoiceNoneUsable);
+        state_ = kNoRoom;
+      } else {
+        ShowList();
+      }
+      return;
+    }
+    case kNoRoom:
+      // Read, then back to the panel.
+      if (open || frames_ < kNoticeFrames) return;
+      Leave();
+      return;
+    case kList:
+      if (screen_.state() == LobbyScreen::kIdleList) screen_.RequestList();
+      return;
+    case kRefused:
+      if (open || frames_ < kNoticeFrames) return;
+      ShowList();
+      return;
+    case kLeaving:
+      if (screen_.state() != LobbyScreen::kOff && screen_.IsRunning() && !screen_.finished()) return;
+      result_ = kLeftSearch;
+      state_ = kLeft;
+      return;
+    default: return;
+  }
+}
+
+void LobbyRoomSearch::Draw() const {
+  if (state_ == kOff || state_ == kLeft) return;
+  if (screen_.state() != LobbyScreen::kOff) screen_.Draw();
+  if (dialog_.IsActive()) dialog_.Draw();
+}
+
+}  // namespace netmenu

@@ -1,0 +1,104 @@
+// Public header of src/netmenu (namespace netmenu): the lobby's room
+// choice, the rooms of a lobby kind (the lobbies other players opened and
+// wait in) listed on the lobby member screen for the player to pick one.
+//
+// Started by the lobby match flow when its panel answers with a room: it
+// searches (message 14 while it does), shows what it found on the member
+// screen, and hands the chosen room over to its owner, which joins it
+// (message 102 over the join). No room found (83), or none left once the
+// player's own is taken out (186), leaves once the message is read; the
+// player's own room cannot be chosen (87, then the list again); cancel on
+// the list or while it searches leaves. Leaving ends with result 2, a
+// room handed over with result 1 and `room()` its search index. What it
+// asks of the online side is `LobbyRoomLink`. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "netmenu/net_lobby_screen.h"
+#include "scene/scene_step.h"
+
+namespace online {
+class CNetworkCommonDialog;
+}
+namespace netwidgets {
+class CNoticeBar;
+}
+
+namespace netmenu {
+
+// What the room choice asks of the online side.
+class LobbyRoomLink {
+ public:
+  virtual ~LobbyRoomLink() = default;
+  // A search for the rooms of the lobby kind (0 casual, 1 ranked), then
+  // stepped: true while it runs; false once it has answered.
+  virtual void StartRoomSearch(int32_t option) = 0;
+  virtual bool UpdateRoomSearch() = 0;
+  // The rooms found into the table (entry id: the room's search index),
+  // own[i] set for the player's own room; -1 when the search failed.
+  virtual int32_t RoomsFound(LobbyListTable* table, bool own[kLobbyListSlots]) = 0;
+  // The chosen room joined; the join is then stepped as the lobby's own
+  // (`NetLobbyLink::UpdateLobbyJoin`, `LobbyJoinFailed`).
+  virtual void JoinRoom(int32_t room) = 0;
+};
+
+// Messages of the room choice.
+enum : int32_t {
+  kMsgRoomChoiceSearching = 14,
+  kMsgRoomChoiceNoneFound = 83,
+  kMsgRoomChoiceOwn = 87,
+  kMsgRoomChoiceJoining = 102,
+  kMsgRoomChoiceNoneUsable = 186,
+};
+
+class LobbyRoomSearch {
+ public:
+  enum State : int32_t {
+    kOff = 0,
+    kSearching = 2,
+    kNoRoom = 3,
+    kList = 4,
+    kHandedOver = 8,
+    kRefused = 14,
+    kLeaving = 18,
+    kLeft = 19,
+  };
+  enum Result : int32_t { kRunning = 0, kRoomChosen = 1, kLeftSearch = 2 };
+  // A notice is read for at least this long before a leave follows it.
+  static constexpr int32_t kNoticeFrames = 60;
+
+  LobbyRoomSearch(LobbyRoomLink& link, online::CNetworkCommonDialog& dialog, const LobbyListLook& look,
+                  netwidgets::MenuSounds& sounds)
+      : link_(link), dialog_(dialog), screen_(look, sounds), sounds_(sounds) {}
+
+  void Start(int32_t option, netwidgets::CNoticeBar* notice);
+  void Step(const scene::MenuInput& input);
+  void Draw() const;
+  void Reset();
+
+  int32_t state() const { return state_; }
+  int32_t result() const { return result_; }
+  int32_t room() const { return room_; }
+  const LobbyListTable& table() const { return table_; }
+  const LobbyScreen& screen() const { return screen_; }
+
+ private:
+  void Leave();
+  void ShowList();
+  void OpenMessage(int32_t message);
+
+  LobbyRoomLink& link_;
+  online::CNetworkCommonDialog& dialog_;
+  LobbyScreen screen_;
+  netwidgets::MenuSounds& sounds_;
+  netwidgets::CNoticeBar* notice_ = nullptr;
+  LobbyListTable table_;
+  bool own_[kLobbyListSlots] = {};
+  int32_t state_ = kOff;
+  int32_t result_ = kRunning;
+  int32_t room_ = -1;
+  int32_t frames_ = 0;
+};
+
+}  // namespace netmenu
