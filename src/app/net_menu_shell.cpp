@@ -8,6 +8,7 @@
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
 #include "app/room_route.h"
+#include "app/shell_invite_link.h"
 #include "app/shell_lobby_link.h"
 #include "app/shell_match_answer.h"
 #include "app/shell_net_session.h"
@@ -285,6 +286,11 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   context.room_list = &room_list;
   // A player the record shows no online play for is asked a level once.
   context.record = &record;
+  // Friends are invited to the player's room from the game's own window
+  // (the storefront has no overlay to do it in).
+  static ShellInviteLink invite_link(client, services.network().layer().sessions());
+  static netmenu::InviteOverlay invite(invite_link);
+  context.invite = &invite;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   // The menu's messages: the shared dialog's table of the data set.

@@ -109,6 +109,20 @@ void ShellRoomListLink::StartJoin(int32_t index) {
   task_ = kJoining;
 }
 
+void ShellRoomListLink::StartPendingJoin() {
+  result_ = 0;
+  in_room_ = false;
+  if (!AnnounceSelection(false)) {
+    Done(online::kTaskCannotStart);
+    return;
+  }
+  // Taking the stored id clears the pending join: the menus stop giving
+  // way to it.
+  tasks_.lobby_connect().Start(1);
+  tasks_.StartJoinFlow(online::SessionTasks::kJoinByPlayerSession);
+  task_ = kJoining;
+}
+
 bool ShellRoomListLink::StepTask() {
   switch (task_) {
     case kSearching: {

@@ -6,7 +6,9 @@
 // menu's publication and opened as its owner, as the room's protocol
 // takes an owner; a search runs the room search with the search menu's
 // conditions and lists every room it found but the player's own; a room
-// picked from the list is joined through the direct join, and once its
+// picked from the list is joined through the direct join (a lobby an
+// invitation or the command line chose, through the lobby connection's
+// player-session route), and once its
 // owner is in the session the room is asked for a slot: the join ends
 // when the room has taken the player in (or refused). The room carries
 // the player's fighter, as a room run's does. Leaving leaves the room,
@@ -49,6 +51,7 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   void StartCreate(const online::SessionPublication& room, int32_t slots) override;
   void StartSearch(const online::MatchSearchConditions& conditions) override;
   void StartJoin(int32_t index) override;
+  void StartPendingJoin() override;
   bool StepTask() override;
   int32_t TaskResult() override { return result_; }
   std::vector<netmenu::RoomListEntry> Rooms() override;

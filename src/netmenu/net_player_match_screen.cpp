@@ -53,7 +53,8 @@ bool PlayerMatchScreen::Start(int32_t mode) {
   search_.Reset();
   running_ = false;
   mode_ = mode;
-  if (room_list_ != nullptr && (mode == kPlayerMatchCreate || mode == kPlayerMatchSearch)) {
+  if (room_list_ != nullptr &&
+      (mode == kPlayerMatchCreate || mode == kPlayerMatchSearch || mode == kPlayerMatchJoinPending)) {
     room_list_->Start(mode);
   } else if (room_list_ != nullptr && mode == kPlayerMatchReturn) {
     // Back from a room's battle: into the room when it still stands.

@@ -83,8 +83,6 @@ class PlayerMatchSearchFlowStep {
   std::string keyword_;
 };
 
-// The screen's modes: the room process's arguments (2: back into the
-// room list after a room's battle).
-enum : int32_t { kPlayerMatchSearch = 0, kPlayerMatchCreate = 1, kPlayerMatchReturn = 2 };
+// The screen's modes are the room process's arguments (network_menu.h).
 
 }  // namespace netmenu

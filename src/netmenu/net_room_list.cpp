@@ -307,6 +307,10 @@ void RoomListProcess::Start(int32_t mode) {
   owner_ = false;
   closing_create_ = false;
   said_phase_ = said_members_ = 0;
+  if (mode == kPlayerMatchJoinPending) {
+    StartPendingJoin();
+    return;
+  }
   std::printf("network menu: the player-match %s menu opens\n", mode == kPlayerMatchCreate ? "create" : "search");
   std::fflush(stdout);
   if (mode == kPlayerMatchCreate) {
@@ -375,6 +379,14 @@ void RoomListProcess::StartJoin(int32_t index) {
   state_ = kJoining;
 }
 
+void RoomListProcess::StartPendingJoin() {
+  Say("joining the room the player was invited to");
+  link_.StartPendingJoin();
+  dialog_.Open(kMsgJoining, kDialogLayer, 0);
+  frames_ = 0;
+  state_ = kJoining;
+}
+
 void RoomListProcess::EnterRoom(bool owner) {
   owner_ = owner;
   dialog_.Close();
@@ -424,8 +436,9 @@ bool RoomListProcess::LocalReady() const {
 void RoomListProcess::Fail(int32_t kind) {
   failure_kind_ = kind;
   switch (kind) {
-    case 11: activity_ = kFinding; break;
-    case 8: case 9: case 10: case 14: break;
+    // A full room sends a searching player back to the search and an
+    // invited one back to where the invitation found them.
+    case 8: case 9: case 10: case 11: case 14: break;
     case 20: break;
     default: activity_ = kMustEnd; break;
   }

@@ -104,6 +104,9 @@ class RoomListLink {
   virtual void StartCreate(const online::SessionPublication& room, int32_t slots) = 0;
   virtual void StartSearch(const online::MatchSearchConditions& conditions) = 0;
   virtual void StartJoin(int32_t index) = 0;
+  // The lobby chosen from outside the game (an invitation, "+connect_lobby")
+  // joined and its owner asked for a slot, as a picked room is.
+  virtual void StartPendingJoin() = 0;
   virtual bool StepTask() = 0;
   virtual int32_t TaskResult() = 0;
   // The rooms the last search found, the player's own left out.
@@ -207,7 +210,8 @@ class RoomListProcess {
   RoomListProcess(const RoomListProcess&) = delete;
   RoomListProcess& operator=(const RoomListProcess&) = delete;
 
-  // Mode 0 the search menu, 1 the create menu.
+  // Mode 0 the search menu, 1 the create menu, 3 the lobby chosen from
+  // outside the game (its leave goes back to the root menu).
   void Start(int32_t mode);
   // Back from a room's battle, by the way it came back: 0 into the room
   // (the result window first), 1 to 3 the battle's network, storefront or
@@ -248,6 +252,7 @@ class RoomListProcess {
   // The same search again from the room list (its conditions kept).
   void RestartSearch();
   void StartJoin(int32_t index);
+  void StartPendingJoin();
   void EnterRoom(bool owner);
   void OpenScreen(bool owner);
   void CloseScreen();

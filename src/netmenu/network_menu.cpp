@@ -461,6 +461,13 @@ int32_t NetworkMenu::UpdateTopMenu(const scene::MenuInput& input) {
     case 18:
       if (pending_wait_) s_.pendingReturn = 1;
       pending_wait_ = false;
+      // The root menu closed for a lobby chosen from outside the game: the
+      // room list joins it. Reopening the root menu would only see the
+      // same join waiting and close again.
+      if (online_.LobbyJoinPending() && !online_.InRoom()) {
+        StartRoomProcess(kPlayerMatchJoinPending);
+        return 0;
+      }
       ReturnToTopMenu(false);
       return 0;
     default: s_.state = kMenuFailed; return -1;

@@ -80,12 +80,17 @@ class NetMenuOnline {
 // Screens the menu starts.
 enum class NetScreen : int32_t {
   kLobby = 0,        // casual (arg 0) or rank (arg 1) matchmaking; exit codes 2 .. 10
-  kRoomProcess = 1,  // player-match rooms (arg: 0 search, 1 create, 2 root); results 2 .. 13
+  kRoomProcess = 1,  // player-match rooms (arg: the kPlayerMatch modes below); results 2 .. 13
   kRankingBoard = 2, // result 1 back
   kReplayBoard = 3,  // result 1 back
   kReplayMenu = 4,   // result 1 closed, 3 a replay chosen (ScreenData: which)
 };
 inline constexpr int32_t kNetScreenCount = 5;
+
+// The room process's arguments, the player-match screen's modes (2: back
+// into the room list after a room's battle; 3: into the lobby an
+// invitation or the command line chose).
+enum : int32_t { kPlayerMatchSearch = 0, kPlayerMatchCreate = 1, kPlayerMatchReturn = 2, kPlayerMatchJoinPending = 3 };
 
 // The top menu and the online screens, each stepped once a frame while it
 // runs and drawn after the step.

@@ -8,6 +8,7 @@
 #include "netmenu/net_board_screen.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_first_entry.h"
+#include "netmenu/net_invite_overlay.h"
 #include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_player_match_screen.h"
@@ -328,7 +329,8 @@ NetworkMenuScene::NetworkMenuScene(const NetworkMenuSceneContext& context)
     : owned_(std::make_unique<Owned>(context)),
       menu_(owned_->menu),
       worker_(owned_->worker),
-      exit_host_(context.exit_host) {}
+      exit_host_(context.exit_host),
+      invite_(context.invite) {}
 
 NetworkMenuScene::NetworkMenuScene(NetworkMenu& menu, NetworkMenuWorker& worker, NetMenuExitHost& exit_host,
                                    netwidgets::NetMenuLoaders* loaders)
@@ -452,7 +454,10 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
   switch (phase_) {
     case 1: {
       if (netwidgets::NetMenuLoaders* loaders = this->loaders()) loaders->boards.SubmitPlayerBoardRequests();
-      const int32_t result = menu_.Update(input);
+      // The invitation window over the menu takes the frame's input while
+      // it is up; the menu goes on under it.
+      const bool held = invite_ != nullptr && invite_->Update();
+      const int32_t result = menu_.Update(held ? scene::MenuInput{} : input);
       if (result == 1 || result == 5) {
         // A match leaves at once: nothing of the menu's is waited for.
         result_ = result;
@@ -474,6 +479,7 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
   }
   if (phase_ == 1) {
     menu_.Draw();
+    if (invite_ != nullptr && owned_) invite_->Draw(&owned_->widgets.text);
   } else if (phase_ == 2) {
     menu_.now_loading().Draw();
   }

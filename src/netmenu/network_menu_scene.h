@@ -34,6 +34,7 @@ struct NetworkWidgetSet;
 namespace netmenu {
 
 class BoardButtonSource;
+class InviteOverlay;
 class BoardDownloads;
 class BoardReplayKeeper;
 class MatchAnswerLink;
@@ -155,6 +156,9 @@ struct NetworkMenuSceneContext {
   // The player's own online record, whose counters tell whether the first
   // online entry asks the player's level first; null: it never asks.
   NetMenuRecordSource* record = nullptr;
+  // The invitation window drawn over the menu (friends invited to the
+  // player's room); null: none.
+  InviteOverlay* invite = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {
@@ -203,6 +207,7 @@ class NetworkMenuScene : public scene::InputScene {
   NetworkMenuWorker& worker_;
   NetMenuExitHost& exit_host_;
   netwidgets::NetMenuLoaders* loaders_ = nullptr;
+  InviteOverlay* invite_ = nullptr;
   int32_t phase_ = 0;
   int32_t result_ = 0;
   int32_t hand_over_step_ = 0;

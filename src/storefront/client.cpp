@@ -196,7 +196,9 @@ bool Client::SetStat(const std::string& name, float value) { return running_ && 
 bool Client::IsPersistent() const { return running_ && backend_->IsPersistent(); }
 
 void Client::ActivateGameOverlay(const std::string& dialog) {
-  if (running_) backend_->ActivateGameOverlay(dialog);
+  if (!running_) return;
+  if (dialog == "LobbyInvite") invite_dialog_asked_.store(true);
+  backend_->ActivateGameOverlay(dialog);
 }
 
 bool Client::ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,

@@ -693,6 +693,10 @@ class Client {
 
   // Friends and overlay.
   void ActivateGameOverlay(const std::string& dialog);
+  // No backend here has an overlay to pick a friend in: an ask for the
+  // invitation dialog ("LobbyInvite") is kept for the game's own window,
+  // which takes it (true once per ask).
+  bool TakeInviteDialogAsk() { return invite_dialog_asked_.exchange(false); }
   void SetPlayedWith(uint64_t user);
 
   // The gamepad text dialog: true when it is shown (kGamepadTextInputDismissed
@@ -745,6 +749,7 @@ class Client {
   Backend& Services();
   std::unique_ptr<Backend> backend_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> invite_dialog_asked_{false};
   mutable std::mutex mutex_;
   std::vector<CallbackData> queue_;
   std::vector<Subscription> subscriptions_;

@@ -82,7 +82,7 @@ struct FakeOnline : NetMenuOnline {
   bool IsTaskBusy() override { return task_busy; }
   bool InRoom() override { return in_room; }
   void ClearBattleLeftovers(bool finish) override { leftovers.push_back(finish); }
-  bool LobbyJoinPending() override { return false; }
+  bool LobbyJoinPending() override { return lobby_join; }
   std::string PlayerName() override { return "Tester"; }
   std::vector<bool> leftovers;
 
@@ -92,7 +92,7 @@ struct FakeOnline : NetMenuOnline {
   int32_t sign_ins = 0, flow_ends = 0, uploads = 0, upload_ends = 0, leaves = 0, frames = 0;
   bool upload_starts = true;
   int32_t upload_polls = 2, upload_result = 0;
-  bool connecting = false, task_busy = false, in_room = false;
+  bool connecting = false, task_busy = false, in_room = false, lobby_join = false;
 };
 
 struct FakeScreens : NetMenuScreens {
@@ -400,6 +400,36 @@ TEST(NetworkMenu, TopMenuChoicesLeadWhereTheyShould) {
     r.screens.Choose(8);
     EXPECT_EQ(r.Frame(), 7);
     EXPECT_EQ(r.menu.exit().kind, kExitWaitBattle);
+  }
+}
+
+TEST(NetworkMenu, ARootMenuClosedForALobbyJoinLetsTheRoomListJoinIt) {
+  struct Case {
+    const char* name;
+    bool pending, in_room;
+    bool room_process;  // else the top menu opens again
+  };
+  const Case cases[] = {
+      {"an invitation waits", true, false, true},
+      {"the join was taken meanwhile", false, false, false},
+      {"the player is in a room already", true, true, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.ToTopMenu();
+    const int32_t opens = r.screens.top_opens;
+    r.online.lobby_join = c.pending;
+    r.online.in_room = c.in_room;
+    r.screens.Choose(18);
+    EXPECT_EQ(r.Frame(), 0) << c.name;
+    if (c.room_process) {
+      EXPECT_EQ(r.menu.state().state, kMenuRoomProcess) << c.name;
+      ASSERT_FALSE(r.screens.started.empty()) << c.name;
+      EXPECT_EQ(r.screens.started.back(), (std::pair<NetScreen, int32_t>{NetScreen::kRoomProcess, 3})) << c.name;
+    } else {
+      EXPECT_EQ(r.menu.state().state, kMenuTop) << c.name;
+      EXPECT_EQ(r.screens.top_opens, opens + 1) << c.name;
+    }
   }
 }
 

@@ -51,6 +51,7 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     void StartCreate(const online::SessionPublication&, int32_t) override {}
     void StartSearch(const online::MatchSearchConditions&) override {}
     void StartJoin(int32_t) override {}
+    void StartPendingJoin() override {}
     bool StepTask() override { return false; }
     int32_t TaskResult() override { return 0; }
     std::vector<RoomListEntry> Rooms() override { return {}; }

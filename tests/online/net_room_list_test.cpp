@@ -81,6 +81,7 @@ struct ScriptedRooms : RoomListLink {
     joined = index;
     Begin("join");
   }
+  void StartPendingJoin() override { Begin("pending join"); }
   bool StepTask() override { return running && --left > 0; }
   int32_t TaskResult() override {
     running = false;
@@ -384,6 +385,34 @@ TEST(RoomListProcess, TheSearchButtonSearchesAgainFromTheListAndFromItsEmptyNoti
     rig.Until(RoomListProcess::kList);
     EXPECT_EQ(rig.process().page().rooms().size(), 2u) << empty;
   }
+}
+
+TEST(RoomListProcess, AnInvitationsLobbyIsJoinedAsAGuestAndItsLeaveGoesBackToTheRootMenu) {
+  Rig rig;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchJoinPending));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoining) << "no menu comes first";
+  EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"pending join"}));
+  EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgJoining);
+  rig.Until(RoomListProcess::kInRoom);
+  EXPECT_FALSE(rig.process().owner());
+  rig.screen.Step(Pad(0, false, true));
+  EXPECT_EQ(rig.link.leaves, 1);
+  rig.Until(RoomListProcess::kFinished);
+  EXPECT_EQ(rig.process().result(), RoomListProcess::kBackedOut);
+  EXPECT_EQ(rig.screen.result(), 2) << "the root menu again, not a search or create menu";
+  EXPECT_EQ(rig.link.tasks.size(), 1u);
+}
+
+TEST(RoomListProcess, AnInvitationsFullRoomSaysSoAndGoesBackToTheRootMenu) {
+  Rig rig;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchJoinPending));
+  rig.link.result = -996;
+  rig.Until(RoomListProcess::kFailure);
+  EXPECT_EQ(rig.online.dialog.current_message(), 99);
+  rig.AnswerDialog();
+  rig.link.result = 0;
+  rig.Until(RoomListProcess::kFinished);
+  EXPECT_EQ(rig.screen.result(), 2);
 }
 
 TEST(RoomListProcess, FailuresShowTheirMessageLeaveAndGoBackOrEnd) {

@@ -77,6 +77,18 @@ TEST_F(OfflineClient, NoBetaBranchOfflineAndTheBufferStaysTerminated) {
   EXPECT_NE(client_.ServerRealTime(), 0u);
 }
 
+TEST_F(OfflineClient, AnAskForTheInvitationDialogIsKeptForTheGamesWindowOnce) {
+  client_.ActivateGameOverlay("LobbyInvite");
+  EXPECT_FALSE(client_.TakeInviteDialogAsk()) << "nothing is asked of a client that is not running";
+  ASSERT_TRUE(client_.Init(storefront::Config{}));
+  client_.ActivateGameOverlay("");
+  client_.ActivateGameOverlay("Friends");
+  EXPECT_FALSE(client_.TakeInviteDialogAsk()) << "other dialogs are not the invitation's";
+  client_.ActivateGameOverlay("LobbyInvite");
+  EXPECT_TRUE(client_.TakeInviteDialogAsk());
+  EXPECT_FALSE(client_.TakeInviteDialogAsk()) << "taken once";
+}
+
 TEST(SteamAchievementsObject, CountsItsCallbacksAndUnsubscribesWhenDeleted) {
   storefront::Client client(storefront::MakeOfflineBackend());
   ASSERT_TRUE(client.Init(storefront::Config{}));

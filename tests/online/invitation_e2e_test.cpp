@@ -1,0 +1,167 @@
+// An invitation between two game processes from the plain start, through a
+// vrkgame-server this test starts on loopback. The two players are friends
+// on the service (each save folder's account asked for the other before
+// the games start). The host goes through the main menu's network entry to
+// player match and makes a room from the create menu; in the room it opens
+// the invitation window with F6 and invites its friend with Return. The
+// friend sits on the root menu: the invitation closes it, the room list
+// joins the room it names, and the friend is in the host's room as a
+// guest. The friend runs --no-draw; the host keeps a picture of the
+// invitation window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/image_codec.h"
+#include "storefront/storefront.h"
+#include "support/callback_pump.h"
+#include "support/reference_image.h"
+#include "support/run_game.h"
+#include "support/vrkgame_server_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The notice bar's rows in the quarter-size picture (their key glyphs turn
+// between pad and keyboard on a clock of their own).
+constexpr int kGuideTop = 166;
+constexpr int kGuideBottom = 180;
+
+// The title, the main menu, three steps down to the network entry.
+constexpr const char* kToNetwork =
+    "60 5 5     # the title loads and waits\n"
+    "1 5A 5     # the main menu\n"
+    "46 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # network: the sign-in\n";
+constexpr int kSignInFrames = 600;
+// From the root menu's first row to player match's create menu (a new
+// player is asked the level first and takes the first), then its first
+// row: the room is made.
+constexpr const char* kMakeRoom =
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # player match: a new player's level is asked first\n"
+    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
+    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the sub-list\n"
+    "20 5 5\n"
+    "10 5 5\n"
+    "1 5A 5     # make a room: the create menu\n"
+    "40 5 5\n"
+    "1 5A 5     # its first row: the room is made\n";
+// The room is surely made this long after it was asked for.
+constexpr int kRoomMade = 400;
+// The keyboard once the host is in its room: the window, the friend's row
+// invited, a look, the window closed.
+constexpr const char* kInviteKeys =
+    "1 F6       # the invitation window\n"
+    "20 -\n"
+    "1 Return   # the first friend is invited\n"
+    "40 -\n"
+    "1 Escape\n";
+constexpr int kPictureAfterInvite = 30;
+constexpr int kAfterFrames = 1500;
+
+// The two accounts of the save folders, made friends on the service.
+bool MakeFriends(const testsupport::VrkgameServerProcess& server, const std::string& a_dir, const char* a_name,
+                 const std::string& b_dir, const char* b_name) {
+  auto client = [&](const std::string& dir, const char* name) {
+    storefront::ServiceConfig config;
+    config.address = server.address;
+    config.fingerprint = server.fingerprint;
+    config.persona_name = name;
+    auto c = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config sc;
+    sc.save_dir = dir;
+    if (!c->Init(sc) || !testsupport::PumpCallbacks(*c, [&] { return c->friends().BLoggedOn(); }, 20000))
+      return std::unique_ptr<storefront::Client>();
+    return c;
+  };
+  std::unique_ptr<storefront::Client> a = client(a_dir, a_name);
+  std::unique_ptr<storefront::Client> b = client(b_dir, b_name);
+  const bool made = a != nullptr && b != nullptr && a->friends().AddFriend(b->UserId()) &&
+                    b->friends().AddFriend(a->UserId()) &&
+                    testsupport::PumpCallbacks(*a, [&] { return a->friends().GetFriendCount() == 1; }, 10000);
+  if (a != nullptr) a->Shutdown();
+  if (b != nullptr) b->Shutdown();
+  return made;
+}
+
+// The invitation window is on the host's screen at the picture's frame;
+// it is regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='InvitationEndToEnd.*'
+// (look at tests/online/data/invitation_window.png before committing it).
+TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFromTheRootMenu) {
+  const std::string root = MakeTempDir("invitation");
+  testsupport::VrkgameServerProcess server(std::filesystem::path(root) / "server");
+  VRK_REQUIRE_SERVER(server);
+  const std::string host_dir = root + "/host";
+  const std::string friend_dir = root + "/friend";
+  testsupport::WriteServerSettings(host_dir, server, false, "Host");
+  testsupport::WriteServerSettings(friend_dir, server, false, "Friend");
+  ASSERT_TRUE(MakeFriends(server, host_dir, "Host", friend_dir, "Friend"));
+
+  const std::string head = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n";
+  const std::string host_to_room = head + kMakeRoom + std::to_string(kRoomMade) + " 5 5\n";
+  const int invite_frame = FramesOf(host_to_room);
+  const std::string host_pads = host_to_room + std::to_string(kAfterFrames) + " 5 5\n";
+  const std::string host_keys = std::to_string(invite_frame) + " -\n" + kInviteKeys + std::to_string(kAfterFrames) + " -\n";
+  const int picture_frame = invite_frame + 21 + kPictureAfterInvite;
+  std::ofstream(host_dir + "/keys.txt", std::ios::binary) << host_keys;
+  // The friend waits on the root menu.
+  const std::string friend_pads = head + std::to_string(invite_frame + kAfterFrames) + " 5 5\n";
+  RunningGame host({"--runtime-dir", host_dir, "--save", host_dir, "--headless", "--pads",
+                    WritePadsFile(host_dir, host_pads), "--keys", host_dir + "/keys.txt", "--server", server.address,
+                    "--print-screen-at", std::to_string(picture_frame), "--frames",
+                    std::to_string(FramesOf(host_pads))});
+  RunningGame guest({"--runtime-dir", friend_dir, "--save", friend_dir, "--headless", "--no-draw", "--pads",
+                     WritePadsFile(friend_dir, friend_pads), "--server", server.address, "--frames",
+                     std::to_string(FramesOf(friend_pads))});
+  // Over once both rooms hold the two of them (or a game ends).
+  const auto deadline = Clock::now() + std::chrono::minutes(3);
+  while (Clock::now() < deadline && host.Alive() && guest.Alive()) {
+    if (CountOf(host.OutputSoFar(), "network menu: the room holds 2 members\n") == 1 &&
+        CountOf(guest.OutputSoFar(), "network menu: the room holds 2 members\n") == 1 &&
+        std::filesystem::exists(host_dir + "/ScreenShot/00000000.bmp"))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  host.Signal(SIGKILL);
+  guest.Signal(SIGKILL);
+  const GameRun hosted = host.Wait();
+  const GameRun joined = guest.Wait();
+  server.Stop();
+  const std::string& h = hosted.out;
+  const std::string& g = joined.out;
+  EXPECT_EQ(CountOf(h, "network menu: in the room as its owner\n"), 1u) << h << hosted.err;
+  EXPECT_EQ(CountOf(h, "network menu: the invitation window opens with 1 friends\n"), 1u) << h << hosted.err;
+  EXPECT_EQ(CountOf(h, "network menu: Friend is invited to room "), 1u) << h << hosted.err;
+  EXPECT_EQ(CountOf(h, "network menu: the invitation window closes\n"), 1u) << h;
+  EXPECT_EQ(CountOf(h, "network menu: the room holds 2 members\n"), 1u) << h << hosted.err;
+  // The friend made no choice of its own: the invitation took it from the
+  // root menu into the room.
+  EXPECT_EQ(CountOf(g, "network menu: joining the room the player was invited to\n"), 1u) << g << joined.err;
+  EXPECT_EQ(CountOf(g, "network menu: in the room as a guest\n"), 1u) << g << joined.err;
+  EXPECT_EQ(CountOf(g, "network menu: the room holds 2 members\n"), 1u) << g << joined.err;
+  EXPECT_EQ(CountOf(g, "the player-match"), 0u) << "no create or search menu on the way: " << g;
+  EXPECT_EQ(CountOf(h + g, "the room list failed"), 0u) << h << g;
+
+  const std::string bmp = ReadWholeFile(host_dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << hosted.err;
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++p)
+    small[p] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/invitation_window.png"),
+            0);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
