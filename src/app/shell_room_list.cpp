@@ -1,5 +1,6 @@
 #include "app/shell_room_list.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,13 @@ std::string RoomNameOf(const online::SessionEntry& e) {
   if (!online::RoomInfo_ReadBlob(e.custom[0].data(), n, &g)) return std::string();
   return std::string(reinterpret_cast<const char*>(g.text), strnlen(reinterpret_cast<const char*>(g.text),
                                                                      sizeof g.text));
+}
+
+// The list's ping (the estimate less its allowance, in microseconds) in
+// whole milliseconds, at least 1; 0 not measured, -1 failed.
+int32_t PingMsOf(int32_t ping) {
+  if (ping <= 0) return ping;
+  return std::max(ping / 1000, 1);
 }
 
 }  // namespace
@@ -128,7 +136,25 @@ bool ShellRoomListLink::StepTask() {
     case kSearching: {
       online::RoomSearchTask& search = finder_.search();
       if (search.Step()) return true;
-      Done(search.result());
+      if (search.result() != 0) {
+        Done(search.result());
+        return false;
+      }
+      // The list decides which rooms show and measures each one's ping;
+      // the rows are read once it has been round them.
+      finder_.rooms().Reset(online::CNetworkRoomList::kListPlayerMatch);
+      frames_ = 0;
+      task_ = kListing;
+      return true;
+    }
+    case kListing: {
+      const online::CNetworkRoomList& list = finder_.rooms();
+      const int32_t pass = list.pass_state();
+      const bool measured = pass == online::CNetworkRoomList::kPassWaiting ||
+                            pass == online::CNetworkRoomList::kPassDone || pass == online::CNetworkRoomList::kPassNoRooms;
+      if (!measured && list.display_state() != online::CNetworkRoomList::kDisplayGaveUp && ++frames_ < kPingWaitFrames)
+        return true;
+      Done(0);
       return false;
     }
     case kMaking: {
@@ -215,8 +241,12 @@ std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {
   std::vector<netmenu::RoomListEntry> rooms;
   online::CNetwork& network = services_.network();
   const uint64_t me = client_.UserId();
-  const int32_t n = std::min(network.GetRoomSearchCount(), online::kRoomListRooms);
-  for (int32_t i = 0; i < n; ++i) {
+  // The list's display order: the rooms that fit, as each became showable.
+  const online::CNetworkRoomList& list = finder_.rooms();
+  online::RoomListEntryView views[online::kRoomListRooms];
+  const int32_t n = list.GetEntries(views);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = views[k].room;
     const online::SessionEntry* e = network.RoomList_GetSearchEntry(i);
     if (e == nullptr) continue;
     const uint64_t owner = e->has_owner ? e->owner.id : (e->has_owner_id ? e->owner_id : 0);
@@ -227,6 +257,8 @@ std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {
     room.owner = std::string(e->owner_name, strnlen(e->owner_name, sizeof e->owner_name));
     room.members = e->member_count;
     room.capacity = e->max_members;
+    room.ping_ms = PingMsOf(list.PingOf(i));
+    room.unavailable = views[k].unavailable != 0;
     rooms.push_back(room);
   }
   return rooms;

@@ -5,7 +5,8 @@
 // A room is made through the session tasks' host flow with the create
 // menu's publication and opened as its owner, as the room's protocol
 // takes an owner; a search runs the room search with the search menu's
-// conditions and lists every room it found but the player's own; a room
+// conditions and, once the room list has measured each room's ping, lists
+// the rooms the list shows (the player's own never) in its order; a room
 // picked from the list is joined through the direct join (a lobby an
 // invitation or the command line chose, through the lobby connection's
 // player-session route), and once its
@@ -35,9 +36,21 @@ namespace app {
 class ShellRoomListLink final : public netmenu::RoomListLink {
  public:
   // The task under way.
-  enum Task : int32_t { kNone = 0, kMaking = 1, kSearching = 2, kJoining = 3, kAwaitingOwner = 4, kAdmitting = 5 };
+  enum Task : int32_t {
+    kNone = 0,
+    kMaking = 1,
+    kSearching = 2,
+    kJoining = 3,
+    kAwaitingOwner = 4,
+    kAdmitting = 5,
+    kListing = 6,
+  };
   // Frames a join waits for the room's owner and for its slot.
   static constexpr int32_t kOwnerWaitFrames = 1800;
+  // Frames a search's list waits for its rooms' pings at most (ten rooms
+  // of 300 frames each would be far beyond it; a room whose ping did not
+  // come shows without one).
+  static constexpr int32_t kPingWaitFrames = 900;
   // The code of a room that did not take the player in.
   static constexpr int32_t kRoomRefused = -1;
 

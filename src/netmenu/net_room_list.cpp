@@ -55,6 +55,13 @@ int32_t MemberBand(int32_t members) { return members <= 2 ? 1 : members <= 5 ? 2
 // become 4..1.
 int32_t Reversed(int32_t v) { return v >= 1 && v <= 4 ? 5 - v : 0; }
 
+// A room's ping as its row shows it: not measured yet "-", failed "?".
+std::string PingText(int32_t ping_ms) {
+  if (ping_ms == 0) return "-";
+  if (ping_ms < 0) return "?";
+  return std::to_string(ping_ms) + " ms";
+}
+
 // Held directions repeat on the first frame, the 24th and every fourth
 // after.
 bool RepeatFrame(int32_t held) { return held == 1 || (held >= 24 && (held - 24) % 4 == 0); }
@@ -197,6 +204,8 @@ void RoomListPage::Draw() {
     text->DrawNetworkText(kPlateX + 430, y - 12, room.owner.c_str(), kListLayer + 1);
     const std::string count = std::to_string(room.members) + "/" + std::to_string(room.capacity);
     text->DrawNetTextRightAligned(kPlateX + kPlateW - 28, y - 12, count.c_str(), kListLayer + 1);
+    const std::string ping = PingText(room.ping_ms);
+    text->DrawNetTextRightAligned(kPlateX + kPlateW - 150, y - 12, ping.c_str(), kListLayer + 1);
   }
 }
 
@@ -522,6 +531,9 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       dialog_.Close();
       page_.Open(link_.Rooms());
       std::printf("network menu: the room list shows %d rooms\n", static_cast<int>(page_.rooms().size()));
+      for (const RoomListEntry& room : page_.rooms())
+        std::printf("network menu: room \"%s\" of %s, ping %s%s\n", room.name.c_str(), room.owner.c_str(),
+                    PingText(room.ping_ms).c_str(), room.unavailable ? ", not open to the player" : "");
       std::fflush(stdout);
       state_ = kList;
       return true;

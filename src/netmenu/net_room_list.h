@@ -88,6 +88,10 @@ struct RoomListEntry {
   std::string owner;
   int32_t members = 0;
   int32_t capacity = 0;
+  // The owner's ping in ms (0 not measured, -1 failed) and whether the
+  // room is full, locked or does not let the player in after all.
+  int32_t ping_ms = 0;
+  bool unavailable = false;
 };
 
 class RoomListLink {

@@ -98,6 +98,7 @@ class CNetworkRoomList {
   enum PassState : int32_t { kPassNone = 0, kPassMeasuring = 1, kPassWaiting = 2, kPassDone = 3, kPassNoRooms = 4 };
   enum DisplayState : int32_t { kDisplayNone = 0, kDisplayWaiting = 1, kDisplayShown = 2, kDisplayGaveUp = 3 };
   enum PingState : int32_t { kPingNotMeasured = 0, kPingMeasured = 1, kPingFailedState = 2 };
+  enum ListKind : int32_t { kListRankRooms = 0, kListPlayerMatch = 1 };
 
   CNetworkRoomList(RoomListSource& source, PingManager& ping, const MatchSearchConditions& conditions);
   virtual ~CNetworkRoomList() = default;

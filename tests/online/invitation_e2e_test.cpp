@@ -26,7 +26,7 @@
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
-namespace {
+namespace invitation_e2e {
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,4 +164,4 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   std::filesystem::remove_all(root);
 }
 
-}  // namespace
+}  // namespace invitation_e2e

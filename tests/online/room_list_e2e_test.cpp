@@ -35,7 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The notice bar's rows in the quarter-size picture (their key glyphs turn
-// between pad and keyboard on a clock of their own).
+// between pad and keyboard on a clock of their own), and the rows' ping
+// column (loopback pings differ from run to run).
 constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 // The result window's countdown number and its cursor's pulsing bar,
@@ -44,6 +45,7 @@ struct Band {
   int top, bottom, left, right;
 };
 constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
+constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
 // The title, the main menu, three steps down to the network entry.
 constexpr const char* kToNetwork =
@@ -233,6 +235,8 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
     for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW;
          ++p)
       small[p] = 0xFF000000u;
+    for (int y = kPingTop; y < kPingBottom && k == 0; ++y)
+      for (int x = kPingLeft; x < kPingRight; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     for (const Band& band : kWindowClock) {
       for (int y = band.top; y < band.bottom && k == 2; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;

@@ -1,0 +1,149 @@
+// The room list of the running game over twelve player-match rooms on a
+// vrkgame-server this test starts: the rooms are made through the session
+// tasks, each by a player of its own (eight as the create menu first
+// offers them, four of another network version, which a search of this
+// game's version never finds). A game from the plain start decides the
+// search menu as it first shows it; its list holds the eight, in the room
+// list's display order, each with the ping measured to its owner. The
+// game keeps a picture of the list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/game_file.h"
+#include "gfx/image_codec.h"
+#include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_list.h"
+#include "online/net_receive_control.h"
+#include "session_tasks/service_player.h"
+#include "support/reference_image.h"
+#include "support/run_game.h"
+#include "support/vrkgame_server_process.h"
+
+namespace room_listing_e2e {
+
+using Clock = std::chrono::steady_clock;
+using online::session_tasks_support::ServicePlayer;
+
+// The notice bar's rows in the quarter-size picture (their key glyphs turn
+// between pad and keyboard on a clock of their own), and the rows' ping
+// column (loopback pings differ from run to run).
+constexpr int kGuideTop = 166;
+constexpr int kGuideBottom = 180;
+constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
+
+constexpr const char* kToNetwork =
+    "60 5 5     # the title loads and waits\n"
+    "1 5A 5     # the main menu\n"
+    "46 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # network: the sign-in\n";
+constexpr int kSignInFrames = 600;
+constexpr const char* kToSearch =
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # player match: a new player's level is asked first\n"
+    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
+    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the sub-list\n"
+    "20 5 5\n"
+    "10 5 5\n"
+    "1 2 5\n10 5 5\n"
+    "1 5A 5     # find a room: the search menu\n"
+    "40 5 5\n"
+    "1 5A 5     # its first row: the search\n";
+constexpr int kListFrames = 1500;
+
+// The room of the create menu's first rows under `name`.
+online::SessionPublication DefaultRoom(const std::string& name, int32_t version) {
+  int32_t values[netmenu::kRoomKeyValues] = {};
+  for (int32_t r = 0; r < netmenu::kRoomKeyValues && r < netmenu::kCreateRows; ++r)
+    values[r] = netmenu::CreateRowSpec(r).default_index;
+  return netmenu::PlayerMatchRoom(values, name, "", 0, version);
+}
+
+// The list is on the game's screen at the picture's frame; it is
+// regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListingEndToEnd.*'
+// (look at tests/online/data/room_listing.png before committing it).
+TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPings) {
+  const std::string root = MakeTempDir("room_listing");
+  testsupport::VrkgameServerProcess server(std::filesystem::path(root) / "server");
+  VRK_REQUIRE_SERVER(server);
+  core::SetDataRoot(GAME_DATA_ROOT);
+  online::NetVersionTable version;
+  ASSERT_TRUE(version.Load());
+  std::vector<std::unique_ptr<ServicePlayer>> owners;
+  std::set<std::string> allowed;
+  for (int32_t i = 0; i < 12; ++i) {
+    const bool current = i % 3 != 2;
+    const std::string name = (current ? "Room " : "Old room ") + std::to_string(i);
+    owners.push_back(std::make_unique<ServicePlayer>(server, std::filesystem::path(root) / ("owner" + std::to_string(i)),
+                                                     "Owner" + std::to_string(i)));
+    ServicePlayer& p = *owners.back();
+    ASSERT_TRUE(p.signed_in) << i;
+    p.tasks->StartHostFlow(DefaultRoom(name, current ? version.version() : version.version() + 1));
+    ASSERT_TRUE(p.Frames([&] { return !p.tasks->UpdateFlow(); })) << i;
+    ASSERT_EQ(p.tasks->flow_state(), online::SessionTasks::kFlowSucceeded) << i;
+    if (current) allowed.insert(name);
+  }
+  ASSERT_EQ(allowed.size(), 8u);
+
+  const std::string dir = root + "/seeker";
+  testsupport::WriteServerSettings(dir, server, false, "Seeker");
+  const std::string to_list = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n" +
+                              kToSearch;
+  const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n";
+  const int picture_frame = FramesOf(to_list) + kListFrames - 60;
+  RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", WritePadsFile(dir, pads), "--server",
+                    server.address, "--print-screen-at", std::to_string(picture_frame), "--frames",
+                    std::to_string(FramesOf(pads))});
+  const auto deadline = Clock::now() + std::chrono::minutes(3);
+  while (Clock::now() < deadline && game.Alive()) {
+    if (CountOf(game.OutputSoFar(), "network menu: the room list shows") == 1 &&
+        std::filesystem::exists(dir + "/ScreenShot/00000000.bmp"))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  game.Signal(SIGKILL);
+  const GameRun run = game.Wait();
+  owners.clear();
+  server.Stop();
+  const std::string& out = run.out;
+  ASSERT_EQ(CountOf(out, "network menu: the room list shows 8 rooms\n"), 1u) << out << run.err;
+  std::set<std::string> listed;
+  size_t at = out.find("network menu: the room list shows");
+  for (int32_t row = 0; row < 8; ++row) {
+    const std::string head = "network menu: room \"";
+    at = out.find(head, at);
+    ASSERT_NE(at, std::string::npos) << row << out;
+    const size_t name_end = out.find('"', at + head.size());
+    const size_t line_end = out.find('\n', at);
+    const std::string name = out.substr(at + head.size(), name_end - at - head.size());
+    const std::string line = out.substr(at, line_end - at);
+    listed.insert(name);
+    EXPECT_NE(line.find(" of Owner"), std::string::npos) << line;
+    EXPECT_NE(line.find(" ms"), std::string::npos) << line << ": its ping was measured";
+    EXPECT_EQ(line.find("not open"), std::string::npos) << line;
+    at = line_end;
+  }
+  EXPECT_EQ(listed, allowed);
+
+  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
+  gfx::DecodedImage shot;
+  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << run.err;
+  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+  for (size_t p = static_cast<size_t>(kGuideTop) * gfx::kRefW; p < static_cast<size_t>(kGuideBottom) * gfx::kRefW; ++p)
+    small[p] = 0xFF000000u;
+  for (int y = kPingTop; y < kPingBottom; ++y)
+    for (int x = kPingLeft; x < kPingRight; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/room_listing.png"), 0);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace room_listing_e2e
