@@ -281,6 +281,10 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   context.boards = &boards;
   context.board_buttons = &board_buttons;
   context.board_replays = &board_replays;
+  // A ranking entry opens its player's board from the record the player
+  // keeps on the service.
+  static netmenu::OnlinePlayerRecords board_players(online::DefaultOnlineLayer());
+  context.board_players = &board_players;
   // The rooms they make, search and join on the service.
   static ShellRoomListLink room_list(client, services, tasks, TaskEnvironment().finder(), ShellNetVersion());
   context.room_list = &room_list;

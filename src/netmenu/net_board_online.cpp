@@ -1,11 +1,14 @@
 #include "netmenu/net_board_online.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "online/leaderboards.h"
 #include "online/np_request.h"
 #include "online/online_layer.h"
+#include "online/online_player_record.h"
+#include "online/online_record_store.h"
 
 namespace netmenu {
 
@@ -112,5 +115,47 @@ bool OnlineBoardDownloads::TakeFile(std::vector<uint8_t>* bytes) {
   file_->Terminate();
   return true;
 }
+
+}  // namespace netmenu
+
+namespace netmenu {
+
+OnlinePlayerRecords::OnlinePlayerRecords(online::OnlineLayer& layer)
+    : layer_(layer), transfer_(std::make_unique<online::OnlineRecordTransfer>()) {}
+
+OnlinePlayerRecords::~OnlinePlayerRecords() { transfer_->Terminate(); }
+
+bool OnlinePlayerRecords::Start(uint64_t user) {
+  user_ = user;
+  return transfer_->StartDownloadOf(&layer_, user);
+}
+
+bool OnlinePlayerRecords::Running() { return transfer_->Poll(); }
+
+void OnlinePlayerRecords::Take(PlayerBoardRecord* out) {
+  *out = PlayerBoardRecord();
+  if (transfer_->result() != online::kNpOk) {
+    std::fprintf(stderr, "network menu: the record of player %llu could not be downloaded (%d)\n",
+                 static_cast<unsigned long long>(user_), static_cast<int>(transfer_->result()));
+    out->status = PlayerBoardRecord::kError;
+    return;
+  }
+  const std::vector<uint8_t> bytes = transfer_->DownloadedBytes();
+  transfer_->Terminate();
+  if (bytes.empty()) {
+    out->status = PlayerBoardRecord::kNoData;
+    return;
+  }
+  auto record = std::make_unique<online::OnlinePlayerRecord>();
+  if (!record->Deserialize(bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "network menu: the record of player %llu is not one this game can read\n",
+                 static_cast<unsigned long long>(user_));
+    out->status = PlayerBoardRecord::kError;
+    return;
+  }
+  *out = PlayerBoardRecordOf(*record);
+}
+
+void OnlinePlayerRecords::Cancel() { transfer_->Terminate(); }
 
 }  // namespace netmenu

@@ -10,12 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "netmenu/net_player_board.h"
 #include "netmenu/net_ranking_board.h"
 
 namespace online {
 class CNpCppWebApiLeaderboardsGetLargeDataByObjectId;
 class CNpCppWebApiLeaderboardsGetRanking;
 class OnlineLayer;
+class OnlineRecordTransfer;
 }  // namespace online
 
 namespace netmenu {
@@ -45,6 +47,27 @@ class OnlineBoardDownloads final : public BoardDownloads {
   std::unique_ptr<online::CNpCppWebApiLeaderboardsGetRanking> slots_[kBoardSlots];
   std::unique_ptr<online::CNpCppWebApiLeaderboardsGetLargeDataByObjectId> file_;
   int32_t file_max_ = 0;
+};
+
+// A player's online record as that player keeps it on the service (at
+// most the stored record's buffer), read the way the game reads its own;
+// one that does not read is an error, never shown.
+class OnlinePlayerRecords final : public PlayerRecordSource {
+ public:
+  explicit OnlinePlayerRecords(online::OnlineLayer& layer);
+  ~OnlinePlayerRecords() override;
+  OnlinePlayerRecords(const OnlinePlayerRecords&) = delete;
+  OnlinePlayerRecords& operator=(const OnlinePlayerRecords&) = delete;
+
+  bool Start(uint64_t user) override;
+  bool Running() override;
+  void Take(PlayerBoardRecord* out) override;
+  void Cancel() override;
+
+ private:
+  online::OnlineLayer& layer_;
+  std::unique_ptr<online::OnlineRecordTransfer> transfer_;
+  uint64_t user_ = 0;
 };
 
 }  // namespace netmenu

@@ -46,6 +46,8 @@ constexpr int32_t kBoardLayerPlate = 106, kBoardLayerScroll = 107, kBoardLayerCu
                   kBoardLayerTop = 102;
 constexpr int32_t kBoardRowsLeft = 225, kBoardRowsWidth = 830;
 constexpr int32_t kBoardOwnCentreY = 648;
+// Over the board and its help line.
+constexpr int32_t kMemberBoardLayer = 600;
 
 int32_t BoardRowY(int32_t r) { return 60 * r + 192; }
 
@@ -87,7 +89,10 @@ int32_t BoardMenuScreens::Slide::Alpha() const {
 }
 
 BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens& others)
-    : parts_(parts), others_(others), board_(parts.downloads, parts.dialog, parts.sounds, {}) {}
+    : parts_(parts),
+      others_(others),
+      board_(parts.downloads, parts.dialog, parts.sounds, {}),
+      member_board_(PlayerBoardParts{member_slot_, parts.sounds, parts.text, parts.cells, parts.characters}) {}
 
 void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   if (!IsBoard(screen)) {
@@ -116,6 +121,10 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
     StepReplayKeep();
     return true;
   }
+  if (member_state_ != 0) {
+    StepMemberBoard(input, parts_.buttons.Read());
+    return true;
+  }
   if (parts_.online != nullptr && parts_.online->LobbyJoinPending() && board_.state() != CNetRankingBoard::kLeaving &&
       board_.state() != CNetRankingBoard::kFinished) {
     std::printf("network menu: a lobby to join closes the board\n");
@@ -136,6 +145,7 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
                 board_.mode() == 3 ? "friends" : "everyone", static_cast<int>(board_.SelectedBoard()));
     std::fflush(stdout);
   }
+  if (board_.member_chosen()) OpenMemberBoard();
   if (board_.entry_chosen()) {
     if (parts_.replays != nullptr && parts_.replays->Begin(board_.chosen_replay(), board_.SelectedBoard())) {
       keep_state_ = 1;
@@ -146,6 +156,47 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
     }
   }
   return running_;
+}
+
+void BoardMenuScreens::OpenMemberBoard() {
+  const uint64_t user = board_.chosen_member();
+  member_slot_.record = PlayerBoardRecord();
+  member_slot_.record.status = PlayerBoardRecord::kLoading;
+  if (parts_.players == nullptr || !parts_.players->Start(user)) {
+    std::fprintf(stderr, "network menu: the record of player %llu cannot be asked for\n",
+                 static_cast<unsigned long long>(user));
+    member_slot_.record.status = PlayerBoardRecord::kError;
+  }
+  member_board_.Open(PlayerBoardScreen::kMemberBoard);
+  member_state_ = member_slot_.record.status == PlayerBoardRecord::kLoading ? 1 : 2;
+  std::printf("network menu: the member board of rank %d opens\n", static_cast<int>(board_.chosen_rank()));
+  std::fflush(stdout);
+}
+
+void BoardMenuScreens::StepMemberBoard(const scene::MenuInput& input, const BoardButtons& buttons) {
+  if (member_state_ == 1 && !parts_.players->Running()) {
+    parts_.players->Take(&member_slot_.record);
+    member_state_ = 2;
+    std::printf("network menu: the member board shows %s (%s)\n",
+                member_slot_.record.status == PlayerBoardRecord::kReady ? member_slot_.record.name.c_str() : "-",
+                member_slot_.record.status == PlayerBoardRecord::kReady    ? "ready"
+                : member_slot_.record.status == PlayerBoardRecord::kNoData ? "no data"
+                                                                           : "error");
+    std::fflush(stdout);
+  }
+  // A lobby chosen from outside closes the board, then the ranking board.
+  if (parts_.online != nullptr && parts_.online->LobbyJoinPending() &&
+      member_board_.state() != PlayerBoardScreen::kClosing && member_board_.state() != PlayerBoardScreen::kClosed)
+    member_board_.BeginClose();
+  member_board_.Update(input, buttons);
+  // Nothing on another player's board acts yet: the request is dropped.
+  member_board_.TakeActionRequest();
+  if (!member_board_.finished()) return;
+  if (member_state_ == 1) parts_.players->Cancel();
+  member_state_ = 0;
+  board_.ClearChosen();
+  std::printf("network menu: the member board closes\n");
+  std::fflush(stdout);
 }
 
 void BoardMenuScreens::StepReplayKeep() {
@@ -173,6 +224,7 @@ void BoardMenuScreens::DrawScreen(NetScreen screen) {
     return;
   }
   DrawBoard();
+  if (member_state_ != 0) member_board_.Draw(kMemberBoardLayer);
   if (board_.state() == CNetRankingBoard::kFailed || board_.state() == CNetRankingBoard::kJump || keep_state_ != 0)
     parts_.dialog.Draw();
 }

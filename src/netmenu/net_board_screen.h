@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_player_board.h"
 #include "netmenu/net_ranking_board.h"
 #include "netmenu/network_menu.h"
 
@@ -57,6 +58,9 @@ struct BoardScreenParts {
   // A lobby chosen from outside the game while a board is up makes the
   // board leave, so that the menu can join it (null: none is asked).
   NetMenuOnline* online = nullptr;
+  // The player records the member board a ranking entry opens shows
+  // (null: the entry's board says it has no data).
+  PlayerRecordSource* players = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.
@@ -81,12 +85,15 @@ class BoardMenuScreens final : public NetMenuScreens {
   void DrawCommon() override { others_.DrawCommon(); }
 
   CNetRankingBoard& board() { return board_; }
+  const PlayerBoardScreen& member_board() const { return member_board_; }
 
  private:
   static bool IsBoard(NetScreen s) { return s == NetScreen::kRankingBoard || s == NetScreen::kReplayBoard; }
   const char* Cell(int32_t row) const;
   std::string CharacterName(int32_t chara) const;
   void StepReplayKeep();
+  void OpenMemberBoard();
+  void StepMemberBoard(const scene::MenuInput& input, const BoardButtons& buttons);
   void DrawBoard() const;
   void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line) const;
   void DrawReplayRow(const ReplayEntry& e, int32_t centre_y) const;
@@ -114,6 +121,11 @@ class BoardMenuScreens final : public NetMenuScreens {
   Slide filter_;
   // The chosen replay's keeping: 0 none, 1 downloading, 2 its message.
   int32_t keep_state_ = 0;
+  // The member board of a chosen ranking entry: 0 none, 1 its record
+  // downloading, 2 shown.
+  PlayerBoardSlot member_slot_;
+  PlayerBoardScreen member_board_;
+  int32_t member_state_ = 0;
 };
 
 }  // namespace netmenu

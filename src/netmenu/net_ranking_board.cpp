@@ -295,7 +295,7 @@ bool CNetRankingBoard::Update(const scene::MenuInput& input, const BoardButtons&
       return false;
     case kEntryOpen:
       // The chosen replay is the owner's to act on; the board waits.
-      if (!entry_chosen_) state_ = kBrowsing;
+      if (!entry_chosen_ && !member_chosen_) state_ = kBrowsing;
       return true;
     default:
       return false;
@@ -304,6 +304,7 @@ bool CNetRankingBoard::Update(const scene::MenuInput& input, const BoardButtons&
 
 void CNetRankingBoard::ClearChosen() {
   entry_chosen_ = false;
+  member_chosen_ = false;
   if (state_ == kEntryOpen) state_ = kBrowsing;
 }
 
@@ -690,10 +691,12 @@ void CNetRankingBoard::OpenEntry() {
   }
   if (row == nullptr) return;
   if (group_ == 0) {
-    // The member board an entry opens is not part of this board yet.
-    std::printf("network menu: the ranking entry of rank %d is chosen; its member board is not built yet\n",
-                static_cast<int>(row->rank));
-    std::fflush(stdout);
+    // The owner opens the entry's player board and clears the choice once
+    // it has closed.
+    chosen_member_ = row->user;
+    chosen_rank_ = row->rank;
+    member_chosen_ = true;
+    state_ = kEntryOpen;
     return;
   }
   chosen_replay_ = ReplayEntry();

@@ -166,6 +166,11 @@ class CNetRankingBoard {
   bool entry_chosen() const { return entry_chosen_; }
   const ReplayEntry& chosen_replay() const { return chosen_replay_; }
   void ClearChosen();
+  // The ranking entry decide chose: its player, whose board the owner
+  // opens (valid once member_chosen is true).
+  bool member_chosen() const { return member_chosen_; }
+  uint64_t chosen_member() const { return chosen_member_; }
+  int32_t chosen_rank() const { return chosen_rank_; }
   // The page a rank lies in, -1 none.
   int32_t FindPageOfRank(int32_t rank) const;
   void JumpToRank(int32_t rank, uint64_t user);
@@ -238,6 +243,9 @@ class CNetRankingBoard {
   int32_t layout_frames_ = 0;
   bool entry_chosen_ = false;
   ReplayEntry chosen_replay_;
+  bool member_chosen_ = false;
+  uint64_t chosen_member_ = 0;
+  int32_t chosen_rank_ = 0;
 };
 
 }  // namespace netmenu

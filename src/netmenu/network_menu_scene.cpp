@@ -250,7 +250,8 @@ struct NetworkMenuScene::Owned {
                           ? std::make_unique<BoardMenuScreens>(
                                 BoardScreenParts{*context.boards, *context.board_buttons, context.online.Dialog(),
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
-                                                 context.board_replays, &context.online},
+                                                 context.board_replays, &context.online,
+                                                 context.board_players},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},

@@ -42,6 +42,7 @@ class NetLobbyFlow;
 class LobbyRoomLink;
 class NetLobbyLink;
 class NetMenuRecordSource;
+class PlayerRecordSource;
 class SearchTrainingLink;
 class RoomTextEntry;
 class RoomListLink;
@@ -150,6 +151,9 @@ struct NetworkMenuSceneContext {
   BoardDownloads* boards = nullptr;
   BoardButtonSource* board_buttons = nullptr;
   BoardReplayKeeper* board_replays = nullptr;
+  // The players' records a ranking entry's member board shows (null: it
+  // shows none).
+  PlayerRecordSource* board_players = nullptr;
   // The room list's online side (making, searching and joining rooms);
   // null: a decided player-match menu goes back to the root menu.
   RoomListLink* room_list = nullptr;

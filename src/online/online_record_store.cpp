@@ -69,6 +69,19 @@ bool OnlineRecordTransfer::StartDownload(OnlineLayer* layer) {
   return started;
 }
 
+bool OnlineRecordTransfer::StartDownloadOf(OnlineLayer* layer, uint64_t user) {
+  Terminate();
+  auto down = std::make_unique<CNpCppWebApiTitleCloudStorageGetMultiDataStatusesByUserThenDownloadData>();
+  down->CloudRequest_SetBuffer(kOnlineRecordCloudSlot, static_cast<int32_t>(kStoredRecordBuffer));
+  const CNpUserId target = CNpUserId::FromU64(user);
+  down->SetTargetUser(&target);
+  download_ = true;
+  const bool started = down->Start(layer);
+  start_result_ = down->result();
+  request_ = std::move(down);
+  return started;
+}
+
 bool OnlineRecordTransfer::Poll() { return request_ != nullptr && request_->Poll(); }
 
 int32_t OnlineRecordTransfer::result() const { return request_ != nullptr ? request_->result() : start_result_; }

@@ -48,6 +48,9 @@ class OnlineRecordTransfer {
   bool StartUpload(OnlineLayer* layer, const OnlinePlayerRecord& record, uint32_t server_time);
   // The player's cloud data.
   bool StartDownload(OnlineLayer* layer);
+  // Another player's, as it hangs on that player's entry of the data
+  // board (the player's own when user is the signed-in one).
+  bool StartDownloadOf(OnlineLayer* layer, uint64_t user);
   // True while the request runs.
   bool Poll();
   int32_t result() const;

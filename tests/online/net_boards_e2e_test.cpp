@@ -25,6 +25,8 @@
 #include "netmenu/net_board_entries.h"
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
+#include "online/online_player_record.h"
+#include "online/online_record_store.h"
 #include "save/replay_store.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
@@ -81,6 +83,13 @@ struct BoardPlayer {
     if (!r.Start(layer.get())) return r.result();
     Pump([&] { return !r.Poll(); }, 30000);
     return r.result();
+  }
+  // The player's online record, kept on the service as the game keeps it.
+  int32_t PutRecord(const online::OnlinePlayerRecord& record) {
+    online::OnlineRecordTransfer up;
+    if (!up.StartUpload(layer.get(), record, 1766223200u)) return up.result();
+    Pump([&] { return !up.Poll(); }, 30000);
+    return up.result();
   }
   std::unique_ptr<storefront::Client> client;
   std::unique_ptr<online::OnlineLayer> layer;
@@ -289,6 +298,80 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
                                       std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_replay_board.png"),
             0);
+}
+
+// Kaede keeps an online record on the service (a few ranked matches with
+// two fighters), Ren none; the game's account opens the rankings, decides
+// on Kaede's entry (rank 1) and sees her player board: the profile, then
+// the characters page; cancel closes it, and Ren's board (rank 2) says
+// there is no record. Pictures of both of Kaede's pages.
+TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
+  const std::string dir = MakeTempDir("net_member_board");
+  testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
+  VRK_REQUIRE_SERVER(server);
+  {
+    BoardPlayer ayumi(server, dir, "Ayumi");
+    ASSERT_TRUE(ayumi.signed_in);
+    BoardPlayer kaede(server, fs::path(dir) / "seed" / "Kaede", "Kaede");
+    ASSERT_TRUE(kaede.signed_in);
+    ASSERT_EQ(kaede.PutPoints(1900, 1, "Kaede"), online::kNpOk);
+    online::OnlinePlayerRecord record;
+    record.ResetStats();
+    record.SetStoredId(kaede.client->UserId());
+    record.SetName("Kaede");
+    for (int i = 0; i < 7; ++i) record.AddRankStats(1, false, i % 2, false, i != 3, 2026, 12);
+    for (int i = 0; i < 3; ++i) record.AddRankStats(0, false, 1, false, i == 0, 2026, 12);
+    record.SetRankingPoints(1, 1900);
+    ASSERT_EQ(kaede.PutRecord(record), online::kNpOk);
+    BoardPlayer ren(server, fs::path(dir) / "seed" / "Ren", "Ren");
+    ASSERT_TRUE(ren.signed_in);
+    ASSERT_EQ(ren.PutPoints(1750, 0, "Ren"), online::kNpOk);
+  }
+  constexpr int kOpenWait = 150;
+  const std::string menu_pads = std::string(kSkipBootPads) + kSignIn;
+  const std::string board_pads = std::string(kToRankings) + std::to_string(kBoardWait) + " 5 5\n" +
+                                 "1 5A 5     # Kaede's entry\n" + std::to_string(kOpenWait) + " 5 5\n" +
+                                 "1 6 5      # the characters page\n"
+                                 "20 5 5\n"
+                                 "1 5B 5     # closed\n"
+                                 "30 5 5\n"
+                                 "1 2 5\n10 5 5\n"
+                                 "1 5A 5     # Ren's entry\n" +
+                                 std::to_string(kOpenWait) + " 5 5\n" +
+                                 "1 5B 5     # closed\n"
+                                 "30 5 5\n"
+                                 "1 5B 5     # back to the root menu\n"
+                                 "60 5 5\n";
+  const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
+  const int opened = FramesOf(menu_pads) + FramesOf(kToRankings) + kBoardWait + 1;
+  const int profile_picture = opened + kOpenWait - 10;
+  const int chara_picture = opened + kOpenWait + 1 + 15;
+  fs::create_directories(fs::path(dir) / "Save");
+  std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
+      << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
+  const GameRun run =
+      RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
+               "--print-screen-at", std::to_string(profile_picture) + "," + std::to_string(chara_picture), "--frames",
+               std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 1 opens\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the member board shows Kaede (ready)\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 2 opens\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the member board shows - (no data)\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the member board closes\n"), 2u) << run.out;
+  // Cancel on a member board closes it, not the rankings: they are left
+  // with the third.
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
+  const char* const references[2] = {"net_member_board_profile.png", "net_member_board_characters.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
+              0)
+        << references[i];
+  }
 }
 
 }  // namespace

@@ -1,0 +1,640 @@
+#include "netmenu/net_player_board.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "netmenu/net_board_entries.h"
+#include "netmenu/net_draw_bits.h"
+#include "netwidgets/list_cursor.h"
+#include "netwidgets/net_chara_files.h"
+#include "netwidgets/net_text.h"
+#include "netwidgets/net_text_cells.h"
+#include "online/online_player_record.h"
+
+namespace netmenu {
+
+namespace {
+
+constexpr int32_t kPbRankingTable = 9;
+// Rows of ranking.csv.
+constexpr int32_t kPbRowLoading = 64, kPbRowEmpty = 63, kPbRowNoData = 102;
+constexpr int32_t kPbRowSecondTextLabel = 101;
+constexpr int32_t kPbRowSortLead = 58;
+constexpr int32_t kPbRowSortNames1[4] = {59, 60, 61, 62};
+constexpr int32_t kPbRowSortNames2[3] = {59, 60, 61};
+constexpr int32_t kPbRowInfoCaption = 79;
+// The ranking board took several rows for its own columns; the player
+// board's texts live in the rows it left: the page names (27 .. 32), the
+// captions of the header's title codes 41 .. 49 (80 .. 88), and the
+// pages' titles and labels below.
+constexpr int32_t kPbRowPageNames = 27;
+constexpr int32_t kPbRowCaptions = 80;
+constexpr int32_t kPbRowResults = 68, kPbRowWinRate = 69, kPbRowInfoTitle = 70, kPbRowBestStreak = 71;
+constexpr int32_t kPbRowCharaTitles[3] = {72, 73, 74};      // win rate, wins, best streak
+constexpr int32_t kPbRowCharaColumns[4] = {75, 76, 77, 71};  // character, points, rating, streak
+constexpr int32_t kPbRowMatchupChara = 89, kPbRowMatchupOpponents = 90;
+constexpr int32_t kPbRowCountTitles[2] = {91, 12};  // this month's battles, wins
+constexpr int32_t kPbRowTotal = 93, kPbRowUnfinished = 94, kPbRowWon = 95, kPbRowLost = 96, kPbRowMainChara = 97;
+constexpr int32_t kPbRowPoints = 98, kPbRowPointsRating = 99, kPbRowClass = 100;
+
+constexpr int32_t kPbSeCursor = 150, kPbSeDecide = 156, kPbSeClose = 143;
+constexpr uint8_t kPbDirDown = 2, kPbDirLeft = 4, kPbDirRight = 6, kPbDirUp = 8;
+
+constexpr uint32_t kPbWhite = 0xFFFFFFFFu;
+constexpr uint32_t kPbYellow = 0xFFFFE800u;
+constexpr uint32_t kPbHighlight = 0xFFB8D8F8u;
+constexpr uint32_t kPbGrey = 0xFF808080u;
+constexpr uint32_t kPbSecondTextColour = 0xFF64FFFFu;
+constexpr uint32_t kPbDim = 0xD8000000u;
+constexpr uint32_t kPbWindowColour = 0xE0101828u;
+constexpr uint32_t kPbLineColour = 0xFF5078A0u;
+
+constexpr int32_t kPbMaxScore = 99999999;
+constexpr int32_t kPbMaxCount = 999999;
+constexpr int32_t kPbMaxSmall = 999;
+
+int32_t PbCap(int32_t v, int32_t hi) { return std::clamp(v, 0, hi); }
+
+bool PbPushed(const BoardButtons& b, int32_t i) { return i >= 0 && i < kBoardButtons && b.pushed[i]; }
+
+// Ties keep the order the characters are listed in.
+template <typename Row, typename Key>
+void PbSortMostFirst(std::vector<Row>* rows, Key key) {
+  std::stable_sort(rows->begin(), rows->end(), [&](const Row& a, const Row& b) { return key(a) > key(b); });
+}
+
+}  // namespace
+
+PlayerBoardRecord PlayerBoardRecordOf(const online::OnlinePlayerRecord& record) {
+  PlayerBoardRecord r;
+  r.status = PlayerBoardRecord::kReady;
+  r.user = record.stored.id != 0 ? record.stored.id : record.summary.id;
+  r.name.assign(record.stored.name, strnlen(record.stored.name, sizeof record.stored.name));
+  if (r.name.empty()) r.name.assign(record.summary.name, strnlen(record.summary.name, sizeof record.summary.name));
+  for (int32_t c = 0; c < kBoardCharaRecords; ++c) {
+    const online::OnlineCharaEntry& e = record.entries[c];
+    BoardCharaRecord& out = r.chara[c];
+    out.score = e.w[online::kWPoints];
+    out.grade = e.w[online::kWGames] != 0 ? e.w[online::kWRating] : -1;
+    for (int32_t k = 0; k < kBoardCharaRecords; ++k) {
+      out.first[k] = e.w[online::kWMatches + k];
+      out.second[k] = e.w[online::kWWins + k];
+      out.third[k] = e.w[online::kWBestStreak + k];
+    }
+    out.count_p = e.w[online::kWMonthMatches + kBoardCharaTotals];
+    out.count_q = e.w[online::kWMonthWins + kBoardCharaTotals];
+    out.ratio_part = static_cast<int32_t>(record.windows[c].wins);
+    out.ratio_whole = static_cast<int32_t>(record.windows[c].count);
+  }
+  // The character played most is the one the profile names.
+  int32_t best = -1;
+  for (int32_t c = 0; c < kBoardCharaTotals; ++c) {
+    const int32_t played = r.chara[c].first[kBoardCharaTotals];
+    if (played > 0 && (best < 0 || played > r.chara[best].first[kBoardCharaTotals])) best = c;
+  }
+  r.main_chara = best;
+  r.title_flag = true;
+  if (best >= 0) {
+    r.score = r.chara[best].score;
+    r.second_score = r.chara[best].grade;
+    r.grey = r.chara[best].grade < 0;
+  }
+  const BoardCharaRecord& all = r.chara[kBoardCharaTotals];
+  r.whole = all.first[kBoardCharaTotals];
+  r.count_a = all.second[kBoardCharaTotals];
+  r.count_b = std::max(0, r.whole - r.count_a);
+  r.count_c = all.third[kBoardCharaTotals];
+  r.count_d = static_cast<int32_t>(std::min<uint64_t>(record.disconnect_count, INT32_MAX));
+  r.headline = static_cast<int32_t>(std::min<uint32_t>(record.class_level, INT32_MAX));
+  return r;
+}
+
+void ClampPlayerBoardRecord(PlayerBoardRecord* r) {
+  r->score = PbCap(r->score, kPbMaxScore);
+  r->count_a = PbCap(r->count_a, kPbMaxCount);
+  r->whole = PbCap(r->whole, kPbMaxCount);
+  r->count_b = PbCap(r->count_b, kPbMaxCount);
+  r->count_d = PbCap(r->count_d, kPbMaxCount);
+  r->count_c = PbCap(r->count_c, kPbMaxSmall);
+  r->headline = PbCap(r->headline, kPbMaxCount);
+  for (BoardCharaRecord& c : r->chara) {
+    c.score = PbCap(c.score, kPbMaxScore);
+    for (int32_t k = 0; k < kBoardCharaRecords; ++k) {
+      c.first[k] = PbCap(c.first[k], kPbMaxCount);
+      c.second[k] = PbCap(c.second[k], kPbMaxCount);
+      c.third[k] = PbCap(c.third[k], kPbMaxSmall);
+    }
+    c.count_p = PbCap(c.count_p, kPbMaxCount);
+    c.count_q = PbCap(c.count_q, kPbMaxCount);
+  }
+}
+
+std::vector<BoardCharaRow> BuildBoardCharaRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                               int32_t sort) {
+  std::vector<BoardCharaRow> rows;
+  for (size_t i = 0; i < order.size() && rows.size() < static_cast<size_t>(kBoardPageRowsMax); ++i) {
+    const int32_t c = order[i];
+    if (c < 0 || c >= kBoardCharaTotals) continue;
+    const BoardCharaRecord& e = r.chara[c];
+    if (e.first[kBoardCharaTotals] == 0) continue;
+    rows.push_back(BoardCharaRow{c, static_cast<int32_t>(i), e.score, e.grade, e.first[kBoardCharaTotals],
+                                 e.second[kBoardCharaTotals], e.third[kBoardCharaTotals], e.ratio_part,
+                                 e.ratio_whole});
+  }
+  if (rows.size() >= 2) {
+    switch (sort) {
+      case 1: PbSortMostFirst(&rows, [](const BoardCharaRow& x) { return x.matches; }); break;
+      case 2: PbSortMostFirst(&rows, [](const BoardCharaRow& x) { return x.wins; }); break;
+      case 3: PbSortMostFirst(&rows, [](const BoardCharaRow& x) { return x.score; }); break;
+      default: break;
+    }
+  }
+  return rows;
+}
+
+BoardCharaRow BoardCharaTotals(const PlayerBoardRecord& r) {
+  const BoardCharaRecord& e = r.chara[kBoardCharaTotals];
+  return BoardCharaRow{kBoardCharaTotals, kBoardCharaTotals, e.score, e.grade, e.first[kBoardCharaTotals],
+                       e.second[kBoardCharaTotals], e.third[kBoardCharaTotals], e.ratio_part, e.ratio_whole};
+}
+
+std::vector<int32_t> BuildBoardMatchupCharas(const std::vector<int32_t>& order) {
+  std::vector<int32_t> out;
+  for (int32_t c : order) {
+    if (c < 0 || c >= kBoardCharaTotals) continue;
+    if (out.size() >= static_cast<size_t>(kBoardPageRowsMax)) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<BoardOpponentRow> BuildBoardOpponentRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                                     int32_t chosen, int32_t sort) {
+  std::vector<BoardOpponentRow> rows;
+  if (chosen < 0 || chosen >= kBoardCharaTotals) return rows;
+  const BoardCharaRecord& b = r.chara[chosen];
+  for (size_t i = 0; i < order.size() && rows.size() < static_cast<size_t>(kBoardPageRowsMax); ++i) {
+    const int32_t c = order[i];
+    if (c < 0 || c >= kBoardCharaTotals || b.first[c] == 0) continue;
+    rows.push_back(BoardOpponentRow{c, static_cast<int32_t>(i), b.first[c], b.second[c]});
+  }
+  if (rows.size() >= 2) {
+    if (sort == 1) PbSortMostFirst(&rows, [](const BoardOpponentRow& x) { return x.matches; });
+    if (sort == 2) PbSortMostFirst(&rows, [](const BoardOpponentRow& x) { return x.wins; });
+  }
+  return rows;
+}
+
+std::vector<BoardCountRow> BuildBoardCountRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                               int32_t page) {
+  std::vector<BoardCountRow> rows;
+  for (size_t i = 0; i < order.size() && rows.size() < static_cast<size_t>(kBoardPageRowsMax); ++i) {
+    const int32_t c = order[i];
+    if (c < 0 || c >= kBoardCharaTotals) continue;
+    const int32_t count = page == 3 ? r.chara[c].count_p : r.chara[c].count_q;
+    if (count == 0) continue;
+    rows.push_back(BoardCountRow{c, static_cast<int32_t>(i), count});
+  }
+  if (rows.size() >= 2) PbSortMostFirst(&rows, [](const BoardCountRow& x) { return x.count; });
+  return rows;
+}
+
+std::string BoardSecondScoreText(int32_t value) { return FormatRatingValue(value); }
+
+// ---- the screen
+
+PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(parts) {}
+
+std::vector<int32_t> PlayerBoardScreen::Order() const {
+  if (parts_.characters != nullptr) return parts_.characters->DisplayOrder();
+  std::vector<int32_t> order;
+  for (int32_t c = 0; c < kBoardCharaTotals; ++c) order.push_back(c);
+  return order;
+}
+
+const char* PlayerBoardScreen::Cell(int32_t table, int32_t row) const {
+  const char* s = parts_.cells != nullptr ? parts_.cells->TableCell(table, row) : nullptr;
+  return s != nullptr ? s : "";
+}
+
+std::string PlayerBoardScreen::CharaName(int32_t chara) const {
+  if (parts_.characters == nullptr || chara < 0 || chara >= kBoardCharaTotals) return std::string();
+  return parts_.characters->ShortName(chara);
+}
+
+void PlayerBoardScreen::Open(int32_t board_kind) {
+  state_ = kOff;
+  finished_ = false;
+  result_ = close_result_ = 0;
+  data_result_ = -1;
+  action_request_ = false;
+  board_kind_ = board_kind;
+  page_ = 0;
+  sort1_ = sort2_ = 0;
+  choice_ = 0;
+  std::fill(std::begin(list_scroll_), std::end(list_scroll_), 0);
+  info_scroll_ = kInfoTop;
+  chara_rows_.clear();
+  matchup_charas_.clear();
+  opponent_rows_.clear();
+  month_rows_.clear();
+  win_rows_.clear();
+  header_.Open();
+  state_ = kOpening;
+}
+
+void PlayerBoardScreen::BeginClose() {
+  header_.BeginClose();
+  state_ = kClosing;
+}
+
+void PlayerBoardScreen::RequestClose() {
+  close_result_ = 1;
+  BeginClose();
+}
+
+bool PlayerBoardScreen::TakeActionRequest() {
+  const bool was = action_request_;
+  action_request_ = false;
+  return was;
+}
+
+void PlayerBoardScreen::BuildPages(const PlayerBoardRecord& r) {
+  const std::vector<int32_t> order = Order();
+  chara_rows_ = BuildBoardCharaRows(r, order, sort1_);
+  matchup_charas_ = BuildBoardMatchupCharas(order);
+  const int32_t chosen = choice_ >= 0 && static_cast<size_t>(choice_) < matchup_charas_.size()
+                             ? matchup_charas_[static_cast<size_t>(choice_)]
+                             : (matchup_charas_.empty() ? -1 : matchup_charas_[0]);
+  opponent_rows_ = BuildBoardOpponentRows(r, order, chosen, sort2_);
+  month_rows_ = BuildBoardCountRows(r, order, 3);
+  win_rows_ = BuildBoardCountRows(r, order, 4);
+}
+
+void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons& buttons) {
+  switch (state_) {
+    case kOpening:
+      header_.Update();
+      if (header_.state() == BoardHeaderPanel::kShown) state_ = kFetching;
+      return;
+    case kFetching: {
+      PlayerBoardRecord r = parts_.slot.record;
+      if (r.status == PlayerBoardRecord::kNoData) {
+        data_result_ = 1;
+        state_ = kNoData;
+      } else if (r.status == PlayerBoardRecord::kError) {
+        data_result_ = 2;
+        state_ = kError;
+      } else if (r.status == PlayerBoardRecord::kReady) {
+        data_result_ = 0;
+        ClampPlayerBoardRecord(&r);
+        BuildPages(r);
+        state_ = kLoading;
+      }
+      return;
+    }
+    case kLoading:
+      // The card's pictures are drawn from what is loaded; nothing waits.
+      state_ = data_result_ == 1 ? kNoData : data_result_ == 2 ? kError : kShown;
+      return;
+    case kShown:
+      PageInput(input, buttons);
+      return;
+    case kNoData:
+      if (PbPushed(buttons, kActionButton)) {
+        action_request_ = true;
+        return;
+      }
+      CloseCheck(input, buttons);
+      return;
+    case kError:
+      CloseCheck(input, buttons);
+      return;
+    case kClosing:
+      header_.Update();
+      if (header_.state() == BoardHeaderPanel::kClosed) {
+        finished_ = true;
+        result_ = close_result_;
+        state_ = kClosed;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+bool PlayerBoardScreen::CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons) {
+  bool close = input.all.cancel;
+  // The player's own board keeps decide for the board's own uses.
+  if (board_kind_ == kMemberBoard && input.all.decide) close = true;
+  if (board_kind_ == kOwnBoard && PbPushed(buttons, kCloseButton)) close = true;
+  if (!close) return false;
+  parts_.sounds.PlayNormal(kPbSeClose);
+  RequestClose();
+  return true;
+}
+
+void PlayerBoardScreen::PageInput(const scene::MenuInput& input, const BoardButtons& buttons) {
+  const int32_t old_page = page_;
+  if (input.all.entered == kPbDirLeft && page_ > 0) --page_;
+  if (input.all.entered == kPbDirRight && page_ < kPlayerBoardPages - 1) ++page_;
+  if (page_ != old_page) parts_.sounds.PlayNormal(kPbSeCursor);
+  if (page_ == 2 && !matchup_charas_.empty()) {
+    const int32_t n = static_cast<int32_t>(matchup_charas_.size());
+    int32_t next = choice_;
+    if (PbPushed(buttons, kNextButton) && choice_ + 1 < n) ++next;
+    if (PbPushed(buttons, kPrevButton) && choice_ > 0) --next;
+    if (next != choice_) {
+      choice_ = next;
+      parts_.sounds.PlayNormal(kPbSeCursor);
+      PlayerBoardRecord r = parts_.slot.record;
+      ClampPlayerBoardRecord(&r);
+      opponent_rows_ = BuildBoardOpponentRows(r, Order(), matchup_charas_[static_cast<size_t>(choice_)], sort2_);
+      list_scroll_[2] = 0;
+    }
+  }
+  if (PbPushed(buttons, kSortButton)) {
+    PlayerBoardRecord r = parts_.slot.record;
+    ClampPlayerBoardRecord(&r);
+    if (page_ == 1 && chara_rows_.size() >= 2) {
+      sort1_ = (sort1_ + 1) % 4;
+      parts_.sounds.PlayNormal(kPbSeDecide);
+      chara_rows_ = BuildBoardCharaRows(r, Order(), sort1_);
+    } else if (page_ == 2 && opponent_rows_.size() >= 2) {
+      sort2_ = (sort2_ + 1) % 3;
+      parts_.sounds.PlayNormal(kPbSeDecide);
+      const int32_t chosen = matchup_charas_.empty() ? -1 : matchup_charas_[static_cast<size_t>(choice_)];
+      opponent_rows_ = BuildBoardOpponentRows(r, Order(), chosen, sort2_);
+    }
+  }
+  // The action goes before any close of the same frame.
+  if (PbPushed(buttons, kActionButton)) {
+    action_request_ = true;
+    return;
+  }
+  if (CloseCheck(input, buttons)) return;
+  switch (page_) {
+    case 1: ScrollList(input, static_cast<int32_t>(chara_rows_.size()), 345); break;
+    case 2: ScrollList(input, static_cast<int32_t>(opponent_rows_.size()), 335); break;
+    case 3: ScrollList(input, static_cast<int32_t>(month_rows_.size()), 338); break;
+    case 4: ScrollList(input, static_cast<int32_t>(win_rows_.size()), 338); break;
+    case 5: ScrollInfo(input, buttons); break;
+    default: break;
+  }
+}
+
+void PlayerBoardScreen::ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible) {
+  const int32_t most = std::max(0, rows * kListPitch - visible);
+  int32_t& s = list_scroll_[page_];
+  if (input.all.direction == kPbDirDown) s = std::min(most, s + 8);
+  if (input.all.direction == kPbDirUp) s = std::max(0, s - 8);
+  s = std::clamp(s, 0, most);
+}
+
+void PlayerBoardScreen::ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons) {
+  const int32_t before = info_scroll_;
+  if (input.all.direction == kPbDirDown) info_scroll_ = std::max(kInfoBottom, info_scroll_ - 8);
+  if (input.all.direction == kPbDirUp) info_scroll_ = std::min(kInfoTop, info_scroll_ + 8);
+  if (PbPushed(buttons, kPrevButton)) info_scroll_ = kInfoTop;
+  if (PbPushed(buttons, kInfoEndButton)) info_scroll_ = kInfoBottom;
+  if (info_scroll_ != before) parts_.sounds.PlayNormal(kPbSeCursor);
+}
+
+std::string PlayerBoardScreen::SortCaption() const {
+  if (page_ == 1 && chara_rows_.size() >= 2)
+    return std::string(Cell(kPbRankingTable, kPbRowSortLead)) + Cell(kPbRankingTable, kPbRowSortNames1[sort1_]);
+  if (page_ == 2 && opponent_rows_.size() >= 2)
+    return std::string(Cell(kPbRankingTable, kPbRowSortLead)) + Cell(kPbRankingTable, kPbRowSortNames2[sort2_]);
+  if (page_ == 5) return Cell(kPbRankingTable, kPbRowInfoCaption);
+  return std::string();
+}
+
+// ---- drawing
+
+void PlayerBoardScreen::DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer,
+                                 int32_t align) const {
+  netwidgets::NetworkText* text = parts_.text;
+  if (text == nullptr || s.empty()) return;
+  const uint32_t saved = text->State().textColour;
+  text->State().textColour = colour;
+  if (align == 0) {
+    text->DrawNetworkText(x, y, s.c_str(), layer);
+  } else if (align == 1) {
+    text->DrawNetTextCentered(x, y, s.c_str(), layer);
+  } else {
+    text->DrawNetTextRightAligned(x, y, s.c_str(), layer);
+  }
+  text->State().textColour = saved;
+}
+
+void PlayerBoardScreen::DrawSeparator(int32_t y, int32_t width, int32_t layer) const {
+  const int32_t w = width / 4 * 3 + 50;
+  FlatQuad(640 - w / 2, y, w, 2, kPbLineColour, layer);
+}
+
+void PlayerBoardScreen::DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content,
+                                      int32_t layer) const {
+  if (content <= visible) return;
+  FlatQuad(x, y, 6, height, 0x80FFFFFFu, layer);
+  const int32_t knob = std::max(16, height * visible / content);
+  const int32_t at = (height - knob) * list_scroll_[page_] / std::max(1, content - visible);
+  FlatQuad(x - 2, y + at, 10, knob, kPbWhite, layer);
+}
+
+void PlayerBoardScreen::DrawHeaderLines(const PlayerBoardRecord& r, int32_t page, int32_t count, bool page_flag,
+                                        int32_t layer) const {
+  const int32_t alpha = header_.alpha();
+  const int32_t slide = header_.slide();
+  // The panel slides down into place as it opens.
+  const int32_t top = 20 - (100 - slide) / 4;
+  FlatQuad(0, top, 1280, 56, ScaleAlpha(kPbWindowColour, alpha), layer + 2);
+  const int32_t code = BoardHeaderMessageRow(board_kind_, page_flag, r.alternative_title);
+  std::string caption = Cell(kPbRankingTable, kPbRowCaptions + (code - 41));
+  const std::string sort = state_ == kShown ? SortCaption() : std::string();
+  if (!sort.empty()) caption += " " + sort;
+  DrawText(60, top + 18, caption, ScaleAlpha(kPbWhite, alpha), layer + 3, 0);
+  char line[128];
+  std::snprintf(line, sizeof line, "%s  %d / %d", Cell(kPbRankingTable, kPbRowPageNames + page), page + 1, count);
+  DrawText(160, 626, line, ScaleAlpha(kPbHighlight, alpha), layer + 3, 0);
+}
+
+void PlayerBoardScreen::Draw(int32_t layer) const {
+  if (state_ == kOff || state_ == kClosed) return;
+  FlatQuad(0, 0, 1280, 720, ScaleAlpha(kPbDim, header_.alpha()), layer);
+  PlayerBoardRecord r = parts_.slot.record;
+  ClampPlayerBoardRecord(&r);
+  const bool page_flag = page_ >= 1 && page_ <= 4;
+  switch (state_) {
+    case kOpening:
+      DrawHeaderLines(r, 0, kPlayerBoardPages, false, layer);
+      return;
+    case kFetching:
+    case kLoading:
+      FlatQuad(340, 300, 600, 120, kPbWindowColour, layer + 2);
+      if (r.status == PlayerBoardRecord::kLoading) DrawText(640, 351, Cell(kPbRankingTable, kPbRowLoading), kPbWhite, layer + 3, 1);
+      return;
+    case kShown:
+      DrawHeaderLines(r, page_, kPlayerBoardPages, page_flag, layer);
+      DrawText(195, 113, r.name, kPbWhite, layer + 3, 0);
+      if (!r.second_text.empty())
+        DrawText(1080, 104, std::string(Cell(kPbRankingTable, kPbRowSecondTextLabel)) + r.second_text, kPbSecondTextColour,
+                 layer + 3, 2);
+      switch (page_) {
+        case 0: DrawProfile(r, layer); break;
+        case 1: DrawCharaPage(r, layer); break;
+        case 2: DrawMatchupPage(layer); break;
+        case 3:
+        case 4: DrawCountPage(r, page_, layer); break;
+        default: DrawInfoPage(r, layer); break;
+      }
+      return;
+    case kNoData:
+      DrawHeaderLines(r, 0, 1, false, layer);
+      DrawText(640, 351, Cell(kPbRankingTable, kPbRowNoData), kPbWhite, layer + 2, 1);
+      return;
+    case kError:
+      DrawHeaderLines(r, 0, kPlayerBoardPages, false, layer);
+      DrawText(640, 351, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, layer + 2, 1);
+      return;
+    case kClosing:
+      DrawHeaderLines(r, page_, kPlayerBoardPages, page_flag, layer);
+      return;
+    default:
+      return;
+  }
+}
+
+void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) const {
+  const int32_t text = layer + 3;
+  DrawText(230, 487, Cell(kPbRankingTable, kPbRowClass), kPbYellow, text, 1);
+  DrawText(230, 551, FormatGroupedCount(r.headline), kPbWhite, text, 1);
+  // The right-hand block, from the card down (x 570).
+  const int32_t x = 570;
+  FlatQuad(x, 140, 500, 180, kPbWindowColour, layer + 2);
+  DrawText(x + 20, 160, r.name, kPbWhite, text, 0);
+  if (r.main_chara >= 0) DrawText(x + 20, 200, CharaName(r.main_chara), kPbHighlight, text, 0);
+  DrawText(x + 12, 332, Cell(kPbRankingTable, kPbRowResults), kPbYellow, text, 0);
+  DrawText(x + 30, 367, Cell(kPbRankingTable, kPbRowTotal), kPbWhite, text, 0);
+  DrawText(x + 490, 365, FormatGroupedCount(PbCap(r.count_d + r.count_b + r.count_a, kPbMaxCount)), kPbWhite, text, 2);
+  const int32_t lines[3][2] = {{kPbRowUnfinished, r.count_d}, {kPbRowWon, r.count_a}, {kPbRowLost, r.count_b}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t y = 397 + 18 * i;
+    DrawText(x + 30, y, Cell(kPbRankingTable, lines[i][0]), kPbWhite, text, 0);
+    DrawText(x + 490, y, FormatGroupedCount(lines[i][1]), kPbWhite, text, 2);
+  }
+  DrawText(x + 12, 489, Cell(kPbRankingTable, kPbRowMainChara), kPbYellow, text, 0);
+  DrawText(x + 30, 523, Cell(kPbRankingTable, r.title_flag ? kPbRowPointsRating : kPbRowPoints), kPbWhite, text, 0);
+  if (r.main_chara >= 0) DrawText(x + 442, 523, CharaName(r.main_chara), kPbHighlight, text, 0);
+  if (r.title_flag) {
+    const std::string second = BoardSecondScoreText(r.second_score);
+    netwidgets::NetworkText* t = parts_.text;
+    const int32_t second_w = t != nullptr ? t->GetNetworkTextWidth(second.c_str()) : 0;
+    const int32_t sep_w = t != nullptr ? t->GetNetworkTextWidth(" / ") : 0;
+    const uint32_t tail = r.grey ? kPbGrey : kPbWhite;
+    DrawText(x + 434, 521, second, tail, text, 2);
+    DrawText(x + 434 - second_w, 521, " / ", tail, text, 2);
+    DrawText(x + 434 - second_w - sep_w, 521, FormatGroupedCount(r.score), kPbWhite, text, 2);
+  } else {
+    DrawText(x + 434, 521, FormatGroupedCount(r.score), kPbWhite, text, 2);
+  }
+  DrawText(x + 30, 559, Cell(kPbRankingTable, kPbRowWinRate), kPbWhite, text, 0);
+  DrawText(x + 475, 559, FormatPercent(r.count_a, r.whole) + "%", kPbWhite, text, 2);
+  DrawText(x + 30, 577, Cell(kPbRankingTable, kPbRowBestStreak), kPbWhite, text, 0);
+  DrawText(x + 475, 577, std::to_string(PbCap(r.count_c, kPbMaxSmall)), kPbWhite, text, 2);
+}
+
+void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer) const {
+  const int32_t text = layer + 5;
+  DrawText(640, 178, Cell(kPbRankingTable, kPbRowCharaTitles[0]), kPbHighlight, text, 1);
+  DrawText(390, 178, Cell(kPbRankingTable, kPbRowCharaTitles[1]), kPbHighlight, text, 1);
+  DrawText(890, 178, Cell(kPbRankingTable, kPbRowCharaTitles[2]), kPbHighlight, text, 1);
+  DrawSeparator(204, 1000, text);
+  const BoardCharaRow totals = BoardCharaTotals(r);
+  DrawText(640, 219, FormatPercent(totals.ratio_part, totals.ratio_whole) + "%", kPbWhite, text, 1);
+  DrawText(390, 219, FormatGroupedCount(r.count_a), kPbWhite, text, 1);
+  DrawText(890, 219, std::to_string(PbCap(r.count_c, kPbMaxSmall)), kPbWhite, text, 1);
+  DrawText(290, 269, Cell(kPbRankingTable, kPbRowCharaColumns[0]), kPbHighlight, text, 0);
+  const std::string first = r.title_flag ? std::string(Cell(kPbRankingTable, 16)) + " / " + Cell(kPbRankingTable, 17)
+                                         : std::string(Cell(kPbRankingTable, 16));
+  DrawText(470, 269, first, kPbHighlight, text, 1);
+  DrawText(625, 269, Cell(kPbRankingTable, kPbRowCharaColumns[1]), kPbHighlight, text, 1);
+  DrawText(795, 269, Cell(kPbRankingTable, kPbRowCharaColumns[2]), kPbHighlight, text, 1);
+  DrawText(965, 269, Cell(kPbRankingTable, kPbRowCharaColumns[3]), kPbHighlight, text, 1);
+  DrawSeparator(295, 1000, text);
+  const int32_t top = 300, visible = 345;
+  for (size_t i = 0; i < chara_rows_.size(); ++i) {
+    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[1];
+    if (y < top || y + kListPitch > top + visible) continue;
+    const BoardCharaRow& row = chara_rows_[i];
+    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
+    DrawText(290, y + 16, CharaName(row.chara), kPbWhite, text, 0);
+    DrawText(470, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
+             text, 1);
+    DrawText(625, y + 16, FormatGroupedCount(row.score), kPbYellow, text, 1);
+    DrawText(795, y + 16, FormatRatingValue(row.grade), kPbWhite, text, 1);
+    DrawText(965, y + 16, std::to_string(PbCap(row.streak, kPbMaxSmall)), kPbWhite, text, 1);
+  }
+  if (chara_rows_.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+  DrawScrollBar(1000, 290, 325, visible, static_cast<int32_t>(chara_rows_.size()) * kListPitch, text);
+}
+
+void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
+  const int32_t text = layer + 5;
+  DrawText(383, 178, Cell(kPbRankingTable, kPbRowMatchupChara), kPbHighlight, text, 0);
+  DrawSeparator(204, 700, text);
+  if (matchup_charas_.empty()) {
+    DrawText(640, 230, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+  } else {
+    const int32_t chosen = matchup_charas_[static_cast<size_t>(choice_)];
+    DrawText(640, 230, "< " + CharaName(chosen) + " >", kPbWhite, text, 1);
+  }
+  DrawText(443, 269, Cell(kPbRankingTable, kPbRowMatchupOpponents), kPbHighlight, text, 0);
+  DrawSeparator(295, 700, text);
+  const int32_t top = 300, visible = 335;
+  for (size_t i = 0; i < opponent_rows_.size(); ++i) {
+    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[2];
+    if (y < top || y + kListPitch > top + visible) continue;
+    const BoardOpponentRow& row = opponent_rows_[i];
+    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
+    DrawText(290, y + 16, CharaName(row.chara), kPbWhite, text, 0);
+    DrawText(600, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
+             text, 1);
+    DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1);
+  }
+  if (!matchup_charas_.empty() && opponent_rows_.empty())
+    DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+  DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(opponent_rows_.size()) * kListPitch, text);
+}
+
+void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, int32_t layer) const {
+  const int32_t text = layer + 5;
+  const std::vector<BoardCountRow>& rows = count_rows(page);
+  DrawText(640, 178, Cell(kPbRankingTable, kPbRowCountTitles[page - 3]), kPbHighlight, text, 1);
+  DrawSeparator(204, 700, text);
+  DrawText(640, 229, FormatGroupedCount(page == 3 ? r.count_b : r.count_d), kPbWhite, text, 1);
+  DrawText(640, 279, r.name, kPbWhite, text, 1);
+  DrawSeparator(297, 700, text);
+  const int32_t top = 305, visible = 338;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[page];
+    if (y < top || y + kListPitch > top + visible) continue;
+    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
+    DrawText(290, y + 16, CharaName(rows[i].chara), kPbWhite, text, 0);
+    DrawText(860, y + 16, FormatGroupedCount(rows[i].count), kPbYellow, text, 2);
+  }
+  if (rows.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+  DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(rows.size()) * kListPitch, text);
+}
+
+void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) const {
+  const int32_t text = layer + 5;
+  DrawText(383, 178, Cell(kPbRankingTable, kPbRowInfoTitle), kPbHighlight, text, 0);
+  DrawSeparator(204, 700, text);
+  if (r.info.empty()) return;
+  FlatQuad(340, 220, 600, 430, kPbWindowColour, layer + 4);
+  const bool nothing = r.info.size() < 2 || (r.info[0] == 0 && r.info[1] == 0);
+  if (nothing) DrawText(640, 360, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+}
+
+}  // namespace netmenu

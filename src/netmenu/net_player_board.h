@@ -1,0 +1,240 @@
+// Public header of src/netmenu (namespace netmenu): the player board, the
+// paged board that shows one player's online record: the profile page,
+// the characters page, the matchup page (one character against each
+// opponent), two count pages and the information page, one at a time
+// under a header panel with the page line.
+//
+// The board's owner keeps the player's record in a record slot (loading,
+// no data, error, or ready) and the board copies it out each time it
+// builds or draws, so what it shows is always the slot as it stands. The
+// board reads the pads' directions and decide/cancel from the menu input
+// and its other buttons by index: button 0 closes the player's own board,
+// button 1 is the action (the owner decides what it does), button 8
+// cycles the sort of the characters and matchup pages, buttons 4 and 5
+// choose the matchup's character and 4 and 6 jump the information page.
+// Texts are rows of ranking.csv and key.csv; a table that did not load
+// leaves its texts empty and the board goes on. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netmenu/net_board_header_panel.h"
+#include "netmenu/net_ranking_board.h"
+
+namespace online {
+struct OnlinePlayerRecord;
+}
+namespace netwidgets {
+class MenuSounds;
+class NetCharaFiles;
+class NetworkMenuTextCells;
+class NetworkText;
+}  // namespace netwidgets
+
+namespace netmenu {
+
+inline constexpr int32_t kBoardCharaRecords = 41;
+inline constexpr int32_t kBoardCharaTotals = 39;
+inline constexpr int32_t kBoardPageRowsMax = 39;
+inline constexpr int32_t kPlayerBoardPages = 6;
+
+// One character's part of a player record: its points and rating, and its
+// matches, wins and best streaks against each opponent character (index
+// 39 the totals), this month's matches and wins, and its last hundred
+// results as a part of a whole.
+struct BoardCharaRecord {
+  int32_t score = 0;
+  int32_t grade = 0;
+  int32_t first[kBoardCharaRecords] = {};
+  int32_t second[kBoardCharaRecords] = {};
+  int32_t third[kBoardCharaRecords] = {};
+  int32_t count_p = 0;
+  int32_t count_q = 0;
+  int32_t ratio_part = 0;
+  int32_t ratio_whole = 0;
+};
+
+// The player record as the board reads it.
+struct PlayerBoardRecord {
+  enum Status : int32_t { kEmpty = 0, kLoading = 2, kNoData = 3, kError = 4, kReady = 5 };
+  int32_t status = kEmpty;
+  uint64_t user = 0;
+  std::string name;
+  std::string second_text;
+  bool title_flag = false;
+  bool alternative_title = false;
+  int32_t main_chara = -1;
+  int32_t score = 0;
+  int32_t second_score = -1;
+  bool grey = false;
+  int32_t count_a = 0;  // won
+  int32_t whole = 0;    // played
+  int32_t count_c = 0;  // best streak
+  int32_t picture = -1;
+  int32_t headline = 0;  // class level
+  int32_t count_b = 0;   // lost
+  int32_t count_d = 0;   // left unfinished
+  BoardCharaRecord chara[kBoardCharaRecords];
+  // The information page's block (empty: none; a first 16-bit word of 0:
+  // nothing in it).
+  std::vector<uint8_t> info;
+};
+
+// The board's record of a player's online record (status ready).
+PlayerBoardRecord PlayerBoardRecordOf(const online::OnlinePlayerRecord& record);
+// What the board shows of a value past its limit is the limit: scores
+// 0..99,999,999, counts up to 999,999, the small count and the third
+// count tables up to 999.
+void ClampPlayerBoardRecord(PlayerBoardRecord* record);
+
+// The slot the owner keeps the shown player's record in.
+struct PlayerBoardSlot {
+  PlayerBoardRecord record;
+};
+
+// Where a player's record comes from: Start asks for it (false: it
+// cannot be asked), Running says whether the answer is still out, and
+// Take fills the slot's record: ready, no data (the player has kept
+// none), or error. Cancel drops a request still out.
+class PlayerRecordSource {
+ public:
+  virtual ~PlayerRecordSource() = default;
+  virtual bool Start(uint64_t user) = 0;
+  virtual bool Running() = 0;
+  virtual void Take(PlayerBoardRecord* out) = 0;
+  virtual void Cancel() = 0;
+};
+
+// Page rows.
+struct BoardCharaRow {  // page 1
+  int32_t chara = 0, position = 0, score = 0, grade = 0;
+  int32_t matches = 0, wins = 0, streak = 0;
+  int32_t ratio_part = 0, ratio_whole = 0;
+};
+struct BoardOpponentRow {  // page 2
+  int32_t chara = 0, position = 0, matches = 0, wins = 0;
+};
+struct BoardCountRow {  // pages 3 and 4
+  int32_t chara = 0, position = 0, count = 0;
+};
+
+// Page 1: the characters (in the order given) that have played, with the
+// totals; sort 0 by order, 1 by matches, 2 by wins, 3 by points (the
+// latter three most first, ties in order).
+std::vector<BoardCharaRow> BuildBoardCharaRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                               int32_t sort);
+BoardCharaRow BoardCharaTotals(const PlayerBoardRecord& r);
+// Page 2: every character in the order (the choices), and the opponents
+// the chosen one has met: sort 0 by order, 1 by matches, 2 by wins.
+std::vector<int32_t> BuildBoardMatchupCharas(const std::vector<int32_t>& order);
+std::vector<BoardOpponentRow> BuildBoardOpponentRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                                     int32_t chosen, int32_t sort);
+// Pages 3 (this month's matches) and 4 (this month's wins): the
+// characters with a count, most first.
+std::vector<BoardCountRow> BuildBoardCountRows(const PlayerBoardRecord& r, const std::vector<int32_t>& order,
+                                               int32_t page);
+
+// "12,345 / -,---": a negative second score has no value.
+std::string BoardSecondScoreText(int32_t value);
+
+struct PlayerBoardParts {
+  PlayerBoardSlot& slot;
+  netwidgets::MenuSounds& sounds;
+  netwidgets::NetworkText* text = nullptr;
+  const netwidgets::NetworkMenuTextCells* cells = nullptr;
+  netwidgets::NetCharaFiles* characters = nullptr;
+};
+
+class PlayerBoardScreen {
+ public:
+  enum State : int32_t {
+    kOff = 0,
+    kOpening = 1,
+    kFetching = 2,
+    kLoading = 3,
+    kShown = 4,
+    kNoData = 5,
+    kError = 6,
+    kClosing = 7,
+    kClosed = 8,
+  };
+  // Board kinds: another player's board, the player's own.
+  static constexpr int32_t kMemberBoard = 1;
+  static constexpr int32_t kOwnBoard = 2;
+  // Pad buttons by index.
+  static constexpr int32_t kCloseButton = 0, kActionButton = 1, kPrevButton = 4, kNextButton = 5,
+                           kInfoEndButton = 6, kSortButton = 8;
+  static constexpr int32_t kListPitch = 53;
+  static constexpr int32_t kInfoTop = 10, kInfoBottom = -760;
+
+  explicit PlayerBoardScreen(const PlayerBoardParts& parts);
+
+  void Open(int32_t board_kind);
+  void Update(const scene::MenuInput& input, const BoardButtons& buttons);
+  void Draw(int32_t layer) const;
+  void BeginClose();
+  void RequestClose();
+
+  int32_t state() const { return state_; }
+  bool finished() const { return finished_; }
+  int32_t result() const { return result_; }
+  int32_t data_result() const { return data_result_; }
+  int32_t board_kind() const { return board_kind_; }
+  int32_t page() const { return page_; }
+  int32_t sort_mode(int32_t page) const { return page == 1 ? sort1_ : page == 2 ? sort2_ : 0; }
+  int32_t matchup_choice() const { return choice_; }
+  int32_t info_scroll() const { return info_scroll_; }
+  // The owner takes the action request.
+  bool TakeActionRequest();
+  const std::vector<BoardCharaRow>& chara_rows() const { return chara_rows_; }
+  const std::vector<BoardOpponentRow>& opponent_rows() const { return opponent_rows_; }
+  const std::vector<BoardCountRow>& count_rows(int32_t page) const { return page == 3 ? month_rows_ : win_rows_; }
+  // The header caption's sort words ("Sorted: by wins"), empty when the
+  // page has nothing to sort.
+  std::string SortCaption() const;
+  const BoardHeaderPanel& header() const { return header_; }
+
+ private:
+  std::vector<int32_t> Order() const;
+  const char* Cell(int32_t table, int32_t row) const;
+  std::string CharaName(int32_t chara) const;
+  void BuildPages(const PlayerBoardRecord& r);
+  void PageInput(const scene::MenuInput& input, const BoardButtons& buttons);
+  bool CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons);
+  void ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible);
+  void ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons);
+  void DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer, int32_t align) const;
+  void DrawHeaderLines(const PlayerBoardRecord& r, int32_t page, int32_t count, bool page_flag, int32_t layer) const;
+  void DrawProfile(const PlayerBoardRecord& r, int32_t layer) const;
+  void DrawCharaPage(const PlayerBoardRecord& r, int32_t layer) const;
+  void DrawMatchupPage(int32_t layer) const;
+  void DrawCountPage(const PlayerBoardRecord& r, int32_t page, int32_t layer) const;
+  void DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) const;
+  void DrawSeparator(int32_t y, int32_t width, int32_t layer) const;
+  void DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content, int32_t layer) const;
+
+  PlayerBoardParts parts_;
+  BoardHeaderPanel header_{nullptr, nullptr};
+  int32_t state_ = kOff;
+  bool finished_ = false;
+  int32_t result_ = 0;
+  int32_t close_result_ = 0;
+  int32_t data_result_ = -1;
+  bool action_request_ = false;
+  int32_t board_kind_ = 0;
+  int32_t page_ = 0;
+  int32_t sort1_ = 0;
+  int32_t sort2_ = 0;
+  int32_t choice_ = 0;
+  int32_t list_scroll_[kPlayerBoardPages] = {};
+  int32_t info_scroll_ = kInfoTop;
+  std::vector<BoardCharaRow> chara_rows_;
+  std::vector<int32_t> matchup_charas_;
+  std::vector<BoardOpponentRow> opponent_rows_;
+  std::vector<BoardCountRow> month_rows_;
+  std::vector<BoardCountRow> win_rows_;
+};
+
+}  // namespace netmenu

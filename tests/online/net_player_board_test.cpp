@@ -1,0 +1,302 @@
+// The player board in-process: its record's limits and texts, the pages'
+// rows from a player's record, and the board's steps: it waits for the
+// record, shows no data or an error and can still be closed, pages left
+// and right, sorts only what has two rows or more, and which buttons
+// close the own board and another player's.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "netmenu/net_player_board.h"
+#include "netwidgets/list_cursor.h"
+#include "online/online_player_record.h"
+
+namespace netmenu {
+namespace player_board_test {
+
+struct SoundLog : netwidgets::MenuSounds {
+  void PlayNormal(int32_t element) override { played.push_back(element); }
+  std::vector<int32_t> played;
+};
+
+// Character c played `matches` games and won `wins`, all against d.
+void Played(PlayerBoardRecord* r, int32_t c, int32_t d, int32_t matches, int32_t wins) {
+  r->chara[c].first[kBoardCharaTotals] += matches;
+  r->chara[c].second[kBoardCharaTotals] += wins;
+  r->chara[c].first[d] += matches;
+  r->chara[c].second[d] += wins;
+}
+
+const std::vector<int32_t> kOrder = {0, 1, 2, 3};
+
+struct Board {
+  SoundLog sounds;
+  PlayerBoardSlot slot;
+  PlayerBoardScreen screen{PlayerBoardParts{slot, sounds}};
+  scene::MenuInput none;
+
+  // Opens and runs until the board shows its pages (or gives up).
+  void OpenShown(int32_t kind) {
+    screen.Open(kind);
+    for (int i = 0; i < 40 && screen.state() != PlayerBoardScreen::kShown; ++i) Step();
+  }
+  void Step(const scene::MenuInput& in = scene::MenuInput{}, const BoardButtons& b = BoardButtons{}) {
+    screen.Update(in, b);
+  }
+  void Push(int32_t button) {
+    BoardButtons b;
+    b.pushed[button] = b.held[button] = true;
+    Step(none, b);
+  }
+  void Enter(uint8_t dir) {
+    scene::MenuInput in;
+    in.all.direction = dir;
+    in.all.entered = dir;
+    Step(in);
+  }
+};
+
+TEST(PlayerBoardRecord, ValuesPastTheirLimitsShowTheLimit) {
+  PlayerBoardRecord r;
+  r.count_c = 1000;
+  r.headline = 1234567;
+  r.score = 123456789;
+  r.count_a = 2000000;
+  r.chara[3].third[5] = 5000;
+  r.chara[3].first[5] = -4;
+  ClampPlayerBoardRecord(&r);
+  EXPECT_EQ(r.count_c, 999);
+  EXPECT_EQ(r.headline, 999999);
+  EXPECT_EQ(r.score, 99999999);
+  EXPECT_EQ(r.count_a, 999999);
+  EXPECT_EQ(r.chara[3].third[5], 999);
+  EXPECT_EQ(r.chara[3].first[5], 0);
+}
+
+TEST(PlayerBoardRecord, ASecondScoreWithoutValueShowsThePlaceholder) {
+  EXPECT_EQ(BoardSecondScoreText(-1), "-,---");
+  EXPECT_EQ(BoardSecondScoreText(1234567), "1,234,567");
+  EXPECT_EQ(BoardSecondScoreText(0), "0");
+}
+
+TEST(PlayerBoardRecord, ItIsMadeFromThePlayersOnlineRecord) {
+  online::OnlinePlayerRecord own;
+  own.ResetStats();
+  own.SetName("Ayumi");
+  own.AddRankStats(2, false, 1, false, true, 2026, 12);
+  own.AddRankStats(2, false, 1, false, false, 2026, 12);
+  own.AddRankStats(0, false, 2, false, true, 2026, 12);
+  const PlayerBoardRecord r = PlayerBoardRecordOf(own);
+  EXPECT_EQ(r.status, PlayerBoardRecord::kReady);
+  EXPECT_EQ(r.name, "Ayumi");
+  EXPECT_EQ(r.main_chara, 2);  // played most
+  EXPECT_EQ(r.whole, 3);
+  EXPECT_EQ(r.count_a, 2);
+  EXPECT_EQ(r.count_b, 1);
+  EXPECT_EQ(r.chara[2].first[1], 2);
+  EXPECT_EQ(r.chara[2].second[1], 1);
+}
+
+TEST(PlayerBoardPages, OnlyCharactersInTheOrderThatPlayedAreListedAndSortsKeepTies) {
+  PlayerBoardRecord r;
+  Played(&r, 1, 0, 5, 1);
+  Played(&r, 2, 0, 3, 3);
+  Played(&r, 3, 0, 5, 2);
+  Played(&r, 7, 0, 9, 9);  // not in the order: never listed
+  r.chara[1].score = 10;
+  r.chara[2].score = 30;
+  r.chara[3].score = 20;
+  struct Case {
+    int32_t sort;
+    std::vector<int32_t> charas;
+  };
+  const Case cases[] = {{0, {1, 2, 3}}, {1, {1, 3, 2}}, {2, {2, 3, 1}}, {3, {2, 3, 1}}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> got;
+    for (const BoardCharaRow& row : BuildBoardCharaRows(r, kOrder, c.sort)) got.push_back(row.chara);
+    EXPECT_EQ(got, c.charas) << "sort " << c.sort;
+  }
+}
+
+TEST(PlayerBoardPages, TheMatchupListsEveryCharacterAndTheOpponentsTheChosenOneMet) {
+  PlayerBoardRecord r;
+  Played(&r, 1, 0, 4, 1);
+  Played(&r, 1, 3, 6, 5);
+  EXPECT_EQ(BuildBoardMatchupCharas(kOrder), kOrder);
+  const std::vector<BoardOpponentRow> by_order = BuildBoardOpponentRows(r, kOrder, 1, 0);
+  ASSERT_EQ(by_order.size(), 2u);
+  EXPECT_EQ(by_order[0].chara, 0);
+  EXPECT_EQ(by_order[1].chara, 3);
+  EXPECT_EQ(BuildBoardOpponentRows(r, kOrder, 1, 2)[0].chara, 3);
+  EXPECT_TRUE(BuildBoardOpponentRows(r, kOrder, 2, 0).empty());
+  EXPECT_TRUE(BuildBoardOpponentRows(r, kOrder, 40, 0).empty());
+}
+
+TEST(PlayerBoardPages, TheCountPagesListOnlyCharactersWithACount) {
+  PlayerBoardRecord r;
+  r.chara[0].count_p = 2;
+  r.chara[2].count_p = 7;
+  r.chara[1].count_q = 1;
+  const std::vector<BoardCountRow> month = BuildBoardCountRows(r, kOrder, 3);
+  ASSERT_EQ(month.size(), 2u);
+  EXPECT_EQ(month[0].chara, 2);
+  EXPECT_EQ(month[1].chara, 0);
+  ASSERT_EQ(BuildBoardCountRows(r, kOrder, 4).size(), 1u);
+}
+
+TEST(PlayerBoardScreen, ItWaitsForTheRecordThenShowsItsPages) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kLoading;
+  b.screen.Open(PlayerBoardScreen::kMemberBoard);
+  for (int i = 0; i < 60; ++i) b.Step();
+  EXPECT_EQ(b.screen.state(), PlayerBoardScreen::kFetching);
+  Played(&b.slot.record, 1, 0, 2, 1);
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  b.Step();
+  b.Step();
+  EXPECT_EQ(b.screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(b.screen.data_result(), 0);
+}
+
+TEST(PlayerBoardScreen, NoDataAndAnErrorShowTheirRowsAndCanStillBeClosed) {
+  struct Case {
+    int32_t status, state, data_result;
+  };
+  const Case cases[] = {{PlayerBoardRecord::kNoData, PlayerBoardScreen::kNoData, 1},
+                        {PlayerBoardRecord::kError, PlayerBoardScreen::kError, 2}};
+  for (const Case& c : cases) {
+    Board b;
+    b.slot.record.status = c.status;
+    b.OpenShown(PlayerBoardScreen::kMemberBoard);
+    EXPECT_EQ(b.screen.state(), c.state) << c.status;
+    EXPECT_EQ(b.screen.data_result(), c.data_result) << c.status;
+    scene::MenuInput cancel;
+    cancel.all.cancel = true;
+    b.Step(cancel);
+    EXPECT_EQ(b.screen.state(), PlayerBoardScreen::kClosing) << c.status;
+    for (int i = 0; i < 20 && !b.screen.finished(); ++i) b.Step();
+    EXPECT_TRUE(b.screen.finished()) << c.status;
+    EXPECT_EQ(b.screen.result(), 1) << c.status;
+  }
+}
+
+TEST(PlayerBoardScreen, WhichButtonsCloseFollowWhoseBoardItIs) {
+  struct Case {
+    int32_t kind;
+    bool decide, cancel;
+    int32_t button;  // -1 none
+    bool closes;
+  };
+  const Case cases[] = {
+      {PlayerBoardScreen::kMemberBoard, true, false, -1, true},
+      {PlayerBoardScreen::kMemberBoard, false, true, -1, true},
+      {PlayerBoardScreen::kMemberBoard, false, false, PlayerBoardScreen::kCloseButton, false},
+      {PlayerBoardScreen::kOwnBoard, true, false, -1, false},
+      {PlayerBoardScreen::kOwnBoard, false, true, -1, true},
+      {PlayerBoardScreen::kOwnBoard, false, false, PlayerBoardScreen::kCloseButton, true},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.slot.record.status = PlayerBoardRecord::kReady;
+    b.OpenShown(c.kind);
+    ASSERT_EQ(b.screen.state(), PlayerBoardScreen::kShown);
+    scene::MenuInput in;
+    in.all.decide = c.decide;
+    in.all.cancel = c.cancel;
+    BoardButtons buttons;
+    if (c.button >= 0) buttons.pushed[c.button] = true;
+    b.Step(in, buttons);
+    EXPECT_EQ(b.screen.state() == PlayerBoardScreen::kClosing, c.closes)
+        << "kind " << c.kind << " decide " << c.decide << " cancel " << c.cancel << " button " << c.button;
+  }
+}
+
+TEST(PlayerBoardScreen, TheActionWinsOverACloseInTheSameFrame) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  b.OpenShown(PlayerBoardScreen::kMemberBoard);
+  scene::MenuInput in;
+  in.all.cancel = true;
+  BoardButtons buttons;
+  buttons.pushed[PlayerBoardScreen::kActionButton] = true;
+  b.Step(in, buttons);
+  EXPECT_EQ(b.screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_TRUE(b.screen.TakeActionRequest());
+  EXPECT_FALSE(b.screen.TakeActionRequest());
+}
+
+TEST(PlayerBoardScreen, SixPagesLeftAndRightWithoutWrapping) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  b.OpenShown(PlayerBoardScreen::kOwnBoard);
+  b.Enter(4);
+  EXPECT_EQ(b.screen.page(), 0);
+  for (int i = 0; i < 8; ++i) b.Enter(6);
+  EXPECT_EQ(b.screen.page(), 5);
+  b.Enter(4);
+  EXPECT_EQ(b.screen.page(), 4);
+}
+
+TEST(PlayerBoardScreen, TheSortCyclesOnlyWithTwoRowsOrMore) {
+  for (int32_t played : {1, 2}) {
+    Board b;
+    b.slot.record.status = PlayerBoardRecord::kReady;
+    for (int32_t c = 0; c < played; ++c) Played(&b.slot.record, c, 0, 1, 1);
+    b.OpenShown(PlayerBoardScreen::kOwnBoard);
+    b.Enter(6);
+    ASSERT_EQ(b.screen.page(), 1);
+    std::vector<int32_t> modes;
+    for (int i = 0; i < 4; ++i) {
+      b.Push(PlayerBoardScreen::kSortButton);
+      modes.push_back(b.screen.sort_mode(1));
+    }
+    const std::vector<int32_t> expected = played >= 2 ? std::vector<int32_t>{1, 2, 3, 0} : std::vector<int32_t>{0, 0, 0, 0};
+    EXPECT_EQ(modes, expected) << played << " rows";
+  }
+}
+
+TEST(PlayerBoardScreen, ANewMatchupCharacterRebuildsItsOpponentsKeepingTheSort) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  Played(&b.slot.record, 0, 1, 3, 1);
+  Played(&b.slot.record, 0, 2, 1, 1);
+  Played(&b.slot.record, 1, 3, 2, 2);
+  Played(&b.slot.record, 1, 0, 5, 0);
+  b.OpenShown(PlayerBoardScreen::kOwnBoard);
+  b.Enter(6);
+  b.Enter(6);
+  ASSERT_EQ(b.screen.page(), 2);
+  b.Push(PlayerBoardScreen::kSortButton);
+  b.Push(PlayerBoardScreen::kSortButton);
+  ASSERT_EQ(b.screen.sort_mode(2), 2);  // by wins
+  EXPECT_EQ(b.screen.opponent_rows()[0].chara, 1);
+  b.Push(PlayerBoardScreen::kNextButton);
+  EXPECT_EQ(b.screen.matchup_choice(), 1);
+  ASSERT_EQ(b.screen.opponent_rows().size(), 2u);
+  EXPECT_EQ(b.screen.opponent_rows()[0].chara, 3);
+  EXPECT_EQ(b.screen.sort_mode(2), 2);
+}
+
+TEST(PlayerBoardScreen, TheInformationPageScrollStopsAtItsEnds) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  b.OpenShown(PlayerBoardScreen::kOwnBoard);
+  for (int i = 0; i < 5; ++i) b.Enter(6);
+  ASSERT_EQ(b.screen.page(), 5);
+  b.sounds.played.clear();
+  b.Push(PlayerBoardScreen::kPrevButton);  // already at the top: silent
+  EXPECT_TRUE(b.sounds.played.empty());
+  b.Push(PlayerBoardScreen::kInfoEndButton);
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoBottom);
+  scene::MenuInput down;
+  down.all.direction = 2;
+  b.Step(down);
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoBottom);
+  scene::MenuInput up;
+  up.all.direction = 8;
+  for (int i = 0; i < 200; ++i) b.Step(up);
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoTop);
+}
+
+}  // namespace player_board_test
+}  // namespace netmenu
