@@ -6,6 +6,7 @@
 
 #include "netmenu/net_board_entries.h"
 #include "netmenu/net_draw_bits.h"
+#include "netmenu/net_menu_online.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_text.h"
@@ -46,7 +47,7 @@ constexpr uint32_t kPbYellow = 0xFFFFE800u;
 constexpr uint32_t kPbHighlight = 0xFFB8D8F8u;
 constexpr uint32_t kPbGrey = 0xFF808080u;
 constexpr uint32_t kPbSecondTextColour = 0xFF64FFFFu;
-constexpr uint32_t kPbDim = 0xD8000000u;
+constexpr uint32_t kPbDim = 0xF0000000u;
 constexpr uint32_t kPbWindowColour = 0xE0101828u;
 constexpr uint32_t kPbLineColour = 0xFF5078A0u;
 
@@ -635,6 +636,41 @@ void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) 
   FlatQuad(340, 220, 600, 430, kPbWindowColour, layer + 4);
   const bool nothing = r.info.size() < 2 || (r.info[0] == 0 && r.info[1] == 0);
   if (nothing) DrawText(640, 360, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+}
+
+// ---- the player's own board
+
+OwnPlayerBoard::OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons,
+                               NetMenuRecordSource* record, netwidgets::NetworkText* text,
+                               const netwidgets::NetworkMenuTextCells* cells, netwidgets::NetCharaFiles* characters)
+    : buttons_(buttons), record_(record), screen_(PlayerBoardParts{slot_, sounds, text, cells, characters}) {}
+
+void OwnPlayerBoard::Open(const std::string& name) {
+  if (record_ != nullptr) {
+    slot_.record = PlayerBoardRecordOf(record_->OwnRecord());
+  } else {
+    slot_.record = PlayerBoardRecord();
+    slot_.record.status = PlayerBoardRecord::kNoData;
+  }
+  if (slot_.record.name.empty()) slot_.record.name = name;
+  screen_.Open(PlayerBoardScreen::kOwnBoard);
+  std::printf("network menu: the player's own board opens (%s)\n", slot_.record.name.c_str());
+  std::fflush(stdout);
+}
+
+bool OwnPlayerBoard::Update(const scene::MenuInput& input) {
+  screen_.Update(input, buttons_.Read());
+  // Nothing on the own board acts yet: the request is dropped.
+  screen_.TakeActionRequest();
+  if (!screen_.finished()) return true;
+  std::printf("network menu: the player's own board closes\n");
+  std::fflush(stdout);
+  return false;
+}
+
+void OwnPlayerBoard::BeginClose() {
+  if (screen_.state() != PlayerBoardScreen::kClosing && screen_.state() != PlayerBoardScreen::kClosed)
+    screen_.BeginClose();
 }
 
 }  // namespace netmenu

@@ -237,4 +237,30 @@ class PlayerBoardScreen {
   std::vector<BoardCountRow> win_rows_;
 };
 
+class NetMenuRecordSource;
+
+// The player's own board as the root menu opens it (the first face
+// button): the player's own record as this machine keeps it, no download.
+class OwnPlayerBoard {
+ public:
+  // record null: the board says there is no record.
+  OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons, NetMenuRecordSource* record,
+                 netwidgets::NetworkText* text, const netwidgets::NetworkMenuTextCells* cells,
+                 netwidgets::NetCharaFiles* characters);
+
+  // name: the signed-in player's, shown when the record names nobody.
+  void Open(const std::string& name);
+  // One frame; false once the board has closed.
+  bool Update(const scene::MenuInput& input);
+  void Draw(int32_t layer) const { screen_.Draw(layer); }
+  void BeginClose();
+  const PlayerBoardScreen& screen() const { return screen_; }
+
+ private:
+  BoardButtonSource& buttons_;
+  NetMenuRecordSource* record_;
+  PlayerBoardSlot slot_;
+  PlayerBoardScreen screen_;
+};
+
 }  // namespace netmenu

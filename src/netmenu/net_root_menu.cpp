@@ -5,6 +5,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/net_draw_bits.h"
 #include "netmenu/net_first_entry.h"
+#include "netmenu/net_player_board.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
@@ -24,6 +25,9 @@ constexpr int32_t kRootSubEntryCodes[kRootSubEntries] = {4, 3};
 
 constexpr int32_t kRootDecideSe = 156;
 constexpr int32_t kRootCancelSe = 143;
+constexpr int32_t kRootOwnBoardSe = 156;
+// The own board over the menu and its notices.
+constexpr int32_t kRootOwnBoardLayer = 600;
 
 // Texts: root_menu.csv rows 0..7 name the rows, 8 and 9 the sub-list's
 // entries; root_menu_info.csv's rows are the rows' help lines.
@@ -458,6 +462,12 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
         Close(1);
         return;
       }
+      if (own_board_ != nullptr && input.first_button_pad >= 0 && screen_.state() == NetSubMenuScreen::kMainList) {
+        sounds_.PlayNormal(kRootOwnBoardSe);
+        own_board_->Open(online_.PlayerName());
+        state_ = kOwnBoard;
+        return;
+      }
       screen_.Update(input);
       if (!screen_.result_ready()) return;
       if (screen_.result_kind() == NetSubMenuScreen::kDecided && screen_.result_code() >= 1 &&
@@ -469,6 +479,15 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
       // Row 7 and cancel ask whether to leave online play.
       screen_.ClearResult();
       AskExit();
+      return;
+    case kOwnBoard:
+      if (leave_request_) own_board_->BeginClose();
+      if (own_board_->Update(input)) return;
+      if (leave_request_) {
+        Close(1);
+      } else {
+        state_ = kMenu;
+      }
       return;
     case kQuestion: {
       screen_.Update(input);
@@ -537,6 +556,7 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
 
 void NetSubMenuFlow::Draw() const {
   screen_.Draw();
+  if (state_ == kOwnBoard) own_board_->Draw(kRootOwnBoardLayer);
   if (state_ == kQuestion || state_ == kUploadWait || state_ == kUploadFailed) online_.Dialog().Draw();
 }
 

@@ -108,6 +108,8 @@ struct SubMenuRequests {
 // null: that part is left out); the shared dialog its messages open in and
 // the menu's requests (null: none); the first-entry level record and where
 // the player's online history is read (null: nobody is asked).
+class OwnPlayerBoard;
+
 struct NetRootMenuLook {
   netwidgets::NetworkText* text = nullptr;
   netwidgets::NetSheetPainter* sheets = nullptr;
@@ -119,6 +121,9 @@ struct NetRootMenuLook {
   OnlineHistorySource* history = nullptr;
   // Where the lobby's panel remembers its choices (null: for the run).
   save::CSaveDataNetwork* conditions = nullptr;
+  // The player's own board the first face button opens from the main
+  // list (null: the button does nothing).
+  OwnPlayerBoard* own_board = nullptr;
 };
 
 // The messages the online rows answer with while the network is
@@ -211,6 +216,7 @@ class NetSubMenuFlow {
   enum State : int32_t {
     kOff = 0,
     kMenu = 1,
+    kOwnBoard = 2,
     kQuestion = 6,
     kUploadWait = 7,
     kUploadFailed = 8,
@@ -219,7 +225,7 @@ class NetSubMenuFlow {
   };
 
   NetSubMenuFlow(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
-      : online_(online), screen_(look, sounds) {}
+      : online_(online), screen_(look, sounds), sounds_(sounds), own_board_(look.own_board) {}
 
   // upload_requested: a battle's character select asked for the player's
   // board data to be uploaded first (the menu opens on its notice).
@@ -243,6 +249,8 @@ class NetSubMenuFlow {
 
   NetMenuOnline& online_;
   NetSubMenuScreen screen_;
+  netwidgets::MenuSounds& sounds_;
+  OwnPlayerBoard* own_board_;
   int32_t state_ = kOff;
   int32_t chosen_kind_ = 1;
   int32_t close_kind_ = 1;

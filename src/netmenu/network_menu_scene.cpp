@@ -11,6 +11,7 @@
 #include "netmenu/net_invite_overlay.h"
 #include "netmenu/net_lobby_curtain.h"
 #include "netmenu/net_menu_screens.h"
+#include "netmenu/net_player_board.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/net_sub_screens.h"
@@ -270,9 +271,14 @@ struct NetworkMenuScene::Owned {
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),
+        own_board(context.board_buttons != nullptr
+                      ? std::make_unique<OwnPlayerBoard>(sounds, *context.board_buttons, context.record, &widgets.text,
+                                                         &widgets.textCells, context.chara_files)
+                      : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
-                                     &first_entry, history.get(), &save::sysdata::Get().network},
+                                     &first_entry, history.get(), &save::sysdata::Get().network,
+                                     own_board.get()},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,
                      context.lobby_rooms),
@@ -319,6 +325,9 @@ struct NetworkMenuScene::Owned {
   // the record shows no online play for.
   FirstEntryLevel first_entry;
   std::unique_ptr<RecordOnlineHistory> history;
+  // The player's own board the root menu opens (none without the pad's
+  // other buttons).
+  std::unique_ptr<OwnPlayerBoard> own_board;
   // The root menu is the top menu and, given the online side's lobby
   // link, the lobby flow its lobby; the other screens are still the plain
   // ones.

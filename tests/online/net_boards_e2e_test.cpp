@@ -300,12 +300,14 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
             0);
 }
 
-// Kaede keeps an online record on the service (a few ranked matches with
-// two fighters), Ren none; the game's account opens the rankings, decides
-// on Kaede's entry (rank 1) and sees her player board: the profile, then
-// the characters page; cancel closes it, and Ren's board (rank 2) says
-// there is no record. Pictures of both of Kaede's pages.
-TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
+// The root menu's first face button opens the player's own board (this
+// machine's record: no matches yet), and the same button closes it. Kaede
+// keeps an online record on the service (a few ranked matches with two
+// fighters), Ren none; the game's account opens the rankings, decides on
+// Kaede's entry (rank 1) and sees her player board: the profile, then the
+// characters page; cancel closes it, and Ren's board (rank 2) says there
+// is no record. Pictures of the own board and both of Kaede's pages.
+TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus) {
   const std::string dir = MakeTempDir("net_member_board");
   testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
   VRK_REQUIRE_SERVER(server);
@@ -329,7 +331,11 @@ TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
   }
   constexpr int kOpenWait = 150;
   const std::string menu_pads = std::string(kSkipBootPads) + kSignIn;
-  const std::string board_pads = std::string(kToRankings) + std::to_string(kBoardWait) + " 5 5\n" +
+  const std::string own_pads = "1 5C 5     # the own board\n"
+                               "40 5 5\n"
+                               "1 5C 5     # closed\n"
+                               "30 5 5\n";
+  const std::string board_pads = own_pads + kToRankings + std::to_string(kBoardWait) + " 5 5\n" +
                                  "1 5A 5     # Kaede's entry\n" + std::to_string(kOpenWait) + " 5 5\n" +
                                  "1 6 5      # the characters page\n"
                                  "20 5 5\n"
@@ -343,7 +349,8 @@ TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
                                  "1 5B 5     # back to the root menu\n"
                                  "60 5 5\n";
   const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
-  const int opened = FramesOf(menu_pads) + FramesOf(kToRankings) + kBoardWait + 1;
+  const int own_picture = FramesOf(menu_pads) + 1 + 30;
+  const int opened = FramesOf(menu_pads) + FramesOf(own_pads) + FramesOf(kToRankings) + kBoardWait + 1;
   const int profile_picture = opened + kOpenWait - 10;
   const int chara_picture = opened + kOpenWait + 1 + 15;
   fs::create_directories(fs::path(dir) / "Save");
@@ -351,9 +358,13 @@ TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
       << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
-               "--print-screen-at", std::to_string(profile_picture) + "," + std::to_string(chara_picture), "--frames",
+               "--print-screen-at",
+               std::to_string(own_picture) + "," + std::to_string(profile_picture) + "," + std::to_string(chara_picture),
+               "--frames",
                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the player's own board opens (Ayumi)\n"), 1u) << run.out << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: the player's own board closes\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 1 opens\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board shows Kaede (ready)\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 2 opens\n"), 1u) << run.out << run.err;
@@ -362,8 +373,9 @@ TEST(NetBoardsEndToEnd, ARankingEntryOpensItsPlayersBoard) {
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
-  const char* const references[2] = {"net_member_board_profile.png", "net_member_board_characters.png"};
-  for (int i = 0; i < 2; ++i) {
+  const char* const references[3] = {"net_own_board_profile.png", "net_member_board_profile.png",
+                                      "net_member_board_characters.png"};
+  for (int i = 0; i < 3; ++i) {
     const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
