@@ -7,6 +7,7 @@
 #include "netmenu/net_draw_bits.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
+#include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
@@ -92,7 +93,27 @@ BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens
     : parts_(parts),
       others_(others),
       board_(parts.downloads, parts.dialog, parts.sounds, {}),
-      member_board_(PlayerBoardParts{member_slot_, parts.sounds, parts.text, parts.cells, parts.characters}) {}
+      member_board_(PlayerBoardParts{member_slot_, parts.sounds, parts.text, parts.cells, parts.characters,
+                                     parts.faces}) {
+  if (parts_.faces != nullptr) {
+    const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
+    for (auto& sprite : sprites_) sprite = std::make_unique<netwidgets::CNetworkCharaSprite>(*parts_.faces, lists);
+  }
+}
+
+BoardMenuScreens::~BoardMenuScreens() = default;
+
+bool BoardMenuScreens::DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x,
+                                   int32_t centre_y) const {
+  if (slot < 0 || slot >= kSpriteSlots || sprites_[slot] == nullptr || chara < 0) return false;
+  netwidgets::NetColorSelection selection;
+  if (colour.valid) {
+    selection.colour = colour.values[0];
+    for (int32_t i = 0; i < netwidgets::kNetCustomColourValues; ++i) selection.custom[static_cast<size_t>(i)] = colour.values[i + 1];
+  }
+  sprites_[slot]->SetChara(chara, selection);
+  return sprites_[slot]->Draw(x, centre_y - 24, 0, kBoardWhite, kBoardLayerText);
+}
 
 void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   if (!IsBoard(screen)) {
@@ -256,7 +277,7 @@ void BoardMenuScreens::DrawText(int32_t x, int32_t y, const char* s, uint32_t co
   text->State().textColour = saved;
 }
 
-void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool own_line) const {
+void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool own_line, int32_t slot) const {
   const int32_t ty = cy - 9;
   const int32_t kind = board_.kind();
   const uint32_t name_colour = e.own ? kBoardOwnColour : kBoardWhite;
@@ -271,7 +292,8 @@ void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool ow
   if (e.state != 4) return;
   DrawText(kBoardRowsLeft + 110, ty, rank, kBoardWhite, kBoardLayerText, 2);
   // The fighter the entry was made with, beside the name.
-  DrawText(kBoardRowsLeft + 140, ty, CharacterName(e.chara).c_str(), kBoardTitleColour, kBoardLayerText, 0);
+  if (!DrawFighter(slot, e.chara, e.colour, kBoardRowsLeft + 150, cy))
+    DrawText(kBoardRowsLeft + 140, ty, CharacterName(e.chara).c_str(), kBoardTitleColour, kBoardLayerText, 0);
   DrawText(kBoardRowsLeft + 260, ty, e.name, name_colour, kBoardLayerText, 0);
   const std::string value = RankingValueText(kind, e);
   if (kind == 1 || kind == 2) {
@@ -285,7 +307,7 @@ void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool ow
   }
 }
 
-void BoardMenuScreens::DrawReplayRow(const ReplayEntry& e, int32_t cy) const {
+void BoardMenuScreens::DrawReplayRow(const ReplayEntry& e, int32_t cy, int32_t slot) const {
   const int32_t ty = cy - 9;
   char rank[16];
   std::snprintf(rank, sizeof rank, "%d", static_cast<int>(e.rank));
@@ -301,7 +323,12 @@ void BoardMenuScreens::DrawReplayRow(const ReplayEntry& e, int32_t cy) const {
     const ReplayPlayer& p = e.players[side];
     const bool won = board_.show_result() && e.winner == side;
     const uint32_t colour = won ? kBoardValueColour : kBoardWhite;
-    const std::string who = std::string(p.name) + " (" + CharacterName(p.chara) + ")";
+    // The fighter's face beside the name, on the side away from the
+    // versus mark; the name alone says who fought without faces.
+    const int32_t width = parts_.text != nullptr ? parts_.text->GetNetworkTextWidth(p.name) : 0;
+    const int32_t face_x = side == 0 ? centre - 40 - width - 56 : centre + 40 + width + 8;
+    std::string who = p.name;
+    if (!DrawFighter(slot + 15 * side, p.chara, p.colour, face_x, cy)) who += " (" + CharacterName(p.chara) + ")";
     if (side == 0) {
       DrawText(centre - 40, ty, who.c_str(), colour, kBoardLayerText, 2);
     } else {
@@ -392,9 +419,9 @@ void BoardMenuScreens::DrawBoard() const {
       for (int32_t i = 0; i < n && i < 10; ++i) {
         BoardQuad(kBoardRowsLeft, 60 * i + 164, kBoardRowsWidth, 56, kBoardPlateColour, kBoardLayerPlate);
         if (ranking) {
-          DrawRankingRow(rows[static_cast<size_t>(i)], BoardRowY(i), false);
+          DrawRankingRow(rows[static_cast<size_t>(i)], BoardRowY(i), false, i);
         } else {
-          DrawReplayRow(replays[static_cast<size_t>(i)], BoardRowY(i));
+          DrawReplayRow(replays[static_cast<size_t>(i)], BoardRowY(i), i);
         }
       }
       // The scroll bar over the whole board, in at most 1000 steps.
@@ -419,7 +446,7 @@ void BoardMenuScreens::DrawBoard() const {
                0);
       const int32_t own = board_.own_state();
       if (own == 8) {
-        DrawRankingRow(board_.own_entry(), kBoardOwnCentreY, true);
+        DrawRankingRow(board_.own_entry(), kBoardOwnCentreY, true, 14);
       } else if (own == 7 || own == 9) {
         DrawText(kBoardRowsLeft + 210, kBoardOwnCentreY - 9, Cell(kBoardRowNotRanked), kBoardTitleColour,
                  kBoardLayerText, 0);

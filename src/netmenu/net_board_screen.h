@@ -27,8 +27,10 @@
 #include "netmenu/network_menu.h"
 
 namespace netwidgets {
+class CNetworkCharaSprite;
 class MenuSounds;
 class NetCharaFiles;
+class NetCharaTable;
 class NetworkMenuTextCells;
 class NetworkText;
 }  // namespace netwidgets
@@ -61,6 +63,8 @@ struct BoardScreenParts {
   // The player records the member board a ranking entry opens shows
   // (null: the entry's board says it has no data).
   PlayerRecordSource* players = nullptr;
+  // The fighters' dot faces the rows show (null: their names instead).
+  const netwidgets::NetCharaTable* faces = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.
@@ -70,6 +74,7 @@ inline constexpr int32_t kMsgReplayNotKept = 114;
 class BoardMenuScreens final : public NetMenuScreens {
  public:
   BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens& others);
+  ~BoardMenuScreens() override;
 
   void EnterMenu() override { others_.EnterMenu(); }
   void OpenTopMenu(bool fade) override { others_.OpenTopMenu(fade); }
@@ -95,8 +100,11 @@ class BoardMenuScreens final : public NetMenuScreens {
   void OpenMemberBoard();
   void StepMemberBoard(const scene::MenuInput& input, const BoardButtons& buttons);
   void DrawBoard() const;
-  void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line) const;
-  void DrawReplayRow(const ReplayEntry& e, int32_t centre_y) const;
+  void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line, int32_t slot) const;
+  void DrawReplayRow(const ReplayEntry& e, int32_t centre_y, int32_t slot) const;
+  // The fighter of a row in sprite slot `slot`, its face's top left at x
+  // and centred on centre_y; false when it has no face to draw.
+  bool DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x, int32_t centre_y) const;
   void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align) const;
 
   // A title that slides out sideways and the next one in (7 frames each)
@@ -123,6 +131,11 @@ class BoardMenuScreens final : public NetMenuScreens {
   int32_t keep_state_ = 0;
   // The member board of a chosen ranking entry: 0 none, 1 its record
   // downloading, 2 shown.
+  // The rows' fighters: the left player of visible row r in slot r, the
+  // right one in r + 15, the own entry in 14 (empty without faces). They
+  // bind as they are drawn.
+  static constexpr int32_t kSpriteSlots = 30;
+  std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
   PlayerBoardSlot member_slot_;
   PlayerBoardScreen member_board_;
   int32_t member_state_ = 0;

@@ -9,6 +9,7 @@
 #include "netmenu/net_menu_online.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
+#include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "online/online_player_record.h"
@@ -205,7 +206,21 @@ std::string BoardSecondScoreText(int32_t value) { return FormatRatingValue(value
 
 // ---- the screen
 
-PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(parts) {}
+PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(parts) {
+  if (parts_.faces != nullptr) {
+    const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
+    for (auto& sprite : sprites_) sprite = std::make_unique<netwidgets::CNetworkCharaSprite>(*parts_.faces, lists);
+  }
+}
+
+PlayerBoardScreen::~PlayerBoardScreen() = default;
+
+bool PlayerBoardScreen::DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const {
+  if (slot < 0 || slot >= kSpriteSlots || sprites_[slot] == nullptr || chara < 0 || chara >= kBoardCharaTotals)
+    return false;
+  sprites_[slot]->SetChara(chara, netwidgets::NetColorSelection{});
+  return sprites_[slot]->Draw(x, y, 0, kPbWhite, layer);
+}
 
 std::vector<int32_t> PlayerBoardScreen::Order() const {
   if (parts_.characters != nullptr) return parts_.characters->DisplayOrder();
@@ -429,6 +444,15 @@ void PlayerBoardScreen::DrawText(int32_t x, int32_t y, const std::string& s, uin
   text->State().textColour = saved;
 }
 
+void PlayerBoardScreen::DrawRowFighter(int32_t chara, int32_t y, int32_t layer) const {
+  // A row's face and its fighter's name after it.
+  if (DrawFighter(row_slot_++, chara, 282, y + 2, layer)) {
+    DrawText(340, y + 16, CharaName(chara), kPbWhite, layer, 0);
+  } else {
+    DrawText(290, y + 16, CharaName(chara), kPbWhite, layer, 0);
+  }
+}
+
 void PlayerBoardScreen::DrawSeparator(int32_t y, int32_t width, int32_t layer) const {
   const int32_t w = width / 4 * 3 + 50;
   FlatQuad(640 - w / 2, y, w, 2, kPbLineColour, layer);
@@ -526,7 +550,8 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
   }
   DrawText(x + 12, 489, Cell(kPbRankingTable, kPbRowMainChara), kPbYellow, text, 0);
   DrawText(x + 30, 523, Cell(kPbRankingTable, r.title_flag ? kPbRowPointsRating : kPbRowPoints), kPbWhite, text, 0);
-  if (r.main_chara >= 0) DrawText(x + 442, 523, CharaName(r.main_chara), kPbHighlight, text, 0);
+  if (r.main_chara >= 0 && !DrawFighter(0, r.main_chara, x + 442, 509, text))
+    DrawText(x + 442, 523, CharaName(r.main_chara), kPbHighlight, text, 0);
   if (r.title_flag) {
     const std::string second = BoardSecondScoreText(r.second_score);
     netwidgets::NetworkText* t = parts_.text;
@@ -547,6 +572,7 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
 
 void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer) const {
   const int32_t text = layer + 5;
+  row_slot_ = 2;
   DrawText(640, 178, Cell(kPbRankingTable, kPbRowCharaTitles[0]), kPbHighlight, text, 1);
   DrawText(390, 178, Cell(kPbRankingTable, kPbRowCharaTitles[1]), kPbHighlight, text, 1);
   DrawText(890, 178, Cell(kPbRankingTable, kPbRowCharaTitles[2]), kPbHighlight, text, 1);
@@ -569,7 +595,7 @@ void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer)
     if (y < top || y + kListPitch > top + visible) continue;
     const BoardCharaRow& row = chara_rows_[i];
     FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawText(290, y + 16, CharaName(row.chara), kPbWhite, text, 0);
+    DrawRowFighter(row.chara, y, text);
     DrawText(470, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
              text, 1);
     DrawText(625, y + 16, FormatGroupedCount(row.score), kPbYellow, text, 1);
@@ -582,12 +608,14 @@ void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer)
 
 void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
   const int32_t text = layer + 5;
+  row_slot_ = 2;
   DrawText(383, 178, Cell(kPbRankingTable, kPbRowMatchupChara), kPbHighlight, text, 0);
   DrawSeparator(204, 700, text);
   if (matchup_charas_.empty()) {
     DrawText(640, 230, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
   } else {
     const int32_t chosen = matchup_charas_[static_cast<size_t>(choice_)];
+    DrawFighter(1, chosen, 560, 214, text);
     DrawText(640, 230, "< " + CharaName(chosen) + " >", kPbWhite, text, 1);
   }
   DrawText(443, 269, Cell(kPbRankingTable, kPbRowMatchupOpponents), kPbHighlight, text, 0);
@@ -598,7 +626,7 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
     if (y < top || y + kListPitch > top + visible) continue;
     const BoardOpponentRow& row = opponent_rows_[i];
     FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawText(290, y + 16, CharaName(row.chara), kPbWhite, text, 0);
+    DrawRowFighter(row.chara, y, text);
     DrawText(600, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
              text, 1);
     DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1);
@@ -611,6 +639,7 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
 void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, int32_t layer) const {
   const int32_t text = layer + 5;
   const std::vector<BoardCountRow>& rows = count_rows(page);
+  row_slot_ = 2;
   DrawText(640, 178, Cell(kPbRankingTable, kPbRowCountTitles[page - 3]), kPbHighlight, text, 1);
   DrawSeparator(204, 700, text);
   DrawText(640, 229, FormatGroupedCount(page == 3 ? r.count_b : r.count_d), kPbWhite, text, 1);
@@ -621,7 +650,7 @@ void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, 
     const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[page];
     if (y < top || y + kListPitch > top + visible) continue;
     FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawText(290, y + 16, CharaName(rows[i].chara), kPbWhite, text, 0);
+    DrawRowFighter(rows[i].chara, y, text);
     DrawText(860, y + 16, FormatGroupedCount(rows[i].count), kPbYellow, text, 2);
   }
   if (rows.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
@@ -642,8 +671,11 @@ void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) 
 
 OwnPlayerBoard::OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons,
                                NetMenuRecordSource* record, netwidgets::NetworkText* text,
-                               const netwidgets::NetworkMenuTextCells* cells, netwidgets::NetCharaFiles* characters)
-    : buttons_(buttons), record_(record), screen_(PlayerBoardParts{slot_, sounds, text, cells, characters}) {}
+                               const netwidgets::NetworkMenuTextCells* cells, netwidgets::NetCharaFiles* characters,
+                               const netwidgets::NetCharaTable* faces)
+    : buttons_(buttons),
+      record_(record),
+      screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces}) {}
 
 void OwnPlayerBoard::Open(const std::string& name) {
   if (record_ != nullptr) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ namespace online {
 struct OnlinePlayerRecord;
 }
 namespace netwidgets {
+class CNetworkCharaSprite;
 class MenuSounds;
+class NetCharaTable;
 class NetCharaFiles;
 class NetworkMenuTextCells;
 class NetworkText;
@@ -145,6 +148,8 @@ struct PlayerBoardParts {
   netwidgets::NetworkText* text = nullptr;
   const netwidgets::NetworkMenuTextCells* cells = nullptr;
   netwidgets::NetCharaFiles* characters = nullptr;
+  // The fighters' dot faces (null: their names alone).
+  const netwidgets::NetCharaTable* faces = nullptr;
 };
 
 class PlayerBoardScreen {
@@ -170,6 +175,7 @@ class PlayerBoardScreen {
   static constexpr int32_t kInfoTop = 10, kInfoBottom = -760;
 
   explicit PlayerBoardScreen(const PlayerBoardParts& parts);
+  ~PlayerBoardScreen();
 
   void Open(int32_t board_kind);
   void Update(const scene::MenuInput& input, const BoardButtons& buttons);
@@ -213,9 +219,18 @@ class PlayerBoardScreen {
   void DrawCountPage(const PlayerBoardRecord& r, int32_t page, int32_t layer) const;
   void DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) const;
   void DrawSeparator(int32_t y, int32_t width, int32_t layer) const;
+  // A fighter's face in sprite slot `slot` with its top left at (x, y);
+  // false when there is none to draw.
+  bool DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const;
+  void DrawRowFighter(int32_t chara, int32_t y, int32_t layer) const;
   void DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content, int32_t layer) const;
 
   PlayerBoardParts parts_;
+  // Slot 0 the profile's main character, 1 the matchup's chosen one, 2 ..
+  // the visible list rows.
+  static constexpr int32_t kSpriteSlots = 10;
+  std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
+  mutable int32_t row_slot_ = 2;
   BoardHeaderPanel header_{nullptr, nullptr};
   int32_t state_ = kOff;
   bool finished_ = false;
@@ -246,7 +261,7 @@ class OwnPlayerBoard {
   // record null: the board says there is no record.
   OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons, NetMenuRecordSource* record,
                  netwidgets::NetworkText* text, const netwidgets::NetworkMenuTextCells* cells,
-                 netwidgets::NetCharaFiles* characters);
+                 netwidgets::NetCharaFiles* characters, const netwidgets::NetCharaTable* faces);
 
   // name: the signed-in player's, shown when the record names nobody.
   void Open(const std::string& name);

@@ -252,7 +252,7 @@ struct NetworkMenuScene::Owned {
                                 BoardScreenParts{*context.boards, *context.board_buttons, context.online.Dialog(),
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
                                                  context.board_replays, &context.online,
-                                                 context.board_players},
+                                                 context.board_players, &widgets.resources.DotFaces()},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
@@ -273,7 +273,8 @@ struct NetworkMenuScene::Owned {
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),
         own_board(context.board_buttons != nullptr
                       ? std::make_unique<OwnPlayerBoard>(sounds, *context.board_buttons, context.record, &widgets.text,
-                                                         &widgets.textCells, context.chara_files)
+                                                         &widgets.textCells, context.chara_files,
+                                                         &widgets.resources.DotFaces())
                       : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
