@@ -11,6 +11,7 @@
 
 #include "fake_fonts.h"
 #include "fake_quads.h"
+#include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
 
 namespace netwidgets {
