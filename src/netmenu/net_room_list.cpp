@@ -42,6 +42,26 @@ constexpr int32_t kListLayer = 120;
 constexpr uint32_t kPlateColour = 0x42FFFFFFu;
 constexpr uint32_t kCursorPlateColour = 0x8C5A96DCu;
 
+// The room as the link gives it, its screen's cues played as the menus'
+// own ("normal_se").
+class SoundedRoomLink final : public RoomScreenLink {
+ public:
+  SoundedRoomLink(RoomScreenLink& room, netwidgets::MenuSounds& sounds) : room_(room), sounds_(sounds) {}
+  RoomScreenView View() override { return room_.View(); }
+  void StepPad(const online::RoomPadInput& pad) override { room_.StepPad(pad); }
+  bool ChooseFighter(int32_t chara, int32_t colour) override { return room_.ChooseFighter(chara, colour); }
+  void ApplySetRules(const RoomSetRules& rules) override { room_.ApplySetRules(rules); }
+  void SetUpDone() override { room_.SetUpDone(); }
+  void VersusSelectDone() override { room_.VersusSelectDone(); }
+  void MemberEventDone() override { room_.MemberEventDone(); }
+  void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
+  void PlaySound(int32_t element) override { sounds_.PlayNormal(element); }
+
+ private:
+  RoomScreenLink& room_;
+  netwidgets::MenuSounds& sounds_;
+};
+
 void SetInt(online::IntAttributes* ints, int32_t attribute, int32_t value) {
   const int32_t slot = attribute - online::kIntKeyBase;
   ints->set[slot] = true;
@@ -418,7 +438,8 @@ void RoomListProcess::OpenScreen(bool owner) {
   online::CNetLobbyInfo settings;
   if (owner) FillRuleWordsFromCreateMenu(made_values_, &settings);
   std::snprintf(settings.name, sizeof settings.name, "%s", room_name_.c_str());
-  screen_ = std::make_unique<RoomScreen>(*link, widgets_, [](const std::string& line) {
+  screen_link_ = std::make_unique<SoundedRoomLink>(*link, sounds_);
+  screen_ = std::make_unique<RoomScreen>(*screen_link_, widgets_, [](const std::string& line) {
     std::printf("network menu: %s\n", line.c_str());
     std::fflush(stdout);
   });
@@ -429,6 +450,7 @@ void RoomListProcess::CloseScreen() {
   if (!screen_) return;
   screen_->Leave();
   screen_.reset();
+  screen_link_.reset();
 }
 
 bool RoomListProcess::LocalReady() const {

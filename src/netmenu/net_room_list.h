@@ -283,6 +283,9 @@ class RoomListProcess {
   NetResultWindow result_window_;
   netwidgets::NetworkWidgetSet* widgets_;
   BoardButtonSource* buttons_;
+  // The room's screen over the link's room, its cues played through the
+  // menu's sounds.
+  std::unique_ptr<RoomScreenLink> screen_link_;
   std::unique_ptr<RoomScreen> screen_;
   // The room's name as the list or the create menu gave it, and the
   // create menu's choices its set rules come of (the owner's).

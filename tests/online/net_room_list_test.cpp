@@ -537,6 +537,12 @@ TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAga
   for (int i = 0; i < 30 && screen->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
   ASSERT_EQ(screen->state(), RoomScreen::kInRoom);
   for (int i = 0; i < RoomScreen::kInputWait; ++i) rig.screen.Step(scene::MenuInput{});
+  // Right steps the fighter, with the menus' move cue.
+  scene::MenuInput right;
+  right.all.entered = 6;
+  rig.screen.Step(right);
+  EXPECT_EQ(screen->pick(), 3) << "the next fighter round the list";
+  EXPECT_EQ(rig.sounds.played.back(), 150);
   rig.screen.Step(Pad(0, true));
   EXPECT_EQ(room.decides, 1);
   room.view.seat_ready[0] = true;
