@@ -93,6 +93,7 @@ inline constexpr int32_t kRoomMessageLeaveAsOwner = 73;
 inline constexpr int32_t kRoomMessageLeaveAsGuest = 74;
 inline constexpr int32_t kRoomMessageNotYourself = 76;
 inline constexpr int32_t kRoomMessageRemoved = 44;
+inline constexpr int32_t kRoomMessageTrainingAsk = 107;
 
 // The rows of kick.csv: the removal question's two parts around the name,
 // its "no" line, an empty slot's text.

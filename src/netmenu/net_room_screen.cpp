@@ -203,6 +203,7 @@ RoomScreen::~RoomScreen() {
 
 void RoomScreen::EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables) {
   extra_ = std::make_unique<RoomExtraMenu>(link_, &dialogs, tables);
+  dialogs_ = &dialogs;
 }
 
 bool RoomScreen::TakeLeaveAsked() {
@@ -432,13 +433,25 @@ void RoomScreen::StepIdle(const scene::MenuInput& input) {
 void RoomScreen::StepTrainingAsk(const scene::MenuInput& input) {
   if (!view_.training_ask) {
     // The room's limit ran out before an answer: the ask is gone.
+    if (training_open_ && dialogs_ != nullptr) dialogs_->Close();
     training_open_ = false;
     return;
   }
   if (!training_open_) {
     training_open_ = true;
     training_choice_ = 1;
+    if (dialogs_ != nullptr) dialogs_->Open(kRoomMessageTrainingAsk);
     Say("training asked");
+    return;
+  }
+  if (dialogs_ != nullptr) {
+    // The dialog takes the pads and says the answer.
+    const int32_t answer = dialogs_->Tick();
+    if (answer == 0) return;
+    dialogs_->Close();
+    link_.AnswerTraining(answer == 1);
+    training_open_ = false;
+    Say(answer == 1 ? "training accepted" : "training declined");
     return;
   }
   const scene::MenuPad& pad = input.all;
@@ -522,6 +535,7 @@ void RoomScreen::Draw() {
   }
   p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
   if (extra_) extra_->Draw(w, view_);
+  if (training_open_ && dialogs_ != nullptr) dialogs_->Draw();
   const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
   const char* line = p.Cell(both ? kRoomRowBattleSoon : kRoomRowWaitingForPlayers);
   const int32_t width = w.text.GetNetworkTextWidth(line);

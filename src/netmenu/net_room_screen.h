@@ -119,8 +119,9 @@ class RoomScreen {
   void Start(std::vector<int32_t> fighters, int32_t first_pick, int32_t colour, const online::CNetLobbyInfo& settings);
   // The settings changed (the owner's record, or the one it sent).
   void SetSettings(const online::CNetLobbyInfo& settings);
-  // The room's pop-up menu, its questions asked through dialogs; tables
-  // may be null (the texts are then empty).
+  // The room's pop-up menu, its questions asked through dialogs (the
+  // room's ask to train too, as the dialog table's message); tables may be
+  // null (the texts are then empty).
   void EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables);
   // One frame. The menu input's "all" pad drives it; menu_pushed is the
   // menu button's push.
@@ -181,6 +182,7 @@ class RoomScreen {
   std::vector<uint16_t> said_order_;
   bool said_ready_[2] = {false, false};
   std::unique_ptr<RoomExtraMenu> extra_;
+  RoomExtraDialogs* dialogs_ = nullptr;
   bool leave_asked_ = false;
 };
 

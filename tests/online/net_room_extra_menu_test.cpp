@@ -3,7 +3,8 @@
 // removal of a member with its question. And the menu as the owner of a
 // room of three sees it over the room screen, then the member window with
 // the question about the second guest (pictures net_room_extra_menu.png and
-// net_room_extra_kick.png beside this test, looked at; rewritten with
+// net_room_extra_kick.png beside this test, looked at), and the room's ask
+// to train over the screen (net_room_training_ask.png); rewritten with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomExtraPicture*'
 // ).
 #include "netmenu/net_room_extra_menu.h"
@@ -32,7 +33,7 @@ class FakeLink final : public RoomScreenLink {
   void SetUpDone() override {}
   void VersusSelectDone() override {}
   void MemberEventDone() override {}
-  void AnswerTraining(bool) override {}
+  void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void PlaySound(int32_t element) override { sounds.push_back(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override {
     removals.emplace_back(slot, id);
@@ -41,6 +42,7 @@ class FakeLink final : public RoomScreenLink {
   RoomScreenView view;
   std::vector<int32_t> sounds;
   std::vector<std::pair<int32_t, uint64_t>> removals;
+  std::vector<bool> answers;
 };
 
 // Answers what it is told to, the frame after it was asked.
@@ -300,6 +302,45 @@ TEST(RoomExtraMenu, TheListOnlyWindowTakesNoDecideAndCancelGoesBackToTheList) {
   EXPECT_EQ(rig.menu.result(), RoomExtraMenu::kNoResult);
 }
 
+// The room's ask to train goes to the dialog table's question; its answer
+// is the room's, and an ask the room withdraws takes the question along.
+TEST(RoomScreenWithDialogs, TheTrainingAskIsTheDialogsQuestion) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(2);
+  RoomScreen screen(link, nullptr, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  link.view.training_ask = true;
+  screen.Step(scene::MenuInput());
+  EXPECT_EQ(dialogs.opened, (std::vector<int32_t>{kRoomMessageTrainingAsk}));
+  // Unanswered, the room's pad is not stepped: the menu button neither
+  // opens the menu over the question.
+  screen.Step(scene::MenuInput(), true);
+  EXPECT_FALSE(screen.extra_menu()->shown());
+  dialogs.answer = 1;
+  screen.Step(scene::MenuInput());
+  EXPECT_FALSE(dialogs.up);
+  EXPECT_FALSE(screen.training_dialog_open());
+  // The next ask: the room withdraws it before an answer.
+  link.view.training_ask = false;
+  screen.Step(scene::MenuInput());
+  link.view.training_ask = true;
+  dialogs.answer = 0;
+  screen.Step(scene::MenuInput());
+  EXPECT_TRUE(dialogs.up);
+  link.view.training_ask = false;
+  screen.Step(scene::MenuInput());
+  EXPECT_FALSE(dialogs.up);
+  // Asked a third time and answered no.
+  link.view.training_ask = true;
+  screen.Step(scene::MenuInput());
+  dialogs.answer = 2;
+  screen.Step(scene::MenuInput());
+  EXPECT_EQ(link.answers, (std::vector<bool>{true, false}));
+}
+
 // ---------------------------------------------------------------- pictures
 
 class RoomExtraPicture : public gfx::GfxDeviceTest {};
@@ -346,6 +387,31 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   EXPECT_EQ(screen.extra_menu()->member_window().target_slot(), 2);
   kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_extra_kick.png");
   EXPECT_TRUE(link.removals.empty());
+  shared.Close();
+  scene::SysWindowTextures_Release();
+}
+
+TEST_F(RoomExtraPicture, TheRoomsAskToTrainAsTheWatcherSeesIt) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  online::CNetworkCommonDialog shared;
+  ASSERT_TRUE(shared.NetDialogTable_Load());
+  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  online::CNetLobbyInfo settings;
+  std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
+  FakeLink link;
+  link.view = RoomOfThree(2);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0, 1}, 0, 1, settings);
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  link.view.training_ask = true;
+  for (int32_t i = 0; i < 20; ++i) screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.training_dialog_open());
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_training_ask.png");
+  EXPECT_TRUE(link.answers.empty());
   shared.Close();
   scene::SysWindowTextures_Release();
 }
