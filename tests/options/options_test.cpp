@@ -677,6 +677,20 @@ TEST_F(Options, EverySettingIsStoredAtItsOwnPlaceAndReadBackAfterARestart) {
   }
 }
 
+// The system page's defaults: autosave on, and the other switches (the
+// start-up value, the pad value, the second row, the two VS skips and the
+// boot mode) back to their first choices.
+TEST_F(Options, TheSystemPagesDefaults) {
+  std::unique_ptr<COptionCSComponent> system = Open(0);
+  const int32_t items[] = {1, 2, 3, 5, 6, 7};
+  system->SetChoice(0, 0);
+  for (const int32_t item : items) system->SetChoice(item, 1);
+  system->StoreSettings();
+  system->SetDefaults();
+  EXPECT_EQ(system->Choice(0), 1);
+  for (const int32_t item : items) EXPECT_EQ(system->Choice(item), 0) << item;
+}
+
 // The defaults the pages restore: the versus-CPU page's rules, the system
 // page's language from the storefront; with saving switched off for the
 // run, autosave is out of reach and keeps its value.
