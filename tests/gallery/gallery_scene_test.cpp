@@ -8,7 +8,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "audio/sound_call_log.h"
 #include "core/game_file.h"
 #include "gallery/gallery_scene.h"
 #include "input/keyboard_bindings.h"
@@ -179,12 +181,15 @@ TEST_F(GalleryScene_, TheViewerTurnsPagesAndAMissingPictureLeavesItEmpty) {
   ASSERT_EQ(GalleryScene().State(), kGalleryViewer);
   EXPECT_FALSE(GalleryScene().ViewerHasPicture()) << "this root has no pictures";
   EXPECT_EQ(GalleryScene().ViewerScale(), 1.0f);
+  audio::SoundCallLog sounds;
   Tap(kDecide, 3);
   EXPECT_EQ(GalleryScene().ViewerPage(), 1);
   Tap(kDecide, 3);
   EXPECT_EQ(GalleryScene().ViewerPage(), 0) << "the pages wrap";
   Tap(kCancel);
   EXPECT_EQ(GalleryScene().State(), kGalleryGrid);
+  // A page turned says 150, the way back 143.
+  EXPECT_EQ(sounds.Elements(audio::SoundCall::kStartAtOnce), (std::vector<int32_t>{150, 150, 143}));
 }
 
 TEST_F(GalleryScene_, CategoriesWrapAndTheLastRowLeaves) {
