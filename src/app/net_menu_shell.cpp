@@ -18,6 +18,7 @@
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
 #include "cards/net_chara_files_game.h"
+#include "customize/customize_items.h"
 #include "core/game_file.h"
 #include "menus/title_scene.h"
 #include "input/pad_input.h"
@@ -61,7 +62,7 @@ class MenuRecordGameData : public online::StandingGameData {
   bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
   bool IsCharaSelectable(int32_t) override { return true; }
   bool IsColourAvailable(int32_t, int32_t) override { return true; }
-  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  void UnlockItemsByPoints(int32_t chara, int32_t points) override { customize::UnlockItemsByPoints(chara, points); }
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
 };
 

@@ -4,6 +4,7 @@
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
+#include "customize/customize_items.h"
 #include "core/random.h"
 #include "core/step_trace.h"
 #include "input/pad_input.h"
@@ -48,8 +49,8 @@ class ShellStandingData : public online::StandingGameData {
   bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
   bool IsCharaSelectable(int32_t chara) override { return selection::CharaTable_GetName(chara) != nullptr; }
   bool IsColourAvailable(int32_t, int32_t) override { return true; }
-  // Points unlock nothing in the demo set.
-  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  // A character's online point total opens its customise items.
+  void UnlockItemsByPoints(int32_t chara, int32_t points) override { customize::UnlockItemsByPoints(chara, points); }
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
 };
 

@@ -100,6 +100,9 @@ TEST_F(CustomizeItemsTest, PointTotalsUnlockTheirConditionsInEveryTableOnce) {
   // Frames are list D: the frame table's ids (200...) went there.
   EXPECT_EQ(sd::UnlockListEntry(kLetterD, 1), 200);
   EXPECT_EQ(sd::UnlockListEntry(kLetterA, 2), 401) << "plate bases are list A";
+  // The thresholds count from their own value.
+  UnlockItemsByPoints(5, 1500000);
+  for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) EXPECT_TRUE(CustomizeItems_IsUnlocked(letter, 5, 2));
   UnlockItemsByPoints(5, 2000000);
   UnlockItemsByPoints(5, 2000000);
   for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) {
