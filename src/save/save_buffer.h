@@ -4,10 +4,10 @@
 // and two blocks of the single-player modes, closed by a check field
 // (save/sysdata_image.h: SaveBufferCheck_Compute).
 //
-// Building it gathers the blocks from their live owners; taking it over
-// puts them back. Owners not built yet (training, the single-player
-// progress, the win demo) keep their blocks in the system data record,
-// carried as they were read.
+// Building it gathers the blocks from their live owners (the training
+// settings and the lessons' progress through the hosts their owners set);
+// taking it over puts them back. The win demo's block has no owner yet: it
+// stays in the system data record, carried as it was read.
 #pragma once
 
 #include <cstddef>
