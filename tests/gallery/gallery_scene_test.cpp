@@ -17,6 +17,7 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
+#include "save/achievement_queue.h"
 #include "save/play_points.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
@@ -148,6 +149,27 @@ TEST_F(GalleryScene_, ItemsBoughtAtExactlyTheirPriceOpenAtOnce) {
   Tap(kDecide, 3);
   EXPECT_EQ(GalleryScene().State(), kGalleryViewer);
   EXPECT_TRUE(sd::IsGalleryItemSeen(2));
+}
+
+// Buying a picture of the "sd" category gains achievement 19 (the first of
+// the three bought categories' 19, 20 and 21).
+TEST_F(GalleryScene_, BuyingAnSdPictureGainsItsAchievement) {
+  save::ClearGainedAchievements();
+  PlayPoints_Set(800);
+  Enter();
+  for (int i = 0; i < 5; ++i) Tap(kDown);
+  ASSERT_EQ(GalleryScene().Category(), 5);
+  Tap(kDecide);
+  ASSERT_EQ(GalleryScene().State(), kGalleryGrid);
+  Tap(kDecide, 20);
+  ASSERT_EQ(GalleryScene().State(), kGalleryPurchase);
+  Tap(kUp);
+  Tap(kDecide, 30);
+  EXPECT_EQ(PlayPoints_Get(), 0u);
+  EXPECT_TRUE(save::IsAchievementGained(19));
+  EXPECT_FALSE(save::IsAchievementGained(18));
+  EXPECT_FALSE(save::IsAchievementGained(20));
+  save::ClearGainedAchievements();
 }
 
 TEST_F(GalleryScene_, TooFewPointsKeepTheItemLockedAndNoLeavesItLocked) {
