@@ -394,6 +394,27 @@ TEST_F(SingleMenuSceneTest, AnEpisodesRouteIsTheStorysThenTheArcadesThenOneDefau
   }
 }
 
+// An episode of flag 0 waits for the gate: character 6's clear word of 2
+// or more, whatever the episode's own character has done.
+TEST_F(SingleMenuSceneTest, AFlagZeroEpisodeWaitsForCharacterSixsClear) {
+  for (const int32_t clear : {1, 2}) {
+    SetUp();
+    folder_.Put("System/str_jp/SingleModeMemoryEpisode.csv", "h\r\n0,_01,Gated,0,0,0\r\n");
+    save::sysdata::Chara(6)->clear_record[0] = clear;
+    Enter(1);
+    PickCharacter();
+    Press(kA);
+    Idle(4);
+    for (int i = 0; i < 8; ++i) Press(0, 2);
+    Press(kA);
+    CSingleMenu& m = *SingleMenu_Current();
+    ASSERT_EQ(m.page, kSinglePageEpisodes);
+    ASSERT_GE(m.episode_list.Count(), 1);
+    EXPECT_EQ(m.episode_list.items[0].enabled, clear >= 2) << clear;
+    TearDown();
+  }
+}
+
 TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   Enter(1);
   PickCharacter();
