@@ -264,6 +264,28 @@ TEST_F(WinDemoSceneTest, APlayerWhoBeatTheComputerEarnsItsAchievementAsTheEndMen
   save::sysdata::Reset();
 }
 
+// A button skips the demo only once it has run half a second in versus and
+// a second and a half in single play: a press on the frame before does
+// nothing, one on that frame ends it.
+TEST_F(WinDemoSceneTest, TheDemoCanBeSkippedOnlyAfterItsLock) {
+  struct Case {
+    int32_t mode, kind, lock;
+  };
+  for (const Case c : {Case{1, 8, 30}, Case{0, core::kSinglePlayNormal, 90}}) {
+    SetUp();
+    Finish(c.mode, c.kind, 0, battle::kResultGoesOn);
+    for (int f = 0; f < 5000 && (WinDemoScene().phase != kWinDemoPhaseDemo || WinDemoScene().demo_frames < c.lock - 2);
+         ++f)
+      Frame();
+    ASSERT_EQ(WinDemoScene().demo_frames, c.lock - 2) << c.lock;
+    Frame(1u);
+    EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo) << c.lock << ": a frame too soon";
+    Frame(1u);
+    EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseDemo) << c.lock;
+    TearDown();
+  }
+}
+
 // Offline a versus demo with a winner waits for a button; online it ends by
 // itself 120 counted frames after the counting starts (phase frame 240),
 // so that both machines go on to the end-of-match menu.
@@ -274,13 +296,18 @@ TEST_F(WinDemoSceneTest, AnOnlineVersusDemoEndsByItselfWhereAnOfflineOneWaitsFor
     online::NetOnlineFlag = online_match ? 1 : 0;
     Finish(1, 8, 0, battle::kResultGoesOn);
     int demo_frames = 0;
+    int32_t last_phase_frames = -1;
     for (int f = 0; f < 800 && WinDemoScene().phase <= kWinDemoPhaseDemo; ++f) {
+      if (WinDemoScene().phase == kWinDemoPhaseDemo) last_phase_frames = WinDemoScene().phase_frames;
       Frame();
       if (WinDemoScene().phase == kWinDemoPhaseDemo) ++demo_frames;
     }
     if (online_match) {
       EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseDemo);
       EXPECT_GE(demo_frames, 240 + 120);
+      // The count starts past the phase's 240th frame; its 121st frame (the
+      // phase's 361st) ends the demo.
+      EXPECT_EQ(last_phase_frames + 1, 240 + 121);
     } else {
       EXPECT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo) << "offline, only a button ends it";
     }
