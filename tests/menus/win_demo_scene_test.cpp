@@ -336,6 +336,26 @@ TEST_F(WinDemoSceneTest, TheVersusMusicFallsTo70PercentUnderTheMenuHoldsThenFade
   audio::SetBgmVolume(10000, 10000);
 }
 
+// The hold lasts exactly its 900 frames: the fade out begins right after
+// them, counted from the menu coming up.
+TEST_F(WinDemoSceneTest, TheMenusMusicHoldsNineHundredFramesToTheFrame) {
+  audio::SetBgmVolume(10000, 10000);
+  Finish(1, 8, 0, battle::kResultGoesOn);
+  for (int f = 0; f < 3000 && WinDemoScene().phase != kWinDemoPhaseEndMenu; ++f) Frame(f % 20 == 19 ? 1u : 0u);
+  ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseEndMenu);
+  int32_t frames = 0;
+  bool reached_hold = false;
+  for (; frames < 2000; ++frames) {
+    Frame();
+    if (audio::GetBgmVolumeValue() == 7000) reached_hold = true;
+    if (reached_hold && audio::GetBgmVolumeValue() < 7000) break;
+  }
+  // The fall's 61 frames (its 60 steps and the one at 70 %), the hold's 900
+  // and the frame that ends it, then the fade's first frame.
+  EXPECT_EQ(frames + 1, 61 + 900 + 1 + 1);
+  audio::SetBgmVolume(10000, 10000);
+}
+
 // Online, achievement 26 goes to the machine whose side won, when the
 // end-of-match menu opens; the other machine's player earns nothing.
 TEST_F(WinDemoSceneTest, OnlineTheWinningMachineEarnsItsAchievementAsTheEndMenuOpens) {
