@@ -123,6 +123,17 @@ void ShellLobbyLink::Fail(const char* what, int32_t result, int32_t detail) {
 }
 
 void ShellLobbyLink::StartLobbyJoin(int32_t option) {
+  StartSearch(option);
+  phase_ = kSearching;
+}
+
+void ShellLobbyLink::StartRoomSearch(int32_t option) {
+  // As the lobby join: the room's match starts from the player's standing.
+  StartSearch(option);
+  phase_ = kRoomSearching;
+}
+
+void ShellLobbyLink::StartSearch(int32_t option) {
   option_ = option != 0 ? 1 : 0;
   match_kind_ = 1;
   hosting_ = false;
@@ -139,22 +150,6 @@ void ShellLobbyLink::StartLobbyJoin(int32_t option) {
   // the player back.
   p_.finder.search().Reset(true);
   p_.finder.search().Request(1);
-  phase_ = kSearching;
-}
-
-void ShellLobbyLink::StartRoomSearch(int32_t option) {
-  option_ = option != 0 ? 1 : 0;
-  match_kind_ = 1;
-  hosting_ = false;
-  // As the lobby join: the room's match starts from the player's standing.
-  std::string why;
-  LoadShellOwnRecord(&why);
-  if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
-  asked_.own_grade = OwnGrade();
-  p_.finder.conditions() = LobbySearchConditions(option_, asked_);
-  p_.finder.search().Reset(true);
-  p_.finder.search().Request(1);
-  phase_ = kRoomSearching;
 }
 
 bool ShellLobbyLink::UpdateRoomSearch() {

@@ -114,6 +114,9 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
 
  private:
   void Fail(const char* what, int32_t result, int32_t detail);
+  // What a lobby join and a room search both start with: the own record
+  // read, the conditions set, a fresh search asked.
+  void StartSearch(int32_t option);
 
   // The battle entry's host: the shared dialog, the lobby's kind and the
   // last battle's outcome.
