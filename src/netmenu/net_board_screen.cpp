@@ -262,11 +262,14 @@ std::string BoardMenuScreens::CharacterName(int32_t chara) const {
 }
 
 void BoardMenuScreens::DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer,
-                                int32_t align) const {
+                                int32_t align, bool raw) const {
   netwidgets::NetworkText* text = parts_.text;
   if (text == nullptr || s == nullptr || *s == '\0') return;
   const uint32_t saved = text->State().textColour;
   text->State().textColour = colour;
+  // A rate's "%" would open a grade tag and drop itself.
+  const bool was_raw = text->State().rawText;
+  if (raw) text->SetRawText(true);
   if (align == 0) {
     text->DrawNetworkText(x, y, s, layer);
   } else if (align == 1) {
@@ -274,6 +277,7 @@ void BoardMenuScreens::DrawText(int32_t x, int32_t y, const char* s, uint32_t co
   } else {
     text->DrawNetTextRightAligned(x, y, s, layer);
   }
+  if (raw) text->SetRawText(was_raw);
   text->State().textColour = saved;
 }
 
@@ -301,7 +305,7 @@ void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool ow
     DrawText(kBoardRowsLeft + 690, ty, FormatGroupedCount(BoardLosses(e)).c_str(), kBoardValueColour, kBoardLayerText,
              1);
     const std::string rate = FormatPercent(BoardWins(e), static_cast<int64_t>(e.games)) + "%";
-    DrawText(kBoardRowsLeft + 800, ty, rate.c_str(), kBoardValueColour, kBoardLayerText, 2);
+    DrawText(kBoardRowsLeft + 800, ty, rate.c_str(), kBoardValueColour, kBoardLayerText, 2, true);
   } else {
     DrawText(kBoardRowsLeft + 800, ty, value.c_str(), kBoardValueColour, kBoardLayerText, 2);
   }

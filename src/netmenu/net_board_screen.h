@@ -105,7 +105,8 @@ class BoardMenuScreens final : public NetMenuScreens {
   // The fighter of a row in sprite slot `slot`, its face's top left at x
   // and centred on centre_y; false when it has no face to draw.
   bool DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x, int32_t centre_y) const;
-  void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align) const;
+  void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align,
+                bool raw = false) const;
 
   // A title that slides out sideways and the next one in (7 frames each)
   // when what it shows changes.

@@ -429,11 +429,14 @@ std::string PlayerBoardScreen::SortCaption() const {
 // ---- drawing
 
 void PlayerBoardScreen::DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer,
-                                 int32_t align) const {
+                                 int32_t align, bool raw) const {
   netwidgets::NetworkText* text = parts_.text;
   if (text == nullptr || s.empty()) return;
   const uint32_t saved = text->State().textColour;
   text->State().textColour = colour;
+  // A rate's "%" would open a grade tag and drop itself.
+  const bool was_raw = text->State().rawText;
+  if (raw) text->SetRawText(true);
   if (align == 0) {
     text->DrawNetworkText(x, y, s.c_str(), layer);
   } else if (align == 1) {
@@ -441,6 +444,7 @@ void PlayerBoardScreen::DrawText(int32_t x, int32_t y, const std::string& s, uin
   } else {
     text->DrawNetTextRightAligned(x, y, s.c_str(), layer);
   }
+  if (raw) text->SetRawText(was_raw);
   text->State().textColour = saved;
 }
 
@@ -565,7 +569,7 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
     DrawText(x + 434, 521, FormatGroupedCount(r.score), kPbWhite, text, 2);
   }
   DrawText(x + 30, 559, Cell(kPbRankingTable, kPbRowWinRate), kPbWhite, text, 0);
-  DrawText(x + 475, 559, FormatPercent(r.count_a, r.whole) + "%", kPbWhite, text, 2);
+  DrawText(x + 475, 559, FormatPercent(r.count_a, r.whole) + "%", kPbWhite, text, 2, true);
   DrawText(x + 30, 577, Cell(kPbRankingTable, kPbRowBestStreak), kPbWhite, text, 0);
   DrawText(x + 475, 577, std::to_string(PbCap(r.count_c, kPbMaxSmall)), kPbWhite, text, 2);
 }
@@ -578,7 +582,7 @@ void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer)
   DrawText(890, 178, Cell(kPbRankingTable, kPbRowCharaTitles[2]), kPbHighlight, text, 1);
   DrawSeparator(204, 1000, text);
   const BoardCharaRow totals = BoardCharaTotals(r);
-  DrawText(640, 219, FormatPercent(totals.ratio_part, totals.ratio_whole) + "%", kPbWhite, text, 1);
+  DrawText(640, 219, FormatPercent(totals.ratio_part, totals.ratio_whole) + "%", kPbWhite, text, 1, true);
   DrawText(390, 219, FormatGroupedCount(r.count_a), kPbWhite, text, 1);
   DrawText(890, 219, std::to_string(PbCap(r.count_c, kPbMaxSmall)), kPbWhite, text, 1);
   DrawText(290, 269, Cell(kPbRankingTable, kPbRowCharaColumns[0]), kPbHighlight, text, 0);
@@ -629,7 +633,7 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
     DrawRowFighter(row.chara, y, text);
     DrawText(600, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
              text, 1);
-    DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1);
+    DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1, true);
   }
   if (!matchup_charas_.empty() && opponent_rows_.empty())
     DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);

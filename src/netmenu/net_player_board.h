@@ -211,7 +211,8 @@ class PlayerBoardScreen {
   bool CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons);
   void ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible);
   void ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons);
-  void DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer, int32_t align) const;
+  void DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer, int32_t align,
+                bool raw = false) const;
   void DrawHeaderLines(const PlayerBoardRecord& r, int32_t page, int32_t count, bool page_flag, int32_t layer) const;
   void DrawProfile(const PlayerBoardRecord& r, int32_t layer) const;
   void DrawCharaPage(const PlayerBoardRecord& r, int32_t layer) const;
