@@ -76,6 +76,11 @@ std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps, boo
 }
 
 TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {
+  // The cases are arcade battles, whatever mode an earlier test's battle
+  // (an online one is a versus) left in the battle setting.
+  const core::CBtlSetting kept = core::g_BtlSetting;
+  core::g_BtlSetting.SetGameMode(0);
+  core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
   const struct {
     const char* what;
     std::vector<SceneLogStep> steps;
@@ -105,6 +110,7 @@ TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {
       {"no battle", {{3, 1, -1, -1}, {5, 0, -1, -1}, {1, 1, -1, -1}}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SceneLogRun(c.steps), c.want) << c.what;
+  core::g_BtlSetting = kept;
 }
 
 // The fighters named are the ones the battle loaded, from the sides'
