@@ -160,6 +160,28 @@ TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
   }
 }
 
+// Passing through to the menu a mode came from, the title loads nothing:
+// its picture, its call and its prompt never show, only the black it fades
+// over, even with a title script ready to load.
+TEST_F(TitleSceneTest, PassingThroughShowsNoTitleOnlyItsBlackFade) {
+  MakeVm();
+  folder_.Put("grpdat/Title/title.txt", kCountingScript);
+  for (const int32_t code : {kTitleEntryFromSingleMode, kTitleEntryFromReplayOrNetwork}) {
+    SetUp();
+    Enter(code);
+    for (int f = 1; f <= 16 && g_SceneControl.scene_no == scene_no::kTitle; ++f) {
+      Frame();
+      SCOPED_TRACE(testing::Message() << code << " frame " << f);
+      EXPECT_EQ(GetTitleSceneState().loader, nullptr) << "no loader started";
+      EXPECT_FALSE(TitleScene_IsScriptLoaded());
+      EXPECT_TRUE(TitleScene_HasResult()) << "the prompt shows only while nothing is chosen";
+      EXPECT_EQ(GetTitleSceneState().voice_state, kTitleVoiceNotSpoken);
+    }
+    EXPECT_NE(g_SceneControl.scene_no, scene_no::kTitle);
+    EXPECT_EQ(ScriptCount("render"), -1) << "the script never ran";
+  }
+}
+
 // A network hand-over due is asked when the title chooses, and goes before
 // the title's own choice; none due leaves the choice to the title.
 TEST_F(TitleSceneTest, ANetworkHandOverDueGoesBeforeTheTitlesOwnChoice) {
