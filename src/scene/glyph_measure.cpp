@@ -29,7 +29,14 @@ uint32_t Measure(const char* text, gfx::CBMFont* font, int depth) {
     if (glyph >= 0 && tag_length > 0) {
       const GlyphRect* rect = GetGlyphRect(glyph);
       const int32_t button = rect != nullptr ? rect->width : 0;
-      width += static_cast<uint32_t>(std::max({button, GetKeyGlyphMaxWidth(glyph), 0}));
+      // While the guide shows keys, a tag bound to several (W S, W A S D)
+      // is drawn key after key: counting only its widest key left the bar
+      // short of the line and a centred line off its centre.
+      const int32_t display = GetKeyGuideDisplay();
+      const int32_t keys = display != 0 && CanGlyphShowKeys(glyph) && glyph != 25 && glyph != 26
+                               ? KeySheet_RunWidth(glyph, display - 1)
+                               : 0;
+      width += static_cast<uint32_t>(std::max({button, GetKeyGlyphMaxWidth(glyph), keys, 0}));
       p += tag_length;
       continue;
     }

@@ -51,6 +51,13 @@ int32_t KeySheet_DrawCells(int32_t glyph, int32_t block, int32_t x, int32_t y, u
   return pen - x;
 }
 
+int32_t KeySheet_RunWidth(int32_t glyph, int32_t block) {
+  if (GetKeySheet() == nullptr) return 0;
+  int32_t width = 0;
+  for (const int32_t* c = KeySheet_CellsForGlyph(glyph, block); *c != -1; ++c) width += KeyGlyphWidth(*c);
+  return width;
+}
+
 void DrawGlyphImageCell(gfx::CDrawList* list, int32_t cx, int32_t cy, int32_t xScale, int32_t yScale, int32_t cell,
                         gfx::DxTexHandle keySheet, uint32_t colour, int32_t priority) {
   const int32_t w = KeyGlyphWidth(cell);

@@ -1,7 +1,7 @@
 // The key sheet: one 32 x 32 picture per keyboard key (97 cells, rows from
 // y 224 of the keycap sheet). While the key guide shows keyboard keys, the
 // glyph text draws the keys bound to a button tag from it instead of the
-// button picture; measuring counts the widest of them.
+// button picture; measuring counts the room the keys take.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +50,8 @@ const int32_t* KeySheet_CellsForGlyph(int32_t glyph, int32_t block);
 // middle line y; answers the room they took (0 without the key sheet).
 int32_t KeySheet_DrawCells(int32_t glyph, int32_t block, int32_t x, int32_t y, uint32_t colour, int32_t priority,
                            bool outline);
+// The room KeySheet_DrawCells takes for the glyph in that block, drawing
+// nothing.
+int32_t KeySheet_RunWidth(int32_t glyph, int32_t block);
 
 }  // namespace scene

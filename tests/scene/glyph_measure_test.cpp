@@ -148,4 +148,29 @@ TEST_F(GlyphMeasureTest, TagsCountTheWiderOfButtonAndKeys) {
   SetGlyphTagsDisabled(false);
 }
 
+// A tag bound to several keys is drawn key after key while the guide shows
+// keys: its line is measured by all of them, or the bar under a centred
+// guide ends short of it. While the guide shows buttons the measure stays
+// the widest of button and single key.
+TEST_F(GlyphMeasureTest, WhileKeysShowATagCountsEveryKeyItDraws) {
+  static gfx::CDxTex* keycaps = nullptr;
+  GetSysWindowSheets().sheets[kSysSheetButtonKeycap] = &keycaps;
+  const int32_t kKeys[16] = {'W', 'D', 'S', 'A', 0, 'J', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(std::begin(kKeys), std::end(kKeys), input::KeyboardBindings(0));
+  std::copy(std::begin(kKeys), std::end(kKeys), input::KeyboardBindings(1));
+  const uint32_t pad = static_cast<uint32_t>(GetGlyphRect(2)->width);
+  const uint32_t all_four = static_cast<uint32_t>(GetGlyphRect(1)->width);
+  KeyGuide_ResetAll();
+  const KeyGuideInputs in;
+  SetKeyGuideMode(1, in);
+  ASSERT_EQ(GetKeyGuideDisplay(), 0);
+  EXPECT_EQ(MeasureGlyphText("%DPAD_V%", -1, -1, kSlot), std::max(pad, 32u));
+  SetKeyGuideMode(2, in);
+  ASSERT_NE(GetKeyGuideDisplay(), 0);
+  EXPECT_EQ(MeasureGlyphText("%DPAD_V%", -1, -1, kSlot), std::max(pad, 64u)) << "W S";
+  EXPECT_EQ(MeasureGlyphText("%DPAD_ON%A", -1, -1, kSlot), std::max(all_four, 128u) + W("A")) << "W A S D";
+  EXPECT_EQ(MeasureGlyphText("%OK%", -1, -1, kSlot), std::max(static_cast<uint32_t>(GetGlyphRect(5)->width), 32u));
+  KeyGuide_ResetAll();
+}
+
 }  // namespace
