@@ -22,31 +22,20 @@
 #include <string>
 
 #include "gfx/image_codec.h"
+#include "support/key_script.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 
 namespace {
 
-std::string ExitsTimes(int n, const std::string& lines) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += lines;
-  return out;
-}
+std::string ExitsTimes(int n, const std::string& lines) { return test_support::RepeatKeyLines(n, lines); }
 
-// The logos and the opening movie skipped, the title on to the main menu;
-// single play, demo_a's modes.
-const char* const kExitsToTheModes =
-    "190 -\n"
-    "1 J       # ends the logos\n"
-    "6 -\n"
-    "1 J       # skips the opening movie\n"
-    "60 -      # the title\n"
-    "1 J\n"
-    "46 -\n"
-    "1 J       # single play\n"
-    "40 -\n"
-    "1 J       # demo_a: its modes\n"
-    "70 -\n";
+// The main menu on to single play, demo_a's modes.
+const std::string kExitsToTheModes = std::string(test_support::kKeysToTheMainMenu) +
+                                     "1 J       # single play\n"
+                                     "40 -\n"
+                                     "1 J       # demo_a: its modes\n"
+                                     "70 -\n";
 
 // The lesson pause menu's rows (its first on continue): next lesson 1,
 // retry 2, the lesson list 7, to training 13.

@@ -19,26 +19,15 @@
 #include <string>
 
 #include "gfx/image_codec.h"
+#include "support/key_script.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 
 namespace {
 
-std::string KeyModesTimes(int n, const std::string& lines) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += lines;
-  return out;
-}
+std::string KeyModesTimes(int n, const std::string& lines) { return test_support::RepeatKeyLines(n, lines); }
 
-// The logs and the opening movie skipped, the title on to the main menu.
-const char* const kKeyModesToTheMainMenu =
-    "190 -\n"
-    "1 J       # ends the logos\n"
-    "6 -\n"
-    "1 J       # skips the opening movie\n"
-    "60 -      # the title\n"
-    "1 J\n"
-    "46 -\n";
+const char* const kKeyModesToTheMainMenu = test_support::kKeysToTheMainMenu;
 
 // Walking in, then a punch every eight frames: some of them land.
 std::string KeyModesPunchingIn() { return "90 D\n" + KeyModesTimes(30, "1 U\n7 -\n"); }
