@@ -129,7 +129,6 @@ class CLobbySelectMenu {
   // choices are remembered in look.conditions (null: for the run only).
   CLobbySelectMenu(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
       : look_(look),
-        sounds_(sounds),
         panel_(ConditionMenuLook{look.text, look.cells}, look.conditions != nullptr ? *look.conditions : own_saved_,
                sounds) {}
 
@@ -159,7 +158,6 @@ class CLobbySelectMenu {
   void Finish(bool use_choice);
 
   NetRootMenuLook look_;
-  netwidgets::MenuSounds& sounds_;
   save::CSaveDataNetwork own_saved_;
   MatchConditionMenu panel_;
   MemberMenuKind kind_;
