@@ -56,6 +56,7 @@ class SoundedRoomLink final : public RoomScreenLink {
   void MemberEventDone() override { room_.MemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
   void PlaySound(int32_t element) override { sounds_.PlayNormal(element); }
+  bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
 
  private:
   RoomScreenLink& room_;

@@ -122,8 +122,8 @@ class RoomListLink {
   // The room's screen once entered, over the room the link joined (null:
   // the room shows no screen and holds no battle), and what it opens with
   // (false: the game has no fighter to take into the room).
-  virtual RoomScreenLink* ScreenLink() { return nullptr; }
-  virtual bool ScreenStart(bool /*owner*/, RoomScreenStart* /*out*/) { return false; }
+  virtual RoomScreenLink* ScreenLink() = 0;
+  virtual bool ScreenStart(bool owner, RoomScreenStart* out) = 0;
   // Leaves what was begun (the room, the session, a running task).
   virtual void Leave() = 0;
   // A network task still runs (a leave above all).

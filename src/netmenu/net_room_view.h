@@ -74,7 +74,7 @@ class RoomScreenLink {
   virtual void PlaySound(int32_t element) = 0;
   // The owner takes the member in slot out of the room, when it still is
   // the member with that id; false when it does not.
-  virtual bool RemoveMember(int32_t slot, uint64_t id) { return false; }
+  virtual bool RemoveMember(int32_t slot, uint64_t id) = 0;
 };
 
 }  // namespace netmenu

@@ -71,7 +71,7 @@ class NetMenuExitHost {
   // The battle a player-match room hands over (exit 8 of the room), set up
   // for its seat from the room's members: false, said why, when it cannot
   // be made (the room is told the battle did not happen).
-  virtual bool PrepareRoomBattle() { return false; }
+  virtual bool PrepareRoomBattle() = 0;
   // The training battle the lobby's search goes on under (exit 1 of the
   // search): its fighters and mode set, the wait for the match begun;
   // false, said why, when it cannot be made.

@@ -18,6 +18,8 @@ class SteadyNetClock : public NetClock {
             .count());
   }
   uint64_t Frequency() const override { return 1000000000ull; }
+  // The steady clock is always there.
+  bool Available() const override { return true; }
 };
 
 constexpr uint64_t kMaxAccumulated = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());

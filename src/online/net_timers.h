@@ -14,7 +14,8 @@ namespace online {
 class NetClock {
  public:
   virtual ~NetClock() = default;
-  virtual bool Available() const { return true; }
+  // False when the machine has no such counter.
+  virtual bool Available() const = 0;
   virtual uint64_t Now() const = 0;
   virtual uint64_t Frequency() const = 0;
 };

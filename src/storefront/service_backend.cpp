@@ -1081,6 +1081,16 @@ class ServiceBackend final : public Backend {
     return true;
   }
 
+  // The service has no overlay (the game opens its own invitation window)
+  // and keeps no list of the players met.
+  void ActivateGameOverlay(const std::string&) override {}
+  void SetPlayedWith(uint64_t) override {}
+  // Nor a text dialog of its own: the game's keyboard entry is the one used.
+  bool ShowGamepadTextInput(int32_t, int32_t, const std::string&, uint32_t, const std::string&) override {
+    return false;
+  }
+  std::string EnteredGamepadText() override { return {}; }
+
   // Peer-to-peer packets and networking messages, with lobby members only.
   bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
     return peers_ && peers_->SendP2PPacket(user, data, size, type, channel);

@@ -474,28 +474,22 @@ class Backend : public Lobbies, public LobbyChat, public Friends, public NetUtil
   virtual bool SetStat(const std::string& name, float value) = 0;
   // False when the backend keeps nothing beyond this run (no database).
   virtual bool IsPersistent() const = 0;
-  // Friends and overlay; a backend without them leaves these as they are.
-  virtual void ActivateGameOverlay(const std::string& dialog) {}
-  virtual void SetPlayedWith(uint64_t user) {}
-  // The store's own text dialog for a gamepad player. None of our backends
-  // has an overlay to show it in, so each answers "not shown" and the
-  // game's keyboard entry is the one the player types in.
+  // The store's overlay opened on a dialog, and the opponent listed among
+  // the players recently met.
+  virtual void ActivateGameOverlay(const std::string& dialog) = 0;
+  virtual void SetPlayedWith(uint64_t user) = 0;
+  // The store's own text dialog for a gamepad player; false when it is not
+  // shown (the game's keyboard entry is then the one the player types in).
   virtual bool ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,
-                                    uint32_t max_chars, const std::string& existing_text) {
-    return false;
-  }
+                                    uint32_t max_chars, const std::string& existing_text) = 0;
   // What the player submitted in the dialog last ("" when nothing).
-  virtual std::string EnteredGamepadText() { return {}; }
-  // Peer-to-peer packets; a backend without a network refuses them all.
-  virtual bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) {
-    return false;
-  }
-  virtual bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) { return false; }
-  virtual bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) {
-    return false;
-  }
-  virtual bool AcceptP2PSessionWithUser(uint64_t user) { return false; }
-  virtual bool CloseP2PSessionWithUser(uint64_t user) { return false; }
+  virtual std::string EnteredGamepadText() = 0;
+  // Peer-to-peer packets.
+  virtual bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) = 0;
+  virtual bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) = 0;
+  virtual bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) = 0;
+  virtual bool AcceptP2PSessionWithUser(uint64_t user) = 0;
+  virtual bool CloseP2PSessionWithUser(uint64_t user) = 0;
   // How packets to user travel now; false when there is no path to it.
   virtual bool DescribePeerPath(uint64_t user, PeerPathInfo* info) = 0;
 
@@ -553,6 +547,25 @@ class NotOnlineBackend : public Backend {
   bool RemoveFriend(uint64_t user) override { return false; }
   int32_t GetFriendCount() override { return 0; }
   uint64_t GetFriendByIndex(int32_t index) override { return 0; }
+  // No overlay to open and no list of players met to keep.
+  void ActivateGameOverlay(const std::string& dialog) override {}
+  void SetPlayedWith(uint64_t user) override {}
+  // No overlay to show the store's text dialog in.
+  bool ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description, uint32_t max_chars,
+                            const std::string& existing_text) override {
+    return false;
+  }
+  std::string EnteredGamepadText() override { return {}; }
+  // No network: every packet refused.
+  bool SendP2PPacket(uint64_t user, const void* data, uint32_t size, P2PSend type, int32_t channel) override {
+    return false;
+  }
+  bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override { return false; }
+  bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t* size, uint64_t* sender, int32_t channel) override {
+    return false;
+  }
+  bool AcceptP2PSessionWithUser(uint64_t user) override { return false; }
+  bool CloseP2PSessionWithUser(uint64_t user) override { return false; }
   int32_t GetRelayNetworkStatus() override { return kRelayCannotTry; }
   float GetLocalPingLocation(std::string* location) override;
   int32_t EstimatePingTimeFromLocalHost(const std::string& location) override { return -1; }

@@ -28,7 +28,7 @@ class MessageTextOps {
   // Advance of one character (or one button tag such as "%OK%").
   virtual int32_t Width(std::string_view unit) = 0;
   // The font's vertical scale in percent.
-  virtual int32_t FontScaleY() { return 100; }
+  virtual int32_t FontScaleY() = 0;
   virtual void DrawChar(int32_t x, int32_t y, std::string_view unit, uint32_t colour, bool outline,
                         int32_t priority) = 0;
   // The box of extended glyph image n (0 x 0 when it has none).

@@ -20,6 +20,7 @@ namespace {
 
 struct StatsChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class FakeCounters : public BtlActivityCounters {

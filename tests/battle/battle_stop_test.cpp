@@ -18,6 +18,7 @@ namespace {
 
 struct BareChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class BattleStopTest : public ::testing::Test {

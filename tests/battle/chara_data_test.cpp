@@ -21,6 +21,7 @@ namespace {
 // that shows its own behaviour.
 struct AbsentChara : CHARA_DATA {
   uint8_t GetExist() const override { return 0; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 struct FieldCase {

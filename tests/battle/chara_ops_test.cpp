@@ -19,6 +19,7 @@ namespace {
 
 struct LiveChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class CharaOpsTest : public ::testing::Test {

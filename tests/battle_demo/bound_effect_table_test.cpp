@@ -19,6 +19,7 @@ namespace {
 
 struct TestChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 constexpr const char *kTable = R"(Chara_BoundEff_Table <- { Status = [

@@ -735,6 +735,7 @@ TEST(NetBattleSounds, ASoundOfAFrameThatRolledAwayIsStopped) {
 
 struct KeyChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 // The key of a sound request names the sound, who asked and at which move

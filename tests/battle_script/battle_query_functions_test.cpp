@@ -25,6 +25,7 @@ namespace {
 
 struct QueryChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class BattleQueryTest : public ::testing::Test {

@@ -26,6 +26,7 @@ using namespace battle_script;
 
 struct BoundChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 // Two statuses: 0 with a finalize move and two steps, 1 without one.

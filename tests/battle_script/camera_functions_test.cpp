@@ -22,6 +22,7 @@ namespace {
 
 struct CameraChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class CameraFunctionsTest : public ::testing::Test {

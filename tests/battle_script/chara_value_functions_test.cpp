@@ -23,6 +23,7 @@ namespace {
 
 struct ValueChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class CharaValueTest : public ::testing::Test {

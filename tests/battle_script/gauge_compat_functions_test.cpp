@@ -26,6 +26,7 @@ namespace {
 
 struct DdcObject : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 class GaugeCompatTest : public ::testing::Test {

@@ -29,6 +29,7 @@ using namespace battle_script;
 
 struct PresentChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 // What the display and the music were asked for.

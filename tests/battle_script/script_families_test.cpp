@@ -23,6 +23,7 @@ namespace {
 
 struct FamilyChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
   int32_t IsExist() const override { return alive; }
   int32_t alive = 1;
 };

@@ -28,6 +28,7 @@ using namespace battle_script;
 
 struct SoundChara : CHARA_DATA {
   uint8_t GetExist() const override { return 1; }
+  int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
 struct SoundStop {

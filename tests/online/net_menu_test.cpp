@@ -550,6 +550,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
     }
     bool PrepareReplay(int32_t) override { return false; }
     bool PrepareTrainingWait() override { return false; }
+    bool PrepareRoomBattle() override { return false; }
   } host;
   Rig s;
   NetworkMenuScene scene_object(s.menu, s.worker, host);

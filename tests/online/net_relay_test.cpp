@@ -23,6 +23,7 @@ class TestClock : public NetClock {
  public:
   uint64_t Now() const override { return now; }
   uint64_t Frequency() const override { return 6000; }
+  bool Available() const override { return true; }
   uint64_t now = 1;
 };
 

@@ -57,6 +57,8 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     std::vector<RoomListEntry> Rooms() override { return {}; }
     int32_t RoomPhase() override { return 0; }
     int32_t RoomMembers() override { return 0; }
+    RoomScreenLink* ScreenLink() override { return nullptr; }
+    bool ScreenStart(bool, RoomScreenStart*) override { return false; }
     void Leave() override {}
     bool Busy() override { return false; }
   } rooms;

@@ -49,6 +49,7 @@ struct ScriptedScreenRoom : RoomScreenLink {
   void MemberEventDone() override { ++member_events; }
   void AnswerTraining(bool) override {}
   void PlaySound(int32_t) override {}
+  bool RemoveMember(int32_t, uint64_t) override { return false; }
 
   RoomScreenView view = [] {
     RoomScreenView v;

@@ -39,6 +39,7 @@ class FakeRoom final : public RoomScreenLink {
   void MemberEventDone() override { ++events; }
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void PlaySound(int32_t) override {}
+  bool RemoveMember(int32_t, uint64_t) override { return false; }
 
   RoomScreenView view;
   bool takes_picks = true;

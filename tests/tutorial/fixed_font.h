@@ -20,6 +20,7 @@ struct DrawnOp {
 class RecordingOps final : public tutorial::MessageTextOps {
  public:
   int32_t Width(std::string_view unit) override { return unit.size() == 1 ? 10 : 20; }
+  int32_t FontScaleY() override { return 100; }
   void DrawChar(int32_t x, int32_t y, std::string_view unit, uint32_t colour, bool, int32_t) override {
     ops.push_back({std::string(unit), x, y, colour});
   }

@@ -280,7 +280,7 @@ struct CHARA_DATA {
   virtual int32_t IsExist() const { return 1; }                  // 1
   virtual CHARA_DATA* GetSelf() { return nullptr; }              // 2
   virtual int32_t GetObjectKind() const { return 0; }            // 3
-  virtual int32_t CheckEraseByEvent(BtlObjectsState& objects, CharaEraseEvent* event) { return 0; }  // 4
+  virtual int32_t CheckEraseByEvent(BtlObjectsState& objects, CharaEraseEvent* event) = 0;  // 4
   virtual void GetStartPos(int32_t out[2]) const;                // 5
   virtual void SetStartPos(const int32_t pos[2]) {}              // 6
   virtual void ClearStartPos() {}                                // 7
@@ -543,6 +543,8 @@ struct PLAYER_DATA : CHARA_DATA {
   int32_t IsExist() const override { return exist != 0 ? 1 : 0; }
   CHARA_DATA* GetSelf() override { return this; }
   int32_t GetObjectKind() const override { return 1; }
+  // Only effects go with an erasing event; a fighter stays.
+  int32_t CheckEraseByEvent(BtlObjectsState&, CharaEraseEvent*) override { return 0; }
   void GetStartPos(int32_t out[2]) const override;
   void SetStartPos(const int32_t pos[2]) override;
   void ClearStartPos() override;
