@@ -589,7 +589,7 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.stage_panel));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.stage_panel, &LoadSelectLineSound));
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene());
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.arcade_plates));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.win_demo_select, hosts.win_demo_panels}));

@@ -28,7 +28,9 @@ class SelectLineElement : public SingleVoiceLine {
   std::unique_ptr<audio::CSoundEffect_Element> element_;
 };
 
-std::unique_ptr<SingleVoiceLine> LoadSelectLineElement(const std::string& path) {
+}  // namespace
+
+std::unique_ptr<SingleVoiceLine> LoadSelectLineSound(const std::string& path) {
   audio::CSoundEffect_Manager& manager = audio::SoundEffectManager();
   std::unique_ptr<audio::CSoundEffect_Element> e = audio::CSoundEffect_Element::Create(&manager);
   if (!e) return nullptr;
@@ -37,14 +39,6 @@ std::unique_ptr<SingleVoiceLine> LoadSelectLineElement(const std::string& path) 
   if (!e->LoadFile(path) && manager.device != nullptr)
     std::fprintf(stderr, "single-player menu: select voice %s.wav does not load; that line stays silent\n", path.c_str());
   return std::make_unique<SelectLineElement>(std::move(e));
-}
-
-std::atomic<SingleVoiceLoader> g_select_line_loader{&LoadSelectLineElement};
-
-}  // namespace
-
-void SingleCharaVoice_SetLoader(SingleVoiceLoader loader) {
-  g_select_line_loader.store(loader != nullptr ? loader : &LoadSelectLineElement, std::memory_order_release);
 }
 
 std::string SingleCharaVoicePath(const std::string& name, int32_t line) {
@@ -89,9 +83,8 @@ void CSingleCharaVoice::ThreadMain() {
       continue;
     }
     // A character without a name keeps no lines: the sequence runs silent.
-    const SingleVoiceLoader load = g_select_line_loader.load(std::memory_order_acquire);
-    if (!loaded_name_.empty())
-      for (int32_t n = 0; n < 3; ++n) voices[static_cast<size_t>(n)] = load(SingleCharaVoicePath(loaded_name_, n));
+    if (!loaded_name_.empty() && load_ != nullptr)
+      for (int32_t n = 0; n < 3; ++n) voices[static_cast<size_t>(n)] = load_(SingleCharaVoicePath(loaded_name_, n));
     load_word.store(kLoadWaiting, std::memory_order_release);
   }
   load_word.store(kLoadEnded, std::memory_order_release);

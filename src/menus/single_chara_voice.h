@@ -34,11 +34,12 @@ class SingleVoiceLine {
   virtual bool IsPlaying() const = 0;
 };
 
-// Makes the line of `path`; null leaves the line silent. The default goes
-// through the sound-effect manager (a missing file or no sound device gives
-// a line that plays nothing); tests put their own.
+// Makes the line of `path`; null leaves the line silent. The voice object
+// is handed its loader when it is made (tests hand in their own).
 using SingleVoiceLoader = std::unique_ptr<SingleVoiceLine> (*)(const std::string& path);
-void SingleCharaVoice_SetLoader(SingleVoiceLoader loader);  // null: the default
+// The game's loader: through the sound-effect manager (a missing file or no
+// sound device gives a line that plays nothing).
+std::unique_ptr<SingleVoiceLine> LoadSelectLineSound(const std::string& path);
 
 // "./se/charaselect_se/<name>/<name>_00_400<line>", "" for an empty name.
 std::string SingleCharaVoicePath(const std::string& name, int32_t line);
@@ -57,7 +58,8 @@ class CSingleCharaVoice {
   static constexpr int32_t kLoadEnded = 2;
   static constexpr int32_t kLoadNone = -1;
 
-  CSingleCharaVoice() = default;
+  // `load` runs on the loader thread; null keeps every line silent.
+  explicit CSingleCharaVoice(SingleVoiceLoader load) : load_(load) {}
   CSingleCharaVoice(const CSingleCharaVoice&) = delete;
   CSingleCharaVoice& operator=(const CSingleCharaVoice&) = delete;
   ~CSingleCharaVoice();
@@ -100,6 +102,7 @@ class CSingleCharaVoice {
   void ThreadMain();
   void JoinLoader();
 
+  const SingleVoiceLoader load_;
   std::atomic<uint8_t> stop_{0};
   std::atomic<int32_t> load_word{kLoadNone};
   // The loaded character's name, looked up on the game thread as the load

@@ -166,7 +166,8 @@ SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
 
 // ---- the menu object ----
 
-CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel) : stage_panel_(stage_panel) {
+CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel, SingleVoiceLoader voice_loader)
+    : voice(voice_loader), stage_panel_(stage_panel) {
   options::ProfileViewRequest = 0;
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
@@ -951,11 +952,11 @@ void SingleMenu_Shutdown() {
   g_menu = nullptr;
 }
 
-SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel) {
+SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
-    g_menu = new CSingleMenu(&stage_panel);
+    g_menu = new CSingleMenu(&stage_panel, voice_loader);
     // The fighters' cells of the last battle are not the grid's: the cache
     // starts empty for the menu's own pictures.
     gfx::ClearMrv6TextureCache();
@@ -1080,11 +1081,13 @@ namespace {
 // Both read their pads themselves.
 class SingleMenuSceneObject : public InputScene {
  public:
-  explicit SingleMenuSceneObject(tutorial::LessonStagePanel& stage_panel) : stage_panel_(stage_panel) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(stage_panel_); }
+  SingleMenuSceneObject(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader)
+      : stage_panel_(stage_panel), voice_loader_(voice_loader) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(stage_panel_, voice_loader_); }
 
  private:
   tutorial::LessonStagePanel& stage_panel_;
+  const SingleVoiceLoader voice_loader_;
 };
 
 class SingleBattleStartSceneObject : public InputScene {
@@ -1094,8 +1097,9 @@ class SingleBattleStartSceneObject : public InputScene {
 
 }  // namespace
 
-std::unique_ptr<SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel) {
-  return std::make_unique<SingleMenuSceneObject>(stage_panel);
+std::unique_ptr<SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel,
+                                                 SingleVoiceLoader voice_loader) {
+  return std::make_unique<SingleMenuSceneObject>(stage_panel, voice_loader);
 }
 
 std::unique_ptr<SceneObject> MakeSingleBattleStartScene() {

@@ -115,7 +115,9 @@ class CSingleMenu {
  public:
   // The challenges' menu offers the stage and music on `stage_panel`
   // (null: no choice).
-  explicit CSingleMenu(tutorial::LessonStagePanel* stage_panel);
+  // `voice_loader` makes the grid's select lines (LoadSelectLineSound in the
+  // game).
+  CSingleMenu(tutorial::LessonStagePanel* stage_panel, SingleVoiceLoader voice_loader);
   ~CSingleMenu();
   CSingleMenu(const CSingleMenu&) = delete;
   CSingleMenu& operator=(const CSingleMenu&) = delete;
@@ -227,11 +229,12 @@ CSingleMenu* SingleMenu_Current();
 void SingleMenu_Shutdown();
 
 // The scenes' frames, each handing back the scene it leaves for.
-scene::SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel);
+scene::SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader);
 scene::SceneChange SingleBattleStartScene_Update();
 // Their objects (the framework scenes' set holds them); the panel outlives
 // the menu's.
-std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel);
+std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel,
+                                                       SingleVoiceLoader voice_loader);
 std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();
 
 // The episode a decide on the episode list chose for scene 48: its talk

@@ -55,13 +55,17 @@ std::unique_ptr<SingleVoiceLine> LoadLogged(const std::string& path) {
   return std::make_unique<LoggedLine>(path);
 }
 
+// The fixture's voice loads through the loader the test picks.
+SingleVoiceLoader g_loader = &LoadLogged;
+std::unique_ptr<SingleVoiceLine> LoadPicked(const std::string& path) { return g_loader(path); }
+
 std::string Line(const char* name, int n) { return SingleCharaVoicePath(name, n); }
 
 class SingleCharaVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log = LineLog{};
-    SingleCharaVoice_SetLoader(&LoadLogged);
+    g_loader = &LoadLogged;
     std::vector<battle::CBtlCharaTableEntry> entries(3);
     const char* names[] = {"demo_a", "demo_b", ""};
     for (int32_t i = 0; i < 3; ++i) {
@@ -76,7 +80,7 @@ class SingleCharaVoiceTest : public ::testing::Test {
   }
   void TearDown() override {
     voice_.Reset();
-    SingleCharaVoice_SetLoader(nullptr);
+    g_loader = &LoadLogged;
   }
   // Waits for the loader to start and for a load handed over to finish,
   // so that the frames count as they would with lines that load at once.
@@ -101,7 +105,7 @@ class SingleCharaVoiceTest : public ::testing::Test {
     }
     return -1;
   }
-  CSingleCharaVoice voice_;
+  CSingleCharaVoice voice_{&LoadPicked};
 };
 
 TEST_F(SingleCharaVoiceTest, RestingPlaysTheFirstLineAfter300FramesAndTheSecond300AfterTheFirstEnds) {
@@ -184,7 +188,7 @@ std::unique_ptr<SingleVoiceLine> LoadBehindGate(const std::string& path) {
 
 TEST_F(SingleCharaVoiceTest, LinesLoadOnTheLoaderWhileTheFramesGoOn) {
   g_gate_open = false;
-  SingleCharaVoice_SetLoader(&LoadBehindGate);
+  g_loader = &LoadBehindGate;
   voice_.Request(1);
   for (int i = 0; i < 400; ++i) voice_.Update();
   EXPECT_TRUE(voice_.LoadRunning());
@@ -197,7 +201,7 @@ TEST_F(SingleCharaVoiceTest, LinesLoadOnTheLoaderWhileTheFramesGoOn) {
   EXPECT_EQ(FramesUntilPlayed(5), 1);
   EXPECT_EQ(g_log.played, (std::vector<std::string>{Line("demo_b", 0)}));
 
-  CSingleCharaVoice without_loader;
+  CSingleCharaVoice without_loader(&LoadLogged);
   without_loader.Request(0);
   for (int i = 0; i < 400; ++i) without_loader.Update();
   EXPECT_FALSE(without_loader.IsReady());

@@ -115,7 +115,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(SingleBattleStartScene_Update());
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(test_support::StagePanel()));
+      scene::ApplySceneChange(SingleMenuScene_Update(test_support::StagePanel(), voice_loader_));
     }
     SettleVoiceLoader();
   }
@@ -159,6 +159,9 @@ class SingleMenuSceneTest : public ::testing::Test {
     return -1;
   }
   TempGameFolder folder_;
+  // The grid's select lines: the game's loader (silent without a sound
+  // device) unless a test hands in its own.
+  SingleVoiceLoader voice_loader_ = &LoadSelectLineSound;
 };
 
 TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFade) {
@@ -546,7 +549,7 @@ std::unique_ptr<SingleVoiceLine> LoadNoted(const std::string& path) {
 
 TEST_F(SingleMenuSceneTest, TheCharacterUnderTheCursorSpeaksAfterRestingAndWhenPicked) {
   g_voice_calls.clear();
-  SingleCharaVoice_SetLoader(&LoadNoted);
+  voice_loader_ = &LoadNoted;
   Enter(1);
   // Moving on before the rest is over keeps demo_a silent.
   Idle(200);
@@ -568,7 +571,6 @@ TEST_F(SingleMenuSceneTest, TheCharacterUnderTheCursorSpeaksAfterRestingAndWhenP
   // The mode list does not move the grid's cursor: nothing more is said.
   Idle(700);
   EXPECT_EQ(played().size(), 2u);
-  SingleCharaVoice_SetLoader(nullptr);
 }
 
 }  // namespace
