@@ -22,6 +22,7 @@
 #include "gfx/image_codec.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/online_game.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
@@ -35,14 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 
-// The title, the main menu, three steps down to the network entry.
-constexpr const char* kToNetwork =
-    "60 5 5     # the title loads and waits\n"
-    "1 5A 5     # the main menu\n"
-    "46 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # network: the sign-in\n";
-constexpr int kSignInFrames = 600;
 // From the root menu's first row to player match's create menu (a new
 // player is asked the level first and takes the first), then its first
 // row: the room is made.
@@ -108,7 +101,7 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   testsupport::WriteServerSettings(friend_dir, server, false, "Friend");
   ASSERT_TRUE(MakeFriends(server, host_dir, "Host", friend_dir, "Friend"));
 
-  const std::string head = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n";
+  const std::string head = testsupport::PadsToNetworkMenu();
   const std::string host_to_room = head + kMakeRoom + std::to_string(kRoomMade) + " 5 5\n";
   const int invite_frame = FramesOf(host_to_room);
   const std::string host_pads = host_to_room + std::to_string(kAfterFrames) + " 5 5\n";
@@ -117,13 +110,10 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   std::ofstream(host_dir + "/keys.txt", std::ios::binary) << host_keys;
   // The friend waits on the root menu.
   const std::string friend_pads = head + std::to_string(invite_frame + kAfterFrames) + " 5 5\n";
-  RunningGame host({"--runtime-dir", host_dir, "--save", host_dir, "--headless", "--pads",
-                    WritePadsFile(host_dir, host_pads), "--keys", host_dir + "/keys.txt", "--server", server.address,
-                    "--print-screen-at", std::to_string(picture_frame), "--frames",
-                    std::to_string(FramesOf(host_pads))});
-  RunningGame guest({"--runtime-dir", friend_dir, "--save", friend_dir, "--headless", "--no-draw", "--pads",
-                     WritePadsFile(friend_dir, friend_pads), "--server", server.address, "--frames",
-                     std::to_string(FramesOf(friend_pads))});
+  RunningGame host(testsupport::MenuPlayerArgs(
+      server, {host_dir, "Host", host_pads, true,
+               {"--keys", host_dir + "/keys.txt", "--print-screen-at", std::to_string(picture_frame)}}));
+  RunningGame guest(testsupport::MenuPlayerArgs(server, {friend_dir, "Friend", friend_pads, false, {}}));
   // Over once both rooms hold the two of them (or a game ends).
   const auto deadline = Clock::now() + std::chrono::minutes(3);
   while (Clock::now() < deadline && host.Alive() && guest.Alive()) {

@@ -26,14 +26,6 @@ namespace room_kick_e2e {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<RunningGame> StartGame(const testsupport::VrkgameServerProcess& server, const std::string& save,
-                                       const std::string& name, const std::vector<std::string>& args) {
-  testsupport::OnlineGameStart how;
-  how.address_in_settings = false;
-  how.name = name;
-  return testsupport::StartOnlineGame(server, save, args, how);
-}
-
 // One press of `input` (a pad script's player 1 field), then a half-second
 // wait for the window it opens.
 std::string Press(const std::string& input) { return "1 " + input + " 5\n30 5 5\n"; }
@@ -53,7 +45,7 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     const std::string leave = Press("5P") + Press("2") + Press("5A") + Press("8") + Press("5A");
     const std::string owner_pads = root + "/owner_pads.txt";
     std::ofstream(owner_pads, std::ios::binary) << "900 5 5\n" + kick + "1500 5 5\n" + leave;
-    const std::unique_ptr<RunningGame> owner = StartGame(
+    const std::unique_ptr<RunningGame> owner = testsupport::StartNamedOnlineGame(
         server, root + "/owner", "Owner", {"--room-host", "2", "--pads", owner_pads, "--frames", "6000"});
     std::smatch m;
     const std::regex hosting("--room: hosting room ([0-9]+) of 2 slots\n");
@@ -62,7 +54,7 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     ASSERT_TRUE(std::regex_search(said, m, hosting));
     const std::string lobby = m[1];
     const std::vector<std::string> join = {"--room-join", lobby, "--frames", "6000"};
-    const std::unique_ptr<RunningGame> guest = StartGame(server, root + "/guest", "Guest", join);
+    const std::unique_ptr<RunningGame> guest = testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", join);
     ASSERT_TRUE(guest->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest->Report();
     const GameRun out = guest->WaitUntil(deadline);
@@ -75,7 +67,7 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     EXPECT_EQ(out.out.find("--room: battle"), std::string::npos) << out.out;
 
     // The same player (the same save, so the same account) tries again.
-    const std::unique_ptr<RunningGame> again = StartGame(server, root + "/guest", "Guest", join);
+    const std::unique_ptr<RunningGame> again = testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", join);
     const GameRun retry = again->WaitUntil(deadline);
     const GameRun host = owner->WaitUntil(deadline);
     // Its room ends without a slot: refused (or, when the two games' new

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gfx/image_codec.h"
+#include "support/online_game.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
@@ -47,14 +48,6 @@ struct Band {
 constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
-// The title, the main menu, three steps down to the network entry.
-constexpr const char* kToNetwork =
-    "60 5 5     # the title loads and waits\n"
-    "1 5A 5     # the main menu\n"
-    "46 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # network: the sign-in\n";
-constexpr int kSignInFrames = 600;
 // From the root menu's first row down to player match and its sub-list;
 // a new player is asked the level first, and takes the first.
 constexpr const char* kToPlayerMatch =
@@ -99,13 +92,6 @@ std::string Presses(int count) {
   return pads;
 }
 
-// A save folder whose settings trust the server and name the player (the
-// server is named on the command line).
-std::string SaveFor(const std::string& dir, const testsupport::VrkgameServerProcess& server, const char* name) {
-  testsupport::WriteServerSettings(dir, server, false, name);
-  return dir;
-}
-
 // The room list, the room and the result window are on the seeker's screen
 // at the pictures' frames; they are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListEndToEnd.*'
@@ -114,9 +100,9 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string root = MakeTempDir("room_list");
   testsupport::VrkgameServerProcess server(std::filesystem::path(root) / "server");
   VRK_REQUIRE_SERVER(server);
-  const std::string maker_dir = SaveFor(root + "/maker", server, "Maker");
-  const std::string seeker_dir = SaveFor(root + "/seeker", server, "Seeker");
-  const std::string head = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n";
+  const std::string maker_dir = root + "/maker";
+  const std::string seeker_dir = root + "/seeker";
+  const std::string head = testsupport::PadsToNetworkMenu();
   const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
   const std::string seeker_in_room =
       seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
@@ -133,17 +119,13 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
   const int room_frame = FramesOf(seeker_in_room) - 10;
   const int window_frame = FramesOf(seeker_back) - 10;
-  std::filesystem::create_directories(maker_dir);
-  std::filesystem::create_directories(seeker_dir);
-  RunningGame maker({"--runtime-dir", maker_dir, "--save", maker_dir, "--headless", "--no-draw", "--pads",
-                     WritePadsFile(maker_dir, maker_pads), "--server", server.address, "--online-battle-frames",
-                     "600", "--online-battle-cpu", "--frames", std::to_string(FramesOf(maker_pads))});
-  RunningGame seeker({"--runtime-dir", seeker_dir, "--save", seeker_dir, "--headless", "--pads",
-                      WritePadsFile(seeker_dir, seeker_pads), "--server", server.address, "--print-screen-at",
-                      std::to_string(list_frame) + "," + std::to_string(room_frame) + "," +
-                          std::to_string(window_frame),
-                      "--online-battle-frames", "600", "--online-battle-cpu", "--frames",
-                      std::to_string(FramesOf(seeker_pads))});
+  RunningGame maker(testsupport::MenuPlayerArgs(
+      server, {maker_dir, "Maker", maker_pads, false, {"--online-battle-frames", "600", "--online-battle-cpu"}}));
+  RunningGame seeker(testsupport::MenuPlayerArgs(
+      server, {seeker_dir, "Seeker", seeker_pads, true,
+               {"--print-screen-at",
+                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(window_frame),
+                "--online-battle-frames", "600", "--online-battle-cpu"}}));
   // Over once the owner's room has held the guest and lost it again (or a
   // game ends).
   // Over once the owner's room has held the guest, come back from the

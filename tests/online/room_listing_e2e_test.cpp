@@ -23,6 +23,7 @@
 #include "netmenu/net_room_list.h"
 #include "online/net_receive_control.h"
 #include "session_tasks/service_player.h"
+#include "support/online_game.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
@@ -39,13 +40,6 @@ constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
-constexpr const char* kToNetwork =
-    "60 5 5     # the title loads and waits\n"
-    "1 5A 5     # the main menu\n"
-    "46 5 5\n"
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # network: the sign-in\n";
-constexpr int kSignInFrames = 600;
 constexpr const char* kToSearch =
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 5A 5     # player match: a new player's level is asked first\n"
@@ -95,14 +89,11 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
   ASSERT_EQ(allowed.size(), 8u);
 
   const std::string dir = root + "/seeker";
-  testsupport::WriteServerSettings(dir, server, false, "Seeker");
-  const std::string to_list = std::string(kSkipBootPads) + kToNetwork + std::to_string(kSignInFrames) + " 5 5\n" +
-                              kToSearch;
+  const std::string to_list = testsupport::PadsToNetworkMenu() + kToSearch;
   const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n";
   const int picture_frame = FramesOf(to_list) + kListFrames - 60;
-  RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", WritePadsFile(dir, pads), "--server",
-                    server.address, "--print-screen-at", std::to_string(picture_frame), "--frames",
-                    std::to_string(FramesOf(pads))});
+  RunningGame game(testsupport::MenuPlayerArgs(
+      server, {dir, "Seeker", pads, true, {"--print-screen-at", std::to_string(picture_frame)}}));
   const auto deadline = Clock::now() + std::chrono::minutes(3);
   while (Clock::now() < deadline && game.Alive()) {
     if (CountOf(game.OutputSoFar(), "network menu: the room list shows") == 1 &&

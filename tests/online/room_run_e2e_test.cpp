@@ -38,16 +38,6 @@ namespace room_run_e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// One game process over a save folder of its own whose settings trust the
-// server and name its player; the server is named on its command line.
-std::unique_ptr<RunningGame> StartGame(const testsupport::VrkgameServerProcess& server, const std::string& save,
-                                       const std::string& name, const std::vector<std::string>& args) {
-  testsupport::OnlineGameStart how;
-  how.address_in_settings = false;
-  how.name = name;
-  return testsupport::StartOnlineGame(server, save, args, how);
-}
-
 // What a game said of battle n: "over (played out): frame F, winner W,
 // checksum C", from F on; empty when it said nothing.
 std::string BattleLine(const std::string& out, int n) {
@@ -104,7 +94,7 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
                                               "--online-battle-cpu", "--frames", "9000"};
     std::vector<std::string> args = {"--room-host", "3", "--room-rules", "0,0,0", "--pads", owner_pads};
     args.insert(args.end(), battles.begin(), battles.end());
-    const std::unique_ptr<RunningGame> owner = StartGame(server, root + "/owner", "Owner", args);
+    const std::unique_ptr<RunningGame> owner = testsupport::StartNamedOnlineGame(server, root + "/owner", "Owner", args);
     std::smatch m;
     const std::regex hosting("--room: hosting room ([0-9]+) of 3 slots\n");
     ASSERT_TRUE(owner->WaitForOutput(hosting, deadline)) << owner->Report();
@@ -113,11 +103,11 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const std::string lobby = m[1];
     args = {"--room-join", lobby, "--pads", guest_pads};
     args.insert(args.end(), battles.begin(), battles.end());
-    const std::unique_ptr<RunningGame> guest1 = StartGame(server, root + "/guest1", "Guest1", args);
+    const std::unique_ptr<RunningGame> guest1 = testsupport::StartNamedOnlineGame(server, root + "/guest1", "Guest1", args);
     ASSERT_TRUE(
         guest1->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest1->Report();
-    const std::unique_ptr<RunningGame> guest2 = StartGame(server, root + "/guest2", "Guest2", args);
+    const std::unique_ptr<RunningGame> guest2 = testsupport::StartNamedOnlineGame(server, root + "/guest2", "Guest2", args);
     const std::regex whole("--room: in the room in slot ([0-2]), owner slot 0, order 0,1,2\n");
     RunningGame* games[3] = {owner.get(), guest1.get(), guest2.get()};
     for (int i = 0; i < 3; ++i) {

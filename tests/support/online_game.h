@@ -34,4 +34,52 @@ inline std::unique_ptr<RunningGame> StartOnlineGame(const VrkgameServerProcess& 
   return std::make_unique<RunningGame>(full, start);
 }
 
+// One game of a test that starts its players by name, the server named on
+// the command line (the settings only trust it).
+inline std::unique_ptr<RunningGame> StartNamedOnlineGame(const VrkgameServerProcess& server,
+                                                         const std::filesystem::path& save, const std::string& name,
+                                                         const std::vector<std::string>& args) {
+  OnlineGameStart how;
+  how.address_in_settings = false;
+  how.name = name;
+  return StartOnlineGame(server, save, args, how);
+}
+
+// The pads from the plain start to the network menu's root menu: the boot
+// skipped, the title, the main menu, three steps down to the network
+// entry, and the sign-in's wait.
+inline constexpr const char* kTitleToNetworkPads =
+    "60 5 5     # the title loads and waits\n"
+    "1 5A 5     # the main menu\n"
+    "46 5 5\n"
+    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+    "1 5A 5     # network: the sign-in\n";
+inline constexpr int kNetworkSignInFrames = 600;
+inline std::string PadsToNetworkMenu() {
+  return std::string(kSkipBootPads) + kTitleToNetworkPads + std::to_string(kNetworkSignInFrames) + " 5 5\n";
+}
+
+// A player of a test walked through the menus by its pads from the plain
+// start: its save and runtime folder `dir` (the settings trust the server
+// and name the player), headless, the server on the command line, the run
+// as long as its pads.
+struct MenuPlayer {
+  std::string dir;
+  std::string name;
+  std::string pads;
+  // Drawn, for a test that keeps pictures; else --no-draw.
+  bool draw = false;
+  // Further arguments (--keys, --print-screen-at, the battle's own).
+  std::vector<std::string> args;
+};
+inline std::vector<std::string> MenuPlayerArgs(const VrkgameServerProcess& server, const MenuPlayer& player) {
+  WriteServerSettings(player.dir, server, false, player.name);
+  std::vector<std::string> args = {"--runtime-dir", player.dir, "--save", player.dir, "--headless"};
+  if (!player.draw) args.push_back("--no-draw");
+  args.insert(args.end(), {"--pads", WritePadsFile(player.dir, player.pads), "--server", server.address});
+  args.insert(args.end(), player.args.begin(), player.args.end());
+  args.insert(args.end(), {"--frames", std::to_string(FramesOf(player.pads))});
+  return args;
+}
+
 }  // namespace testsupport
