@@ -70,13 +70,12 @@ set(NOT_FOR_SIMULATION gfx text audio movie input text_entry)
 # shrinks, and the check names an entry that no longer matches anything so it
 # can be struck off (without failing: the move that fixes it may land first).
 set(KNOWN_VIOLATIONS
-  # The battle's drawing still draws the training's menu and lesson panels
-  # and the network overlay: those views move to their modes' folders.
+  # The battle's drawing still draws the training's menu and lesson panels:
+  # those views move to their modes' folders.
   "src/battle_view/battle_presenter.cpp -> training"
   "src/battle_view/battle_presenter.cpp -> tutorial"
   "src/battle_view/mode_overlays.cpp -> training"
   "src/battle_view/training_menu_view.cpp -> training"
-  "src/battle_view/battle_scene.cpp -> netmenu"
   # The training's pause menu still opens the menus' command list: the list
   # moves down to a leaf screen.
   "src/training/command_view.cpp -> menus"

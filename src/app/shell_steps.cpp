@@ -107,6 +107,7 @@
 #include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
+#include "netmenu/net_menu.h"
 #include "battle/side_timer.h"
 #include "scene/glyph_text.h"
 #include "scene/pani_script.h"
@@ -439,7 +440,7 @@ void InitDrawingFontsAndScenes() {
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.
   static battle_view::DispatcherSceneHost scene_host(
-      [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); });
+      [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }, &netmenu::BattleNetMenuView);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
   // The computer player, beside the CPU block of the battle state image.
   static cpu::CpuController cpu_host;

@@ -3,7 +3,6 @@
 #include "battle/battle_mode.h"
 #include "battle/records/frame_input.h"
 #include "battle_view/battle_pads.h"
-#include "netmenu/net_menu.h"
 #include "scene/credit_service.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
@@ -45,7 +44,7 @@ void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
 }
 void DispatcherSceneHost::SetCreditFlag(int32_t value) { GetAppCredit().SetEntryKind(value); }
 bool DispatcherSceneHost::CreditOrStartPushed() { return GetAppCredit().IsCoinOrStart(); }
-BtlNetMenuView DispatcherSceneHost::NetMenu() { return netmenu::BattleNetMenuView(); }
+BtlNetMenuView DispatcherSceneHost::NetMenu() { return net_menu_(); }
 
 void DispatcherSceneHost::ClearObjectNumberRequests() { g_ObjNumManager.ClearFrameLists(); }
 

@@ -37,14 +37,15 @@ void BattleScene_Begin(std::shared_ptr<battle::Battle> battle);
 
 // The dispatcher's scene number, its broken-session check (with the check
 // switch on), its scene changes, the credit service's flag word and its
-// coin and start keys, and the network menu as the credit flag reads it. A
-// finished match leaves for the win demo unless the shell's keeper says a
-// run of its own holds the battle.
+// coin and start keys, and the network menu as the credit flag reads it
+// (from the view the shell hands in). A finished match leaves for the win
+// demo unless the shell's keeper says a run of its own holds the battle.
 class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
   // `keeps_match`: true while a run of the shell's own owns the battle
-  // (null: none ever does).
-  explicit DispatcherSceneHost(bool (*keeps_match)()) : keeps_match_(keeps_match) {}
+  // (null: none ever does). `net_menu`: the network menu as it stands.
+  DispatcherSceneHost(bool (*keeps_match)(), battle::BtlNetMenuView (*net_menu)())
+      : keeps_match_(keeps_match), net_menu_(net_menu) {}
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
   void ChangeScene(int32_t scene, int32_t entry_code) override;
@@ -56,6 +57,7 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
 
  private:
   bool (*keeps_match_)();
+  battle::BtlNetMenuView (*net_menu_)();
 };
 
 }  // namespace battle_view

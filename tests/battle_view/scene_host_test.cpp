@@ -1,6 +1,6 @@
 // The battle's scene host leaves a finished match for the win demo unless
 // the keeper it was built with says a run of the shell's own holds the
-// battle.
+// battle, and answers the network menu the view it was built with shows.
 #include <gtest/gtest.h>
 
 #include "battle_view/battle_scene.h"
@@ -9,6 +9,9 @@ namespace {
 
 bool g_keeps = false;
 bool Keeper() { return g_keeps; }
+battle::BtlNetMenuView NoMenu() { return {}; }
+battle::BtlNetMenuView g_menu;
+battle::BtlNetMenuView ShownMenu() { return g_menu; }
 
 TEST(DispatcherSceneHost, AFinishedMatchLeavesUnlessTheKeeperHoldsIt) {
   struct Case {
@@ -19,10 +22,22 @@ TEST(DispatcherSceneHost, AFinishedMatchLeavesUnlessTheKeeperHoldsIt) {
   const Case cases[] = {{nullptr, false, true}, {Keeper, false, true}, {Keeper, true, false}};
   for (const Case& c : cases) {
     g_keeps = c.keeps;
-    battle_view::DispatcherSceneHost host(c.keeper);
+    battle_view::DispatcherSceneHost host(c.keeper, &NoMenu);
     EXPECT_EQ(host.LeavesFinishedMatch(), c.leaves) << (c.keeper != nullptr) << c.keeps;
   }
   g_keeps = false;
+}
+
+TEST(DispatcherSceneHost, TheNetworkMenuIsTheOneItsViewShowsFrameByFrame) {
+  battle_view::DispatcherSceneHost host(nullptr, &ShownMenu);
+  EXPECT_FALSE(host.NetMenu().exists);
+  g_menu = battle::BtlNetMenuView{true, battle::kNetMenuStateRoom, true, false};
+  const battle::BtlNetMenuView seen = host.NetMenu();
+  EXPECT_TRUE(seen.exists);
+  EXPECT_EQ(seen.state, battle::kNetMenuStateRoom);
+  EXPECT_TRUE(seen.room_flag);
+  EXPECT_FALSE(seen.menu_open);
+  g_menu = {};
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ inline tutorial::LessonBattleHost& LessonHost() {
   static tutorial::LessonBattleHost host;
   return host;
 }
-// The scene host with no run of the shell's own keeping a finished match.
+// The scene host with no run of the shell's own keeping a finished match,
+// and no network menu.
+inline battle::BtlNetMenuView NoNetworkMenu() { return {}; }
 inline battle_view::DispatcherSceneHost& SceneHost() {
-  static battle_view::DispatcherSceneHost host(nullptr);
+  static battle_view::DispatcherSceneHost host(nullptr, &NoNetworkMenu);
   return host;
 }
 
