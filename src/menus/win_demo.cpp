@@ -174,7 +174,7 @@ int32_t CScene_WinDemo::LoadWinMessage() {
 int32_t CScene_WinDemo::Setup(int32_t kind, bool load_all) {
   Release();
   message_kind = kind;
-  table = std::make_unique<CWinMessageTableCSV>();
+  table = std::make_unique<CWinMessageTableCSV>(GameWinMesTableSources());
   table->Load(0, kWinMesTablePath);
   texture.LoadCgImageFont();
   texture.LoadLineCgTexture();

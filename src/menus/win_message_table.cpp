@@ -21,12 +21,8 @@ constexpr size_t kFieldMax = 255;
 constexpr unsigned char kMark0 = 0x81, kMark1 = 0xA1;
 
 const WinMesTableLotCallbackInfo* g_lottery = nullptr;
-WinMesNameLookup g_name_lookup;
-WinMesLotteryContext g_lottery_context;
-core::RandGenState* g_rand_gen = nullptr;
 
-const char* MasterName(int32_t chara) {
-  if (g_name_lookup) return g_name_lookup(chara);
+const char* BattleTableMasterName(int32_t chara) {
   const auto& entries = battle::BtlCharaTable().entries;
   if (chara < 0 || chara >= static_cast<int32_t>(entries.size())) return nullptr;
   const battle::CBtlCharaTableEntry& e = entries[static_cast<size_t>(chara)];
@@ -114,6 +110,7 @@ WinMesTableSection::WinMesTableSection() {
     for (int32_t& e : row) e = -1;
 }
 
+CWinMessageTableCSV::CWinMessageTableCSV(WinMesTableSources sources) : sources_(std::move(sources)) {}
 CWinMessageTableCSV::~CWinMessageTableCSV() { Release(); }
 
 void CWinMessageTableCSV::CallScript(const char* function) {
@@ -181,7 +178,7 @@ std::string CWinMessageTableCSV::SectionName(int32_t section) const {
 }
 
 int32_t CWinMessageTableCSV::FindSection(int32_t chara) const {
-  const char* name = MasterName(chara);
+  const char* name = sources_.names(chara);
   if (name == nullptr) return -1;
   for (size_t i = 0; i < sections_.size(); ++i)
     if (SectionName(static_cast<int32_t>(i)) == name) return static_cast<int32_t>(i);
@@ -198,7 +195,7 @@ int32_t CWinMessageTableCSV::FindRow(int32_t section, const std::string& name) c
 }
 
 bool CWinMessageTableCSV::HasRow(int32_t section, int32_t chara) const {
-  const char* name = MasterName(chara);
+  const char* name = sources_.names(chara);
   if (name == nullptr || section < 0 || section >= static_cast<int32_t>(sections_.size())) return false;
   return FindRow(section, name) >= 0;
 }
@@ -206,17 +203,13 @@ bool CWinMessageTableCSV::HasRow(int32_t section, int32_t chara) const {
 int32_t CWinMessageTableCSV::ChooseMessage(int32_t win_chara, int32_t lose_chara, int32_t pick) {
   const int32_t section = FindSection(win_chara);
   if (section < 0) return 0;
-  const char* loser = MasterName(lose_chara);
+  const char* loser = sources_.names(lose_chara);
   if (loser == nullptr) return 0;
   const int32_t row = FindRow(section, loser);
   if (row < 0) return 0;
   const WinMesTableSection& s = sections_[static_cast<size_t>(section)];
   info_ = WinMesTableLotCallbackInfo{};
-  if (g_lottery_context) {
-    g_lottery_context(&info_);
-  } else {
-    GameLotteryContext(&info_);
-  }
+  sources_.lottery(&info_);
   info_.WinCharaNo = win_chara;
   info_.LoseCharaNo = lose_chara;
   info_.BaseMessageNo = pick;
@@ -260,8 +253,7 @@ int32_t CWinMessageTableCSV::ChooseMessage(int32_t win_chara, int32_t lose_chara
   g_lottery = nullptr;
   if (total <= 0) return 0;
   if (pick == -1) {
-    core::RandGenState* gen = g_rand_gen != nullptr ? g_rand_gen : core::GetMasterRandGen();
-    const int64_t r = static_cast<int64_t>(core::RandGen_Step(gen)) % total;
+    const int64_t r = static_cast<int64_t>(core::RandGen_Step(sources_.gen)) % total;
     for (const Candidate& c : candidates)
       if (c.running > r) return c.column;
     return 0;
@@ -271,9 +263,9 @@ int32_t CWinMessageTableCSV::ChooseMessage(int32_t win_chara, int32_t lose_chara
 }
 
 const WinMesTableLotCallbackInfo* CurrentWinMesLottery() { return g_lottery; }
-void SetWinMesNameLookup(WinMesNameLookup lookup) { g_name_lookup = std::move(lookup); }
-void SetWinMesLotteryContext(WinMesLotteryContext context) { g_lottery_context = std::move(context); }
-void SetWinMesRandGen(core::RandGenState* gen) { g_rand_gen = gen; }
+WinMesTableSources GameWinMesTableSources() {
+  return WinMesTableSources{&BattleTableMasterName, &GameLotteryContext, core::GetMasterRandGen()};
+}
 
 void RegisterWinMesTableBindings(HSQUIRRELVM vm) {
   using Info = WinMesTableLotCallbackInfo;

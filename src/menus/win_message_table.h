@@ -70,6 +70,22 @@ class CWinMessageTableBase {
   virtual int32_t ChooseMessage(int32_t win_chara, int32_t lose_chara, int32_t pick) = 0;
 };
 
+// What a table reads outside itself, handed in when it is made: the master
+// name of a character number (null when the entry is not in use or has
+// none); what the lottery reads of the mode and the last battle
+// ("ModeType", "Stage", "WinType", "Perfect", "StartPlayerLose",
+// "SpecialFinish"); the generator the draw steps.
+using WinMesNameLookup = std::function<const char*(int32_t)>;
+using WinMesLotteryContext = std::function<void(WinMesTableLotCallbackInfo*)>;
+struct WinMesTableSources {
+  WinMesNameLookup names;
+  WinMesLotteryContext lottery;
+  core::RandGenState* gen = nullptr;
+};
+// The game's: the battle's character table, the game's own reading of the
+// mode, the master generator.
+WinMesTableSources GameWinMesTableSources();
+
 class CWinMessageTableCSV : public CWinMessageTableBase {
  public:
   // Load's answers.
@@ -78,6 +94,7 @@ class CWinMessageTableCSV : public CWinMessageTableBase {
   static constexpr int32_t kMarkMissing = -2;
   static constexpr int32_t kNoScript = -3;
 
+  explicit CWinMessageTableCSV(WinMesTableSources sources);
   ~CWinMessageTableCSV() override;
   void Release() override;
   // Reads the table and loads its script into the shared script machine.
@@ -102,22 +119,11 @@ class CWinMessageTableCSV : public CWinMessageTableBase {
   std::vector<WinMesTableSection> sections_;
   core::CSqScriptHandle script_;
   WinMesTableLotCallbackInfo info_;
+  WinMesTableSources sources_;
 };
 
 // The lottery in progress, or null outside one.
 const WinMesTableLotCallbackInfo* CurrentWinMesLottery();
-
-// The master name of a character number, or null when the entry is not in
-// use or has none (the battle's character table unless a test replaces it).
-using WinMesNameLookup = std::function<const char*(int32_t)>;
-void SetWinMesNameLookup(WinMesNameLookup lookup);
-// What the lottery reads of the mode and the last battle ("ModeType",
-// "Stage", "WinType", "Perfect", "StartPlayerLose", "SpecialFinish"); the
-// game's own reading unless a test replaces it.
-using WinMesLotteryContext = std::function<void(WinMesTableLotCallbackInfo*)>;
-void SetWinMesLotteryContext(WinMesLotteryContext context);
-// The generator the draw steps (the battle's unless a test replaces it).
-void SetWinMesRandGen(core::RandGenState* gen);
 
 // The script class, constants and the info getter, once per machine.
 void RegisterWinMesTableBindings(squirrel::HSQUIRRELVM vm);

@@ -35,16 +35,9 @@ std::string TwoSections() {
 
 class WinMessageTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetWinMesNameLookup(Names);
-    SetWinMesRandGen(&gen_);
-    core::RandGen_Seed(&gen_, 1);
-  }
+  void SetUp() override { core::RandGen_Seed(&gen_, 1); }
   void TearDown() override {
     table_.Release();
-    SetWinMesNameLookup(nullptr);
-    SetWinMesRandGen(nullptr);
-    SetWinMesLotteryContext(nullptr);
     if (vm_) core::BattleScript_Release();
   }
   void MakeVm() {
@@ -57,7 +50,14 @@ class WinMessageTableTest : public ::testing::Test {
     return table_.Load(0, kWinMesTablePath);
   }
   TempGameFolder folder_;
-  CWinMessageTableCSV table_;
+  // The lottery reads the game's mode unless a test plays versus.
+  bool versus_ = false;
+  CWinMessageTableCSV table_{WinMesTableSources{Names,
+                                                [this](WinMesTableLotCallbackInfo* info) {
+                                                  GameWinMesTableSources().lottery(info);
+                                                  if (versus_) info->ModeType = kWinMesModeVersus;
+                                                },
+                                                &gen_}};
   core::RandGenState gen_;
   bool vm_ = false;
 };
@@ -125,7 +125,7 @@ TEST_F(WinMessageTableTest, TheScriptReweighsEachColumnAndSeesTheLottery) {
               "}\n"
               "outside <- tWinMessageTableCSVCallback.GetWinMesTableLotCallbackInfo().MessageNum;\n");
   ASSERT_EQ(LoadTable(TwoSections()), CWinMessageTableCSV::kLoaded);
-  SetWinMesLotteryContext([](WinMesTableLotCallbackInfo* info) { info->ModeType = kWinMesModeVersus; });
+  versus_ = true;
   // Every column now weighs 5: the second candidate is column 1.
   EXPECT_EQ(table_.ChooseMessage(0, 1, 1), 1);
   EXPECT_EQ(table_.ChooseMessage(0, 1, 3), 3);
@@ -149,10 +149,10 @@ TEST(DemoWinMessages, TheTableAndTheFightersFilesLoad) {
   core::SetDataRoot(GAME_DATA_ROOT);
   core::BattleScript_CreateVM();
   RegisterWinMesTableBindings(core::BattleScript_GetVM()->GetVM());
-  SetWinMesNameLookup([](int32_t c) -> const char* { return c == 0 ? "demo_a" : c == 1 ? "demo_b" : nullptr; });
-  SetWinMesLotteryContext([](WinMesTableLotCallbackInfo* info) { info->ModeType = kWinMesModeVersus; });
   {
-    CWinMessageTableCSV table;
+    CWinMessageTableCSV table(WinMesTableSources{
+        [](int32_t c) -> const char* { return c == 0 ? "demo_a" : c == 1 ? "demo_b" : nullptr; },
+        [](WinMesTableLotCallbackInfo* info) { info->ModeType = kWinMesModeVersus; }, core::GetMasterRandGen()});
     ASSERT_EQ(table.Load(0, kWinMesTablePath), CWinMessageTableCSV::kLoaded);
     ASSERT_EQ(table.Sections().size(), 2u);
     // demo_b over demo_a: weights 2, 2, the script doubles the second.
@@ -170,8 +170,6 @@ TEST(DemoWinMessages, TheTableAndTheFightersFilesLoad) {
         EXPECT_FALSE(rec.text_lines.empty());
       }
   }
-  SetWinMesNameLookup(nullptr);
-  SetWinMesLotteryContext(nullptr);
   core::BattleScript_Release();
 }
 
