@@ -18,6 +18,7 @@
 #include "online/net_rating.h"
 #include "online/online_standing.h"
 #include "online/room_finder.h"
+#include "online/room_list.h"
 #include "online/room_search_task.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
@@ -38,7 +39,25 @@ int32_t RoomCodeOf(int32_t option) { return option != 0 ? kLobbyRoomCodeRanked :
 
 }  // namespace
 
-online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked) {
+int32_t LobbyRounds(int32_t row) { return row == 1 ? 3 : 2; }
+
+namespace {
+
+online::LobbyRows RowsOf(const netmenu::LobbyConditions& asked, const LobbyPlayer& me) {
+  online::LobbyRows rows;
+  rows.used = true;
+  rows.rounds = LobbyRounds(asked.rounds);
+  rows.fighter = me.fighter;
+  rows.same_fighter = asked.same_character != 0;
+  rows.rated = me.rated;
+  rows.rated_only = asked.ranked_only != 0;
+  return rows;
+}
+
+}  // namespace
+
+online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked,
+                                                    const LobbyPlayer& me) {
   const netmenu::GradeWindow window = netmenu::LobbyGradeWindow(asked);
   online::MatchSearchConditions c;
   c.match_type = online::kOnlineMatchRank;
@@ -49,17 +68,20 @@ online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmen
   c.rank.lower_bound = window.low;
   c.rank.upper_bound = window.high;
   c.rank.wide_search = true;
+  c.rank.lobby = RowsOf(asked, me);
+  c.rank.connection = std::clamp(asked.connection, 0, 4);
   return c;
 }
 
-online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id) {
+online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id,
+                                            const LobbyPlayer& me) {
   const netmenu::GradeWindow window = netmenu::LobbyGradeWindow(asked);
   online::RankMatchKeys keys;
   keys.room_code = RoomCodeOf(option);
   keys.own_rating = asked.own_grade < 0 ? 0 : asked.own_grade;
   keys.lower_bound = window.low;
   keys.upper_bound = window.high;
-  return online::RankMatchPublication(keys, std::to_string(own_id), online::RoomGlobals());
+  return online::LobbyMatchPublication(keys, RowsOf(asked, me), asked.connection, std::to_string(own_id));
 }
 
 int32_t LobbyOwnGrade(const online::OnlinePlayerRecord& own) {
@@ -76,12 +98,16 @@ int32_t ShellLobbyLink::OwnGrade() { return LobbyOwnGrade(p_.standing.own()); }
 
 void ShellLobbyLink::SetMatchConditions(const netmenu::LobbyConditions& conditions) {
   asked_ = conditions;
-  std::printf("network menu: the lobby's conditions: %s, level %d, grades %d to %d\n",
+  std::printf("network menu: the lobby's conditions: %s, level %d, grades %d to %d, %d rounds, connection %d, "
+              "%s fighter, %s\n",
               conditions.match_with == netmenu::kLobbyOptionList   ? "lobby list"
               : conditions.match_with == netmenu::kLobbyOptionRoom ? "room"
                                                                    : "direct match",
               static_cast<int>(conditions.level), static_cast<int>(netmenu::LobbyGradeWindow(conditions).low),
-              static_cast<int>(netmenu::LobbyGradeWindow(conditions).high));
+              static_cast<int>(netmenu::LobbyGradeWindow(conditions).high),
+              static_cast<int>(LobbyRounds(conditions.rounds)), static_cast<int>(conditions.connection),
+              conditions.same_character != 0 ? "the same" : "any",
+              conditions.ranked_only != 0 ? "rated players only" : "any player");
   std::fflush(stdout);
 }
 
@@ -145,11 +171,41 @@ void ShellLobbyLink::StartSearch(int32_t option) {
   // The grade is the record's as it is now (its fighter may have changed
   // since the panel answered).
   asked_.own_grade = OwnGrade();
-  p_.finder.conditions() = LobbySearchConditions(option_, asked_);
+  p_.finder.conditions() = LobbySearchConditions(option_, asked_, Me());
   // A fresh search: the wait a screen's last search left does not hold
   // the player back.
   p_.finder.search().Reset(true);
   p_.finder.search().Request(1);
+}
+
+LobbyPlayer ShellLobbyLink::Me() {
+  const online::OnlinePlayerRecord& own = p_.standing.own();
+  LobbyPlayer me;
+  // A record that names no fighter yet fights with the menu's pick.
+  me.fighter = own.select.valid != 0 ? own.select.chara : ShellMenuMatchPick().chara;
+  if (me.fighter < 0) me.fighter = -1;
+  me.rated = own.class_level >= 8;
+  return me;
+}
+
+bool ShellLobbyLink::ListRooms() {
+  const online::CNetworkRoomList& list = p_.finder.rooms();
+  const int32_t pass = list.pass_state();
+  const bool measured = pass == online::CNetworkRoomList::kPassWaiting || pass == online::CNetworkRoomList::kPassDone ||
+                        pass == online::CNetworkRoomList::kPassNoRooms;
+  // Without a connection row on either side every room is decided at once.
+  return !measured && UsableRooms().empty() && list.display_state() != online::CNetworkRoomList::kDisplayGaveUp &&
+         ++list_frames_ < kPingWaitFrames;
+}
+
+std::vector<int32_t> ShellLobbyLink::UsableRooms() const {
+  online::RoomListEntryView views[online::kRoomListRooms];
+  const int32_t n = p_.finder.rooms().GetEntries(views);
+  std::vector<int32_t> rooms;
+  for (int32_t i = 0; i < n; ++i) {
+    if (views[i].unavailable == 0) rooms.push_back(views[i].room);
+  }
+  return rooms;
 }
 
 bool ShellLobbyLink::UpdateRoomSearch() {
@@ -160,8 +216,15 @@ bool ShellLobbyLink::UpdateRoomSearch() {
     Fail("the room search", search.result(), search.detail());
     return false;
   }
+  // The room list measures the pings the makers' connection rows need;
+  // a room picked is checked then.
+  p_.finder.rooms().Reset(online::CNetworkRoomList::kListRankRooms);
   phase_ = kRoomsFound;
   return false;
+}
+
+int32_t ShellLobbyLink::CanJoin(int32_t room) {
+  return p_.finder.rooms().JoinCheck(room, p_.standing.own().IsOverRatio());
 }
 
 int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) {
@@ -169,11 +232,18 @@ int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netm
   for (int32_t i = 0; i < netmenu::kLobbyListSlots; ++i) own[i] = false;
   if (phase_ != kRoomsFound) return -1;
   online::CNetwork& network = p_.network;
+  // The own room is listed (to be refused); the others unless the room
+  // list found they do not fit (those waiting for a ping, or too far, are
+  // checked when picked).
   const int32_t count = std::clamp(network.GetRoomSearchCount(), 0, netmenu::kLobbyListSlots);
   const uint64_t me = network.layer().client().UserId();
   int32_t rows = 0;
   for (int32_t i = 0; i < count; ++i) {
     const online::SessionEntry* e = network.RoomList_GetSearchEntry(i);
+    if (e == nullptr) continue;
+    const bool mine = e->has_owner_id && e->owner_id == me;
+    const int32_t state = p_.finder.rooms().room_state(i);
+    if (!mine && state != 3 && state != 6 && state != 7 && state != 8) continue;
     if (e == nullptr) continue;
     netmenu::LobbyListEntry& row = table->entries[rows];
     row.id = i;
@@ -182,7 +252,7 @@ int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netm
     row.SetName(name.empty() ? "?" : name.c_str());
     const int32_t grade = e->has_attributes && e->attributes.ints.set[2] ? e->attributes.ints.value[2] : 0;
     row.grade = grade >= 1 && grade <= 9 ? grade : 0;
-    own[rows] = e->has_owner_id && e->owner_id == me;
+    own[rows] = mine;
     ++rows;
   }
   table->count = rows;
@@ -213,7 +283,16 @@ bool ShellLobbyLink::UpdateLobbyJoin() {
         Fail("the lobby search", search.result(), search.detail());
         return false;
       }
-      if (search.found()) {
+      // The room list decides what the connection rows let through.
+      p_.finder.rooms().Reset(online::CNetworkRoomList::kListRankRooms);
+      list_frames_ = 0;
+      phase_ = kListing;
+      return true;
+    }
+    case kListing: {
+      if (ListRooms()) return true;
+      const std::vector<int32_t> usable = UsableRooms();
+      if (!usable.empty() && p_.finder.SetJoinTarget(usable.front())) {
         std::printf("network menu: joining the %s lobby %s\n", option_ != 0 ? "ranked" : "casual",
                     p_.tasks.join_target().c_str());
         p_.tasks.StartJoinFlow(online::SessionTasks::kJoinDirect);
@@ -221,7 +300,7 @@ bool ShellLobbyLink::UpdateLobbyJoin() {
       } else {
         std::printf("network menu: no %s lobby open: making one\n", option_ != 0 ? "ranked" : "casual");
         const uint64_t me = p_.network.layer().client().UserId();
-        p_.tasks.StartHostFlow(LobbyPublication(option_, asked_, me));
+        p_.tasks.StartHostFlow(LobbyPublication(option_, asked_, me, Me()));
         phase_ = kMaking;
       }
       std::fflush(stdout);

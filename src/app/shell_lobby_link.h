@@ -3,7 +3,9 @@
 //
 // The lobby join looks for a lobby of the chosen kind through the room
 // search (the rooms another player made for the same kind, two members
-// each) and joins the first one it finds; when there is none it makes one
+// each) and joins the first one the room list lets it join (a ping is
+// measured first when either player's connection row asks for one); when
+// there is none it makes one
 // through the session tasks' set-up flow and waits there. The matching
 // search is the network session's matchmaking wait: the maker of the
 // lobby waits for a link request, the one who joined links with it. While
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "netmenu/net_lobby_flow.h"
 #include "netmenu/net_lobby_room_search.h"
@@ -43,15 +46,27 @@ namespace app {
 inline constexpr int32_t kLobbyRoomCodeCasual = 901;
 inline constexpr int32_t kLobbyRoomCodeRanked = 902;
 
+// What a lobby's search and publication take of the player beside the
+// panel's rows: its fighter (-1 none) and whether its matches count for a
+// rating (its class level above 7).
+struct LobbyPlayer {
+  int32_t fighter = -1;
+  bool rated = false;
+};
 // The search conditions and the publication of option's lobby (0 casual,
 // 1 ranked) for a player who asked for `asked` (its own grade and level,
-// the panel's grade rows) and its id. A lobby publishes its maker's grade
+// the panel's rows) and its id. A lobby publishes its maker's grade
 // (attribute 9) and the grades the maker lets in (10 and 11); a search
 // takes a lobby whose maker's grade it lets in and that lets its own grade
 // in, so both players' levels and rows hold. Level 0 with the rows open
-// lets every grade in.
-online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked);
-online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id);
+// lets every grade in. The other rows go as online::LobbyRows says: the
+// rounds, the fighter, the rated players and the connection.
+online::MatchSearchConditions LobbySearchConditions(int32_t option, const netmenu::LobbyConditions& asked,
+                                                    const LobbyPlayer& me = {});
+online::SessionPublication LobbyPublication(int32_t option, const netmenu::LobbyConditions& asked, uint64_t own_id,
+                                            const LobbyPlayer& me = {});
+// The rounds a rounds row's choice asks for (2 or 3).
+int32_t LobbyRounds(int32_t row);
 // The lobby's grade of a record, by the point grade of the fighter it
 // names: 0 without one or without points, then 1 for the fewest points up
 // to 5 for the most.
@@ -78,7 +93,11 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   // The join sequence's steps.
   enum Phase : int32_t {
     kIdle = 0, kSearching = 1, kJoining = 2, kMaking = 3, kJoined = 4, kFailed = 5, kRoomSearching = 6, kRoomsFound = 7,
+    kListing = 8,
   };
+  // Frames the rooms found wait for their pings when a connection row
+  // asks for one.
+  static constexpr int32_t kPingWaitFrames = 600;
 
   explicit ShellLobbyLink(const ShellLobbyPieces& pieces) : p_(pieces), entry_(*this) {}
 
@@ -106,6 +125,7 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   void StartRoomSearch(int32_t option) override;
   bool UpdateRoomSearch() override;
   int32_t RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) override;
+  int32_t CanJoin(int32_t room) override;
   void JoinRoom(int32_t room) override;
 
   int32_t phase() const { return phase_; }
@@ -117,6 +137,13 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   // What a lobby join and a room search both start with: the own record
   // read, the conditions set, a fresh search asked.
   void StartSearch(int32_t option);
+  // The rooms found, once the room list has measured what a connection
+  // row needs (or waited long enough): true while it still waits.
+  bool ListRooms();
+  // The rooms the room list lets the player join, as search-result
+  // indices in its order.
+  std::vector<int32_t> UsableRooms() const;
+  LobbyPlayer Me();
 
   // The battle entry's host: the shared dialog, the lobby's kind and the
   // last battle's outcome.
@@ -140,6 +167,7 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   // is the entry's to read, once.
   bool battle_since_search_ = false;
   int32_t phase_ = kIdle;
+  int32_t list_frames_ = 0;
   int32_t option_ = 0;
   int32_t match_kind_ = 0;
   bool hosting_ = false;

@@ -21,6 +21,7 @@ void LobbyRoomSearch::Reset() {
   result_ = kRunning;
   room_ = -1;
   frames_ = 0;
+  ping_wait_ = 0;
 }
 
 void LobbyRoomSearch::OpenMessage(int32_t message) {
@@ -53,24 +54,46 @@ void LobbyRoomSearch::ShowList() {
   state_ = kList;
 }
 
+void LobbyRoomSearch::TryJoin(int32_t room) {
+  // The room is its entry's id (its search index); own_ goes by row.
+  int32_t row = -1;
+  for (int32_t i = 0; i < table_.Count() && i < kLobbyListSlots; ++i) {
+    if (table_.entries[i].id == room) row = i;
+  }
+  // One's own room waits for others, not for oneself.
+  const int32_t check = row < 0 || own_[row] ? kJoinOwnRoom : link_.CanJoin(room);
+  switch (check) {
+    case kJoinable:
+      room_ = room;
+      OpenMessage(kMsgRoomChoiceJoining);
+      result_ = kRoomChosen;
+      state_ = kHandedOver;
+      return;
+    case kJoinPingUnknown:
+      if (state_ == kPingWait) return;
+      OpenMessage(kMsgRoomChoicePingWait);
+      room_ = room;
+      ping_wait_ = 0;
+      state_ = kPingWait;
+      return;
+    default:
+      OpenMessage(check == kJoinTooFar      ? kMsgRoomChoiceTooFar
+                  : check == kJoinOverRatio ? kMsgRoomChoiceOverRatio
+                                            : kMsgRoomChoiceOwn);
+      room_ = -1;
+      state_ = kRefused;
+      return;
+  }
+}
+
 void LobbyRoomSearch::Step(const scene::MenuInput& input) {
   ++frames_;
   const bool open = dialog_.IsActive() && dialog_.Tick();
   if (screen_.state() != LobbyScreen::kOff) {
     const int32_t said = screen_.Update(LobbyScreenInput::FromMenu(input));
     if (state_ == kList && said == LobbyScreen::kDecided) {
-      const int32_t room = screen_.selected_member();
-      if (room >= 0 && room < kLobbyListSlots && own_[room]) {
-        // One's own room waits for others, not for oneself.
-        OpenMessage(kMsgRoomChoiceOwn);
-        state_ = kRefused;
-        return;
-      }
       sounds_.PlayNormal(kRoomChoiceDecideSe);
-      room_ = room;
-      OpenMessage(kMsgRoomChoiceJoining);
-      result_ = kRoomChosen;
-      state_ = kHandedOver;
+      TryJoin(screen_.selected_member());
       return;
     }
     if (state_ == kList && said == LobbyScreen::kCancelled) {
@@ -107,6 +130,15 @@ void LobbyRoomSearch::Step(const scene::MenuInput& input) {
       return;
     case kList:
       if (screen_.state() == LobbyScreen::kIdleList) screen_.RequestList();
+      return;
+    case kPingWait:
+      TryJoin(room_);
+      if (state_ != kPingWait) return;
+      if (++ping_wait_ > kPingWaitFrames) {
+        OpenMessage(kMsgRoomChoicePingTimeOut);
+        room_ = -1;
+        state_ = kRefused;
+      }
       return;
     case kRefused:
       if (open || frames_ < kNoticeFrames) return;

@@ -38,9 +38,19 @@ class LobbyRoomLink {
   // The rooms found into the table (entry id: the room's search index),
   // own[i] set for the player's own room; -1 when the search failed.
   virtual int32_t RoomsFound(LobbyListTable* table, bool own[kLobbyListSlots]) = 0;
+  // Whether the room may be joined now (a LobbyJoinCheck).
+  virtual int32_t CanJoin(int32_t room) = 0;
   // The chosen room joined; the join is then stepped as the lobby's own
   // (`NetLobbyLink::UpdateLobbyJoin`, `LobbyJoinFailed`).
   virtual void JoinRoom(int32_t room) = 0;
+};
+
+// Why a room cannot be joined: its maker asks for a connection and its
+// ping is not known yet (it is waited for), the ping is too weak for what
+// the maker asks, the maker refuses players over the ratio limit and the
+// player is over it, or it is the player's own room.
+enum LobbyJoinCheck : int32_t {
+  kJoinable = 0, kJoinPingUnknown = 1, kJoinTooFar = 2, kJoinOverRatio = 3, kJoinOwnRoom = 4,
 };
 
 // Messages of the room choice.
@@ -50,6 +60,11 @@ enum : int32_t {
   kMsgRoomChoiceOwn = 87,
   kMsgRoomChoiceJoining = 102,
   kMsgRoomChoiceNoneUsable = 186,
+  kMsgRoomChoicePingWait = 82,
+  kMsgRoomChoicePingTimeOut = 85,
+  // The lobby kinds' forms of "too far" and "over the ratio limit".
+  kMsgRoomChoiceTooFar = 184,
+  kMsgRoomChoiceOverRatio = 185,
 };
 
 class LobbyRoomSearch {
@@ -60,6 +75,7 @@ class LobbyRoomSearch {
     kNoRoom = 3,
     kList = 4,
     kHandedOver = 8,
+    kPingWait = 13,
     kRefused = 14,
     kLeaving = 18,
     kLeft = 19,
@@ -67,6 +83,8 @@ class LobbyRoomSearch {
   enum Result : int32_t { kRunning = 0, kRoomChosen = 1, kLeftSearch = 2 };
   // A notice is read for at least this long before a leave follows it.
   static constexpr int32_t kNoticeFrames = 60;
+  // A picked room's ping is waited for this long.
+  static constexpr int32_t kPingWaitFrames = 180;
 
   LobbyRoomSearch(LobbyRoomLink& link, online::CNetworkCommonDialog& dialog, const LobbyListLook& look,
                   netwidgets::MenuSounds& sounds)
@@ -87,6 +105,8 @@ class LobbyRoomSearch {
   void Leave();
   void ShowList();
   void OpenMessage(int32_t message);
+  // The picked room joined, waited for or refused by its check.
+  void TryJoin(int32_t room);
 
   LobbyRoomLink& link_;
   online::CNetworkCommonDialog& dialog_;
@@ -99,6 +119,7 @@ class LobbyRoomSearch {
   int32_t result_ = kRunning;
   int32_t room_ = -1;
   int32_t frames_ = 0;
+  int32_t ping_wait_ = 0;
 };
 
 }  // namespace netmenu

@@ -172,6 +172,20 @@ bool CNetworkRoomList::IsRoomTooFar(int32_t room) const {
   return false;
 }
 
+int32_t CNetworkRoomList::JoinCheck(int32_t room, bool over_ratio) const {
+  if (!InRange(room) || !rooms_[room].present) return 4;
+  const RoomFacts& f = rooms_[room].facts;
+  const int32_t limit = f.connection;
+  if (limit != 0) {
+    const int32_t ping = PingOf(room);
+    if (ping <= 0) return 1;
+    const int32_t grade = RatingClassIndex(ping / 20);
+    if (grade < 0 || !IsSlotInRoomCapacity(limit, grade)) return 2;
+  }
+  if (f.restricted && over_ratio) return 3;
+  return f.owner == source_.OwnId() ? 4 : 0;
+}
+
 bool CNetworkRoomList::RoomDoesNotFit(int32_t room) const {
   if (!InRange(room)) return false;
   const Room& r = rooms_[room];

@@ -122,6 +122,13 @@ class CNetworkRoomList {
   // 0 not measured, -1 failed, else the ping in microseconds.
   int32_t PingOf(int32_t room) const;
   bool IsRoomTooFar(int32_t room) const;
+  // The room search's check of a picked room: 0 it may be joined; 1 its
+  // owner asks for a connection (1..4) and its ping is not known yet; 2 the
+  // ping is too weak for it (its class past the last, or above twice what
+  // the owner asks); 3 its owner refuses players over the ratio limit (the
+  // room information's restriction) and `over_ratio`; 4 the player's own
+  // room, or no room readable there.
+  int32_t JoinCheck(int32_t room, bool over_ratio) const;
   bool RoomDoesNotFit(int32_t room) const;
   // 4 out of range or offline, 3 no condition, 0 no ping yet, 1 fine, 2 too far.
   int32_t ConnectionCheck(int32_t room, int32_t k) const;

@@ -44,6 +44,15 @@ int32_t WriteRoomSearchFilters(const MatchSearchConditions& c, CNpCppWebApiSessi
     }
     r->SetIntFilter(n++, 10 - kIntKeyBase, kAtMost, k.own_rating);
     r->SetIntFilter(n++, 11 - kIntKeyBase, kAtLeast, k.own_rating);
+    if (k.lobby.used) {
+      const LobbyRows& l = k.lobby;
+      r->SetIntFilter(n++, kLobbyRoundsKey - kIntKeyBase, kEqual, l.rounds);
+      r->SetIntFilter(n++, kLobbyFighterLowKey - kIntKeyBase, kAtMost, l.fighter);
+      r->SetIntFilter(n++, kLobbyFighterHighKey - kIntKeyBase, kAtLeast, l.fighter);
+      if (l.same_fighter && l.fighter >= 0) r->SetIntFilter(n++, kLobbyFighterKey - kIntKeyBase, kEqual, l.fighter);
+      if (l.rated_only) r->SetIntFilter(n++, kLobbyRatedKey - kIntKeyBase, kEqual, 1);
+      if (!l.rated) r->SetIntFilter(n++, kLobbyRatedOnlyKey - kIntKeyBase, kEqual, 0);
+    }
     if (k.avoid) r->SetStringFilter(n++, kNotEqual, k.avoided_id.substr(0, kAttributeStringBytes - 1));
     return n;
   }
@@ -55,6 +64,27 @@ int32_t WriteRoomSearchFilters(const MatchSearchConditions& c, CNpCppWebApiSessi
   }
   r->SetStringFilter(n++, kEqual, c.player.search_text.substr(0, kSearchTextChars));
   return n;
+}
+
+SessionPublication LobbyMatchPublication(const RankMatchKeys& keys, const LobbyRows& rows, int32_t connection,
+                                         const std::string& own_id_text) {
+  RoomGlobals room;
+  room.word_b = static_cast<uint16_t>(std::clamp(connection, 0, 4));
+  SessionPublication p = RankMatchPublication(keys, own_id_text, room);
+  const bool own_only = rows.same_fighter && rows.fighter >= 0;
+  const int32_t values[][2] = {
+      {kLobbyRatedOnlyKey, rows.rated_only ? 1 : 0},
+      {kLobbyRoundsKey, rows.rounds},
+      {kLobbyFighterKey, rows.fighter},
+      {kLobbyFighterLowKey, own_only ? rows.fighter : kLobbyAnyFighterLow},
+      {kLobbyFighterHighKey, own_only ? rows.fighter : kLobbyAnyFighterHigh},
+      {kLobbyRatedKey, rows.rated ? 1 : 0},
+  };
+  for (const auto& v : values) {
+    p.ints.set[v[0] - kIntKeyBase] = true;
+    p.ints.value[v[0] - kIntKeyBase] = v[1];
+  }
+  return p;
 }
 
 bool RoomSearchTask::Step() {

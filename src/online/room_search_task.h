@@ -30,6 +30,43 @@ namespace online {
 
 class CNetwork;
 
+// The lobby match flow's lobbies are rank-match rooms under room codes of
+// their own. Beside the grades (9 to 11) they publish the rows their maker
+// chose on the condition menu, and a search takes a lobby only when the
+// rows of both players hold: the same rounds; the searcher's fighter
+// inside the fighters the maker meets (all, or its own only) and, when the
+// searcher asks for its own fighter, the maker's the same; a rated maker
+// when the searcher meets rated players only, and a maker who does not ask
+// that when the searcher is not rated. The connection rows are the room
+// list's (a ping is needed): the searcher's below, the maker's in its room
+// information.
+inline constexpr int32_t kLobbyRatedOnlyKey = 8;
+inline constexpr int32_t kLobbyRoundsKey = 12;
+inline constexpr int32_t kLobbyFighterKey = 13;
+inline constexpr int32_t kLobbyFighterLowKey = 14;
+inline constexpr int32_t kLobbyFighterHighKey = 15;
+inline constexpr int32_t kLobbyRatedKey = 16;
+// The fighter window of a maker who meets every fighter (none chosen is
+// -1).
+inline constexpr int32_t kLobbyAnyFighterLow = -1;
+inline constexpr int32_t kLobbyAnyFighterHigh = 9999;
+struct LobbyRows {
+  bool used = false;  // no lobby row is searched on while clear
+  int32_t rounds = 0;
+  int32_t fighter = -1;  // the own fighter; -1 none chosen
+  bool same_fighter = false;
+  bool rated = false;  // the own matches count for a rating
+  bool rated_only = false;
+};
+
+// A lobby of the lobby match flow: a rank match of keys (its kind and
+// grades), with its maker's rows in their attributes and its connection
+// row (0 any, 1..4) as the room information's connection condition.
+struct RankMatchKeys;
+struct SessionPublication;
+SessionPublication LobbyMatchPublication(const RankMatchKeys& keys, const LobbyRows& rows, int32_t connection,
+                                         const std::string& own_id_text);
+
 // The rank match's own search conditions.
 struct RankMatchConditions {
   int32_t room_code = 0;  // attribute 7
@@ -41,6 +78,7 @@ struct RankMatchConditions {
   bool wide_search = false;  // ten results instead of five
   bool avoid = false;
   std::string avoided_id;  // string attribute 27 must differ from it
+  LobbyRows lobby;
   // What the room list reads of them.
   int32_t connection = 0;  // 0 none, 1..4 the ping band allowed
   int32_t show_blocked = 0;

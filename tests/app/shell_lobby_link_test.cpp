@@ -201,3 +201,42 @@ TEST(ShellLobbyLink, ARecordsGradeCountsUpFromTheFewestPoints) {
 
 }  // namespace
 }  // namespace app
+
+// The panel's other rows go with the search and with the lobby made: the
+// rounds as a count, the fighter row as the own fighter only, the ranked
+// row as rated players only, the connection as the room list's condition
+// (the searcher's) and the room information's (the maker's).
+TEST(ShellLobbyLink, ThePanelsOtherRowsGoWithTheSearchAndTheLobbyMade) {
+  struct Case {
+    int32_t rounds, connection, same, ranked;
+    int32_t want_rounds;
+  };
+  const LobbyPlayer me{6, true};
+  for (const Case c : {Case{0, 0, 0, 0, 2}, Case{1, 3, 1, 1, 3}, Case{1, 4, 0, 1, 3}, Case{0, 1, 1, 0, 2}}) {
+    netmenu::LobbyConditions asked = Asked(2, 0);
+    asked.rounds = c.rounds;
+    asked.connection = c.connection;
+    asked.same_character = c.same;
+    asked.ranked_only = c.ranked;
+    const online::MatchSearchConditions s = LobbySearchConditions(1, asked, me);
+    EXPECT_TRUE(s.rank.lobby.used);
+    EXPECT_EQ(s.rank.lobby.rounds, c.want_rounds);
+    EXPECT_EQ(s.rank.lobby.fighter, 6);
+    EXPECT_EQ(s.rank.lobby.same_fighter, c.same != 0);
+    EXPECT_EQ(s.rank.lobby.rated_only, c.ranked != 0);
+    EXPECT_TRUE(s.rank.lobby.rated);
+    EXPECT_EQ(s.rank.connection, c.connection);
+    const online::SessionPublication p = LobbyPublication(1, asked, 5, me);
+    auto attribute = [&](int32_t key) {
+      EXPECT_TRUE(p.ints.set[key - online::kIntKeyBase]) << key;
+      return p.ints.value[key - online::kIntKeyBase];
+    };
+    EXPECT_EQ(attribute(online::kLobbyRoundsKey), c.want_rounds);
+    EXPECT_EQ(attribute(online::kLobbyFighterKey), 6);
+    EXPECT_EQ(attribute(online::kLobbyFighterLowKey), c.same != 0 ? 6 : online::kLobbyAnyFighterLow);
+    EXPECT_EQ(attribute(online::kLobbyFighterHighKey), c.same != 0 ? 6 : online::kLobbyAnyFighterHigh);
+    EXPECT_EQ(attribute(online::kLobbyRatedKey), 1);
+    EXPECT_EQ(attribute(online::kLobbyRatedOnlyKey), c.ranked);
+    EXPECT_EQ(p.room_info.word_b, c.connection);
+  }
+}

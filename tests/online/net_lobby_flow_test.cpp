@@ -639,8 +639,16 @@ struct FakeRooms : LobbyRoomLink {
     table->count = static_cast<int32_t>(names.size());
     return failed ? -1 : table->count;
   }
+  // The picked room's check: `unknown` frames of an unknown ping, then
+  // `check`.
+  int32_t CanJoin(int32_t room) override {
+    checked.push_back(room);
+    return unknown-- > 0 ? kJoinPingUnknown : check;
+  }
   void JoinRoom(int32_t room) override { joined.push_back(room); }
   std::vector<const char*> names;
+  int32_t check = kJoinable, unknown = 0;
+  std::vector<int32_t> checked;
   int32_t own_room = -1, search_frames = 2;
   bool failed = false;
   std::vector<int32_t> searches, joined;
@@ -731,6 +739,66 @@ TEST(LobbyRoomSearch, TheRoomsFoundAreListedAndOnlyAnothersRoomIsHandedOver) {
     again.Step(Pad(0, false, true));
     ASSERT_TRUE(RoomSearchTo(again, link.dialog, LobbyRoomSearch::kLeft)) << while_searching;
     EXPECT_EQ(again.result(), LobbyRoomSearch::kLeftSearch);
+  }
+}
+
+// A picked room is checked before it is handed over: a ping its maker
+// asks for is waited for (three seconds at most), a connection too weak
+// for the maker or a ratio over its limit refuses it with the lobby kinds'
+// messages, and the list comes back.
+TEST(LobbyRoomSearch, APickedRoomWaitsForItsPingAndIsRefusedWhenItsMakerWouldNotMeetThePlayer) {
+  struct Case {
+    const char* what;
+    int32_t unknown, check;
+    std::vector<int32_t> messages;  // after the pick, in order
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"joinable", 0, kJoinable, {kMsgRoomChoiceJoining}, true},
+      {"its ping after a while", 30, kJoinable, {kMsgRoomChoicePingWait, kMsgRoomChoiceJoining}, true},
+      {"too far", 0, kJoinTooFar, {kMsgRoomChoiceTooFar}, false},
+      {"too far once measured", 5, kJoinTooFar, {kMsgRoomChoicePingWait, kMsgRoomChoiceTooFar}, false},
+      {"over the ratio limit", 0, kJoinOverRatio, {kMsgRoomChoiceOverRatio}, false},
+      {"no ping in three seconds", 1000, kJoinable, {kMsgRoomChoicePingWait, kMsgRoomChoicePingTimeOut}, false},
+  };
+  for (const Case& c : cases) {
+    FakeLink link;
+    Quiet sounds;
+    FakeRooms found;
+    found.names = {"Ayumi", "Bo"};
+    found.unknown = c.unknown;
+    found.check = c.check;
+    LobbyRoomSearch rooms(found, link.dialog, LobbyListLook{}, sounds);
+    rooms.Start(0, nullptr);
+    ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kList)) << c.what;
+    for (int i = 0; i < 40 && rooms.screen().state() != LobbyScreen::kListActive; ++i) rooms.Step({});
+    ASSERT_EQ(rooms.screen().state(), LobbyScreen::kListActive) << c.what;
+    rooms.Step(Pad(2, false, false));
+    rooms.Step({});
+    rooms.Step(Pad(0, true, false));
+    std::vector<int32_t> said = {link.dialog.current_message()};
+    int frames = 0;
+    for (; frames < 400 && rooms.state() == LobbyRoomSearch::kPingWait; ++frames) {
+      rooms.Step({});
+      if (link.dialog.current_message() != said.back()) said.push_back(link.dialog.current_message());
+    }
+    EXPECT_EQ(said, c.messages) << c.what;
+    EXPECT_EQ(found.checked.front(), 1) << c.what << ": the second room, by its search index";
+    if (c.unknown >= LobbyRoomSearch::kPingWaitFrames) {
+      EXPECT_EQ(frames, LobbyRoomSearch::kPingWaitFrames + 1) << c.what;
+    } else if (c.unknown > 0) {
+      EXPECT_EQ(frames, c.unknown) << c.what << ": checked again every frame";
+    }
+    if (c.handed_over) {
+      EXPECT_EQ(rooms.state(), LobbyRoomSearch::kHandedOver) << c.what;
+      EXPECT_EQ(rooms.result(), LobbyRoomSearch::kRoomChosen) << c.what;
+      EXPECT_EQ(rooms.room(), 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(rooms.state(), LobbyRoomSearch::kRefused) << c.what;
+    EXPECT_EQ(rooms.result(), LobbyRoomSearch::kRunning) << c.what;
+    ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kList)) << c.what << ": the list again";
+    EXPECT_TRUE(found.joined.empty()) << c.what;
   }
 }
 

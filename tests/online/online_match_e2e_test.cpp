@@ -485,7 +485,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
     // The panel's start row handed its conditions on with the first
     // entry's level (the first, any grade): every grade let in.
-    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: lobby list, level 0, grades 0 to 9\n"), 1u)
+    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: lobby list, level 0, grades 0 to 9, 2 rounds, "
+                               "connection 0, any fighter, any player\n"), 1u)
         << out;
     // The session decides the sides; each machine plays the one it was given.
     const std::string side = Line(out, "online battle: side ");
@@ -576,8 +577,9 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   server.Stop();
 }
 
-// Two games from the plain start both choose a direct match on the ranked
-// lobby's panel (its "match with" row turned twice): each searches at
+// Two games from the plain start both choose a direct match of three
+// rounds on the ranked lobby's panel (its "match with" row turned twice,
+// its rounds row once), which their searches ask of each other: each searches at
 // once, without the lobby list, its curtain or a dialog; the first makes
 // the lobby, the second joins it, the computer fights both sides to a
 // winner, and back in the menu each closes the direct match through its
@@ -594,7 +596,9 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   }
   const MenuRun run = RunRootMenuMatch(
       server, root, "ranked", true, "300",
-      "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 8 5\n10 5 5\n1 5A 5     # a direct match\n",
+      "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5     # a direct match\n"
+      "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 8 5\n10 5 5     # of three rounds\n"
+      "1 8 5\n10 5 5\n1 5A 5\n",
       "network menu: top menu open");
   int32_t made = 0;
   for (int k = 0; k < 2; ++k) {
@@ -603,7 +607,10 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     ASSERT_NE(back_at, std::string::npos) << out;
     const std::string before = out.substr(0, back_at);
     made += CountOf(before, "network menu: no ranked lobby open: making one\n") == 1 ? 1 : 0;
-    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: direct match, level 0, grades 0 to 9\n"), 1u)
+    // The panel's rows go with the search: both asked for three rounds.
+    EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: direct match, level 0, grades 0 to 9, 3 rounds, "
+                              "connection 0, any fighter, any player\n"),
+              1u)
         << out;
     EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
     // No join dialog and no lobby list's message over a direct match.
@@ -705,7 +712,8 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   const std::string& maker = outs[0];
   const std::string& seeker = outs[1];
   EXPECT_EQ(CountOf(maker, "network menu: no ranked lobby open: making one\n"), 1u) << maker;
-  EXPECT_EQ(CountOf(seeker, "network menu: the lobby's conditions: room, level 0, grades 0 to 9\n"), 1u) << seeker;
+  EXPECT_EQ(CountOf(seeker, "network menu: the lobby's conditions: room, level 0, grades 0 to 9, 2 rounds, connection 0, "
+                              "any fighter, any player\n"), 1u) << seeker;
   EXPECT_EQ(CountOf(seeker, "network menu: 1 ranked room listed\n"), 1u) << seeker;
   EXPECT_EQ(CountOf(seeker, "network menu: joining the ranked room "), 1u) << seeker;
   EXPECT_EQ(CountOf(seeker, "network menu: making one"), 0u) << seeker;

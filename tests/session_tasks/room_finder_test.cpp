@@ -71,7 +71,39 @@ TEST(RoomSearchFilters, RankAndPlayerConditionsBecomeTheseEntries) {
       {"the avoided id differs on 27", Rank(1500, 1500, false, true),
        {{1, 7, 1, 121}, {1, 9, 1, 1500}, {6, 10, 1, 1640}, {5, 11, 1, 1640}, {2, 27, 3, 0}}},
   };
-  for (const Case& c : cases) {
+  // The lobby rows after the grades: the rounds, the fighter window, then
+  // what the searcher asks beyond them.
+  auto lobby = [](int32_t fighter, bool same, bool rated, bool rated_only) {
+    MatchSearchConditions c = Rank(1400, 1900, false, false);
+    c.rank.lobby.used = true;
+    c.rank.lobby.rounds = 3;
+    c.rank.lobby.fighter = fighter;
+    c.rank.lobby.same_fighter = same;
+    c.rank.lobby.rated = rated;
+    c.rank.lobby.rated_only = rated_only;
+    return c;
+  };
+  const std::vector<FilterWant> grades = {
+      {1, 7, 1, 121}, {5, 9, 1, 1400}, {6, 9, 1, 1900}, {6, 10, 1, 1640}, {5, 11, 1, 1640}};
+  auto with = [&](std::vector<FilterWant> more) {
+    std::vector<FilterWant> all = grades;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  std::vector<Case> all = cases;
+  all.push_back({"lobby rows, a rated player who asks for nothing more", lobby(4, false, true, false),
+                 with({{1, 12, 1, 3}, {6, 14, 1, 4}, {5, 15, 1, 4}})});
+  all.push_back({"the same fighter: the maker's on 13", lobby(4, true, true, false),
+                 with({{1, 12, 1, 3}, {6, 14, 1, 4}, {5, 15, 1, 4}, {1, 13, 1, 4}})});
+  all.push_back({"the same fighter without one: any", lobby(-1, true, true, false),
+                 with({{1, 12, 1, 3}, {6, 14, 1, -1}, {5, 15, 1, -1}})});
+  all.push_back({"rated players only: a rated maker on 16", lobby(4, false, true, true),
+                 with({{1, 12, 1, 3}, {6, 14, 1, 4}, {5, 15, 1, 4}, {1, 16, 1, 1}})});
+  all.push_back({"not rated: a maker who lets such in on 8", lobby(4, false, false, false),
+                 with({{1, 12, 1, 3}, {6, 14, 1, 4}, {5, 15, 1, 4}, {1, 8, 1, 0}})});
+  all.push_back({"every row: all eleven entries", lobby(4, true, false, true),
+                 with({{1, 12, 1, 3}, {6, 14, 1, 4}, {5, 15, 1, 4}, {1, 13, 1, 4}, {1, 16, 1, 1}, {1, 8, 1, 0}})});
+  for (const Case& c : all) {
     CNpCppWebApiSessionManagerPostGameSessionsSearch request;
     ASSERT_EQ(WriteRoomSearchFilters(c.conditions, &request), static_cast<int32_t>(c.want.size())) << c.name;
     for (int32_t i = 0; i < CNpCppWebApiSessionManagerPostGameSessionsSearch::kFilters; ++i) {
@@ -574,6 +606,77 @@ TEST(RoomList, ConnectionConditionsWaitForThePing) {
   // One measurement at a time, in index order.
   ASSERT_EQ(t.path.reached.size(), 3u);
   for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(t.path.reached[i].owner, 61 + i);
+}
+
+// A lobby's maker asks for a connection too: its row travels in the room
+// information and holds the searcher who asks for none.
+TEST(RoomList, ALobbyMakersConnectionRowHoldsASearcherWhoAsksForNone) {
+  RankMatchKeys keys;
+  keys.room_code = 901;
+  LobbyRows rows;
+  rows.used = true;
+  rows.rounds = 2;
+  rows.fighter = 3;
+  const SessionPublication made = LobbyMatchPublication(keys, rows, 1, "5");
+  EXPECT_EQ(made.room_info.word_b, 1);
+  EXPECT_EQ(LobbyMatchPublication(keys, rows, 9, "5").room_info.word_b, 4) << "out of range: the most asked";
+  ListFixture t;
+  t.rooms.rooms = {Facts(71), Facts(72), Facts(73)};
+  t.rooms.rooms[0].connection = made.room_info.word_b;
+  t.rooms.rooms[1].connection = made.room_info.word_b;
+  t.path.answers[71] = 50;   // fine
+  t.path.answers[72] = 120;  // too far for the maker
+  t.list.Reset(0);
+  EXPECT_EQ(t.Shown(), (std::vector<int32_t>{2})) << "a maker who asks for nothing shows at once";
+  t.RunPass();
+  EXPECT_EQ(t.list.room_state(0), 7);
+  EXPECT_EQ(t.list.room_state(1), 8);
+  RoomListEntryView views[kRoomListRooms];
+  ASSERT_EQ(t.list.GetEntries(views), 3);
+  EXPECT_EQ(views[1].room, 0);
+  EXPECT_EQ(views[1].unavailable, 0);
+  EXPECT_EQ(views[2].room, 1);
+  EXPECT_EQ(views[2].unavailable, 1) << "too far: not to be joined";
+}
+
+// The room search's check of a picked room by its maker's connection row
+// (its limit) and the ping measured to it: twice the limit is the
+// weakest class let in, and past the last class none is.
+TEST(RoomList, APickedRoomsPingIsCheckedAgainstItsMakersConnectionRow) {
+  struct Case {
+    int32_t limit;
+    int32_t answer_ms;  // -1 never answers
+    bool restricted, over_ratio, own;
+    int32_t check;
+  };
+  const Case cases[] = {
+      {0, -1, false, false, false, 0},     // no row: no ping needed
+      {1, -1, false, false, false, 1},     // a row and no ping yet
+      {1, 44, false, false, false, 0},     // 16,000 us: class 2
+      {1, 48, false, false, false, 0},     // 20,000 us: class 2
+      {1, 68, false, false, false, 0},     // 40,000 us: still class 2
+      {1, 70, false, false, false, 2},     // 42,000 us: class 3, past twice 1
+      {2, 70, false, false, false, 0},
+      {4, 328, false, false, false, 2},    // 300,000 us: past the last class at any limit
+      {0, 328, false, false, false, 0},    // ... unless no row asks
+      {0, -1, true, true, false, 3},       // refuses players over the ratio limit
+      {0, -1, true, false, false, 0},
+      {0, -1, false, true, false, 0},
+      {0, -1, false, false, true, 4},      // the own room
+  };
+  for (const Case& c : cases) {
+    ListFixture t;
+    t.rooms.rooms = {Facts(c.own ? kOwner : 81)};
+    t.rooms.rooms[0].connection = c.limit;
+    t.rooms.rooms[0].restricted = c.restricted;
+    if (c.answer_ms >= 0) t.path.answers[t.rooms.rooms[0].owner] = c.answer_ms;
+    t.list.Reset(0);
+    t.RunPass();
+    EXPECT_EQ(t.list.JoinCheck(0, c.over_ratio), c.check)
+        << "limit " << c.limit << ", answer " << c.answer_ms << " ms, ping " << t.list.PingOf(0);
+  }
+  ListFixture none;
+  EXPECT_EQ(none.list.JoinCheck(0, false), 4) << "no room there";
 }
 
 TEST(RoomList, PingsAreKeptForTenRoomsAndAnEmptySearchGivesUpAt600) {

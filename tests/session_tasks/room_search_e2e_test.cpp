@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,6 +140,73 @@ TEST(RoomSearchEndToEnd, TwelveRoomsListWhatTheFiltersAllowWithTheirPingsAndNeve
     ASSERT_EQ(searcher.tasks->flow_state(), SessionTasks::kFlowSucceeded)
         << searcher.tasks->failed_step() << " " << searcher.tasks->failure_code();
     EXPECT_EQ(std::to_string(searcher.layer->sessions().GetCurrentLobby()), target);
+
+    // The lobbies of the lobby match flow: one maker each, every one but
+    // the first differing from what the searcher asks in one row.
+    struct Lobby {
+      const char* what;
+      int32_t rounds, fighter;
+      bool same, rated, rated_only;
+      bool found_asking_all, found_asking_nothing;
+    };
+    const std::vector<Lobby> lobbies = {
+        {"every row holds", 3, 4, false, true, false, true, true},
+        {"two rounds", 2, 4, false, true, false, false, false},
+        {"another fighter", 3, 5, false, true, false, false, true},
+        {"not rated", 3, 4, false, false, false, false, true},
+        {"rated players only", 3, 4, false, true, true, false, false},
+        {"its own fighter only, the searcher's", 3, 4, true, true, false, true, true},
+        {"its own fighter only, another", 3, 5, true, true, false, false, false},
+    };
+    RankMatchKeys lobby_keys = Keys(131, 0, 0, 9);
+    std::vector<std::unique_ptr<ServicePlayer>> makers;
+    std::map<std::string, const Lobby*> lobby_of;
+    for (size_t i = 0; i < lobbies.size(); ++i) {
+      const Lobby& l = lobbies[i];
+      makers.push_back(
+          std::make_unique<ServicePlayer>(server, root / ("maker" + std::to_string(i)), "Maker" + std::to_string(i)));
+      ServicePlayer& m = *makers.back();
+      ASSERT_TRUE(m.signed_in) << l.what;
+      LobbyRows rows;
+      rows.used = true;
+      rows.rounds = l.rounds;
+      rows.fighter = l.fighter;
+      rows.same_fighter = l.same;
+      rows.rated = l.rated;
+      rows.rated_only = l.rated_only;
+      m.tasks->StartHostFlow(LobbyMatchPublication(lobby_keys, rows, 0, std::to_string(m.client->UserId())));
+      ASSERT_TRUE(m.Frames([&] { return !m.tasks->UpdateFlow(); })) << l.what;
+      ASSERT_EQ(m.tasks->flow_state(), SessionTasks::kFlowSucceeded) << l.what;
+      lobby_of[std::to_string(m.layer->sessions().GetCurrentLobby())] = &l;
+    }
+    // A searcher of three rounds with fighter 4, not rated itself.
+    for (const bool asking_all : {true, false}) {
+      c = MatchSearchConditions();
+      c.match_type = kOnlineMatchRank;
+      c.rank.room_code = 131;
+      c.rank.lower_bound = 0;
+      c.rank.upper_bound = 9;
+      c.rank.wide_search = true;
+      c.rank.lobby.used = true;
+      c.rank.lobby.rounds = 3;
+      c.rank.lobby.fighter = 4;
+      c.rank.lobby.same_fighter = asking_all;
+      c.rank.lobby.rated_only = asking_all;
+      search.Reset(true);
+      search.Request(1);
+      ASSERT_TRUE(searcher.Frames([&] { return !search.Step(); }));
+      ASSERT_EQ(search.result(), 0) << search.detail();
+      std::set<std::string> found;
+      for (int32_t i = 0; i < searcher.network->GetRoomSearchCount(); ++i) {
+        const SessionEntry* e = searcher.network->RoomList_GetSearchEntry(i);
+        ASSERT_NE(e, nullptr);
+        found.insert(e->session_id);
+      }
+      for (const auto& [id, l] : lobby_of) {
+        EXPECT_EQ(found.count(id), (asking_all ? l->found_asking_all : l->found_asking_nothing) ? 1u : 0u)
+            << l->what << (asking_all ? ", asking every row" : ", asking nothing more");
+      }
+    }
   }
   fs::remove_all(root);
 }
