@@ -88,7 +88,7 @@ int32_t FinishStart(bool found) {
 CTalkController* TalkController() { return g_talk.controller.get(); }
 
 void CreateTalkSystem(int32_t scene_class) {
-  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>(kBattleModeRecord);
+  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>(kBattleModeRecord, TalkStageFighters());
   CTalkController& c = *g_talk.controller;
   c.Release();
   c.Reset();

@@ -183,8 +183,8 @@ int32_t TalkScreenFade::Alpha() const {
 
 // ---- controller ----
 
-CTalkController::CTalkController(const TalkModeRecord& record)
-    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}) {
+CTalkController::CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters)
+    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}), stage_fighters_(stage_fighters) {
   callStack.reserve(8);
   includedFiles.reserve(8);
   Reset();
@@ -717,7 +717,7 @@ bool CTalkController::LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32
                                    int32_t frames) {
   if (slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return false;
   CTalkStageFighter& f = fighters[slot - kTalkFighterFirstSlot];
-  TalkStageFighterProvider* provider = TalkStageFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
   if (chara < -1) {
     // The fighter already there walks and turns; an empty slot has no one
     // to move.
@@ -746,7 +746,7 @@ bool CTalkController::LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32
 }
 
 void CTalkController::ReleaseFighters() {
-  TalkStageFighterProvider* provider = TalkStageFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
   for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
     if (provider != nullptr && fighters[i].Shown()) provider->Release(kTalkFighterFirstSlot + i);
     fighters[i].Clear();
@@ -756,7 +756,7 @@ void CTalkController::ReleaseFighters() {
 }
 
 bool CTalkController::RequestBattleBg(int32_t stage) {
-  TalkStageFighterProvider* provider = TalkStageFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
   if (provider == nullptr) {
     std::fprintf(stderr, "talk: stage %d: no stage can be shown here; the talk goes on\n", stage);
     battleBgIndex = stage;
@@ -780,7 +780,7 @@ void CTalkController::SetNpcEffect(int32_t mode, int32_t stage) {
   if (mode < -1 || mode > 2) return;
   npcEffectMode = mode;
   if (mode != 1) return;
-  TalkStageFighterProvider* provider = TalkStageFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
   if (provider == nullptr) {
     std::fprintf(stderr, "talk: the fighters' light of stage %d: no stage can be shown here\n", stage);
   } else if (!provider->LoadLighting(stage)) {
@@ -805,7 +805,7 @@ void CTalkController::SetCharaMove(int32_t kind, int32_t slot, int32_t value, co
   waitPattern = -1;
   waitPatternActive = 0;
   if (slot < kTalkFighterFirstSlot || slot >= kTalkFighterFirstSlot + kTalkFighterSlots) return;
-  TalkStageFighterProvider* provider = TalkStageFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
   if (provider == nullptr || !fighters[slot - kTalkFighterFirstSlot].Shown()) return;
   std::string why;
   if (kind == 0) {
@@ -1023,7 +1023,7 @@ bool CTalkController::AreLayersStill() {
     // A fighter on the stage is watched until it shows the pattern; a slot
     // without one would never show it, so the wait gives way.
     const int32_t i = waitPatternSlot - kTalkFighterFirstSlot;
-    TalkStageFighterProvider* provider = TalkStageFighters();
+    TalkStageFighterProvider* provider = stage_fighters_;
     if (i >= 0 && i < kTalkFighterSlots && fighters[i].Shown() && provider != nullptr &&
         provider->Pattern(waitPatternSlot) != waitPattern)
       return false;
@@ -1352,7 +1352,7 @@ void CTalkController::UpdateLayers() {
     c.Update();
     c.StepMouth(voice_heard);
   }
-  if (TalkStageFighterProvider* provider = TalkStageFighters()) {
+  if (TalkStageFighterProvider* provider = stage_fighters_) {
     for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
       if (!fighters[i].Shown()) continue;
       fighters[i].Update();
@@ -1967,10 +1967,10 @@ void CTalkController::Draw() {
     }
     // The stage the talk brought in, behind everything it shows; in a
     // battle the battle's own drawing shows its stage.
-    if (TalkStageFighterProvider* stage = TalkStageFighters();
+    if (TalkStageFighterProvider* stage = stage_fighters_;
         stage != nullptr && stageShown != 0 && scene::g_SceneControl.scene_no != scene::scene_no::kBattle)
       stage->DrawStage(kTalkStagePriority);
-    if (const TalkStageFighterProvider* provider = TalkStageFighters()) {
+    if (const TalkStageFighterProvider* provider = stage_fighters_) {
       for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
         const CTalkStageFighter& f = fighters[i];
         if (f.Shown() && f.opacity > 0)

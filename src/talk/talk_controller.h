@@ -160,8 +160,10 @@ struct TalkLastVoice {
 class CTalkController : public TalkFlowHost, public TalkPictureHost, public TalkSoundHost, public TalkStageHost {
  public:
   // The record (not owned) is what the script's branches read of the
-  // running mode; it must outlive the controller.
-  explicit CTalkController(const TalkModeRecord& record);
+  // running mode; it must outlive the controller. `stage_fighters` (not
+  // owned, null: none) loads and draws the battle characters and the
+  // battle stage a talk shows.
+  CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters);
   virtual ~CTalkController();
   CTalkController(const CTalkController&) = delete;
   CTalkController& operator=(const CTalkController&) = delete;
@@ -598,6 +600,7 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
     std::string failed_path;
   };
   std::unique_ptr<LoadedTables> loaded_;
+  TalkStageFighterProvider* const stage_fighters_;
 };
 
 // What the talk reads of the game around it; the defaults are a game in the

@@ -165,7 +165,7 @@ int32_t CTalkController::LoadByKind() {
     // and the talk goes on without it.
     case 4: {
       CharaLoadRequest& r = charaLoadRequest;
-      TalkStageFighterProvider* provider = TalkStageFighters();
+      TalkStageFighterProvider* provider = stage_fighters_;
       r.loaded = provider != nullptr && provider->Load(r.slot, r.chara, talkColours[r.slot], &r.why);
       return loadAbort != 0 ? kLoadStopped : kLoadDone;
     }
@@ -280,7 +280,7 @@ void CTalkController::FinishLoad() {
       break;
     }
     case 5: {
-      TalkStageFighterProvider* provider = TalkStageFighters();
+      TalkStageFighterProvider* provider = stage_fighters_;
       std::string why = "no stage can be shown here";
       if (provider != nullptr && provider->LoadStage(battleBgIndex, &why)) {
         stageShown = 1;

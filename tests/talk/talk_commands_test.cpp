@@ -192,7 +192,7 @@ TEST(TalkCommands, TheCounterBranchReadsTheRecordAndTheEpisode) {
   for (const Case& k : cases) {
     Record record;
     record.counter = k.counter;
-    CTalkController c(record);
+    CTalkController c(record, nullptr);
     c.endFlags = k.end_flags;
     c.SetEpisodeValue(k.episode);
     const std::string script = std::string(k.clear_override ? "\\@OVERRIDE_IF_GOTO_BRANCH@<0>" : "") +
@@ -325,7 +325,7 @@ class TalkFlowTest : public talktest::TalkDataTest {
     TalkDataTest::TearDown();
   }
   const BattleModeRecord record;
-  CTalkController c{record};
+  CTalkController c{record, nullptr};
 };
 
 TEST_F(TalkFlowTest, CallsReturnAndChoicesRunThroughTheController) {

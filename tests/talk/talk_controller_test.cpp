@@ -48,7 +48,7 @@ class TalkControllerTest : public talktest::TalkDataTest {
     }
   }
   const BattleModeRecord record;
-  CTalkController c{record};
+  CTalkController c{record, nullptr};
 };
 
 TEST_F(TalkControllerTest, AMissingSubScriptFailsTheLoad) {

@@ -375,7 +375,7 @@ class TalkPlayerScreens : public talktest::TalkDataTest {
     Frame(c, {kKeyDecide, kKeyDecide2});
   }
   const BattleModeRecord record;
-  CTalkController c{record};
+  CTalkController c{record, nullptr};
   core::CBtlSetting saved_setting_;
 };
 

@@ -237,7 +237,7 @@ TEST_F(TalkLayerTest, AnEventPictureFadesOutWhereItStandsOverItsCodesLength) {
   } cases[] = {{4, 120}, {5, 180}, {6, 240}, {0, 30}, {3, 30}, {7, 30}, {14, 120}, {26, 240}, {-5, 30}};
   for (const auto& k : cases) {
     const BattleModeRecord record;
-    CTalkController c(record);
+    CTalkController c(record, nullptr);
     c.ShowEventCg(1, "bowl", 2);
     CTalkEventCG& e = c.eventCgs[1];
     ASSERT_TRUE(e.Loaded());
@@ -333,7 +333,7 @@ class TalkSceneTest : public TalkLayerTest {
     RunFrames(c, 5, [&] { return c.state != kStateReadOn && c.state != kStateReveal; });
   }
   const BattleModeRecord record;
-  CTalkController c{record};
+  CTalkController c{record, nullptr};
 };
 
 TEST_F(TalkSceneTest, AFocusedEntranceComesOpaqueInFrontAndDarkensTheOthers) {

@@ -113,11 +113,9 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     Write(kArcadeMessageConfigPath, "[MESSAGE]\nNORMAL_FONT_H=24\n");
     UnloadAllMessageConfigs();
     ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
-    SetTalkStageFighterProvider(&fake);
   }
   void TearDown() override {
     c.Release();
-    SetTalkStageFighterProvider(nullptr);
     UnloadAllMessageConfigs();
     SetTalkSetting(1, 0);
     TalkDataTest::TearDown();
@@ -134,7 +132,7 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
   }
   FakeFighters fake;
   const BattleModeRecord record;
-  CTalkController c{record};
+  CTalkController c{record, &fake};
 };
 
 // A stage the talk asks for is loaded while the talk waits (the page after
