@@ -186,10 +186,12 @@ class SaveActivityCounters : public BtlActivityCounters {
   int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
 };
 
-// What a return to the title releases above the menus: the fighters, the
-// stage, the character select's pictures, the voice loader.
+// What a return to the title releases above the menus: the save records
+// written, the fighters, the stage, the character select's pictures, the
+// voice loader.
 class ShellTitleReturnHost : public menus::TitleReturnHost {
  public:
+  void CloseSaveStores() override { save::SaveData_WriteAll(); }
   void ReleaseFighters() override { ReleaseLoadedFighters(); }
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
   void ReleaseCharaSelect() override { CharaSelectRelease(); }

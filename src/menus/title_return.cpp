@@ -105,6 +105,7 @@ void TitleReturn_ResetSettings() {
 void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music) {
   battle::ResetBattleForNewMatch();
   match::StopContinueVoice();
+  host.CloseSaveStores();
   // The pictures go before what draws them: the fighters and their
   // portraits, the cut-ins, the stage; the screens after the battle last.
   host.ReleaseFighters();

@@ -54,6 +54,10 @@ void TitleReturn_ResetSettings();
 class TitleReturnHost {
  public:
   virtual ~TitleReturnHost() = default;
+  // The open save records written (the rankings, the character results and
+  // the settings), so that what the last game changed is on disk before
+  // anything of it is let go.
+  virtual void CloseSaveStores() = 0;
   // Every fighter's data set and script, its portraits and player records.
   virtual void ReleaseFighters() = 0;
   // The stage: its animations, part data and model with its textures.
@@ -70,7 +74,7 @@ class TitleReturnHost {
 // order, so that nothing the last game loaded outlives it and nothing is
 // used after it went: the battle cleared for a new match (both sides'
 // records too: every mode names its own fighters) and the continue voice
-// stopped; then the fighters, the cut-in pictures, the stage, the fighters'
+// stopped; then the save records written, the fighters, the cut-in pictures, the stage, the fighters'
 // sound banks, the win demo (the music kept when `keep_music`, the
 // tutorial's way back), the talk, the character select and the voice
 // loader; last the replay recorder reset, the battle's start parameters

@@ -394,6 +394,9 @@ scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
     } else {
       audio::StopAndFreeBgm();
     }
+    // Effect fades hold still from here until the next effect list is
+    // built: the lists the last game used are about to go.
+    audio::SoundEffectManager().list_building = 1;
     // What the last game's scripts left unreachable goes before anything
     // else is released (textures have no device-wide cache to drop here:
     // their owners free them below).

@@ -202,8 +202,8 @@ void LoadList(Work& w) {
 }
 
 void GivePageTextures(COptionCSComponent* page, int32_t kind) {
-  const int32_t title = kind == 2 ? scene::kSysSheetTitle2 : kind == 7 ? scene::kSysSheetTitle1 : scene::kSysSheetTitle0;
-  page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(), scene::GetSysSheet(title));
+  page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(),
+                    scene::GetSysSheet(OptionTitleSheetFor(kind)));
 }
 
 void StartLeave(Work& w, int32_t sound) {
@@ -496,6 +496,12 @@ bool COptionCS::TakeDisplayRequest(int32_t request[4]) {
   for (int32_t i = 0; i < 4; ++i) request[i] = g.display_request[i];
   g.display_requested = false;
   return true;
+}
+
+int32_t OptionTitleSheetFor(int32_t kind) {
+  constexpr int32_t kDisplayPage = 2, kReplayPage = 7;
+  if (kind == kDisplayPage) return scene::kSysSheetTitle3;
+  return kind == kReplayPage ? scene::kSysSheetTitle1 : scene::kSysSheetTitle0;
 }
 
 int32_t COptionCS::State() { return g.work != nullptr ? g.state : -1; }

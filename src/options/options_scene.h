@@ -67,6 +67,11 @@ struct COptionCS {
 // The scene object the shell builds and registers for scene 22.
 // Its list and pages read their pads themselves: the step leaves the
 // frame's menu input aside.
+// The title sheet a list entry's page is given (scene/sys_window.h's
+// sheets): the display page its own, the replay page the second, every
+// other page the first.
+int32_t OptionTitleSheetFor(int32_t kind);
+
 class COptionsScene : public scene::InputScene {
  public:
   void Enter() override { COptionCS::Enter(); }

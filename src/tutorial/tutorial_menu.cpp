@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/battle_setting.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
@@ -109,6 +110,10 @@ void SelectGroup(CTutorialMenu& m, int32_t group) {
   TutorialMenu_SetCursor(m.groups[static_cast<size_t>(m.current_group)].position);
 }
 
+// The pad of the side the lesson is played on; -1 when that side has no pad
+// (then any pad answers, so that the menu is never left without one).
+int32_t MenuPlayerPad() { return input::GetPlayerPad(core::g_BtlSetting.GetMainSide()); }
+
 void Leave(CTutorialMenu& m) {
   scene::PlayCancelSe();
   if (m.confirm_leaving == 0) {
@@ -120,7 +125,12 @@ void Leave(CTutorialMenu& m) {
   scene::CSceneMessageDlg& d = *parts.dialog;
   d.Open(scene::kDlgYesNo, 0);
   d.AddMessage(ScreenText(kLeaveQuestionText), -1);
-  for (int32_t pad = 0; pad < 4; ++pad) d.SetInputSource(0, pad);
+  const int32_t player_pad = MenuPlayerPad();
+  if (player_pad >= 0) {
+    d.SetInputSource(0, player_pad);
+  } else {
+    for (int32_t pad = 0; pad < input::kPadCount; ++pad) d.SetInputSource(0, pad);
+  }
   d.SetPriority(m.priority + 10);
   d.BeginOpen();
 }
@@ -184,7 +194,8 @@ void StageChoiceStep(CTutorialMenu& m) {
 // filter changed (the list is rebuilt by the caller).
 bool InputStep(CTutorialMenu& m) {
   input::CPadSnapshot snap;
-  if (!snap.ReadAllPads()) return false;
+  const int32_t player_pad = MenuPlayerPad();
+  if (!(player_pad >= 0 ? snap.ReadPad(player_pad, 0) : snap.ReadAllPads())) return false;
   uint8_t dir = input::DirByte(snap.dir, 1);
   if (dir == 0xFF) dir = 0;
   const bool decide = snap.IsDecidePushed(1);

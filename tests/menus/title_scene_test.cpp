@@ -14,6 +14,7 @@
 #include "support/fake_clock.h"
 #include "support/temp_game_folder.h"
 #include "audio/bgm_player.h"
+#include "audio/se_manager.h"
 #include "audio/sound_call_log.h"
 #include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
@@ -63,6 +64,7 @@ constexpr const char* kCountingScript =
 // What the title's first frame releases above the menus, as it is asked.
 class RecordingReturnHost : public TitleReturnHost {
  public:
+  void CloseSaveStores() override { calls.push_back("save stores"); }
   void ReleaseFighters() override { calls.push_back("fighters"); }
   void ReleaseStage() override { calls.push_back("stage"); }
   void ReleaseCharaSelect() override { calls.push_back("select"); }
@@ -384,13 +386,17 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
       side.win_count = 2;
     }
     audio::SoundCallLog sounds;
+    audio::SoundEffectManager().list_building = 0;
     Enter(code);
     Frame();
+    // The effects' fades wait for the next list built.
+    EXPECT_EQ(audio::SoundEffectManager().list_building.load(), 1) << code;
+    audio::SoundEffectManager().list_building = 0;
     for (const battle::CBtlPcInfo& side : battle::BtlState().BtlPcInfo) {
       EXPECT_EQ(side.chara_no, -1) << code;
       EXPECT_EQ(side.win_count, 0) << code;
     }
-    EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"fighters", "stage", "select", "voice loader"})) << code;
+    EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"save stores", "fighters", "stage", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
     // The music kept plays on while the title runs and when it hands over.

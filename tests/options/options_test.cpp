@@ -36,6 +36,7 @@
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
+#include "scene/sys_window.h"
 #include "storefront/storefront.h"
 #include "support/temp_save_root.h"
 
@@ -755,3 +756,13 @@ TEST_F(Options, TheArcadeProfileItemAsksForTheProfileView) {
 }
 
 }  // namespace
+
+// Each list entry's page is handed the title sheet its entry names: the
+// display page the steam-styled sheet, the replay page the second sheet,
+// the rest the first.
+TEST(OptionTitleSheets, EachPageGetsItsEntrysSheet) {
+  for (int32_t kind = 0; kind <= 15; ++kind) {
+    const int32_t want = kind == 2 ? scene::kSysSheetTitle3 : kind == 7 ? scene::kSysSheetTitle1 : scene::kSysSheetTitle0;
+    EXPECT_EQ(options::OptionTitleSheetFor(kind), want) << kind;
+  }
+}

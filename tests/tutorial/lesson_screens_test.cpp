@@ -306,6 +306,39 @@ TEST_F(LessonMenuTest, LeavingAsksFirstWhenTheOpenerSaysSo) {
   EXPECT_EQ(TutorialMenu().state, kMenuOpen);
 }
 
+// The lesson's player alone works the menu and answers its leave question:
+// a second player's pad neither opens it nor says yes.
+TEST_F(LessonMenuTest, OnlyThePlayersPadLeaves) {
+  const int32_t side = core::g_BtlSetting.GetMainSide();
+  const int32_t pad = input::GetPlayerPad(1);
+  core::g_BtlSetting.SetMainSide(1);
+  input::SetPlayerPad(1, 2);
+  auto press_on = [](int32_t p, uint32_t buttons) {
+    for (uint32_t b : {buttons, 0u}) {
+      input::SetScriptedPad(p, 5, b);
+      input::UpdatePadInputsStep(1);
+      TutorialMenu_Update();
+    }
+    input::SetScriptedPad(p, 5, 0);
+  };
+  Open(1);
+  press_on(0, kPadB);
+  press_on(0, kPadA);  // were the question up, this would be its yes
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeNone);
+  EXPECT_EQ(TutorialMenu().state, kMenuOpen);
+  press_on(2, kPadB);  // the player's cancel: the question
+  for (int i = 0; i < 12; ++i) Frame();
+  press_on(0, kPadA);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeNone);
+  press_on(2, kPadA);  // the player's yes
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(TutorialMenu().outcome, kMenuOutcomeLeft);
+  input::SetPlayerPad(1, pad);
+  core::g_BtlSetting.SetMainSide(side);
+}
+
 TEST_F(LessonMenuTest, ClearedMarksCountPerGroupAndFilter) {
   TutorialMenu_SetStatusSource([](const CTutorialChara*, int32_t, int32_t lesson) {
     static const int32_t kStatus[4] = {1, 10, 0, 1};
