@@ -327,7 +327,7 @@ void ReplayFileBrowser::Draw() const {
   const std::vector<ReplayFileRow> rows = Rows();
   const int32_t count = static_cast<int32_t>(rows.size());
   const int32_t cursor = Cursor();
-  BrowserText(64, 40, folder_, kBrowserWhite);
+  BrowserText(64, 68, folder_, kBrowserWhite);
   for (int32_t i = 0; i < kReplayBrowserRows && top_ + i < count; ++i) {
     const ReplayFileRow& row = rows[static_cast<size_t>(top_ + i)];
     const int32_t y = 90 + 22 * i;
