@@ -289,9 +289,11 @@ void COptionCSComponent::DrawCommon() {
   const int32_t hs = static_cast<int32_t>(static_cast<float>(height_) * scale_);
   const int32_t top = kCentreY - hs / 2;
   const int32_t p = priority_;
-  // The window's frame and words only once it has opened past its bars.
-  if (hs > 80) {
-    DrawWindowFrame(kWidth, hs, kCentreX - kWidth / 2, top, top + hs);
+  // Only the frame waits until the window has opened past its bars; the
+  // words ride the zoom as soon as the window has any height (at none they
+  // would all stand on one line).
+  if (hs > 80) DrawWindowFrame(kWidth, hs, kCentreX - kWidth / 2, top, top + hs);
+  if (hs > 0) {
     // The title plate: our title sheets carry no page names, so the page's
     // title is written on a plate of its own.
     if (!title_.empty()) {
@@ -314,7 +316,7 @@ void COptionCSComponent::DrawCommon() {
     }
   }
   if (const OptionItem* item = Item(cursor_)) {
-    select_cursor_.visible = hs > 80 ? 1 : 0;
+    select_cursor_.visible = 1;
     select_cursor_.priority = p;
     select_cursor_.alpha = 127 + static_cast<int32_t>(128.0f * scale_);
     select_cursor_.x = kWidth / 2 + item->x;

@@ -766,3 +766,30 @@ TEST(OptionTitleSheets, EachPageGetsItsEntrysSheet) {
     EXPECT_EQ(options::OptionTitleSheetFor(kind), want) << kind;
   }
 }
+
+// A page read in input mode 0 (a pause menu's) answers only the pad of the
+// active player; any other mode answers every pad.
+TEST_F(Options, InputModeZeroReadsOnlyTheActivePlayersPad) {
+  const int32_t pad = input::GetPlayerPad(1);
+  input::SetPlayerPad(1, 2);
+  auto right_on = [](COptionCSComponent& page, int32_t p) {
+    for (int32_t dir : {6, 5}) {
+      input::SetScriptedPad(p, dir, 0);
+      input::UpdatePadInputsStep(1);
+      page.Update();
+    }
+  };
+  for (const int32_t mode : {0, 1}) {
+    sd::Reset();
+    std::unique_ptr<COptionCSComponent> page = Open(4);
+    page->SetInputMode(mode);
+    page->SetActivePlayer(1);
+    const int32_t start = page->Choice(0);
+    right_on(*page, 0);
+    EXPECT_EQ(page->Choice(0), mode == 0 ? start : start + 1) << mode;
+    right_on(*page, 2);
+    EXPECT_EQ(page->Choice(0), mode == 0 ? start + 1 : start + 2) << mode;
+  }
+  input::ClearScriptedPads();
+  input::SetPlayerPad(1, pad);
+}
