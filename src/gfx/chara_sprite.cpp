@@ -286,6 +286,12 @@ gfx::CDxEffTag* Mrv6_BeginPaletteDraw(gfx::CDxTex** texture, gfx::CDxTex** palet
   return tag;
 }
 
+bool Mrv6_SpecularAddsLight(const Mrv6BgEffect& fx) {
+  for (int k = 0; k < 4; ++k)
+    if (fx.specularBase[k] != 0.0f || fx.specularHeight[k] != 0.0f) return true;
+  return false;
+}
+
 void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* q) {
   q->technique = param.technique;
   q->hasEffect = param.bgEffect != nullptr;
@@ -519,8 +525,14 @@ void CMrv6LayerDrawer::BuildFrame(const CharaDrawParam& param_in, Mrv6QuadBuffer
         fx.passKind = 2;  // blur
         BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
       }
-      fx.passKind = 1;  // specular
-      BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
+      // The specular pass adds the stage's light colour times its strength:
+      // where the stage gives none it adds nothing, and skipping it lets the
+      // colour passes of neighbouring sprites share a draw (a pool of sparks
+      // otherwise alternates additive and alpha quads, a draw each).
+      if (Mrv6_SpecularAddsLight(fx)) {
+        fx.passKind = 1;  // specular
+        BuildImageLayer(param, i, l, Mrv6_LayerLook(param, i, 2, t), m, out);
+      }
       param.technique = param_in.technique;
       fx.passKind = 0;  // colour
       BuildImageLayer(param, i, l, look, m, out);

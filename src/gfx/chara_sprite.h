@@ -172,6 +172,9 @@ struct Mrv6QuadBuffer {
   }
 };
 // Stamps the draw's technique and background-colour record on a quad.
+// Whether the stage gives the sprite any specular light at all (a base or
+// a height term): without it the specular pass would add nothing.
+bool Mrv6_SpecularAddsLight(const Mrv6BgEffect& fx);
 void Mrv6_StampDraw(const CharaDrawParam& param, Mrv6QuadOut* quad);
 // Queues built quads into param's list (the default list when null), with
 // the sheet's or param's palette; placements set their filter and call

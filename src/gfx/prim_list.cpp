@@ -87,7 +87,10 @@ void DeleteEntry(DxEffectEntry* e) {
 // Two tags that would set the same technique to the same values draw alike,
 // so their quads can share one draw: every palette sprite makes a tag of
 // its own, and a pool of sparks from one sheet would otherwise cost a draw
-// each. A tag's parameters are all recorded before the frame's commands run.
+// each. Only the values the technique's programs read count: a sprite's
+// tag records its world matrix, which the colour pass of a sprite already
+// projected on the processor never reads. A tag's parameters are all
+// recorded before the frame's commands run.
 bool SameEffect(uint16_t a, uint16_t b) {
   if (a == b) return true;
   if (a == 0 || b == 0 || a >= g_tags.size() || b >= g_tags.size()) return false;
@@ -99,6 +102,7 @@ bool SameEffect(uint16_t a, uint16_t b) {
     const ParamEntry& p = g_entries[x->entries[i] / kEntryBytes];
     const ParamEntry& q = g_entries[y->entries[i] / kEntryBytes];
     if (p.kind != q.kind || p.handle != q.handle || p.bytes != q.bytes || p.count != q.count) return false;
+    if (x->holder != nullptr && x->holder->effect != nullptr && !x->holder->effect->TechniqueReads(x->technique, p.handle)) continue;
     if (p.kind == 0 ? std::memcmp(&g_data[p.data_offset], &g_data[q.data_offset], p.bytes) != 0 : p.texture != q.texture)
       return false;
   }

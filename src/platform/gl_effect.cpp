@@ -317,6 +317,15 @@ uint32_t GpuEffect::GetTechniqueByName(const char* name) const {
   return 0;
 }
 
+bool GpuEffect::TechniqueReads(uint32_t technique, uint32_t param) const {
+  if (technique == 0 || technique > techniques_.size() || param == 0 || param > params_.size()) return false;
+  // A build of a program differs from its pass's program only in the
+  // device's fixed stages, which read none of the effect's parameters.
+  for (const Pass& pass : techniques_[technique - 1].passes)
+    if (pass.locations[param - 1] >= 0) return true;
+  return false;
+}
+
 GpuResult GpuEffect::SetTechnique(uint32_t t) {
   if (t == 0 || t > techniques_.size()) return kGpuInvalidCall;
   technique_ = t - 1;

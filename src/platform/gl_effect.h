@@ -84,6 +84,11 @@ class GpuEffect final : public GpuObject {
   uint32_t GetTechniqueByName(const char* name) const;
   uint32_t TechniqueCount() const { return static_cast<uint32_t>(techniques_.size()); }
   GpuResult SetTechnique(uint32_t technique);
+  // Whether some pass of the technique reads the parameter (both handles
+  // 1-based). Values of a parameter no pass reads cannot change a picture:
+  // draws that differ only there may be drawn as one. A drawless effect has
+  // no programs and reads nothing.
+  bool TechniqueReads(uint32_t technique, uint32_t param) const;
   // Raw bytes of a value parameter (at most its size is taken).
   GpuResult SetValue(uint32_t param, const void* data, uint32_t bytes);
   GpuResult SetTexture(uint32_t param, GpuTexture* texture);

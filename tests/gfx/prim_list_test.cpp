@@ -140,11 +140,13 @@ TEST_F(GfxDeviceTest, EffectTagDrawsThroughItsTechniqueWithRecordedValues) {
 }
 
 // Each palette sprite makes a tag of its own: quads whose tags record the
-// same values share a draw, and a tag that differs in any value keeps its
-// own, drawn with its own values.
+// same values share a draw, and a tag that differs in any value its
+// technique reads keeps its own, drawn with its own values. A value no pass
+// reads (a sprite's world matrix, for a sprite already projected) cannot
+// change the picture and does not split the draw.
 TEST_F(GfxDeviceTest, TagsRecordingTheSameValuesShareADraw) {
   const char* fx =
-      "vrkfx 1\nparam float4 vColour\ncode ps\nvec4 PixelMain() { return vColour; }\nendcode\n"
+      "vrkfx 1\nparam float4 vColour\nparam float4 vUnread\ncode ps\nvec4 PixelMain() { return vColour; }\nendcode\n"
       "technique TecSolid\npass ps=ps\n";
   {
     TempDataRoot root;
@@ -152,20 +154,25 @@ TEST_F(GfxDeviceTest, TagsRecordingTheSameValuesShareADraw) {
     ASSERT_EQ(LoadDxEffect("test.fx", 3, "TecSolid"), 3);
   }
   const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+  const float one[4] = {1, 1, 1, 1}, two[4] = {2, 2, 2, 2};
   struct Case {
     const char* what;
     const float* colours[4];
+    const float* unread[4];
     uint64_t draws;
   } cases[] = {
-      {"four alike", {blue, blue, blue, blue}, 1},
-      {"one differs in the middle", {blue, blue, red, blue}, 3},
-      {"alternating", {blue, red, blue, red}, 4},
+      {"four alike", {blue, blue, blue, blue}, {one, one, one, one}, 1},
+      {"one differs in the middle", {blue, blue, red, blue}, {one, one, one, one}, 3},
+      {"alternating", {blue, red, blue, red}, {one, one, one, one}, 4},
+      {"alike but for a value no pass reads", {blue, blue, blue, blue}, {one, two, one, two}, 1},
+      {"an unread value does not join what differs", {blue, red, blue, red}, {one, one, one, one}, 4},
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 4; ++i) {
       CDxEffTag* tag = CDxEffTag::CreateByName("TecSolid");
       ASSERT_NE(tag, nullptr);
       tag->SetFloatArray("vColour", c.colours[i], 4);
+      tag->SetFloatArray("vUnread", c.unread[i], 4);
       DrawColorQuad(nullptr, i * 8, 0, 4, 4, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 3, 0);
       PushDxEffTag(nullptr);
     }

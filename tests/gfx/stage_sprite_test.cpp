@@ -159,6 +159,24 @@ TEST_F(StageSprite, EveryImageLayerTakesBlurSpecularAndColourPasses) {
   EXPECT_EQ(param_.technique, 1);
 }
 
+// Where the stage gives the sprite no blur and no specular light, those
+// passes would add nothing: only the colour pass is drawn, so neighbouring
+// sprites' colour passes can share a draw.
+TEST_F(StageSprite, PassesThatWouldAddNothingAreNotDrawn) {
+  GetStageSpriteLighting().chara_colour = nullptr;
+  SeeSprite(&param_, Mrv6Matrix(), -1, 7, true);  // x -1: the blur curve's first entry, 0
+  ASSERT_EQ(g_seen.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(g_seen[i].layer, i == 0 ? 2 : 0) << i;
+    EXPECT_EQ(g_seen[i].passKind, 0) << i;
+    EXPECT_EQ(g_seen[i].blendMode, 1) << i;
+  }
+  Mrv6BgEffect fx;
+  EXPECT_FALSE(Mrv6_SpecularAddsLight(fx));
+  fx.specularHeight[2] = 0.5f;
+  EXPECT_TRUE(Mrv6_SpecularAddsLight(fx));
+}
+
 TEST_F(StageSprite, ScreenPathDrawsEachLayerOnce) {
   Mrv6Matrix screen;
   screen.m[3][0] = 300;
