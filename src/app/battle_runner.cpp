@@ -306,6 +306,31 @@ void UpdateSummaryFromBattle() {
   g_run.summary.winner = BtlRound_IsMatchOver() ? BtlResult_Get().winner : -1;
 }
 
+// The level --cpu-level fixes is the run's, not the battle's: the battle's
+// rules, which a replay carries, never hear of it. A recorded run keeps it
+// in each computer side's first reserved word of the replay header, as the
+// level plus one; 0 (the game's own replays) leaves the level to the
+// battle's rules, as when the run fixed none.
+void NoteFixedCpuLevel(ReplayHeader* header, int32_t level) {
+  for (ReplayPlayerEntry& p : header->players) {
+    p.reserved[0] = p.kind != 0 && level >= 0 ? static_cast<uint32_t>(level) + 1u : 0u;
+  }
+}
+
+int32_t ReplayCpuSides(const ReplayHeader& header) {
+  return (header.players[0].kind != 0 ? 1 : 0) | (header.players[1].kind != 0 ? 2 : 0);
+}
+
+// The level a replay's computer sides played at when the recording run
+// fixed one (-1: the battle's rules chose it). A word above the highest
+// level is not one this runner wrote, and fixes nothing.
+int32_t ReplayFixedCpuLevel(const ReplayHeader& header) {
+  for (const ReplayPlayerEntry& p : header.players) {
+    if (p.kind != 0 && p.reserved[0] >= 1 && p.reserved[0] <= 5) return static_cast<int32_t>(p.reserved[0]) - 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool ParseFighterPair(const std::string& text, std::string out[2], std::string* error) {
@@ -740,9 +765,16 @@ bool StartBattleRun() {
   // An online run's battle starts alike on every machine, with no side the
   // computer's: a CPU side is this machine's to give, and its flag reaches
   // every machine in that side's own input words from the first frame on.
-  const int32_t cpu_sides = NetRun(g_run.options) ? 0 : g_run.options.cpu_sides;
+  int32_t cpu_sides = NetRun(g_run.options) ? 0 : g_run.options.cpu_sides;
+  int32_t cpu_level = g_run.options.cpu_level;
+  // A replay's computer sides are not in its inputs: they play again, as
+  // they were recorded, at the level they played at.
+  if (!g_run.options.replay_path.empty()) {
+    cpu_sides = ReplayCpuSides(g_run.replay_header);
+    cpu_level = ReplayFixedCpuLevel(g_run.replay_header);
+  }
   SetQuickBattleCpuSides(cpu_sides);
-  cpu::Cpu_SetLevel(g_run.options.cpu_level);
+  cpu::Cpu_SetLevel(cpu_level);
   BattleSetup& setup = g_run.setup;
   setup = BattleSetup{};
   setup.mode = BattleSetup_CurrentMode();
@@ -826,6 +858,7 @@ bool FinishLoading() {
   if (setup.stage >= 0 && !BtlBg_IsCurrentStage(setup.stage)) battle_view::BtlBg_LoadFbx(setup.stage);
   // A recorded run's replay names its picks and that stage.
   CharaSelect_CopyToReplayHeader();
+  if (ReplayRec_IsRecording()) NoteFixedCpuLevel(&Replay_GetHeader(), g_run.options.cpu_level);
   if (ReplayRec_IsRecording() && setup.stage >= 0) {
     Replay_GetHeader().stage = static_cast<uint32_t>(setup.stage);
   }

@@ -33,7 +33,7 @@ CBtlCom* SlotOf(const CHARA_DATA* body) {
   return slot != nullptr && slot->reader != nullptr ? slot : nullptr;
 }
 
-bool InTutorialModes() { return g_BtlSetting.GetGameMode() == 4 || g_BtlSetting.GetGameMode() == 5; }
+bool InTutorialModes() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5; }
 
 // The current lesson entry's orders to the opponent (none: no entry).
 ComLessonOrders LessonOrders() {
@@ -61,7 +61,7 @@ constexpr int32_t kReversalCodeUnit = 100000;
 // A code that names no command is dropped.
 void TakeReversal(PLAYER_DATA* body, CBtlComDat_Reader* reader, CBtlCom* slot, bool in_lesson, bool round_start) {
   if (round_start || body->cmd_state.input_lock != 0 || !Chara_IsMoveAble(body)) return;
-  if (in_lesson && (body->side & 1) != g_BtlSetting.GetMainSide()) {
+  if (in_lesson && (body->side & 1) != BtlSetting().GetMainSide()) {
     const int32_t lesson_code = tutorial::TutorialManager().TakeReversal();
     if (lesson_code > 0) reader->reversalCode = lesson_code;
   }
@@ -99,9 +99,9 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   // A single-player run (not its training, nor survival) grows harder stage
   // by stage; an arcade variant that keeps its stored set-up plays every
   // stage alike.
-  if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
-      g_BtlSetting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(g_BtlSetting) == 0)
-    reader->stageIndex = BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
+  if (BtlSetting().GetGameMode() == 0 && BtlSetting().GetSinglePlayKind() != kSinglePlayTrainingAC &&
+      BtlSetting().GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(BtlSetting()) == 0)
+    reader->stageIndex = BtlState().BtlPcInfo[BtlSetting().GetMainSide()].route_index;
   const bool round_start = BtlState().BtlStateWords.round_call_state == 2;
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.

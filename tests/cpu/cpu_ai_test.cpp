@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -879,6 +880,47 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   attacker.frame = nullptr;
   attacker.Reset(0);
   body.Reset(0);
+  g_BtlSetting = saved_mode;
+}
+
+// The controller reads the mode of the battle it plays, not the menus'
+// words: in a lesson fought in a record of its own, while the menus' words
+// say versus, the lesson's jumping stance still decides what the opponent
+// guards (only what can be guarded in the air).
+TEST_F(CpuAiTest, TheControllerReadsTheModeOfTheBattleItPlays) {
+  const CBtlSetting saved_mode = g_BtlSetting;
+  g_BtlSetting.game_mode = 1;
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  tutorial::TutorialLessonEntry entry;
+  entry.enemytype = 1;  // jump
+  entry.enemyguard = 2;
+  manager.SetCurrentEntry(&entry);
+  {
+    const auto own = std::make_unique<BattleState>(HeadlessHosts());
+    BtlStateScope scope(*own);
+    ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+    PLAYER_DATA& body = BtlState().PlayerData[0];
+    body.Reset(0);
+    body.control_kind = 1;
+    PLAYER_DATA& attacker = BtlState().PlayerData[1];
+    attacker.Reset(0);
+    Mrv6AttackBlock attack{};
+    Mrv6Frame attack_frame{};
+    attack_frame.attack = &attack;
+    attacker.frame = &attack_frame;
+    attack.atgd = 0x1;
+    cpu::CpuController controller;
+    EXPECT_TRUE(controller.FilterGuard(&body, &attacker)) << "a versus battle: no lesson rules";
+    BtlSetting().game_mode = 4;
+    EXPECT_FALSE(controller.FilterGuard(&body, &attacker)) << "the lesson's stance guards only in the air";
+    attack.atgd = 0x2;
+    EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
+    attacker.frame = nullptr;
+    attacker.Reset(0);
+    body.Reset(0);
+    cpu::BtlCom_ReleaseAll();
+  }
+  manager.Reset();
   g_BtlSetting = saved_mode;
 }
 

@@ -132,6 +132,40 @@ TEST(BattleRun, ACpuMatchHasTheSameChecksumsStraightAndUnderTheSelfTest) {
   EXPECT_EQ(lines, 360);
 }
 
+// A replay holds no input of a side the computer played: its header names
+// the side, and the playback gives it to the computer again, at the level
+// the recording run fixed (0 here, not the settings' 2). The match played
+// back is the recorded one on every frame (its match checksums: the image
+// less the recorder's own words and the pads' lines), and ends as it did.
+TEST(BattleRun, ACpuMatchPlaysBackFromItsReplayFrameForFrame) {
+  const std::string dir = MakeTempDir("battle_cpu_replay");
+  const std::string replay = dir + "/cpu.rep";
+  const GameRun recorded =
+      RunBattle(dir, {"--battle", "demo_a,demo_b", "--cpu", "1,2", "--cpu-level", "0", "--frames", "360", "--record",
+                      replay, "--match-checksums", dir + "/recorded.txt"});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+  const GameRun played = RunBattle(
+      dir, {"--battle", "demo_a,demo_b", "--replay", replay, "--frames", "360", "--match-checksums", dir + "/played.txt"});
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  const auto summary = [](const std::string& out) {
+    const size_t at = out.find("battle: frames ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find(", checksum", at) - at);
+  };
+  ASSERT_FALSE(summary(recorded.out).empty()) << recorded.out;
+  EXPECT_EQ(summary(played.out), summary(recorded.out));
+  EXPECT_EQ(summary(recorded.out).find("life 10000 10000"), std::string::npos)
+      << "the CPUs never fought: " << recorded.out;
+  std::istringstream want(ReadFile(dir + "/recorded.txt")), got(ReadFile(dir + "/played.txt"));
+  std::string a, b;
+  int32_t lines = 0;
+  while (std::getline(want, a)) {
+    ASSERT_TRUE(static_cast<bool>(std::getline(got, b))) << "the playback stopped after " << lines << " lines";
+    ASSERT_EQ(a, b) << "the playback differs from the recorded match at line " << lines + 1;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 360);
+}
+
 // The whole best-of-3 match of docs/battle-runner.md (two knock-outs, the round ends and
 // the match's end) under the self-test through the runner itself, with the
 // head-up display and the other blocks the shell hands the image: every
