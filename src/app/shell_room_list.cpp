@@ -18,6 +18,7 @@
 #include "online/session_manager.h"
 #include "online/session_members.h"
 #include "online/session_tasks.h"
+#include "replay/replay_keep.h"
 #include "storefront/storefront.h"
 
 namespace app {
@@ -267,6 +268,12 @@ std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {
 int32_t ShellRoomListLink::RoomPhase() { return services_.room().phase(); }
 
 int32_t ShellRoomListLink::RoomMembers() { return static_cast<int32_t>(services_.room().member_order().size()); }
+
+bool ShellRoomListLink::KeepBattleReplay(std::string* said) {
+  const replay::KeptMatch kept = replay::KeepRecordedMatch();
+  *said = kept.store_line + "; " + kept.file_line;
+  return kept.stored || kept.filed;
+}
 
 void ShellRoomListLink::Leave() {
   if (task_ == kSearching) finder_.search().Cancel();

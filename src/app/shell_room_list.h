@@ -12,11 +12,14 @@
 // player-session route), and once its
 // owner is in the session the room is asked for a slot: the join ends
 // when the room has taken the player in (or refused). The room carries
-// the player's fighter, as a room run's does. Leaving leaves the room,
-// the session and any task still running. Game thread only.
+// the player's fighter, as a room run's does. A room's battle kept as a
+// replay goes into the replay store and ./Replay as a finished match
+// does. Leaving leaves the room, the session and any task still running.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netmenu/net_room_list.h"
@@ -72,6 +75,8 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   int32_t RoomMembers() override;
   netmenu::RoomScreenLink* ScreenLink() override { return &screen_link_; }
   bool ScreenStart(bool owner, netmenu::RoomScreenStart* out) override;
+  // The battle the room's menus fought, as the battle recorded it.
+  bool KeepBattleReplay(std::string* said) override;
   void Leave() override;
   bool Busy() override;
 

@@ -150,6 +150,7 @@ void RoomListPage::Open(std::vector<RoomListEntry> rooms) {
   if (static_cast<int32_t>(rooms_.size()) > online::kRoomListRooms) rooms_.resize(online::kRoomListRooms);
   cursor_ = top_ = held_ = held_dir_ = 0;
   empty_notice_ = rooms_.empty();
+  shown_ = true;
   if (empty_notice_) dialog_.Open(kMsgNoRoom, RoomListProcess::kDialogLayer, 0);
 }
 
@@ -197,6 +198,7 @@ int32_t RoomListPage::Update(const scene::MenuInput& input, bool search) {
   if (input.all.decide) {
     if (Highlighted() == nullptr) return kNone;
     sounds_.PlayNormal(kCueDecide);
+    if (events_ != nullptr) events_->PostToRoomList(kRoomChosen, cursor_);
     return kJoin;
   }
   if (input.all.cancel) {
@@ -206,7 +208,18 @@ int32_t RoomListPage::Update(const scene::MenuInput& input, bool search) {
   return search ? kSearchAgain : kNone;
 }
 
+void RoomListPage::StepScreen() {
+  if (events_ == nullptr) return;
+  int32_t kind = 0;
+  while (events_->PopForResultList(&kind, nullptr)) {
+    if (kind != kRoomEntered) continue;
+    shown_ = false;
+    events_->PostToRoomList(kListClosedEntered);
+  }
+}
+
 void RoomListPage::Draw() {
+  if (!shown_) return;
   if (empty_notice_) {
     dialog_.Draw();
     return;
@@ -241,7 +254,7 @@ RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialo
       sounds_(sounds),
       create_(create),
       search_(search),
-      page_(dialog, sounds, look),
+      page_(dialog, sounds, look, &switch_),
       look_(look),
       result_window_(sounds, look.text),
       widgets_(widgets),
@@ -323,6 +336,13 @@ int32_t RoomListProcess::JoinFailureKind(int32_t code) {
   }
 }
 
+void RoomListProcess::KeepReplay() {
+  std::string said;
+  const bool kept = link_.KeepBattleReplay(&said);
+  std::printf("network menu: the room's battle is %s as a replay: %s\n", kept ? "kept" : "not kept", said.c_str());
+  std::fflush(stdout);
+}
+
 void RoomListProcess::Say(const char* what) {
   std::printf("network menu: %s\n", what);
   std::fflush(stdout);
@@ -355,6 +375,8 @@ void RoomListProcess::Start(int32_t mode) {
 void RoomListProcess::Finish(int32_t result) {
   result_ = result;
   state_ = kFinished;
+  std::printf("network menu: the room list ends (result %d)\n", static_cast<int>(result));
+  std::fflush(stdout);
 }
 
 void RoomListProcess::Cancel() { Finish(kBackedOut); }
@@ -407,6 +429,30 @@ void RoomListProcess::StartJoin(int32_t index) {
   dialog_.Open(kMsgJoining, kDialogLayer, 0);
   frames_ = 0;
   state_ = kJoining;
+}
+
+void RoomListProcess::PickRoom() {
+  chosen_ = page_.Highlighted()->index;
+  // The pick the page sent moves the switch to its join; the result screen
+  // is then told the room is being entered.
+  switch_.ProcessRequests();
+  switch_.PostToResultList(kRoomEntered);
+  state_ = kJoinHandshake;
+}
+
+void RoomListProcess::StepJoinHandshake() {
+  page_.StepScreen();
+  switch_.ProcessRequests();
+  switch_.Process();
+  // Only the screen's "closed, entered" lets the join go on; whatever else
+  // it said is dropped.
+  int32_t kind = 0;
+  while (switch_.PopForRoomList(&kind, nullptr)) {
+    if (kind != kListClosedEntered) continue;
+    switch_.Stop();
+    StartJoin(chosen_);
+    return;
+  }
 }
 
 void RoomListProcess::StartPendingJoin() {
@@ -487,6 +533,7 @@ void RoomListProcess::Fail(int32_t kind) {
 // Leaves what was begun and, once nothing runs, goes back to the menu the
 // player came from (or ends).
 void RoomListProcess::Resume() {
+  switch_.Stop();
   dialog_.Close();
   CloseScreen();
   link_.Leave();
@@ -552,6 +599,7 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         return true;
       }
       dialog_.Close();
+      switch_.Start();
       page_.Open(link_.Rooms());
       std::printf("network menu: the room list shows %d rooms\n", static_cast<int>(page_.rooms().size()));
       for (const RoomListEntry& room : page_.rooms())
@@ -563,12 +611,13 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
     case kList: {
       const bool search = buttons_ != nullptr && buttons_->Read().pushed[RoomListPage::kSearchButton];
       switch (page_.Update(input, search)) {
-        case RoomListPage::kJoin: StartJoin(page_.Highlighted()->index); return true;
+        case RoomListPage::kJoin: PickRoom(); return true;
         case RoomListPage::kBack: Resume(); return true;
         case RoomListPage::kSearchAgain: RestartSearch(); return true;
         default: return true;
       }
     }
+    case kJoinHandshake: StepJoinHandshake(); return true;
     case kJoining: {
       dialog_.Tick();
       if (CheckCancel(input)) return true;
@@ -640,6 +689,7 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       if (result_window_.Update(input)) return true;
       std::printf("network menu: the result window answers %d\n", static_cast<int>(result_window_.answer()));
       std::fflush(stdout);
+      if (result_window_.answer() == NetResultWindow::kFirst) KeepReplay();
       result_window_.Clear();
       state_ = kInRoom;
       return true;

@@ -12,8 +12,9 @@
 // builds over its session tasks, room search and room layer. In the room
 // the list keeps the player there until the room ends or the player
 // leaves it with cancel; the room's own screen draws it. Back from a
-// room's battle the result window asks its question (its answer goes to
-// the log) and the player is in the room again. Game thread only.
+// room's battle the result window asks whether to keep the battle as a
+// replay (its first line keeps it; the second, a cancel or the time run
+// out keep nothing) and the player is in the room again. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "netmenu/net_menu_panel.h"
+#include "netmenu/net_mode_switch.h"
 #include "netmenu/net_result_window.h"
 #include "online/room_search_task.h"
 #include "online/session_tasks.h"
@@ -124,6 +126,11 @@ class RoomListLink {
   // (false: the game has no fighter to take into the room).
   virtual RoomScreenLink* ScreenLink() = 0;
   virtual bool ScreenStart(bool owner, RoomScreenStart* out) = 0;
+  // The battle the room has just fought kept as a replay (in the replay
+  // store and as a file in ./Replay), as the result window's first line
+  // asks for: true when it was kept; `said` what was written, or why
+  // nothing was.
+  virtual bool KeepBattleReplay(std::string* said) = 0;
   // Leaves what was begun (the room, the session, a running task).
   virtual void Leave() = 0;
   // A network task still runs (a leave above all).
@@ -139,6 +146,11 @@ class RoomListLink {
 // button (the pad's button 8) asks for a new search. A page without a room
 // says so (message 78) and goes back once answered, or searches again on
 // the search button (cue 156).
+//
+// The page is also the search's result screen the list talks to through
+// the result switch: the room it picks goes to the list as "room chosen"
+// (with the row's cursor), and once the list says the room is being
+// entered the page closes its rows and answers "closed, entered".
 class RoomListPage {
  public:
   enum Result : int32_t { kNone = 0, kJoin = 1, kBack = 2, kSearchAgain = 3 };
@@ -146,12 +158,20 @@ class RoomListPage {
   static constexpr int32_t kSearchButton = 8;
   static constexpr int32_t kRows = 8;
 
-  RoomListPage(online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds, const MenuPanelLook& look)
-      : dialog_(dialog), sounds_(sounds), look_(look) {}
+  // events: the switch to the list (null: the page tells nobody).
+  RoomListPage(online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
+               CPlayerMatchSearchResultSwitch* events = nullptr)
+      : dialog_(dialog), sounds_(sounds), look_(look), events_(events) {}
   void Open(std::vector<RoomListEntry> rooms);
   // One frame: the result (0 while it runs); search: the search button was
   // pushed this frame.
   int32_t Update(const scene::MenuInput& input, bool search = false);
+  // The result screen's own frame while the list joins the picked room:
+  // what the list sent is read, and "entered" closes the rows and is
+  // answered.
+  void StepScreen();
+  // The rows are shown (false once the page closed for a join).
+  bool shown() const { return shown_; }
   void Draw();
   int32_t cursor() const { return cursor_; }
   int32_t top() const { return top_; }
@@ -171,6 +191,8 @@ class RoomListPage {
   int32_t held_ = 0;
   int32_t held_dir_ = 0;
   bool empty_notice_ = false;
+  CPlayerMatchSearchResultSwitch* events_;
+  bool shown_ = false;
 };
 
 // ---- the process
@@ -186,6 +208,9 @@ class RoomListProcess {
     kJoining = 15,
     kInRoom = 18,
     kList = 19,
+    // A room picked: the list waits for the result screen to say it has
+    // closed for the join.
+    kJoinHandshake = 20,
     kLeaving = 24,
     kFailure = 25,
     kFinished = 26,
@@ -236,6 +261,9 @@ class RoomListProcess {
   int32_t failure_kind() const { return failure_kind_; }
   bool owner() const { return owner_; }
   RoomListPage& page() { return page_; }
+  CPlayerMatchSearchResultSwitch& result_switch() { return switch_; }
+  // The search result index of the room picked from the list (-1 none).
+  int32_t chosen() const { return chosen_; }
   NetResultWindow& result_window() { return result_window_; }
   // The room's screen while in a room (null without one).
   RoomScreen* screen() { return screen_.get(); }
@@ -256,6 +284,10 @@ class RoomListProcess {
   // The same search again from the room list (its conditions kept).
   void RestartSearch();
   void StartJoin(int32_t index);
+  // The list's pick handed to the result screen; the join follows its
+  // answer.
+  void PickRoom();
+  void StepJoinHandshake();
   void StartPendingJoin();
   void EnterRoom(bool owner);
   void OpenScreen(bool owner);
@@ -272,12 +304,16 @@ class RoomListProcess {
   // begun is left. True when it acted.
   bool CheckCancel(const scene::MenuInput& input);
   void Say(const char* what);
+  // The result window's first line: the room's battle kept as a replay.
+  void KeepReplay();
 
   RoomListLink& link_;
   online::CNetworkCommonDialog& dialog_;
   netwidgets::MenuSounds& sounds_;
   PlayerMatchCreateFlowStep& create_;
   PlayerMatchSearchFlowStep& search_;
+  // The way between the list and its result screen (the page).
+  CPlayerMatchSearchResultSwitch switch_;
   RoomListPage page_;
   MenuPanelLook look_;
   NetResultWindow result_window_;
@@ -302,6 +338,7 @@ class RoomListProcess {
   bool closing_create_ = false;
   int32_t said_phase_ = 0;
   int32_t said_members_ = 0;
+  int32_t chosen_ = -1;
   // The search asked for.
   online::MatchSearchConditions conditions_;
 };

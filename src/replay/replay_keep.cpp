@@ -21,22 +21,29 @@ void FinishedMatchKeeper::Step(bool run_owns_battle) {
   }
   if (kept_ || !battle::ReplayRec_IsRecording() || !run_owns_battle) return;
   kept_ = true;
+  const KeptMatch kept = KeepRecordedMatch();
+  std::fprintf(stderr, "replay: %s\n", kept.store_line.c_str());
+  std::fprintf(stderr, "replay: %s\n", kept.file_line.c_str());
+}
+
+KeptMatch KeepRecordedMatch() {
+  KeptMatch kept;
+  if (!battle::ReplayRec_IsRecording()) {
+    kept.store_line = "the match is not kept: no battle was recorded";
+    kept.file_line = "the match's file is not written: no battle was recorded";
+    return kept;
+  }
   std::string message;
   int32_t slot = -1;
-  if (save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                               battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot)) {
-    std::fprintf(stderr, "replay: the match is kept in slot %d of %s\n", static_cast<int>(slot),
-                 save::RepData_FileName().c_str());
-  } else {
-    std::fprintf(stderr, "replay: the match is not kept: %s\n", message.c_str());
-  }
+  kept.stored = save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
+                                         battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot);
+  kept.store_line = kept.stored ? "the match is kept in slot " + std::to_string(slot) + " of " + save::RepData_FileName()
+                                : "the match is not kept: " + message;
   std::string path;
-  if (ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                           battle::ReplayRec_StoppedForLength(), ReplayName_Now(), &path, &message)) {
-    std::fprintf(stderr, "replay: the match is written as %s\n", path.c_str());
-  } else {
-    std::fprintf(stderr, "replay: the match's file is not written: %s\n", message.c_str());
-  }
+  kept.filed = ReplayFile_SaveMatch(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
+                                    battle::ReplayRec_StoppedForLength(), ReplayName_Now(), &path, &message);
+  kept.file_line = kept.filed ? "the match is written as " + path : "the match's file is not written: " + message;
+  return kept;
 }
 
 void ReturnReplayPlayers() {

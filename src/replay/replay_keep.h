@@ -4,7 +4,24 @@
 // start is kept from the replay-save menu after it. Game thread only.
 #pragma once
 
+#include <string>
+
 namespace replay {
+
+// What keeping the recorded match did: kept in the replay store, written
+// as a file, and the line that says each (or why not).
+struct KeptMatch {
+  bool stored = false;
+  bool filed = false;
+  std::string store_line;
+  std::string file_line;
+};
+
+// The match the battle recorded last kept in the replay store and written
+// as a replay file in ./Replay, as a finished match is (nothing stored is
+// written over when the store cannot be read whole). A battle that was not
+// recorded keeps nothing.
+KeptMatch KeepRecordedMatch();
 
 class FinishedMatchKeeper {
  public:

@@ -59,6 +59,7 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     int32_t RoomMembers() override { return 0; }
     RoomScreenLink* ScreenLink() override { return nullptr; }
     bool ScreenStart(bool, RoomScreenStart*) override { return false; }
+    bool KeepBattleReplay(std::string*) override { return false; }
     void Leave() override {}
     bool Busy() override { return false; }
   } rooms;

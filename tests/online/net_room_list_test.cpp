@@ -98,6 +98,11 @@ struct ScriptedRooms : RoomListLink {
     out->colour = owner ? 0 : 1;
     return true;
   }
+  bool KeepBattleReplay(std::string* said) override {
+    ++kept;
+    *said = "kept";
+    return true;
+  }
   void Leave() override { ++leaves; }
   bool Busy() override { return busy-- > 0; }
   void Begin(const char* what) {
@@ -113,7 +118,7 @@ struct ScriptedRooms : RoomListLink {
   std::vector<std::string> tasks;
   std::vector<RoomListEntry> rooms;
   bool running = false;
-  int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2;
+  int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2, kept = 0;
   bool with_screen = false;
   ScriptedScreenRoom screen_room;
 };
@@ -333,7 +338,9 @@ TEST(RoomListProcess, ASearchListsTheRoomsAndTheOneDecidedIsJoined) {
   rig.screen.Step(Pad(2));
   rig.screen.Step(scene::MenuInput{});
   rig.screen.Step(Pad(0, true));
-  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoining);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoinHandshake);
+  EXPECT_EQ(rig.process().chosen(), 7);
+  rig.Until(RoomListProcess::kJoining, 3);
   EXPECT_EQ(rig.link.joined, 7) << "the search result's index of the row";
   EXPECT_EQ(rig.online.dialog.current_message(), RoomListProcess::kMsgJoining);
   rig.Until(RoomListProcess::kInRoom);
@@ -343,6 +350,41 @@ TEST(RoomListProcess, ASearchListsTheRoomsAndTheOneDecidedIsJoined) {
   EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
   EXPECT_EQ(rig.process().result(), RoomListProcess::kRoomEnded);
   EXPECT_EQ(rig.screen.result(), 6);
+}
+
+// The room picked on the list is joined only once the result screen (the
+// page) has answered that it closed for the entry: the pick goes to it
+// through the result switch, the page's rows close, and whatever else
+// reaches the list meanwhile is dropped (it neither leaves nor searches).
+TEST(RoomListProcess, APickedRoomIsJoinedOnceTheResultScreenSaysItClosedForTheEntry) {
+  Rig rig;
+  rig.link.rooms = {RoomListEntry{4, "first", "A", 1, 2}, RoomListEntry{7, "second", "B", 3, 9}};
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+  rig.DecideMenu(kPlayerMatchSearch);
+  rig.Until(RoomListProcess::kList);
+  EXPECT_EQ(rig.process().result_switch().GetPhase(), CPlayerMatchSearchResultSwitch::kPhaseList);
+  rig.screen.Step(Pad(2));
+  rig.screen.Step(scene::MenuInput{});
+  rig.screen.Step(Pad(0, true));
+  ASSERT_EQ(rig.process().state(), RoomListProcess::kJoinHandshake);
+  EXPECT_EQ(rig.process().result_switch().GetPhase(), CPlayerMatchSearchResultSwitch::kPhaseJoin)
+      << "the pick moved the switch to its join";
+  EXPECT_EQ(rig.process().chosen(), 7);
+  EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"search"})) << "no join before the answer";
+  // Strays for the list: a back and a new search the screen never meant.
+  CSwitchData& to_list = rig.process().result_switch().mode_switch().queue(2);
+  to_list.Push(kListLeft, 0);
+  to_list.Push(kSearchAgain, 0);
+  rig.screen.Step(scene::MenuInput{});
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoinHandshake) << "the screen has not answered yet";
+  EXPECT_TRUE(rig.process().page().shown());
+  rig.screen.Step(scene::MenuInput{});
+  EXPECT_FALSE(rig.process().page().shown()) << "the page closed its rows for the entry";
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kJoining);
+  EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"search", "join"}));
+  EXPECT_EQ(rig.link.joined, 7);
+  EXPECT_EQ(rig.link.leaves, 0);
+  rig.Until(RoomListProcess::kInRoom);
 }
 
 // A search's filters as the service gets them: attribute, comparison and
@@ -510,6 +552,43 @@ TEST(RoomListProcess, BackFromARoomsBattleTheResultWindowAsksThenThePlayerIsInTh
   EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed);
   EXPECT_EQ(rig.link.leaves, 0);
   EXPECT_TRUE(rig.screen.Step(scene::MenuInput{}));
+}
+
+// The result window asks whether to keep the room's battle as a replay:
+// its first line keeps it, once; the second line, a cancel and the time
+// run out keep nothing. The player is in the room again either way.
+TEST(RoomListProcess, TheResultWindowsFirstLineKeepsTheRoomsBattleAsAReplay) {
+  struct Case {
+    const char* name;
+    std::vector<scene::MenuInput> pads;  // after the window takes input
+    int32_t answer;
+    int32_t kept;
+  };
+  const Case cases[] = {
+      {"decide on the first line", {Pad(0, true)}, NetResultWindow::kFirst, 1},
+      {"decide on the second line", {Pad(2), Pad(0), Pad(0, true)}, NetResultWindow::kSecond, 0},
+      {"cancel", {Pad(0, false, true)}, NetResultWindow::kSecond, 0},
+      {"the time runs out", {}, NetResultWindow::kSecond, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn)) << c.name;
+    for (int i = 0; i < 20 && rig.process().result_window().state() != NetResultWindow::kChoosing; ++i)
+      rig.screen.Step(scene::MenuInput{});
+    for (const scene::MenuInput& pad : c.pads) rig.screen.Step(pad);
+    int32_t answer = 0;
+    for (int i = 0; i < 1200 && rig.process().state() == RoomListProcess::kResultWindow; ++i) {
+      if (rig.process().result_window().state() == NetResultWindow::kAnswered)
+        answer = rig.process().result_window().answer();
+      rig.screen.Step(scene::MenuInput{});
+    }
+    ASSERT_EQ(rig.process().state(), RoomListProcess::kInRoom) << c.name;
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(rig.link.kept, c.kept) << c.name;
+    for (int i = 0; i < 10; ++i) rig.screen.Step(scene::MenuInput{});
+    EXPECT_EQ(rig.link.kept, c.kept) << c.name << ": once";
+    EXPECT_EQ(rig.link.leaves, 0) << c.name;
+  }
 }
 
 // The room made from the create menu shows its screen, which takes the

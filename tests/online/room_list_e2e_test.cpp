@@ -7,10 +7,13 @@
 // as a guest, and the owner's room holds both, each on the room's screen.
 // Both get ready there: the room's battle follows (the computer plays it,
 // cut short), and both come back from it into the room through the result
-// window. The guest then answers it and leaves with cancel, back to the
-// search menu, and the owner's room holds the owner alone. The maker runs
-// --no-draw; the seeker keeps pictures of the room list, the room as it
-// sees it and the result window.
+// window. The owner answers it with decide (its first line: the battle is
+// kept as a replay), the guest with cancel (nothing kept) and leaves with
+// cancel, back to the search menu, and the owner's room holds the owner
+// alone. The guest searches again and lists the room; its owner leaves it
+// then, and the guest's pick of the room that went is refused. The maker
+// runs --no-draw; the seeker keeps pictures of the room list, the room as
+// it sees it, the result window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +25,12 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "battle/base/replay_file.h"
+#include "battle/base/replay_input.h"
 #include "gfx/image_codec.h"
 #include "support/online_game.h"
 #include "support/reference_image.h"
@@ -83,6 +89,15 @@ constexpr const char* kLeave =
     "1 5B 5     # the result window: cancel answers it\n"
     "150 5 5\n"
     "1 5B 5     # in the room: cancel leaves it\n";
+// Back on the search menu the guest searches again and finds the room,
+// whose owner then leaves it (the room is gone); the guest's pick of it is
+// refused, and the refusal answered.
+constexpr int kMenuAgainWait = 300;
+constexpr const char* kSearchAgain = "1 5A 5     # the search menu's first row: the search again\n";
+constexpr int kGoneWait = 120;
+constexpr const char* kPickGone = "1 5A 5     # the room that is gone picked\n";
+constexpr int kRefusalWait = 120;
+constexpr const char* kAnswerRefusal = "1 5A 5     # the refusal answered\n";
 constexpr int kAfterFrames = 900;
 
 // Decide once every 30 frames.
@@ -90,6 +105,15 @@ std::string Presses(int count) {
   std::string pads;
   for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
   return pads;
+}
+
+// The files of a folder (none when it is not there).
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  return files;
 }
 
 // The room list, the room and the result window are on the seeker's screen
@@ -108,36 +132,46 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
   const std::string seeker_ready = seeker_in_room + Presses(kReadyPresses);
   const std::string seeker_back = seeker_ready + std::to_string(kBattleWait) + " 5 5\n";
-  const std::string seeker_pads = seeker_back + kLeave + std::to_string(kAfterFrames) + " 5 5\n";
+  const std::string seeker_listed_again = seeker_back + kLeave + std::to_string(kMenuAgainWait) + " 5 5\n" +
+                                          kSearchAgain + std::to_string(kListWait) + " 5 5\n";
+  const std::string seeker_refused =
+      seeker_listed_again + std::to_string(kGoneWait) + " 5 5\n" + kPickGone + std::to_string(kRefusalWait) + " 5 5\n";
+  const std::string seeker_pads = seeker_refused + kAnswerRefusal + std::to_string(kAfterFrames) + " 5 5\n";
   // The maker presses decide on the same frames as the seeker, and answers
   // its result window with decide as the seeker answers its own.
   const std::string maker_made = head + kToPlayerMatch + kMake;
   const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_in_room) - FramesOf(maker_made)) +
                                  " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
+                                 std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
+                                 " 5 5\n" + "1 5B 5     # the guest has listed the room again: cancel leaves it\n" +
                                  std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
   const int room_frame = FramesOf(seeker_in_room) - 10;
   const int window_frame = FramesOf(seeker_back) - 10;
+  const int refusal_frame = FramesOf(seeker_refused) - 10;
   RunningGame maker(testsupport::MenuPlayerArgs(
       server, {maker_dir, "Maker", maker_pads, false, {"--online-battle-frames", "600", "--online-battle-cpu"}}));
   RunningGame seeker(testsupport::MenuPlayerArgs(
       server, {seeker_dir, "Seeker", seeker_pads, true,
                {"--print-screen-at",
-                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(window_frame),
+                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(window_frame) +
+                    "," + std::to_string(refusal_frame),
                 "--online-battle-frames", "600", "--online-battle-cpu"}}));
-  // Over once the owner's room has held the guest and lost it again (or a
-  // game ends).
   // Over once the owner's room has held the guest, come back from the
-  // battle, answered its result window and lost the guest again (or a game
-  // ends).
+  // battle, answered its result window and lost the guest again, and the
+  // guest's pick of the room that then went was refused and answered (or a
+  // game ends).
   const auto deadline = Clock::now() + std::chrono::minutes(4);
   while (Clock::now() < deadline && maker.Alive() && seeker.Alive()) {
     const std::string held = maker.OutputSoFar();
+    const std::string sought_so_far = seeker.OutputSoFar();
     const size_t answered = held.find("network menu: the result window answers ");
+    const size_t refused = sought_so_far.find("network menu: the room list failed");
     if (answered != std::string::npos &&
         held.find("network menu: the room holds 1 members\n", answered) != std::string::npos &&
-        CountOf(seeker.OutputSoFar(), "network menu: the player-match search menu opens\n") == 2)
+        refused != std::string::npos &&
+        sought_so_far.find("network menu: the room list ends", refused) != std::string::npos)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -153,12 +187,16 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_EQ(CountOf(m, "network menu: in the room as its owner\n"), 1u) << m;
   // Two members in the room on the way in and again back from its battle.
   EXPECT_EQ(CountOf(m, "network menu: the room holds 2 members\n"), 2u) << m << made.err;
-  EXPECT_EQ(CountOf(s, "network menu: searching the rooms, keyword \"\"\n"), 1u) << s << sought.err;
-  EXPECT_EQ(CountOf(s, "network menu: the room list shows 1 rooms\n"), 1u) << s << sought.err;
-  EXPECT_EQ(CountOf(s, "network menu: joining the room \"Maker\"\n"), 1u) << s;
+  // The guest searched, found and joined the room; later it found the
+  // room again and picked it once more.
+  EXPECT_EQ(CountOf(s, "network menu: searching the rooms, keyword \"\"\n"), 2u) << s << sought.err;
+  EXPECT_EQ(CountOf(s, "network menu: the room list shows 1 rooms\n"), 2u) << s << sought.err;
+  EXPECT_EQ(CountOf(s, "network menu: joining the room \"Maker\"\n"), 2u) << s;
   EXPECT_EQ(CountOf(s, "network menu: in the room as a guest\n"), 1u) << s << sought.err;
   EXPECT_EQ(CountOf(s, "network menu: the room holds 2 members\n"), 2u) << s << sought.err;
-  EXPECT_EQ(CountOf(m + s, "the room list failed"), 0u) << m << s;
+  // Nothing failed on the owner; on the guest only the last pick.
+  EXPECT_EQ(CountOf(m, "the room list failed"), 0u) << m;
+  EXPECT_EQ(CountOf(s, "the room list failed"), 1u) << s;
   // On the room's screen both got ready; the room's battle followed, the
   // owner player 1, the guest player 2, and it ended alike on both.
   for (const std::string* out : {&m, &s}) {
@@ -194,6 +232,22 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
               std::string::npos)
         << *out;
   }
+  // The owner's first line kept the room's battle as a replay, in its save
+  // folder's ./Replay, a whole file of the two fighters; the guest's cancel
+  // kept nothing.
+  EXPECT_EQ(CountOf(m, "network menu: the room's battle is kept as a replay: "), 1u) << m << made.err;
+  EXPECT_EQ(CountOf(s, "as a replay: "), 0u) << s;
+  const std::vector<std::string> kept = FilesIn(maker_dir + "/Replay");
+  ASSERT_EQ(kept.size(), 1u) << m << made.err;
+  const std::string bytes = ReadWholeFile(kept[0]);
+  battle::ReplayHeader header;
+  battle::ReplayInputData replay;
+  std::string why;
+  ASSERT_TRUE(battle::ReplayFile_Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &header,
+                                             &replay, &why))
+      << kept[0] << ": " << why;
+  EXPECT_FALSE(replay.rounds.empty()) << kept[0];
+  EXPECT_TRUE(FilesIn(seeker_dir + "/Replay").empty());
   // The guest left: the owner's room is its own again, and the guest is
   // back on the search menu it came from.
   const size_t two = m.find("network menu: the room holds 2 members\n");
@@ -205,11 +259,26 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       << s;
   EXPECT_EQ(CountOf(s, "network menu: leaving the room\n"), 1u) << s;
   EXPECT_EQ(CountOf(s, "network menu: the player-match search menu opens\n"), 2u) << s << sought.err;
+  // The owner then left its room, which went with it: the guest's pick of
+  // it from the list it had searched again is refused with the join's
+  // words, the session is left and, once the player has read them, the
+  // list ends for the player-match menu.
+  const size_t listed_again = s.rfind("network menu: the room list shows 1 rooms\n");
+  const size_t owner_left = m.find("network menu: the player leaves the room\n");
+  ASSERT_NE(owner_left, std::string::npos) << m;
+  EXPECT_NE(m.find("network menu: leaving the room\n", owner_left), std::string::npos) << m;
+  const size_t refused = s.find("network menu: the room list failed (kind 6), message 35\n", listed_again);
+  ASSERT_NE(refused, std::string::npos) << s << sought.err;
+  EXPECT_NE(s.find("network menu: joining the room \"Maker\"\n", listed_again), std::string::npos) << s;
+  EXPECT_EQ(s.find("network menu: in the room as a guest\n", listed_again), std::string::npos) << s;
+  EXPECT_NE(s.find("network menu: the room list ends (result 2)\n", refused), std::string::npos) << s;
 
   // The room list, the room as the guest sees it (both members, neither
-  // ready yet) and the result window over the room after the battle.
-  const char* const pictures[3] = {"room_list.png", "room_list_room.png", "room_list_result_window.png"};
-  for (int k = 0; k < 3; ++k) {
+  // ready yet), the result window over the room after the battle and the
+  // refusal of the room that went.
+  const char* const pictures[4] = {"room_list.png", "room_list_room.png", "room_list_result_window.png",
+                                   "room_list_refused.png"};
+  for (int k = 0; k < 4; ++k) {
     const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
