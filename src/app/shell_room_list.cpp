@@ -267,6 +267,10 @@ std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {
 
 int32_t ShellRoomListLink::RoomPhase() { return services_.room().phase(); }
 
+int32_t ShellRoomListLink::RoomError() {
+  return services_.room().phase() == online::kRoomPhaseFailed ? services_.room().error_code() : 0;
+}
+
 int32_t ShellRoomListLink::RoomMembers() { return static_cast<int32_t>(services_.room().member_order().size()); }
 
 bool ShellRoomListLink::KeepBattleReplay(std::string* said) {

@@ -72,6 +72,7 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   int32_t TaskResult() override { return result_; }
   std::vector<netmenu::RoomListEntry> Rooms() override;
   int32_t RoomPhase() override;
+  int32_t RoomError() override;
   int32_t RoomMembers() override;
   netmenu::RoomScreenLink* ScreenLink() override { return &screen_link_; }
   bool ScreenStart(bool owner, netmenu::RoomScreenStart* out) override;

@@ -316,8 +316,20 @@ int32_t RoomListProcess::FailureMessage(int32_t kind) {
     case 9: return 37;
     case 10: return 38;
     case 11: return 99;
+    case 7: return 39;
     case 12: return 40;
     case 14: return 44;
+    case 15: return 49;
+    case 16: return 45;
+    case 21: return 127;
+    case 22: return 43;
+    case 23: return 53;
+    case 24: return 54;
+    case 25: return 21;
+    case 26: return 50;
+    case 27: return 61;
+    case 28: return 62;
+    case 32: return 170;
     case 29: return 67;
     case 30: return 68;
     case 31: return 69;
@@ -333,6 +345,19 @@ int32_t RoomListProcess::JoinFailureKind(int32_t code) {
     case -997: return 10;
     case -996: return 11;
     default: return code >= -994 && code <= -990 ? 20 : 6;
+  }
+}
+
+int32_t RoomListProcess::RoomFailureKind(int32_t code) {
+  switch (code) {
+    case online::kRoomErrorJoin: return 23;
+    case online::kRoomErrorOwnerLost: return 22;
+    case online::kRoomErrorAlone: return 25;
+    case online::kRoomErrorUnanswered: return 26;
+    case online::kRoomErrorRefused: return 27;
+    case online::kRoomErrorConflict: return 28;
+    case online::kRoomErrorRemoved: return 14;
+    default: return 12;
   }
 }
 
@@ -515,9 +540,13 @@ void RoomListProcess::Fail(int32_t kind) {
   failure_kind_ = kind;
   switch (kind) {
     // A full room sends a searching player back to the search and an
-    // invited one back to where the invitation found them.
-    case 8: case 9: case 10: case 11: case 14: break;
+    // invited one back to where the invitation found them; so does a room
+    // that refused the player, went or lost its owner.
+    case 7: case 8: case 9: case 10: case 11: break;
+    case 13: case 14: case 15: break;
     case 20: break;
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: break;
+    case 32: break;
     default: activity_ = kMustEnd; break;
   }
   const int32_t message = FailureMessage(kind);
@@ -624,7 +653,9 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       if (link_.StepTask()) return true;
       const int32_t code = link_.TaskResult();
       if (code != 0) {
-        Fail(JoinFailureKind(code));
+        // A join the room itself refused says the room's words.
+        const int32_t room_error = link_.RoomError();
+        Fail(room_error != 0 ? RoomFailureKind(room_error) : JoinFailureKind(code));
         return true;
       }
       EnterRoom(false);
@@ -644,7 +675,7 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         std::fflush(stdout);
       }
       if (phase == online::kRoomPhaseFailed) {
-        Fail(14);
+        Fail(RoomFailureKind(link_.RoomError()));
         return true;
       }
       if (phase == online::kRoomPhaseLeft) {

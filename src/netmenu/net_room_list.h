@@ -120,6 +120,9 @@ class RoomListLink {
   // The room's phase once entered (online::RoomLayer's) and how many
   // members it holds.
   virtual int32_t RoomPhase() = 0;
+  // The room's error code once it failed (its phase -2; a join the room
+  // refused ends so too), 0 otherwise.
+  virtual int32_t RoomError() = 0;
   virtual int32_t RoomMembers() = 0;
   // The room's screen once entered, over the room the link joined (null:
   // the room shows no screen and holds no battle), and what it opens with
@@ -273,10 +276,15 @@ class RoomListProcess {
 
   // The message of a failure kind (the table of failures: 1 the search
   // refused, 3 the room not made, 5 the search failed, 6 the join failed,
-  // 8 to 11 the join's refusals, 20 the room's version, 2 anything else).
+  // 8 to 11 the join's refusals, 20 the room's version, 14 and 22 to 28
+  // the room's own errors, 2 anything else).
   static int32_t FailureMessage(int32_t kind);
   // The failure kind of a join's failure code.
   static int32_t JoinFailureKind(int32_t code);
+  // The failure kind of the room's error code (a room that refused the
+  // player, lost its owner, took the player out ...): 12 for a code the
+  // list does not know.
+  static int32_t RoomFailureKind(int32_t code);
 
  private:
   void StartCreate();

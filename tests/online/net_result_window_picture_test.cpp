@@ -57,6 +57,7 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     std::vector<RoomListEntry> Rooms() override { return {}; }
     int32_t RoomPhase() override { return 0; }
     int32_t RoomMembers() override { return 0; }
+    int32_t RoomError() override { return 0; }
     RoomScreenLink* ScreenLink() override { return nullptr; }
     bool ScreenStart(bool, RoomScreenStart*) override { return false; }
     bool KeepBattleReplay(std::string*) override { return false; }

@@ -90,6 +90,7 @@ struct ScriptedRooms : RoomListLink {
   }
   std::vector<RoomListEntry> Rooms() override { return rooms; }
   int32_t RoomPhase() override { return phase; }
+  int32_t RoomError() override { return room_error; }
   int32_t RoomMembers() override { return 2; }
   RoomScreenLink* ScreenLink() override { return with_screen ? &screen_room : nullptr; }
   bool ScreenStart(bool owner, RoomScreenStart* out) override {
@@ -118,7 +119,8 @@ struct ScriptedRooms : RoomListLink {
   std::vector<std::string> tasks;
   std::vector<RoomListEntry> rooms;
   bool running = false;
-  int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2, kept = 0;
+  int32_t left = 0, task_frames = 3, result = 0, phase = online::kRoomPhaseIdle, leaves = 0, busy = 2, kept = 0,
+          room_error = 0;
   bool with_screen = false;
   ScriptedScreenRoom screen_room;
 };
@@ -497,6 +499,51 @@ TEST(RoomListProcess, FailuresShowTheirMessageLeaveAndGoBackOrEnd) {
     if (c.back_to == RoomListProcess::kFinished) {
       EXPECT_EQ(rig.screen.result(), c.screen_result) << c.name;
     }
+  }
+}
+
+// The room's own errors, on the way in (the room refused the join) or in
+// it, show the room's words: a refusal, a clash of connections, no
+// answer, a lost owner or being taken out send the player back to the
+// menu it came from; an error the list does not know ends it.
+TEST(RoomListProcess, ARoomsOwnErrorShowsItsWordsAndGoesBackToTheMenuOrEnds) {
+  struct Case {
+    const char* name;
+    bool in_room;  // else the join is refused
+    int32_t code, message, back_to;
+  };
+  const Case cases[] = {
+      {"the owner refuses the player", false, online::kRoomErrorRefused, 61, RoomListProcess::kSearchFlow},
+      {"the connections clash", false, online::kRoomErrorConflict, 62, RoomListProcess::kSearchFlow},
+      {"the join goes unanswered", false, online::kRoomErrorJoin, 53, RoomListProcess::kSearchFlow},
+      {"a refusal the list does not know", false, -12345, 40, RoomListProcess::kFinished},
+      {"taken out of the room", true, online::kRoomErrorRemoved, 44, RoomListProcess::kSearchFlow},
+      {"the room's owner is lost", true, online::kRoomErrorOwnerLost, 43, RoomListProcess::kSearchFlow},
+      {"the room is left alone", true, online::kRoomErrorAlone, 21, RoomListProcess::kSearchFlow},
+      {"an error the list does not know", true, -12345, 40, RoomListProcess::kFinished},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch)) << c.name;
+    rig.DecideMenu(kPlayerMatchSearch);
+    rig.Until(RoomListProcess::kList);
+    rig.screen.Step(Pad(0, true));
+    if (c.in_room) {
+      rig.Until(RoomListProcess::kInRoom);
+      rig.link.phase = online::kRoomPhaseFailed;
+    } else {
+      rig.link.result = -1;
+    }
+    rig.link.room_error = c.code;
+    rig.Until(RoomListProcess::kFailure);
+    EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.name;
+    EXPECT_EQ(rig.link.leaves, 1) << c.name;
+    rig.AnswerDialog();
+    rig.link.result = 0;
+    rig.link.phase = online::kRoomPhaseIdle;
+    rig.link.room_error = 0;
+    rig.Until(c.back_to);
   }
 }
 
