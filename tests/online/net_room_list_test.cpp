@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_battle_room.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_ranking_board.h"
 #include "netmenu/net_room_list.h"
@@ -737,6 +738,84 @@ TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {
     EXPECT_GE(rig.link.leaves, 1) << c.name;
     EXPECT_EQ(rig.screen.result(), c.message != 0 ? 3 : 2) << c.name;
   }
+}
+
+// ---- the room after an online battle
+
+TEST(BattleRoom, ThePlayersWarningFlagWeighsItsFirstCounterAgainstItsSecond) {
+  struct Case {
+    int64_t a, b;
+    bool warns;
+  };
+  const Case cases[] = {
+      {0, 5, false},    {0, 1000, false}, {19, 99, false},  {20, 99, true},   {20, 0, true},
+      {199, 1000, false}, {200, 1000, true}, {19, 105, false}, {20, 105, true}, {39, 200, false},
+      {40, 200, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoomWarningFlag(c.a, c.b), c.warns) << c.a << " of " << c.b;
+}
+
+TEST(BattleRoom, BothPlayersBuildTheOwnersRoomFromTheBattlesTwoPlayers) {
+  BattleRoomPlayer players[2];
+  players[0].id = 0x1111;
+  players[0].chara = 3;
+  players[0].value_word = 12;
+  players[0].values[0] = 7;
+  players[0].level = 2;
+  players[0].further = 40;
+  players[0].counter_a = 25;
+  players[0].counter_b = 50;
+  players[1].id = 0x2222;
+  players[1].chara = 8;
+  players[1].value_word = 14;
+  players[1].level = 4;
+  players[1].member_setting = 3;
+  // Side 0 made the session: it owns the room; side 1 is its guest.
+  const BattleRoom on_owner = MakeBattleRoom(players, 0, true, 1, 0, 21);
+  const BattleRoom on_guest = MakeBattleRoom(players, 1, false, 1, 0, 21);
+  for (const BattleRoom* room : {&on_owner, &on_guest}) {
+    EXPECT_EQ(room->from_side, 0);
+    EXPECT_EQ(room->info.owner.id, 0x1111u);
+    EXPECT_STREQ(room->info.owner.text, "4369");
+    EXPECT_EQ(room->info.slots[0], 3) << "the owner's fighter first";
+    EXPECT_EQ(room->info.slots[1], 8);
+    EXPECT_EQ(room->info.slots[2], -1);
+    EXPECT_EQ(room->info.colours[0].number, 12);
+    EXPECT_EQ(room->info.colours[0].words[0], 7);
+    EXPECT_EQ(room->info.colours[1].number, 14);
+    EXPECT_EQ(room->info.colours[2].valid, 0);
+    EXPECT_TRUE(room->warning) << "25 of under 100";
+    EXPECT_EQ(room->info.flag, 1);
+    EXPECT_EQ(room->info.words[5], 9) << "nine members";
+    EXPECT_EQ(room->info.words[6], 2) << "the owner's level";
+    EXPECT_EQ(room->info.words[7], 40);
+    EXPECT_EQ(room->info.words[18], 1) << "a room of kind 1";
+    EXPECT_EQ(room->info.pair[0], 5);
+    EXPECT_EQ(room->info.pair[1], 21) << "the version";
+    EXPECT_EQ(room->settings.values[5], 2);
+    EXPECT_EQ(room->settings.values[7], 5);
+    EXPECT_EQ(room->settings.values[9], 1);
+  }
+  EXPECT_TRUE(on_owner.owner);
+  EXPECT_FALSE(on_guest.owner);
+  // Side 1 owning it: the room is side 1's, its fighter first.
+  const BattleRoom side1 = MakeBattleRoom(players, 1, true, 2, 0, 21);
+  EXPECT_EQ(side1.info.owner.id, 0x2222u);
+  EXPECT_EQ(side1.info.slots[0], 8);
+  EXPECT_FALSE(side1.warning);
+  EXPECT_EQ(side1.settings.values[5], 4);
+  EXPECT_EQ(side1.settings.values[7], 3);
+  EXPECT_EQ(side1.kind, 2);
+  EXPECT_EQ(side1.info.words[18], 2);
+}
+
+TEST(BattleRoom, TheRoomsKindFollowsTheMatchKindWords) {
+  EXPECT_EQ(BattleRoomKind(2, 0), 2);
+  EXPECT_EQ(BattleRoomKind(2, 1), 2);
+  EXPECT_EQ(BattleRoomKind(0, 2), 2);
+  EXPECT_EQ(BattleRoomKind(0, 1), 1);
+  EXPECT_EQ(BattleRoomKind(1, 2), 1);
+  EXPECT_EQ(BattleRoomKind(3, 0), 1);
 }
 
 }  // namespace room_list_test
