@@ -8,6 +8,7 @@
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_chara_sprite.h"
+#include "netwidgets/net_resources.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
@@ -41,16 +42,31 @@ constexpr uint32_t kBoardFilterColour = 0xFF40FDFFu;
 constexpr uint32_t kBoardTitleColour = 0xFFB8D8F8u;
 constexpr uint32_t kBoardOwnColour = 0xFF80FFA0u;
 constexpr uint32_t kBoardPlateColour = 0x42000000u;  // black at 0.26 of full alpha
-constexpr uint32_t kBoardCursorColour = 0xFF40C8FFu;
 constexpr uint32_t kBoardDotOn = 0xFFFFFFFFu, kBoardDotOff = 0xFF506070u;
 constexpr int32_t kBoardLayerPlate = 106, kBoardLayerScroll = 107, kBoardLayerCursor = 108, kBoardLayerText = 109,
                   kBoardLayerTop = 102;
 constexpr int32_t kBoardRowsLeft = 225, kBoardRowsWidth = 830;
 constexpr int32_t kBoardOwnCentreY = 648;
+constexpr int32_t kBoardOwnLabelSize = 13;
 // Over the board and its help line.
 constexpr int32_t kMemberBoardLayer = 600;
 
-int32_t BoardRowY(int32_t r) { return 60 * r + 192; }
+int32_t BoardRowY(int32_t r) { return BoardLayoutParts::RowCentreY(r); }
+
+// The menu's part data (network00.pat) and the windows drawn from it: the
+// index window shows the kind's cell, the sort window its plate.
+constexpr int32_t kBoardPartsSet = 1;
+constexpr const char* kBoardIndexWindow = "RankingWin_Index";
+constexpr const char* kBoardSortWindow = "RankingWin_Sort";
+constexpr const char* kBoardReplaySortWindow = "ReplayBoardWin_Sort";
+constexpr int32_t kBoardIndexX = 640, kBoardIndexY = 96;
+constexpr int32_t kBoardSortX = 1110, kBoardSortY = 46;
+constexpr int32_t kBoardLayerWindow = 100;
+
+void BoardAnimeAlpha(scene::CPaniData_Anime* a, int32_t alpha) {
+  const uint32_t v = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+  a->colour = (a->colour & 0x00FFFFFFu) | v << 24;
+}
 
 void BoardQuad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t layer) {
   gfx::DrawColorQuad(nullptr, x, y, w, h, c, c, c, c, layer, 1);
@@ -127,6 +143,8 @@ void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   board_.SetCharacters(parts_.characters != nullptr ? parts_.characters->DisplayOrder() : std::vector<int32_t>{});
   const int32_t group = screen == NetScreen::kReplayBoard ? 1 : 0;
   board_.Open(group);
+  BuildParts();
+  layout_.Open(group, board_.cursor() - board_.top());
   title_.Reset(board_.kind());
   filter_.Reset(board_.SelectedCharacter());
   running_ = true;
@@ -156,6 +174,8 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
   const int32_t before = board_.state();
   const int32_t kind = board_.kind();
   running_ = board_.Update(input, buttons);
+  StepLayout();
+  if (!running_) ReleaseParts();
   // A move to the right sends the old title out to the left.
   title_.Step(board_.kind(),
               board_.kind() == (kind + 1) % (board_.group() == 0 ? kRankingBoardKinds : kReplayBoardKinds) ? 1 : -1);
@@ -177,6 +197,69 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
     }
   }
   return running_;
+}
+
+void BoardMenuScreens::BuildParts() {
+  ReleaseParts();
+  if (parts_.resources == nullptr) return;
+  netwidgets::NetPatternSet& set = parts_.resources->PatternSet(kBoardPartsSet);
+  if (!set.IsLoaded()) {
+    std::fprintf(stderr, "network menu: the board's part data is not loaded: no cursor or windows\n");
+    return;
+  }
+  const bool replay = board_.group() == 1;
+  cursor_anims_.Build(replay ? netwidgets::SlidingCursorKind::kReplay : netwidgets::SlidingCursorKind::kSort,
+                      &set.Data());
+  // The replay cursor's row marks are not the board's.
+  for (int32_t i = 0; i < netwidgets::kReplayRowMarks; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Cursor_Na_%d", static_cast<int>(i));
+    if (scene::CPaniData_Anime* mark = cursor_anims_.Set().FindByName(name)) mark->SetView(0);
+  }
+  // One cell per board kind, chosen as it is drawn; the windows do not
+  // play on their own.
+  scene::AddAnimeFramesByFormat(scene::AddNamedAnime(&windows_, &set.Data(), kBoardIndexWindow, kRankingBoardKinds),
+                                "network_ranking%03d", 0, kRankingBoardKinds, 1);
+  scene::AddAnimeFramesByFormat(
+      scene::AddNamedAnime(&windows_, &set.Data(), replay ? kBoardReplaySortWindow : kBoardSortWindow, 1),
+      "ranking_sort_win%03d", 0, 1, 1);
+  windows_built_ = true;
+}
+
+void BoardMenuScreens::ReleaseParts() {
+  cursor_anims_.Release();
+  if (windows_built_) windows_.Finalize();
+  windows_built_ = false;
+}
+
+void BoardMenuScreens::StepLayout() {
+  // The frame follows the board: it closes as the board's layout does, and
+  // the cursor follows the chosen row within the view.
+  if (board_.layout_state() >= 2 && layout_.state() != BoardLayoutParts::kClosing &&
+      layout_.state() != BoardLayoutParts::kClosed)
+    layout_.BeginClose();
+  layout_.SetCursorRow(std::clamp(board_.cursor() - board_.top(), 0, 9));
+  layout_.Update();
+  if (cursor_anims_.Loaded()) cursor_anims_.Set().Update();
+}
+
+void BoardMenuScreens::DrawParts(int32_t kind) const {
+  if (!windows_built_) return;
+  const bool replay = board_.group() == 1;
+  if (scene::CPaniData_Anime* a = windows_.FindByName(kBoardIndexWindow)) {
+    a->SetFrameIndex(std::clamp(kind, 0, kRankingBoardKinds - 1));
+    a->SetPosition(kBoardIndexX, kBoardIndexY);
+    a->SetPrio(kBoardLayerWindow);
+    a->SetView(layout_.index_window().Drawn() ? 1 : 0);
+    BoardAnimeAlpha(a, layout_.index_window().Alpha());
+  }
+  if (scene::CPaniData_Anime* a = windows_.FindByName(replay ? kBoardReplaySortWindow : kBoardSortWindow)) {
+    a->SetPosition(kBoardSortX, kBoardSortY);
+    a->SetPrio(kBoardLayerWindow);
+    a->SetView(layout_.sort_window().Drawn() && BoardKindHasCharacters(board_.group(), kind) ? 1 : 0);
+    BoardAnimeAlpha(a, layout_.sort_window().Alpha());
+  }
+  windows_.Render();
 }
 
 void BoardMenuScreens::OpenMemberBoard() {
@@ -379,12 +462,17 @@ void BoardMenuScreens::DrawBoard() const {
     // The eight board dots, the current one lit.
     const int32_t n = kRankingBoardKinds;
     const int32_t width = 16 * n + 2 * (n - 1);
-    for (int32_t i = 0; i < n; ++i)
-      BoardQuad(640 - width / 2 + i * 18 + 3, 120 - 5, 10, 10,
-                ScaleAlpha(i == kind ? kBoardDotOn : kBoardDotOff, alpha), 103);
+    const int32_t dots = layout_.dots().Alpha();
+    if (layout_.dots().Drawn()) {
+      for (int32_t i = 0; i < n; ++i)
+        BoardQuad(640 - width / 2 + i * 18 + 3, 120 - 5, 10, 10,
+                  ScaleAlpha(i == kind ? kBoardDotOn : kBoardDotOff, dots), 103);
+    }
   }
+  DrawParts(shown_kind);
   // The title strip and the column titles.
-  BoardQuad(224, 152, 832, 3, ScaleAlpha(kBoardTitleColour, alpha), kBoardLayerTop);
+  if (layout_.title_strip().Drawn())
+    BoardQuad(224, 152, 832, 3, ScaleAlpha(kBoardTitleColour, layout_.title_strip().Alpha()), kBoardLayerTop);
   const uint32_t title = ScaleAlpha(kBoardTitleColour, alpha);
   if (ranking) {
     DrawText(kBoardRowsLeft + 110, 128, Cell(kBoardRowRankTitle), title, kBoardLayerTop, 2);
@@ -412,13 +500,14 @@ void BoardMenuScreens::DrawBoard() const {
     } else if (status == 7 || (status >= 4 && n == 0)) {
       DrawText(640, 350, Cell(kBoardRowPlaceholders), kBoardWhite, kBoardLayerText, 1);
     } else if (status >= 4) {
-      const int32_t cursor_row = board_.cursor() - board_.top();
-      if (cursor_row >= 0 && cursor_row < 10) {
-        const int32_t y = BoardRowY(cursor_row) - 30;
-        BoardQuad(kBoardRowsLeft - 4, y, kBoardRowsWidth + 8, 2, kBoardCursorColour, kBoardLayerCursor);
-        BoardQuad(kBoardRowsLeft - 4, y + 58, kBoardRowsWidth + 8, 2, kBoardCursorColour, kBoardLayerCursor);
-        BoardQuad(kBoardRowsLeft - 4, y, 2, 60, kBoardCursorColour, kBoardLayerCursor);
-        BoardQuad(kBoardRowsLeft + kBoardRowsWidth + 2, y, 2, 60, kBoardCursorColour, kBoardLayerCursor);
+      // The cursor's animation where the layout's cursor stands.
+      if (cursor_anims_.Loaded() && layout_.cursor().Drawn()) {
+        if (scene::CPaniData_Anime* c = cursor_anims_.Set().FindByName("Cursor")) {
+          c->SetPosition(layout_.CursorX(), layout_.CursorY());
+          c->SetPrio(kBoardLayerCursor);
+          BoardAnimeAlpha(c, layout_.cursor().Alpha());
+          cursor_anims_.Set().Render();
+        }
       }
       for (int32_t i = 0; i < n && i < 10; ++i) {
         BoardQuad(kBoardRowsLeft, 60 * i + 164, kBoardRowsWidth, 56, kBoardPlateColour, kBoardLayerPlate);
@@ -446,8 +535,12 @@ void BoardMenuScreens::DrawBoard() const {
     // The player's own entry on its own line.
     if (ranking) {
       BoardQuad(kBoardRowsLeft, kBoardOwnCentreY - 28, kBoardRowsWidth, 56, 0x60102848u, kBoardLayerPlate);
-      DrawText(kBoardRowsLeft + 10, kBoardOwnCentreY - 9, Cell(kBoardRowOwnLabel), kBoardTitleColour, kBoardLayerText,
+      // The label sits small at the plate's top left, clear of the rank
+      // under it.
+      if (text != nullptr) text->SetTextDrawSize(kBoardOwnLabelSize);
+      DrawText(kBoardRowsLeft + 8, kBoardOwnCentreY - 27, Cell(kBoardRowOwnLabel), kBoardTitleColour, kBoardLayerText,
                0);
+      if (text != nullptr) text->SetTextDrawSize(18);
       const int32_t own = board_.own_state();
       if (own == 8) {
         DrawRankingRow(board_.own_entry(), kBoardOwnCentreY, true, 14);

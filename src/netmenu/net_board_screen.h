@@ -22,12 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_board_layout.h"
 #include "netmenu/net_player_board.h"
 #include "netmenu/net_ranking_board.h"
 #include "netmenu/network_menu.h"
+#include "netwidgets/net_list_cursors.h"
+#include "scene/part_anime_manager.h"
 
 namespace netwidgets {
 class CNetworkCharaSprite;
+class CNetworkMenuResourceData;
 class MenuSounds;
 class NetCharaFiles;
 class NetCharaTable;
@@ -65,6 +69,9 @@ struct BoardScreenParts {
   PlayerRecordSource* players = nullptr;
   // The fighters' dot faces the rows show (null: their names instead).
   const netwidgets::NetCharaTable* faces = nullptr;
+  // The menu's part data the cursor and the windows are drawn from (null,
+  // or not loaded: the board goes on without them).
+  netwidgets::CNetworkMenuResourceData* resources = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.
@@ -90,6 +97,9 @@ class BoardMenuScreens final : public NetMenuScreens {
   void DrawCommon() override { others_.DrawCommon(); }
 
   CNetRankingBoard& board() { return board_; }
+  const BoardLayoutParts& layout() const { return layout_; }
+  // Whether the part data gave the cursor and the windows.
+  bool parts_built() const { return cursor_anims_.Loaded() && windows_built_; }
   const PlayerBoardScreen& member_board() const { return member_board_; }
 
  private:
@@ -100,6 +110,10 @@ class BoardMenuScreens final : public NetMenuScreens {
   void OpenMemberBoard();
   void StepMemberBoard(const scene::MenuInput& input, const BoardButtons& buttons);
   void DrawBoard() const;
+  void BuildParts();
+  void ReleaseParts();
+  void StepLayout();
+  void DrawParts(int32_t kind) const;
   void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line, int32_t slot) const;
   void DrawReplayRow(const ReplayEntry& e, int32_t centre_y, int32_t slot) const;
   // The fighter of a row in sprite slot `slot`, its face's top left at x
@@ -137,6 +151,12 @@ class BoardMenuScreens final : public NetMenuScreens {
   // bind as they are drawn.
   static constexpr int32_t kSpriteSlots = 30;
   std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
+  // The frame's parts, and the animations they draw (built from the part
+  // data as a board opens, let go as it ends).
+  BoardLayoutParts layout_;
+  mutable netwidgets::SlidingCursorAnims cursor_anims_;
+  mutable scene::CPaniData_AnimeManager windows_;
+  bool windows_built_ = false;
   PlayerBoardSlot member_slot_;
   PlayerBoardScreen member_board_;
   int32_t member_state_ = 0;

@@ -252,7 +252,8 @@ struct NetworkMenuScene::Owned {
                                 BoardScreenParts{*context.boards, *context.board_buttons, context.online.Dialog(),
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
                                                  context.board_replays, &context.online,
-                                                 context.board_players, &widgets.resources.DotFaces()},
+                                                 context.board_players, &widgets.resources.DotFaces(),
+                                                 &widgets.resources},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/game_file.h"
 #include "net_menu_fake_online.h"
 #include "netmenu/net_board_entries.h"
+#include "netmenu/net_board_layout.h"
 #include "netmenu/net_board_replays.h"
 #include "netmenu/net_board_screen.h"
 #include "netwidgets/list_cursor.h"
@@ -549,6 +551,76 @@ TEST(NetBoardReplays, ADownloadedReplayIsCheckedBeforeTheStoreIsTouched) {
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), image.begin())) << c.what;
     EXPECT_FALSE(save::RepDataSlot_IsUsed(image.data() + save::kRepDataSlotBytes)) << c.what;
   }
+}
+
+
+// The board's frame: every part fades in over 7 frames with the cursor
+// already on its row; a row change asked while it opens waits for the
+// first shown frame and then slides over 5 frames at an even speed; the
+// replay board has no dots and opens without them; a close takes every
+// part out before the frame counts as closed.
+TEST(NetBoardLayout, PartsFadeInTheCursorWaitsToSlideAndTheFrameClosesWhenAllAreOut) {
+  for (int32_t mode : {0, 1}) {
+    BoardLayoutParts layout;
+    layout.Open(mode, 2);
+    EXPECT_EQ(layout.state(), BoardLayoutParts::kOpening);
+    EXPECT_EQ(layout.CursorX(), 640);
+    EXPECT_EQ(layout.CursorY(), 60 * 2 + 192);
+    EXPECT_EQ(layout.cursor().Alpha(), 0);
+    EXPECT_EQ(layout.dots().state, mode == 0 ? BoardLayoutParts::kOpening : BoardLayoutParts::kIdle) << mode;
+    layout.SetCursorRow(5);
+    int32_t frames = 0;
+    while (layout.state() == BoardLayoutParts::kOpening && frames < 20) {
+      layout.Update();
+      ++frames;
+      if (layout.state() == BoardLayoutParts::kOpening) {
+        EXPECT_EQ(layout.CursorY(), 60 * 2 + 192) << frames;
+      }
+    }
+    EXPECT_EQ(frames, BoardLayoutParts::kFadeFrames) << mode;
+    EXPECT_EQ(layout.state(), BoardLayoutParts::kShown);
+    EXPECT_EQ(layout.cursor().Alpha(), 255);
+    EXPECT_TRUE(layout.cursor_moved()) << "a move asked while opening waits";
+    // The first shown frame takes the move up; five more bring it there.
+    layout.Update();
+    EXPECT_FALSE(layout.cursor_moved());
+    EXPECT_EQ(layout.CursorY(), 60 * 2 + 192);
+    std::vector<int32_t> ys;
+    for (int i = 0; i < BoardLayoutParts::kSlideFrames; ++i) {
+      layout.Update();
+      ys.push_back(layout.CursorY());
+    }
+    EXPECT_EQ(ys, (std::vector<int32_t>{348, 384, 420, 456, 492})) << mode;
+    layout.BeginClose();
+    frames = 0;
+    while (layout.state() == BoardLayoutParts::kClosing && frames < 20) {
+      layout.Update();
+      ++frames;
+    }
+    EXPECT_EQ(layout.state(), BoardLayoutParts::kClosed);
+    EXPECT_EQ(frames, BoardLayoutParts::kFadeFrames + 1) << mode;
+    EXPECT_EQ(layout.cursor().state, BoardLayoutParts::kClosed);
+    EXPECT_EQ(layout.index_window().Alpha(), 0);
+  }
+}
+
+// A close asked while the parts still fade in is taken once they are in.
+TEST(NetBoardLayout, ACloseWhileOpeningWaitsForThePartsToBeShown) {
+  BoardLayoutParts layout;
+  layout.Open(0, 0);
+  layout.Update();
+  layout.Update();
+  layout.BeginClose();
+  int32_t frames = 0;
+  int32_t most = 0;
+  while (layout.state() != BoardLayoutParts::kClosed && frames < 40) {
+    layout.Update();
+    most = std::max(most, layout.cursor().Alpha());
+    ++frames;
+  }
+  EXPECT_EQ(layout.state(), BoardLayoutParts::kClosed);
+  EXPECT_EQ(most, 255) << "the fade-in ran out before the close";
+  EXPECT_EQ(frames, 5 + 1 + BoardLayoutParts::kFadeFrames);
 }
 
 }  // namespace ranking_board_test

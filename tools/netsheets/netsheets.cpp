@@ -395,9 +395,30 @@ gfx::CPatData* MakeWindowPatterns() {
     info_frame.sy = 150.0f / 100.0f;
     file.Pattern("room_info01", {info_frame});
   }
-  cursor("ranking_cursor_ac_%03d", 100, 4, 560, 56, 0, true);
-  cursor("replay_cursor_ac_%03d", 100, 4, 900, 52, 0, true);
-  cursor("replay_cursor_na_%03d", 0, 1, 900, 52, 0, false);
+  // The boards' cursors span a board row (830 wide, on its 56-high plate).
+  cursor("ranking_cursor_ac_%03d", 100, 4, 830, 56, 0, true);
+  cursor("replay_cursor_ac_%03d", 100, 4, 830, 56, 0, true);
+  cursor("replay_cursor_na_%03d", 0, 1, 830, 56, 0, false);
+  // The boards' index window, one cell per board kind (its band takes the
+  // kind's hue), 440 x 40 centred where it is drawn; and the sort window,
+  // 300 x 36, under the filter's name.
+  static constexpr uint32_t kIndexTints[8] = {0xFFFFFFFF, 0xFFC8E0FF, 0xFFFFE0C8, 0xFFD8FFD0,
+                                              0xFFFFD0E8, 0xFFE8D8FF, 0xFFFFF4C0, 0xFFC8FFF4};
+  for (int32_t k = 0; k < 8; ++k) {
+    patbuild::PatBuilder::Place window{one};
+    window.sx = 440.0f / 420.0f;
+    window.sy = 40.0f / 56.0f;
+    window.colour = kIndexTints[k];
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "network_ranking%03d", static_cast<int>(k));
+    file.Pattern(cell, {window});
+  }
+  {
+    patbuild::PatBuilder::Place sort{one};
+    sort.sx = 300.0f / 420.0f;
+    sort.sy = 36.0f / 56.0f;
+    file.Pattern("ranking_sort_win000", {sort});
+  }
   cursor("rank_cursor_na_%03d", 0, 1, 640, 64, 320, false);
   cursor("rank_cursor_ac_%03d", 0, 4, 640, 64, 320, true);
   cursor("start_cursor_na_%03d", 0, 1, 512, 40, 256, false);
