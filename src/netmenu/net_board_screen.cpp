@@ -110,7 +110,8 @@ BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens
       others_(others),
       board_(parts.downloads, parts.dialog, parts.sounds, {}),
       member_board_(PlayerBoardParts{member_slot_, parts.sounds, parts.text, parts.cells, parts.characters,
-                                     parts.faces}) {
+                                     parts.faces, parts.cards, parts.pictures}) {
+  parts_.cards = nullptr;
   if (parts_.faces != nullptr) {
     const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
     for (auto& sprite : sprites_) sprite = std::make_unique<netwidgets::CNetworkCharaSprite>(*parts_.faces, lists);

@@ -72,6 +72,10 @@ struct BoardScreenParts {
   // The menu's part data the cursor and the windows are drawn from (null,
   // or not loaded: the board goes on without them).
   netwidgets::CNetworkMenuResourceData* resources = nullptr;
+  // The member board's card maker (used as the screens are built) and its
+  // profile pictures (null: a plain panel, no picture).
+  const netwidgets::NetBoardCardMaker* cards = nullptr;
+  netwidgets::ProfilePictureSet* pictures = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.

@@ -9,6 +9,8 @@
 #include "netmenu/net_menu_online.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
+#include "gfx/draw_list.h"
+#include "gfx/dx_texture.h"
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
@@ -19,6 +21,8 @@ namespace netmenu {
 namespace {
 
 constexpr int32_t kPbRankingTable = 9;
+// The card kind the profile shows.
+constexpr int32_t kPbCardKind = 7;
 // Rows of ranking.csv.
 constexpr int32_t kPbRowLoading = 64, kPbRowEmpty = 63, kPbRowNoData = 102;
 constexpr int32_t kPbRowSecondTextLabel = 101;
@@ -109,6 +113,20 @@ PlayerBoardRecord PlayerBoardRecordOf(const online::OnlinePlayerRecord& record) 
   r.count_c = all.third[kBoardCharaTotals];
   r.count_d = static_cast<int32_t>(std::min<uint64_t>(record.disconnect_count, INT32_MAX));
   r.headline = static_cast<int32_t>(std::min<uint32_t>(record.class_level, INT32_MAX));
+  // The card as the player last kept it (the summary when nothing was
+  // kept with the record); the profile's picture is the main character's.
+  const bool stored = record.stored.id != 0 || record.stored.name[0] != '\0';
+  const uint32_t* items = stored ? record.stored.card_items : record.summary.card_items;
+  const uint8_t* kinds = stored ? record.stored.panel_kinds : record.summary.panel_kinds;
+  for (int32_t i = 0; i < 4; ++i) r.card_parts[i] = static_cast<int32_t>(std::min<uint32_t>(items[i], INT32_MAX));
+  for (int32_t i = 0; i < 3; ++i) {
+    r.card_line_kinds[i] = kinds[i];
+    for (int32_t k = 0; k < 3; ++k) {
+      const uint32_t v = stored ? record.stored.panel_values[i][k] : record.summary.panel_values[i][k];
+      r.card_line_values[i][k] = static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX));
+    }
+  }
+  r.picture = best;
   return r;
 }
 
@@ -207,13 +225,33 @@ std::string BoardSecondScoreText(int32_t value) { return FormatRatingValue(value
 // ---- the screen
 
 PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(parts) {
+  if (parts_.cards != nullptr && *parts_.cards) card_ = (*parts_.cards)();
+  parts_.cards = nullptr;
   if (parts_.faces != nullptr) {
     const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
     for (auto& sprite : sprites_) sprite = std::make_unique<netwidgets::CNetworkCharaSprite>(*parts_.faces, lists);
   }
 }
 
-PlayerBoardScreen::~PlayerBoardScreen() = default;
+PlayerBoardScreen::~PlayerBoardScreen() {
+  if (card_ != nullptr) card_->ReleaseTextures(true);
+}
+
+void PlayerBoardScreen::FillCard(const PlayerBoardRecord& r) {
+  if (parts_.pictures != nullptr && !parts_.pictures->Loaded()) parts_.pictures->LoadAll();
+  if (card_ == nullptr) return;
+  card_->ReleaseTextures(true);
+  card_->Clear();
+  card_->SetKind(kPbCardKind);
+  for (int32_t i = 0; i < 4; ++i) card_->SetPart(i, r.card_parts[i]);
+  for (int32_t i = 0; i < 3; ++i)
+    card_->SetInfo(i, r.card_line_kinds[i], r.card_line_values[i][0], r.card_line_values[i][1],
+                   r.card_line_values[i][2]);
+  card_->SetName(r.name);
+  // A part the pictures lack falls back to the first of its kind.
+  card_filled_ = card_->PrepareTextures(false);
+  if (!card_filled_) std::fprintf(stderr, "network menu: the player card's pictures did not all load\n");
+}
 
 bool PlayerBoardScreen::DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const {
   if (slot < 0 || slot >= kSpriteSlots || sprites_[slot] == nullptr || chara < 0 || chara >= kBoardCharaTotals)
@@ -256,6 +294,7 @@ void PlayerBoardScreen::Open(int32_t board_kind) {
   opponent_rows_.clear();
   month_rows_.clear();
   win_rows_.clear();
+  card_filled_ = false;
   header_.Open();
   state_ = kOpening;
 }
@@ -306,6 +345,7 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
         data_result_ = 0;
         ClampPlayerBoardRecord(&r);
         BuildPages(r);
+        FillCard(r);
         state_ = kLoading;
       }
       return;
@@ -539,10 +579,23 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
   DrawText(230, 487, Cell(kPbRankingTable, kPbRowClass), kPbYellow, text, 1);
   DrawText(230, 551, FormatGroupedCount(r.headline), kPbWhite, text, 1);
   // The right-hand block, from the card down (x 570).
+  // The profile's character picture, from its top left, its last 18
+  // lines left off.
+  if (parts_.pictures != nullptr && r.picture >= 0) {
+    if (const netwidgets::ProfilePicture* pic = parts_.pictures->Entry(r.picture)) {
+      const int32_t w = gfx::GetDxTexWidth(pic->texture), h = gfx::GetDxTexHeight(pic->texture) - 18;
+      if (w > 0 && h > 0)
+        gfx::DrawTexQuad(nullptr, pic->texture, 192, 128, w, h, 0, 0, w, h, kPbWhite, 0, layer + 2, 1);
+    }
+  }
   const int32_t x = 570;
-  FlatQuad(x, 140, 500, 180, kPbWindowColour, layer + 2);
-  DrawText(x + 20, 160, r.name, kPbWhite, text, 0);
-  if (r.main_chara >= 0) DrawText(x + 20, 200, CharaName(r.main_chara), kPbHighlight, text, 0);
+  if (card_ != nullptr && card_filled_) {
+    card_->Draw(x, 140, text, 255);
+  } else {
+    FlatQuad(x, 140, 500, 180, kPbWindowColour, layer + 2);
+    DrawText(x + 20, 160, r.name, kPbWhite, text, 0);
+    if (r.main_chara >= 0) DrawText(x + 20, 200, CharaName(r.main_chara), kPbHighlight, text, 0);
+  }
   DrawText(x + 12, 332, Cell(kPbRankingTable, kPbRowResults), kPbYellow, text, 0);
   DrawText(x + 30, 367, Cell(kPbRankingTable, kPbRowTotal), kPbWhite, text, 0);
   DrawText(x + 490, 365, FormatGroupedCount(PbCap(r.count_d + r.count_b + r.count_a, kPbMaxCount)), kPbWhite, text, 2);
@@ -676,10 +729,11 @@ void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) 
 OwnPlayerBoard::OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons,
                                NetMenuRecordSource* record, netwidgets::NetworkText* text,
                                const netwidgets::NetworkMenuTextCells* cells, netwidgets::NetCharaFiles* characters,
-                               const netwidgets::NetCharaTable* faces)
+                               const netwidgets::NetCharaTable* faces, const netwidgets::NetBoardCardMaker* cards,
+                               netwidgets::ProfilePictureSet* pictures)
     : buttons_(buttons),
       record_(record),
-      screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces}) {}
+      screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces, cards, pictures}) {}
 
 void OwnPlayerBoard::Open(const std::string& name) {
   if (record_ != nullptr) {

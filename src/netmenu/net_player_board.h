@@ -23,6 +23,7 @@
 
 #include "netmenu/net_board_header_panel.h"
 #include "netmenu/net_ranking_board.h"
+#include "netwidgets/net_board_loader.h"
 
 namespace online {
 struct OnlinePlayerRecord;
@@ -80,6 +81,11 @@ struct PlayerBoardRecord {
   int32_t count_b = 0;   // lost
   int32_t count_d = 0;   // left unfinished
   BoardCharaRecord chara[kBoardCharaRecords];
+  // The player's card: its four part pictures (frame, panel, character,
+  // plate) and its three information lines (kind and three values each).
+  int32_t card_parts[4] = {};
+  int32_t card_line_kinds[3] = {};
+  int32_t card_line_values[3][3] = {};
   // The information page's block (empty: none; a first 16-bit word of 0:
   // nothing in it).
   std::vector<uint8_t> info;
@@ -150,6 +156,12 @@ struct PlayerBoardParts {
   netwidgets::NetCharaFiles* characters = nullptr;
   // The fighters' dot faces (null: their names alone).
   const netwidgets::NetCharaTable* faces = nullptr;
+  // Makes the profile's player card as the board is built (null: a plain
+  // panel with the name); not kept.
+  const netwidgets::NetBoardCardMaker* cards = nullptr;
+  // The profile's character pictures, loaded as a board first needs them
+  // (null: none is drawn).
+  netwidgets::ProfilePictureSet* pictures = nullptr;
 };
 
 class PlayerBoardScreen {
@@ -201,12 +213,15 @@ class PlayerBoardScreen {
   // page has nothing to sort.
   std::string SortCaption() const;
   const BoardHeaderPanel& header() const { return header_; }
+  // The profile's card as the record filled it (null without a card maker).
+  const netwidgets::NetBoardCard* card() const { return card_.get(); }
 
  private:
   std::vector<int32_t> Order() const;
   const char* Cell(int32_t table, int32_t row) const;
   std::string CharaName(int32_t chara) const;
   void BuildPages(const PlayerBoardRecord& r);
+  void FillCard(const PlayerBoardRecord& r);
   void PageInput(const scene::MenuInput& input, const BoardButtons& buttons);
   bool CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons);
   void ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible);
@@ -232,6 +247,8 @@ class PlayerBoardScreen {
   static constexpr int32_t kSpriteSlots = 10;
   std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
   mutable int32_t row_slot_ = 2;
+  std::unique_ptr<netwidgets::NetBoardCard> card_;
+  bool card_filled_ = false;
   BoardHeaderPanel header_{nullptr, nullptr};
   int32_t state_ = kOff;
   bool finished_ = false;
@@ -262,7 +279,9 @@ class OwnPlayerBoard {
   // record null: the board says there is no record.
   OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource& buttons, NetMenuRecordSource* record,
                  netwidgets::NetworkText* text, const netwidgets::NetworkMenuTextCells* cells,
-                 netwidgets::NetCharaFiles* characters, const netwidgets::NetCharaTable* faces);
+                 netwidgets::NetCharaFiles* characters, const netwidgets::NetCharaTable* faces,
+                 const netwidgets::NetBoardCardMaker* cards = nullptr,
+                 netwidgets::ProfilePictureSet* pictures = nullptr);
 
   // name: the signed-in player's, shown when the record names nobody.
   void Open(const std::string& name);

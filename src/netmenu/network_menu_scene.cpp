@@ -253,7 +253,7 @@ struct NetworkMenuScene::Owned {
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
                                                  context.board_replays, &context.online,
                                                  context.board_players, &widgets.resources.DotFaces(),
-                                                 &widgets.resources},
+                                                 &widgets.resources, &context.cards, &loaders.profiles},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
@@ -275,7 +275,8 @@ struct NetworkMenuScene::Owned {
         own_board(context.board_buttons != nullptr
                       ? std::make_unique<OwnPlayerBoard>(sounds, *context.board_buttons, context.record, &widgets.text,
                                                          &widgets.textCells, context.chara_files,
-                                                         &widgets.resources.DotFaces())
+                                                         &widgets.resources.DotFaces(), &context.cards,
+                                                         &loaders.profiles)
                       : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,

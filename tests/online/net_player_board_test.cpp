@@ -5,6 +5,9 @@
 // close the own board and another player's.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "netmenu/net_player_board.h"
@@ -95,6 +98,71 @@ TEST(PlayerBoardRecord, ItIsMadeFromThePlayersOnlineRecord) {
   EXPECT_EQ(r.count_b, 1);
   EXPECT_EQ(r.chara[2].first[1], 2);
   EXPECT_EQ(r.chara[2].second[1], 1);
+}
+
+// The card shows the parts and lines the player keeps; the profile's
+// picture is the main character's, none without one.
+TEST(PlayerBoardRecord, TheCardAndPictureFollowTheRecord) {
+  online::OnlinePlayerRecord own;
+  own.ResetStats();
+  own.SetName("Ayumi");
+  for (int32_t i = 0; i < 4; ++i) own.SetCardItem(i, static_cast<uint32_t>(10 + i));
+  own.SetPanelKind(1, 3);
+  PlayerBoardRecord r = PlayerBoardRecordOf(own);
+  EXPECT_EQ(r.picture, -1);
+  EXPECT_EQ(std::vector<int32_t>(std::begin(r.card_parts), std::end(r.card_parts)),
+            (std::vector<int32_t>{10, 11, 12, 13}));
+  EXPECT_EQ(r.card_line_kinds[1], 3);
+  own.AddRankStats(1, false, 0, false, true, 2026, 12);
+  r = PlayerBoardRecordOf(own);
+  EXPECT_EQ(r.picture, 1);
+}
+
+// A card that notes what the board set on it.
+struct NotedCard : netwidgets::NetBoardCard {
+  void Clear() override { name.clear(); }
+  bool PrepareTextures(bool) override {
+    ++prepared;
+    return true;
+  }
+  void ReleaseTextures(bool) override {}
+  void SetKind(int32_t k) override { kind = k; }
+  int32_t Kind() const override { return kind; }
+  void SetPart(int32_t slot, int32_t id) override { parts[slot] = id; }
+  int32_t Part(int32_t slot) const override { return parts[slot]; }
+  void SetName(const std::string& n) override { name = n; }
+  void SetInfo(int32_t line, int32_t k, int32_t, int32_t, int32_t) override { lines[line] = k; }
+  void Draw(int32_t, int32_t, int32_t, int32_t) override {}
+  int32_t PictureWidth() const override { return 0; }
+  int32_t kind = 0, prepared = 0;
+  int32_t parts[4] = {};
+  int32_t lines[3] = {};
+  std::string name;
+};
+
+// The card is filled from the record once it has come, not before.
+TEST(PlayerBoardScreen, TheProfileCardIsFilledFromTheRecordOnceItCame) {
+  SoundLog sounds;
+  PlayerBoardSlot slot;
+  const netwidgets::NetBoardCardMaker maker = [] { return std::make_unique<NotedCard>(); };
+  PlayerBoardScreen screen{PlayerBoardParts{slot, sounds, nullptr, nullptr, nullptr, nullptr, &maker}};
+  ASSERT_NE(screen.card(), nullptr);
+  const auto& card = static_cast<const NotedCard&>(*screen.card());
+  slot.record.status = PlayerBoardRecord::kLoading;
+  screen.Open(PlayerBoardScreen::kMemberBoard);
+  for (int i = 0; i < 20; ++i) screen.Update(scene::MenuInput{}, BoardButtons{});
+  EXPECT_EQ(card.prepared, 0);
+  slot.record.status = PlayerBoardRecord::kReady;
+  slot.record.name = "Kaede";
+  slot.record.card_parts[2] = 7;
+  slot.record.card_line_kinds[0] = 2;
+  for (int i = 0; i < 3; ++i) screen.Update(scene::MenuInput{}, BoardButtons{});
+  EXPECT_EQ(screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(card.prepared, 1);
+  EXPECT_EQ(card.kind, 7);
+  EXPECT_EQ(card.parts[2], 7);
+  EXPECT_EQ(card.lines[0], 2);
+  EXPECT_EQ(card.name, "Kaede");
 }
 
 TEST(PlayerBoardPages, OnlyCharactersInTheOrderThatPlayedAreListedAndSortsKeepTies) {

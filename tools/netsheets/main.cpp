@@ -2,7 +2,7 @@
 // data root: the grade icon sheet "grpdat/Network/network_icon00.png",
 // every other sheet of the menu's resource set, and the window frames'
 // pattern files network00.pat and network_win00.pat, and the demo
-// fighters' dot faces.
+// fighters' dot faces and profile pictures.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = argv[1];
   std::vector<netsheets::NamedPicture> all = netsheets::MakeResourceSheets();
   all.push_back({"grpdat/Network/network_icon00.png", netsheets::MakeNetworkIconSheet()});
+  // The demo fighters' profile pictures (characters 0 and 1).
+  all.push_back({"grpdat/Network/new/prof_chr/prof_chr000.png", netsheets::MakeProfilePicture(0)});
+  all.push_back({"grpdat/Network/new/prof_chr/prof_chr001.png", netsheets::MakeProfilePicture(1)});
   bool ok = true;
   for (const netsheets::NamedPicture& named : all) {
     const std::filesystem::path path = root / named.path;

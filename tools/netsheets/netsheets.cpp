@@ -440,8 +440,11 @@ void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side) {
-  const int32_t w = kDotFaceWidth, h = kDotFaceHeight, stride = (w + 3) / 4 * 4;
+namespace {
+
+// The dot face's palette indexes, row-major from the top.
+std::vector<uint8_t> DotFaceIndexes(int32_t chara, int32_t side) {
+  const int32_t w = kDotFaceWidth, h = kDotFaceHeight;
   std::vector<uint8_t> index(static_cast<size_t>(w * h), 0);
   auto put = [&](int32_t x, int32_t y, uint8_t v) {
     if (side == 2) x = w - 1 - x;
@@ -467,6 +470,44 @@ std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side) {
     put(27, y, 4); put(28, y, 4);
   }
   for (int32_t x = 20; x < 27; ++x) put(x, 29, 2);  // mouth
+  return index;
+}
+
+}  // namespace
+
+Picture MakeProfilePicture(int32_t chara) {
+  // The demo fighters' colours for the face's indexes: body, trim, skin,
+  // dark (hair and eyes).
+  static constexpr uint32_t kColours[2][4] = {{0xFFC83828, 0xFFF0C030, 0xFFF0C8A0, 0xFF181818},
+                                              {0xFF2850B8, 0xFFF0F0F0, 0xFFD0A078, 0xFF302018}};
+  const uint32_t* colours = kColours[chara % 2];
+  Picture p = Blank(kProfilePictureWidth, kProfilePictureHeight);
+  // A soft backdrop in the fighter's colour, lighter towards the top.
+  for (int32_t y = 0; y < p.height; ++y) {
+    const uint32_t base = colours[0];
+    const int32_t lift = 90 - 90 * y / p.height;
+    auto ch = [&](int32_t shift) {
+      const int32_t v = static_cast<int32_t>((base >> shift) & 0xFF) / 3 + lift / 2;
+      return static_cast<uint32_t>(v > 255 ? 255 : v) << shift;
+    };
+    Fill(p, 0, y, p.width, 1, 0xFF000000u | ch(16) | ch(8) | ch(0));
+  }
+  // The face, seven times its dot size, standing on the picture's foot.
+  const std::vector<uint8_t> index = DotFaceIndexes(chara, 1);
+  constexpr int32_t kScale = 7;
+  const int32_t left = (p.width - kDotFaceWidth * kScale) / 2, top = p.height - kDotFaceHeight * kScale;
+  for (int32_t y = 0; y < kDotFaceHeight; ++y) {
+    for (int32_t x = 0; x < kDotFaceWidth; ++x) {
+      const uint8_t v = index[static_cast<size_t>(y * kDotFaceWidth + x)];
+      if (v != 0) Fill(p, left + x * kScale, top + y * kScale, kScale, kScale, colours[v - 1]);
+    }
+  }
+  return p;
+}
+
+std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side) {
+  const int32_t w = kDotFaceWidth, h = kDotFaceHeight, stride = (w + 3) / 4 * 4;
+  const std::vector<uint8_t> index = DotFaceIndexes(chara, side);
   std::vector<uint8_t> bmp;
   const uint32_t pixel_bytes = static_cast<uint32_t>(stride * h);
   bmp.push_back('B');

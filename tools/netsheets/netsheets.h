@@ -66,4 +66,11 @@ inline constexpr int32_t kDotFaceWidth = 46;
 inline constexpr int32_t kDotFaceHeight = 48;
 std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side);
 
+// A profile picture, "grpdat/Network/new/prof_chr/prof_chr%03d": the dot
+// face drawn large in the fighter's colours over a backdrop of its body
+// colour (the board shows it less its last 18 rows).
+inline constexpr int32_t kProfilePictureWidth = 340;
+inline constexpr int32_t kProfilePictureHeight = 354;
+Picture MakeProfilePicture(int32_t chara);
+
 }  // namespace netsheets
