@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "netmenu/net_board_entries.h"
 #include "netmenu/net_draw_bits.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int32_t kPbRankingTable = 9;
 // The card kind the profile shows.
 constexpr int32_t kPbCardKind = 7;
+// The information page's window.
+constexpr int32_t kPbInfoX = 340, kPbInfoY = 220, kPbInfoWidth = 600, kPbInfoHeight = 430;
 // Rows of ranking.csv.
 constexpr int32_t kPbRowLoading = 64, kPbRowEmpty = 63, kPbRowNoData = 102;
 constexpr int32_t kPbRowSecondTextLabel = 101;
@@ -127,6 +131,16 @@ PlayerBoardRecord PlayerBoardRecordOf(const online::OnlinePlayerRecord& record) 
     }
   }
   r.picture = best;
+  auto activity = std::make_shared<netwidgets::BattleActivityRecord>();
+  for (int32_t n = 0; n < netwidgets::kBattleActivityCounters && n < online::kMatchLogRows; ++n) {
+    netwidgets::BattleActivityCounter& c = activity->counters[static_cast<size_t>(n)];
+    for (int32_t i = 0; i < netwidgets::kBattleActivitySlots && i < online::kMatchLogSlots; ++i)
+      c.slots[static_cast<size_t>(i)] = record.log.slot[n][i];
+    c.total = record.log.total[n];
+  }
+  activity->extra1 = record.log.max_a;
+  activity->extra2 = record.log.max_b;
+  r.activity = std::move(activity);
   return r;
 }
 
@@ -239,6 +253,12 @@ PlayerBoardScreen::~PlayerBoardScreen() {
 
 void PlayerBoardScreen::FillCard(const PlayerBoardRecord& r) {
   if (parts_.pictures != nullptr && !parts_.pictures->Loaded()) parts_.pictures->LoadAll();
+  if (!activity_lines_read_) {
+    activity_lines_read_ = true;
+    if (!activity_lines_.Load())
+      std::fprintf(stderr, "network menu: %s cannot be read: the information page lists nothing\n",
+                   netwidgets::BattleActivityTable::kPath);
+  }
   if (card_ == nullptr) return;
   card_->ReleaseTextures(true);
   card_->Clear();
@@ -714,14 +734,79 @@ void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, 
   DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(rows.size()) * kListPitch, text);
 }
 
+namespace {
+
+// What the information page's values are made of: the table's templates,
+// the result marks, the fighters' names, the date as it was kept.
+class BoardActivitySource final : public netwidgets::BattleActivitySource {
+ public:
+  BoardActivitySource(const netwidgets::BattleActivityTable& table, std::function<std::string(int32_t)> names)
+      : table_(table), names_(std::move(names)) {}
+  const char* Template(int32_t row) override {
+    const netwidgets::BattleActivityLine* line = table_.Line(row);
+    return line != nullptr ? line->value_template.c_str() : nullptr;
+  }
+  const char* MarkText(int32_t result) override {
+    static constexpr const char* kMarks[3] = {"O ", "X ", "- "};
+    return result >= 0 && result <= 2 ? kMarks[result] : "";
+  }
+  std::string CharaName(int32_t chara) override { return names_(chara); }
+  std::string DateText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) override {
+    char s[40];
+    std::snprintf(s, sizeof s, "%04d/%02d/%02d %02d:%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(day), static_cast<int>(hour), static_cast<int>(minute));
+    return s;
+  }
+
+ private:
+  const netwidgets::BattleActivityTable& table_;
+  std::function<std::string(int32_t)> names_;
+};
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> PlayerBoardScreen::InfoLines(const PlayerBoardRecord& r) const {
+  std::vector<std::pair<std::string, std::string>> lines;
+  if (r.activity == nullptr) return lines;
+  if (r.activity->counters[0].slots[0] == 0) {
+    lines.emplace_back(Cell(kPbRankingTable, kPbRowEmpty), std::string());
+    return lines;
+  }
+  BoardActivitySource source(activity_lines_, [this](int32_t chara) { return CharaName(chara); });
+  netwidgets::BattleActivityText values(r.activity.get(), source);
+  for (int32_t i = 0; i < activity_lines_.Rows(); ++i) {
+    std::string value;
+    if (!values.Build(i, &value)) value.clear();
+    lines.emplace_back(activity_lines_.Line(i)->label, value);
+  }
+  return lines;
+}
+
 void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) const {
   const int32_t text = layer + 5;
   DrawText(383, 178, Cell(kPbRankingTable, kPbRowInfoTitle), kPbHighlight, text, 0);
   DrawSeparator(204, 700, text);
-  if (r.info.empty()) return;
-  FlatQuad(340, 220, 600, 430, kPbWindowColour, layer + 4);
-  const bool nothing = r.info.size() < 2 || (r.info[0] == 0 && r.info[1] == 0);
-  if (nothing) DrawText(640, 360, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
+  if (r.activity == nullptr) return;
+  FlatQuad(kPbInfoX, kPbInfoY, kPbInfoWidth, kPbInfoHeight, kPbWindowColour, layer + 4);
+  const std::vector<std::pair<std::string, std::string>> lines = InfoLines(r);
+  if (r.activity->counters[0].slots[0] == 0) {
+    DrawText(640, 360, lines.empty() ? std::string() : lines[0].first, kPbWhite, text, 1);
+    return;
+  }
+  // Line k stands 5 + 40 k below the window's top, moved by the scroll;
+  // a line not wholly inside the window is left out.
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int32_t y = kPbInfoY + 5 + 40 * static_cast<int32_t>(k) + info_scroll_ - kInfoTop;
+    if (y < kPbInfoY || y + 34 > kPbInfoY + kPbInfoHeight) continue;
+    DrawText(kPbInfoX + 5, y, lines[k].first, kPbHighlight, text, 0);
+    DrawText(kPbInfoX + kPbInfoWidth - 5, y, lines[k].second, kPbWhite, text, 2);
+    if (k + 1 < lines.size()) FlatQuad(kPbInfoX, y + 30, kPbInfoWidth, 2, kPbLineColour, text);
+  }
+  // The scroll bar over the page's whole run (10 at the top, -760 at the
+  // bottom).
+  const int32_t run = kInfoTop - kInfoBottom, bar = 350, knob = 60;
+  FlatQuad(986, kPbInfoY + 40, 6, bar, 0x80FFFFFFu, text);
+  FlatQuad(984, kPbInfoY + 40 + (bar - knob) * (kInfoTop - info_scroll_) / run, 10, knob, kPbWhite, text);
 }
 
 // ---- the player's own board

@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netmenu/net_board_header_panel.h"
 #include "netmenu/net_ranking_board.h"
+#include "netwidgets/net_battle_activity.h"
 #include "netwidgets/net_board_loader.h"
 
 namespace online {
@@ -89,6 +91,9 @@ struct PlayerBoardRecord {
   // The information page's block (empty: none; a first 16-bit word of 0:
   // nothing in it).
   std::vector<uint8_t> info;
+  // The player's battle activity the information page lists (null: the
+  // page shows nothing; shared, as the board copies the record often).
+  std::shared_ptr<const netwidgets::BattleActivityRecord> activity;
 };
 
 // The board's record of a player's online record (status ready).
@@ -215,6 +220,9 @@ class PlayerBoardScreen {
   const BoardHeaderPanel& header() const { return header_; }
   // The profile's card as the record filled it (null without a card maker).
   const netwidgets::NetBoardCard* card() const { return card_.get(); }
+  // The information page's lines as it draws them (label, value), the
+  // empty-record text alone when the activity holds no battle yet.
+  std::vector<std::pair<std::string, std::string>> InfoLines(const PlayerBoardRecord& r) const;
 
  private:
   std::vector<int32_t> Order() const;
@@ -249,6 +257,9 @@ class PlayerBoardScreen {
   mutable int32_t row_slot_ = 2;
   std::unique_ptr<netwidgets::NetBoardCard> card_;
   bool card_filled_ = false;
+  // The information page's lines, read as the first record comes.
+  netwidgets::BattleActivityTable activity_lines_;
+  bool activity_lines_read_ = false;
   BoardHeaderPanel header_{nullptr, nullptr};
   int32_t state_ = kOff;
   bool finished_ = false;

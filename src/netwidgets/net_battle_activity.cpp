@@ -1,8 +1,13 @@
 #include "netwidgets/net_battle_activity.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
+#include "core/csv_table.h"
+#include "core/game_file.h"
 #include "netwidgets/net_text.h"
 
 namespace netwidgets {
@@ -165,6 +170,33 @@ bool BattleActivityText::Build(int32_t item, std::string* out) {
   *out = *tmpl == '\0' ? BattleActivity_FormatNumber(v.value, v.divisor)
                        : BattleActivity_ExpandTemplate(tmpl, v.value, v.divisor);
   return true;
+}
+
+bool BattleActivityTable::Load() {
+  lines_.clear();
+  std::vector<uint8_t> image;
+  if (!core::ReadGameFileWhole(kPath, &image)) return false;
+  LoadFromImage(reinterpret_cast<const char*>(image.data()), image.size());
+  return true;
+}
+
+void BattleActivityTable::LoadFromImage(const char* text, size_t size) {
+  lines_.clear();
+  if (text == nullptr) return;
+  core::CCsvTable csv(text, static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX)));
+  const auto cell = [&csv](uint32_t column, uint32_t row) {
+    const char* s = csv.GetCell(column, row);
+    return s != nullptr ? std::string(s).substr(0, 63) : std::string();
+  };
+  for (uint32_t row = 0; row < static_cast<uint32_t>(kBattleActivityItems) && row < csv.GetRowCount(); ++row) {
+    BattleActivityLine line{cell(0, row), cell(1, row), cell(2, row)};
+    if (line.label.empty()) break;
+    lines_.push_back(std::move(line));
+  }
+}
+
+const BattleActivityLine* BattleActivityTable::Line(int32_t row) const {
+  return row >= 0 && row < Rows() ? &lines_[static_cast<size_t>(row)] : nullptr;
 }
 
 }  // namespace netwidgets

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netwidgets {
 
@@ -72,6 +74,29 @@ class BattleActivitySource {
 };
 
 std::string BattleResultMarks_Text(uint32_t mask, BattleActivitySource& source);
+
+// The battle activity table (grpdat/Network/csv/battle_activity.csv): row
+// n gives line n's label, its value template and a second label. It ends
+// at the first row without a label, after 30 rows at the latest; cells
+// are kept to 63 characters.
+struct BattleActivityLine {
+  std::string label;
+  std::string value_template;
+  std::string extra;
+};
+class BattleActivityTable {
+ public:
+  static constexpr const char* kPath = "grpdat/Network/csv/battle_activity.csv";
+  // False when the file cannot be read: the table is then empty.
+  bool Load();
+  void LoadFromImage(const char* text, size_t size);
+  int32_t Rows() const { return static_cast<int32_t>(lines_.size()); }
+  // Null past the table's end.
+  const BattleActivityLine* Line(int32_t row) const;
+
+ private:
+  std::vector<BattleActivityLine> lines_;
+};
 
 class BattleActivityText {
  public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_file.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +103,40 @@ TEST(BattleActivity, ResultMarksSkipMissingEntries) {
   ASSERT_TRUE(text.Build(0, &out));
   EXPECT_EQ(out, "2026/12/20 09:05");
   EXPECT_EQ(r->Entries(), 4);
+}
+
+// The table's rows (CR LF ended, as the game's files are) end at the first
+// one without a label, and after thirty; a missing template or second
+// label is empty, a long cell is cut.
+TEST(BattleActivity, TheTableEndsAtTheFirstRowWithoutALabel) {
+  struct Case {
+    std::string csv;
+    int32_t rows;
+  };
+  std::string thirty_two;
+  for (int i = 0; i < 32; ++i) thirty_two += "line" + std::to_string(i) + ",%NUM%\r\n";
+  const Case cases[] = {
+      {"Last battle,,\r\nCharacter,,\r\n,skipped\r\nAfter,x\r\n", 2},
+      {"Only\r\n", 1},
+      {"", 0},
+      {thirty_two, 30},
+  };
+  for (const Case& c : cases) {
+    BattleActivityTable table;
+    table.LoadFromImage(c.csv.data(), c.csv.size());
+    EXPECT_EQ(table.Rows(), c.rows) << c.csv;
+    EXPECT_EQ(table.Line(c.rows), nullptr);
+  }
+  const std::string long_cell = "Wins," + std::string(80, 'n') + ",Second\r\n";
+  BattleActivityTable table;
+  table.LoadFromImage(long_cell.data(), long_cell.size());
+  ASSERT_EQ(table.Rows(), 1);
+  EXPECT_EQ(table.Line(0)->value_template.size(), 63u);
+  EXPECT_EQ(table.Line(0)->extra, "Second");
+  // Our data set's table reads whole.
+  core::SetDataRoot(GAME_DATA_ROOT);
+  ASSERT_TRUE(table.Load());
+  EXPECT_GE(table.Rows(), 3);
 }
 
 }  // namespace

@@ -304,9 +304,10 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
 // machine's record: no matches yet), and the same button closes it. Kaede
 // keeps an online record on the service (a few ranked matches with two
 // fighters), Ren none; the game's account opens the rankings, decides on
-// Kaede's entry (rank 1) and sees her player board: the profile, then the
-// characters page; cancel closes it, and Ren's board (rank 2) says there
-// is no record. Pictures of the own board and both of Kaede's pages.
+// Kaede's entry (rank 1) and sees her player board: the profile, the
+// characters page, then on to the information page with her last three
+// battles; cancel closes it, and Ren's board (rank 2) says there is no
+// record. Pictures of the own board and three of Kaede's pages.
 TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus) {
   const std::string dir = MakeTempDir("net_member_board");
   testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
@@ -324,12 +325,22 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
     for (int i = 0; i < 7; ++i) record.AddRankStats(1, false, i % 2, false, i != 3, 2026, 12);
     for (int i = 0; i < 3; ++i) record.AddRankStats(0, false, 1, false, i == 0, 2026, 12);
     record.SetRankingPoints(1, 1900);
+    // Her last three battles, for the information page (the newest a loss).
+    for (int i = 0; i < 3; ++i) {
+      const int32_t rows[][2] = {{online::kLogYear, 2026}, {online::kLogMonth, 12}, {online::kLogDay, 18 + i},
+                                 {online::kLogHour, 21},   {online::kLogMinute, 30}, {online::kLogChara, 1}};
+      for (const auto& row : rows) record.log.Push(row[0], static_cast<uint16_t>(row[1]));
+      record.log.Push(online::kLogResult, static_cast<uint16_t>(i == 2 ? 1 : 0));
+    }
     ASSERT_EQ(kaede.PutRecord(record), online::kNpOk);
     BoardPlayer ren(server, fs::path(dir) / "seed" / "Ren", "Ren");
     ASSERT_TRUE(ren.signed_in);
     ASSERT_EQ(ren.PutPoints(1750, 0, "Ren"), online::kNpOk);
   }
   constexpr int kOpenWait = 150;
+  // From the characters page on to the information page (the last).
+  const std::string to_information = "1 6 5\n5 5 5\n1 6 5\n5 5 5\n1 6 5\n5 5 5\n1 6 5      # the information page\n"
+                                     "20 5 5\n";
   const std::string menu_pads = std::string(kSkipBootPads) + kSignIn;
   const std::string own_pads = "1 5C 5     # the own board\n"
                                "40 5 5\n"
@@ -338,7 +349,7 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   const std::string board_pads = own_pads + kToRankings + std::to_string(kBoardWait) + " 5 5\n" +
                                  "1 5A 5     # Kaede's entry\n" + std::to_string(kOpenWait) + " 5 5\n" +
                                  "1 6 5      # the characters page\n"
-                                 "20 5 5\n"
+                                 "20 5 5\n" + to_information +
                                  "1 5B 5     # closed\n"
                                  "30 5 5\n"
                                  "1 2 5\n10 5 5\n"
@@ -353,13 +364,15 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   const int opened = FramesOf(menu_pads) + FramesOf(own_pads) + FramesOf(kToRankings) + kBoardWait + 1;
   const int profile_picture = opened + kOpenWait - 10;
   const int chara_picture = opened + kOpenWait + 1 + 15;
+  const int info_picture = opened + kOpenWait + 1 + 20 + FramesOf(to_information) - 5;
   fs::create_directories(fs::path(dir) / "Save");
   std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
       << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
                "--print-screen-at",
-               std::to_string(own_picture) + "," + std::to_string(profile_picture) + "," + std::to_string(chara_picture),
+               std::to_string(own_picture) + "," + std::to_string(profile_picture) + "," +
+                   std::to_string(chara_picture) + "," + std::to_string(info_picture),
                "--frames",
                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -373,9 +386,9 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
-  const char* const references[3] = {"net_own_board_profile.png", "net_member_board_profile.png",
-                                      "net_member_board_characters.png"};
-  for (int i = 0; i < 3; ++i) {
+  const char* const references[4] = {"net_own_board_profile.png", "net_member_board_profile.png",
+                                      "net_member_board_characters.png", "net_member_board_information.png"};
+  for (int i = 0; i < 4; ++i) {
     const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_file.h"
 #include "netmenu/net_player_board.h"
 #include "netwidgets/list_cursor.h"
 #include "online/online_player_record.h"
@@ -163,6 +164,32 @@ TEST(PlayerBoardScreen, TheProfileCardIsFilledFromTheRecordOnceItCame) {
   EXPECT_EQ(card.parts[2], 7);
   EXPECT_EQ(card.lines[0], 2);
   EXPECT_EQ(card.name, "Kaede");
+}
+
+// The information page lists the table's lines with the activity's
+// values once a battle is there, and only the empty text before.
+TEST(PlayerBoardScreen, TheInformationPageListsTheActivityOnceABattleIsThere) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  online::OnlinePlayerRecord own;
+  own.ResetStats();
+  PlayerBoardRecord r = PlayerBoardRecordOf(own);
+  Board b;
+  b.slot.record = r;
+  b.OpenShown(PlayerBoardScreen::kMemberBoard);
+  ASSERT_EQ(b.screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(b.screen.InfoLines(r).size(), 1u) << "nothing played yet: the empty text alone";
+  const int32_t rows[][2] = {{online::kLogYear, 2026}, {online::kLogMonth, 12}, {online::kLogDay, 20},
+                             {online::kLogHour, 9},     {online::kLogMinute, 5}, {online::kLogChara, 1}};
+  for (int i = 0; i < 3; ++i) {
+    for (const auto& row : rows) own.log.Push(row[0], static_cast<uint16_t>(row[1]));
+    own.log.Push(online::kLogResult, static_cast<uint16_t>(i == 1 ? 1 : 0));
+  }
+  r = PlayerBoardRecordOf(own);
+  const auto lines = b.screen.InfoLines(r);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{"Last battle", "2026/12/20 09:05"}));
+  EXPECT_EQ(lines[1].first, "Character played");
+  EXPECT_EQ(lines[2].second, "O X O ");
 }
 
 TEST(PlayerBoardPages, OnlyCharactersInTheOrderThatPlayedAreListedAndSortsKeepTies) {
