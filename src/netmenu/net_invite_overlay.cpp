@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "netmenu/net_draw_bits.h"
 #include "netwidgets/net_text.h"
@@ -50,18 +51,51 @@ void InviteOverlay::InviteHighlighted() {
   std::fflush(stdout);
 }
 
+void InviteOverlay::Close() {
+  shown_ = false;
+  std::printf("network menu: the invitation window closes\n");
+  std::fflush(stdout);
+}
+
+void InviteOverlay::Answer(bool accepted) {
+  asking_ = false;
+  // The name as it stands now: the question may have waited for it.
+  const std::string who = inviter_.name.empty() ? std::string("a friend") : inviter_.name;
+  std::printf("network menu: the invitation from %s is %s\n", who.c_str(), accepted ? "accepted" : "declined");
+  std::fflush(stdout);
+  if (accepted) link_.AcceptInvitation(invited_to_, inviter_.id);
+  Close();
+}
+
 bool InviteOverlay::Update() {
   const bool asked = link_.TakeDialogAsk();
   const InviteKeys keys = link_.Keys();
   if (!shown_) {
+    // An invitation to the player is asked about before the window is
+    // opened for inviting (the hotkey's push goes to the question).
+    uint64_t lobby = 0;
+    InviteFriend from;
+    if (link_.TakeInvitation(&lobby, &from)) {
+      shown_ = asking_ = true;
+      invited_to_ = lobby;
+      inviter_ = std::move(from);
+      std::printf("network menu: %s invites the player to room %" PRIu64 "\n",
+                  inviter_.name.empty() ? "a friend" : inviter_.name.c_str(), invited_to_);
+      std::fflush(stdout);
+      return true;
+    }
     if (!keys.toggle && !asked) return false;
     Open();
     return true;
   }
+  if (asking_) {
+    if (inviter_.name.empty()) inviter_.name = link_.NameOf(inviter_.id);
+    if (keys.invite) Answer(true);
+    else if (keys.toggle || keys.close) Answer(false);
+    return true;
+  }
   if (keys.toggle || keys.close) {
-    shown_ = false;
-    std::printf("network menu: the invitation window closes\n");
-    std::fflush(stdout);
+    Close();
     return true;
   }
   // Names asked for when the window opened show once they arrive.
@@ -81,6 +115,17 @@ void InviteOverlay::Draw(netwidgets::NetworkText* text) const {
   if (!shown_) return;
   FlatQuad(kPanelX - 2, kPanelY - 2, kPanelW + 4, kPanelH + 4, kEdgeColour, kLayer);
   FlatQuad(kPanelX, kPanelY, kPanelW, kPanelH, kPanelColour, kLayer + 1);
+  if (asking_) {
+    if (text == nullptr) return;
+    const std::string line = (inviter_.name.empty() ? std::string("A friend") : inviter_.name) + " invites you";
+    text->SetRawText(true);
+    text->DrawNetworkText(kRowX, kPanelY + 22, "Invitation", kLayer + 3);
+    text->DrawNetworkText(kRowX, kFirstRowY + 8, line.c_str(), kLayer + 3);
+    text->DrawNetworkText(kRowX, kFirstRowY + 8 + kRowStep, "to join their room.", kLayer + 3);
+    text->DrawNetworkText(kRowX, kPanelY + kPanelH - 44, "Return: join    Escape: decline", kLayer + 3);
+    text->SetRawText(false);
+    return;
+  }
   const int32_t n = static_cast<int32_t>(friends_.size());
   for (int32_t k = top_; k < n && k < top_ + kRows; ++k) {
     const int32_t y = kFirstRowY + (k - top_) * kRowStep;

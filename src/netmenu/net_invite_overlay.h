@@ -8,7 +8,13 @@
 // move, Return invites the highlighted friend to the lobby the player is
 // in (its row says so), Escape or the hotkey again closes it. While it is
 // shown the game's own input is held back. Without a lobby nobody can be
-// invited, and the window says so. Game thread only.
+// invited, and the window says so.
+//
+// It is also where an invitation that reaches the player is answered, as
+// the storefront's overlay would ask: the window opens by itself with who
+// invites the player, Return accepts (the storefront then asks the game to
+// join that lobby) and Escape or the hotkey declines. Invitations that
+// arrive while one is asked wait their turn. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +56,11 @@ class InviteOverlayLink {
   virtual std::string NameOf(uint64_t user) = 0;
   // False when the service could not be asked.
   virtual bool Invite(uint64_t lobby, uint64_t user) = 0;
+  // The oldest invitation to the player not yet asked about (false: none
+  // waits): the lobby and who sent it, with the name if it is known.
+  virtual bool TakeInvitation(uint64_t* lobby, InviteFriend* from) = 0;
+  // The player accepted the invitation to lobby from inviter.
+  virtual void AcceptInvitation(uint64_t lobby, uint64_t inviter) = 0;
 };
 
 class InviteOverlay {
@@ -69,10 +80,17 @@ class InviteOverlay {
   const std::vector<InviteFriend>& friends() const { return friends_; }
   // Whether row i's friend was invited while the window was up.
   bool invited(size_t i) const { return i < invited_.size() && invited_[i]; }
+  // The window asks about an invitation to the player (rather than
+  // listing friends), and from whom.
+  bool asking() const { return asking_; }
+  const InviteFriend& inviter() const { return inviter_; }
 
  private:
   void Open();
   void InviteHighlighted();
+  void Close();
+  // The invitation asked about answered: accepted or declined.
+  void Answer(bool accepted);
 
   InviteOverlayLink& link_;
   bool shown_ = false;
@@ -82,6 +100,9 @@ class InviteOverlay {
   std::vector<InviteFriend> friends_;
   std::vector<bool> invited_;
   std::string status_;
+  bool asking_ = false;
+  uint64_t invited_to_ = 0;
+  InviteFriend inviter_;
 };
 
 }  // namespace netmenu

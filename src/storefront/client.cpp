@@ -201,6 +201,15 @@ void Client::ActivateGameOverlay(const std::string& dialog) {
   backend_->ActivateGameOverlay(dialog);
 }
 
+void Client::AcceptLobbyInvite(uint64_t lobby, uint64_t inviter) {
+  if (!running_ || !IsLobbyIdValue(lobby)) return;
+  CallbackData d;
+  d.id = kGameLobbyJoinRequested;
+  d.lobby_id = lobby;
+  d.user_id = inviter;
+  Queue(d);
+}
+
 bool Client::ShowGamepadTextInput(int32_t input_mode, int32_t line_mode, const std::string& description,
                                   uint32_t max_chars, const std::string& existing_text) {
   return running_ && backend_->ShowGamepadTextInput(input_mode, line_mode, description, max_chars, existing_text);

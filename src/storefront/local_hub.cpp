@@ -609,10 +609,6 @@ class HubBackend : public PeerOnlyBackend {
     d.lobby_id = id;
     d.user_id = user_;
     hub_->Tell(invitee, d);
-    // With no overlay to accept it in, the invitation is also the join
-    // request the game's menus answer.
-    d.id = kGameLobbyJoinRequested;
-    hub_->Tell(invitee, d);
     return true;
   }
 

@@ -1842,8 +1842,6 @@ class ServiceBackend final : public Backend {
         d.lobby_id = e.lobby_id();
         d.user_id = e.inviter_id();
         client_->Queue(d);
-        d.id = kGameLobbyJoinRequested;
-        client_->Queue(d);
         return;
       }
       case svc::Event::kPersona: {

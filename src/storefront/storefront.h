@@ -65,10 +65,11 @@ enum CallbackId : int32_t {
   kNetConnectionStatusChanged = 1221,
   // user_id: whose persona changed (or arrived after RequestUserInformation).
   kPersonaStateChange = 304,
-  // lobby_id, user_id: a lobby the player is asked to join. With no overlay
-  // to accept an invitation in, each invitation arrives this way as well.
+  // lobby_id, user_id: a lobby the player is asked to join: an invitation
+  // the player accepted (Client::AcceptLobbyInvite).
   kGameLobbyJoinRequested = 333,
-  // lobby_id, user_id: who invited us.
+  // lobby_id, user_id: who invited us (joining waits for the player's
+  // answer).
   kLobbyInvite = 503,
   // Call result of JoinLobby, and the creator's own entry after CreateLobby:
   // lobby_id, value = a LobbyEnterResponse.
@@ -710,6 +711,11 @@ class Client {
   // invitation dialog ("LobbyInvite") is kept for the game's own window,
   // which takes it (true once per ask).
   bool TakeInviteDialogAsk() { return invite_dialog_asked_.exchange(false); }
+  // Nor is there an overlay to accept an invitation (kLobbyInvite) in: the
+  // game asks the player itself, and an accepted one is answered here as
+  // the overlay would answer it, with kGameLobbyJoinRequested for that
+  // lobby and inviter on the next RunCallbacks.
+  void AcceptLobbyInvite(uint64_t lobby, uint64_t inviter);
   void SetPlayedWith(uint64_t user);
 
   // The gamepad text dialog: true when it is shown (kGamepadTextInputDismissed

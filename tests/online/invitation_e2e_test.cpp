@@ -4,10 +4,12 @@
 // the games start). The host goes through the main menu's network entry to
 // player match and makes a room from the create menu; in the room it opens
 // the invitation window with F6 and invites its friend with Return. The
-// friend sits on the root menu: the invitation closes it, the room list
-// joins the room it names, and the friend is in the host's room as a
-// guest. The friend runs --no-draw; the host keeps a picture of the
-// invitation window.
+// friend sits on the root menu: the invitation asks it whether to join,
+// Return accepts, the root menu closes, the room list joins the room the
+// invitation names, and the friend is in the host's room as a guest. Then both get ready on the room's screen and fight the room's
+// battle (the computer plays it, cut short): both see it end alike and
+// come back into the room. The friend runs --no-draw; the host keeps a
+// picture of the invitation window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +63,23 @@ constexpr const char* kInviteKeys =
     "40 -\n"
     "1 Escape\n";
 constexpr int kPictureAfterInvite = 30;
-constexpr int kAfterFrames = 1500;
+// The friend answers the invitation's question this long after the host
+// sent it.
+constexpr int kAcceptAfterInvite = 90;
+// The friend is surely in the room this long after the invitation: both
+// then press decide for a while (ready, and the battle is on); the battle
+// (cut at battle frame 600) and the way back into the room take this long
+// at most.
+constexpr int kReadyAfterInvite = 500;
+constexpr int kReadyPresses = 8;
+constexpr int kBattleWait = 1300;
+
+// Decide once every 30 frames.
+std::string Presses(int count) {
+  std::string pads;
+  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
+  return pads;
+}
 
 // The two accounts of the save folders, made friends on the service.
 bool MakeFriends(const testsupport::VrkgameServerProcess& server, const std::string& a_dir, const char* a_name,
@@ -104,21 +123,32 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   const std::string head = testsupport::PadsToNetworkMenu();
   const std::string host_to_room = head + kMakeRoom + std::to_string(kRoomMade) + " 5 5\n";
   const int invite_frame = FramesOf(host_to_room);
-  const std::string host_pads = host_to_room + std::to_string(kAfterFrames) + " 5 5\n";
-  const std::string host_keys = std::to_string(invite_frame) + " -\n" + kInviteKeys + std::to_string(kAfterFrames) + " -\n";
+  // Both press decide on the same frames once the friend is in the room.
+  const std::string ready =
+      std::to_string(kReadyAfterInvite) + " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n";
+  const std::string host_pads = host_to_room + ready;
+  const std::string host_keys =
+      std::to_string(invite_frame) + " -\n" + kInviteKeys + std::to_string(FramesOf(ready)) + " -\n";
   const int picture_frame = invite_frame + 21 + kPictureAfterInvite;
   std::ofstream(host_dir + "/keys.txt", std::ios::binary) << host_keys;
-  // The friend waits on the root menu.
-  const std::string friend_pads = head + std::to_string(invite_frame + kAfterFrames) + " 5 5\n";
+  // The friend waits on the root menu, and accepts the invitation.
+  const std::string friend_pads = head + std::to_string(invite_frame - FramesOf(head)) + " 5 5\n" + ready;
+  const int accept_frame = invite_frame + 21 + kAcceptAfterInvite;
+  std::ofstream(friend_dir + "/keys.txt", std::ios::binary)
+      << std::to_string(accept_frame) << " -\n1 Return     # the invitation is accepted\n"
+      << std::to_string(FramesOf(friend_pads) - accept_frame) << " -\n";
   RunningGame host(testsupport::MenuPlayerArgs(
       server, {host_dir, "Host", host_pads, true,
-               {"--keys", host_dir + "/keys.txt", "--print-screen-at", std::to_string(picture_frame)}}));
-  RunningGame guest(testsupport::MenuPlayerArgs(server, {friend_dir, "Friend", friend_pads, false, {}}));
-  // Over once both rooms hold the two of them (or a game ends).
-  const auto deadline = Clock::now() + std::chrono::minutes(3);
+               {"--keys", host_dir + "/keys.txt", "--print-screen-at", std::to_string(picture_frame),
+                "--online-battle-frames", "600", "--online-battle-cpu"}}));
+  RunningGame guest(testsupport::MenuPlayerArgs(
+      server, {friend_dir, "Friend", friend_pads, false,
+               {"--keys", friend_dir + "/keys.txt", "--online-battle-frames", "600", "--online-battle-cpu"}}));
+  // Over once both are back in the room from its battle (or a game ends).
+  const auto deadline = Clock::now() + std::chrono::minutes(4);
   while (Clock::now() < deadline && host.Alive() && guest.Alive()) {
-    if (CountOf(host.OutputSoFar(), "network menu: the room holds 2 members\n") == 1 &&
-        CountOf(guest.OutputSoFar(), "network menu: the room holds 2 members\n") == 1 &&
+    if (CountOf(host.OutputSoFar(), "network menu: back from the room's battle (return 0)\n") == 1 &&
+        CountOf(guest.OutputSoFar(), "network menu: back from the room's battle (return 0)\n") == 1 &&
         std::filesystem::exists(host_dir + "/ScreenShot/00000000.bmp"))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -135,13 +165,33 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   EXPECT_EQ(CountOf(h, "network menu: Friend is invited to room "), 1u) << h << hosted.err;
   EXPECT_EQ(CountOf(h, "network menu: the invitation window closes\n"), 1u) << h;
   EXPECT_EQ(CountOf(h, "network menu: the room holds 2 members\n"), 1u) << h << hosted.err;
-  // The friend made no choice of its own: the invitation took it from the
-  // root menu into the room.
+  // The friend was asked and accepted; it made no other choice: the
+  // invitation took it from the root menu into the room.
+  EXPECT_EQ(CountOf(g, " invites the player to room "), 1u) << g << joined.err;
+  EXPECT_EQ(CountOf(g, "network menu: the invitation from Host is accepted\n"), 1u) << g << joined.err;
+  EXPECT_LT(g.find("network menu: the invitation from Host is accepted\n"),
+            g.find("network menu: joining the room the player was invited to\n"))
+      << g;
   EXPECT_EQ(CountOf(g, "network menu: joining the room the player was invited to\n"), 1u) << g << joined.err;
   EXPECT_EQ(CountOf(g, "network menu: in the room as a guest\n"), 1u) << g << joined.err;
   EXPECT_EQ(CountOf(g, "network menu: the room holds 2 members\n"), 1u) << g << joined.err;
   EXPECT_EQ(CountOf(g, "the player-match"), 0u) << "no create or search menu on the way: " << g;
   EXPECT_EQ(CountOf(h + g, "the room list failed"), 0u) << h << g;
+  // And they fought: the room's battle began with the host on seat 0 and
+  // its friend on seat 1, ended alike on both, and both came back into the
+  // room.
+  EXPECT_EQ(CountOf(h, "network menu: the room's battle begins, seat 0\n"), 1u) << h << hosted.err;
+  EXPECT_EQ(CountOf(g, "network menu: the room's battle begins, seat 1\n"), 1u) << g << joined.err;
+  std::smatch over;
+  const std::regex over_line("online battle: the room's battle is over at (battle frame [0-9]+, winner [^,]+, "
+                             "checksum [0-9a-f]+)\n");
+  ASSERT_TRUE(std::regex_search(h, over, over_line)) << h << hosted.err;
+  const std::string ending = over[1];
+  EXPECT_EQ(ending.find("winner none"), std::string::npos) << ending;
+  ASSERT_TRUE(std::regex_search(g, over, over_line)) << g << joined.err;
+  EXPECT_EQ(over[1], ending);
+  for (const std::string* out : {&h, &g})
+    EXPECT_EQ(CountOf(*out, "network menu: back from the room's battle (return 0)\n"), 1u) << *out;
 
   const std::string bmp = ReadWholeFile(host_dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;

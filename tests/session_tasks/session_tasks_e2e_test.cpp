@@ -56,8 +56,16 @@ TEST(SessionTasksEndToEnd, AnInvitationThroughTheServerJoinsTheRoomAndTheGuestLe
     const uint64_t lobby = owner.layer->sessions().GetCurrentLobby();
     ASSERT_TRUE(storefront::IsLobbyIdValue(lobby));
 
-    // The invitation arrives as the storefront's stored lobby id.
+    // The invitation arrives; nothing is joined until the guest accepts
+    // it, and the accepted invitation is the storefront's stored lobby id.
+    bool invited = false;
+    const storefront::SubscriptionId heard = guest.client->Subscribe(
+        storefront::kLobbyInvite, [&](const storefront::CallbackData& d) { invited = d.lobby_id == lobby; });
     ASSERT_TRUE(owner.client->lobbies().InviteUserToLobby(lobby, guest.client->UserId()));
+    ASSERT_TRUE(guest.Frames([&] { return invited; }));
+    guest.client->Unsubscribe(heard);
+    EXPECT_FALSE(guest.layer->sessions().IsConnectLobbyPending());
+    guest.client->AcceptLobbyInvite(lobby, owner.client->UserId());
     ASSERT_TRUE(guest.Frames([&] { return guest.layer->sessions().IsConnectLobbyPending(); }));
     guest.tasks->lobby_connect().Start(1);
     EXPECT_EQ(guest.tasks->lobby_connect().lobby_id_text(), std::to_string(lobby));

@@ -118,7 +118,14 @@ TEST(StorefrontLobbies, JoinAnswersAsTheStoreAndOnlyOthersSeeTheEntry) {
   ASSERT_EQ(invites.size(), 1u);
   EXPECT_EQ(invites[0].lobby_id, hidden);
   EXPECT_EQ(invites[0].user_id, d.client.UserId());
-  EXPECT_EQ(c.Take(kGameLobbyJoinRequested).size(), 1u);
+  // The invitation alone asks no join: the player answers it first, and
+  // an accepted one is the join request for that lobby and inviter.
+  EXPECT_TRUE(c.Take(kGameLobbyJoinRequested).empty());
+  c.client.AcceptLobbyInvite(hidden, d.client.UserId());
+  const std::vector<CallbackData> joins = c.Take(kGameLobbyJoinRequested);
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0].lobby_id, hidden);
+  EXPECT_EQ(joins[0].user_id, d.client.UserId());
   EXPECT_EQ(c.Join(hidden), kEnterSuccess) << "private, invited";
   EXPECT_FALSE(c.lobbies().SetLobbyJoinable(hidden, false)) << "only the owner";
   User e(hub, 0x0110000100000E05ull);
