@@ -41,6 +41,9 @@ constexpr int32_t kListLayer = 120;
 // The plates: a faint white, the highlighted one a light blue.
 constexpr uint32_t kPlateColour = 0x42FFFFFFu;
 constexpr uint32_t kCursorPlateColour = 0x8C5A96DCu;
+// A room the player cannot enter: a fainter plate, its words grey.
+constexpr uint32_t kGreyPlateColour = 0x1EFFFFFFu;
+constexpr uint32_t kGreyTextColour = 0xFF808080u;
 
 // The room as the link gives it, its screen's cues played as the menus'
 // own ("normal_se").
@@ -196,7 +199,10 @@ int32_t RoomListPage::Update(const scene::MenuInput& input, bool search) {
     if (RepeatFrame(held_)) Move(dir, held_ == 1);
   }
   if (input.all.decide) {
-    if (Highlighted() == nullptr) return kNone;
+    // A room that is full, locked or does not let the player in after all
+    // takes no pick, and says nothing.
+    const RoomListEntry* room = Highlighted();
+    if (room == nullptr || room->unavailable) return kNone;
     sounds_.PlayNormal(kCueDecide);
     if (events_ != nullptr) events_->PostToRoomList(kRoomChosen, cursor_);
     return kJoin;
@@ -226,13 +232,16 @@ void RoomListPage::Draw() {
   }
   netwidgets::NetworkText* text = look_.text;
   if (text == nullptr) return;
+  // The rows' colours are the page's own: the text's are given back after.
+  const netwidgets::NetworkTextState kept = text->State();
   const int32_t end = std::min(static_cast<int32_t>(rooms_.size()), top_ + kRows);
   for (int32_t k = top_; k < end; ++k) {
     const RoomListEntry& room = rooms_[static_cast<size_t>(k)];
     const int32_t r = k - top_;
     const int32_t y = 60 * r + 192;
-    const uint32_t plate = k == cursor_ ? kCursorPlateColour : kPlateColour;
+    const uint32_t plate = k == cursor_ ? kCursorPlateColour : room.unavailable ? kGreyPlateColour : kPlateColour;
     gfx::DrawColorQuad(nullptr, kPlateX, y - 28, kPlateW, kPlateH, plate, plate, plate, plate, kListLayer, 1);
+    text->SetNetTextColourAll(room.unavailable ? kGreyTextColour : kept.textColour);
     if (k == cursor_) text->DrawNetworkText(kPlateX - 34, y - 12, ">", kListLayer + 1);
     text->DrawNetworkText(kPlateX + 28, y - 12, room.name.c_str(), kListLayer + 1);
     text->DrawNetworkText(kPlateX + 430, y - 12, room.owner.c_str(), kListLayer + 1);
@@ -241,6 +250,9 @@ void RoomListPage::Draw() {
     const std::string ping = PingText(room.ping_ms);
     text->DrawNetTextRightAligned(kPlateX + kPlateW - 150, y - 12, ping.c_str(), kListLayer + 1);
   }
+  text->State().textColour = kept.textColour;
+  text->State().numberColour = kept.numberColour;
+  text->State().systemColour = kept.systemColour;
 }
 
 // ---- the process

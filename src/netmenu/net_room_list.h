@@ -145,7 +145,9 @@ class RoomListLink {
 // The rooms found, one row each (row r centred at y 60r + 192 on a plate
 // 830 by 56 at x 225), with a cursor: up and down move (held: on the
 // first frame, the 24th and every fourth after, never wrapping; a fresh
-// press wraps), decide picks the row's room, cancel goes back, the search
+// press wraps), decide picks the row's room (a room the player cannot
+// enter is drawn grey and ignores decide, without a sound), cancel goes
+// back, the search
 // button (the pad's button 8) asks for a new search. A page without a room
 // says so (message 78) and goes back once answered, or searches again on
 // the search button (cue 156).

@@ -286,6 +286,27 @@ TEST(RoomListPage, OfFortyRoomsThePageKeepsThirtyTwoAndTheCursorStopsAtTheLast) 
   EXPECT_EQ(page.Highlighted()->index, 31);
 }
 
+TEST(RoomListPage, ARoomThePlayerCannotEnterIgnoresDecideWithoutASound) {
+  online::CNetworkCommonDialog dialog;
+  SoundLog sounds;
+  RoomListPage page(dialog, sounds, MenuPanelLook{});
+  std::vector<RoomListEntry> rooms(2);
+  rooms[0].index = 4;
+  rooms[0].unavailable = true;
+  rooms[1].index = 7;
+  page.Open(rooms);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(page.Update(Pad(0, true)), RoomListPage::kNone) << "full, locked or not open to the player";
+    page.Update(scene::MenuInput{});
+  }
+  EXPECT_TRUE(sounds.played.empty());
+  page.Update(Pad(2));
+  page.Update(scene::MenuInput{});
+  EXPECT_EQ(page.Update(Pad(0, true)), RoomListPage::kJoin) << "the open room below is picked";
+  ASSERT_NE(page.Highlighted(), nullptr);
+  EXPECT_EQ(page.Highlighted()->index, 7);
+}
+
 TEST(RoomListPage, APageWithoutARoomSaysSoAndGoesBackOnceAnswered) {
   fake_online::FakeOnline online;
   SoundLog sounds;

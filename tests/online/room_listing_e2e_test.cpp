@@ -2,10 +2,12 @@
 // vrkgame-server this test starts: the rooms are made through the session
 // tasks, each by a player of its own (eight as the create menu first
 // offers them, four of another network version, which a search of this
-// game's version never finds). A game from the plain start decides the
-// search menu as it first shows it; its list holds the eight, in the room
-// list's display order, each with the ping measured to its owner. The
-// game keeps a picture of the list.
+// game's version never finds); one of the eight is locked. A game from the
+// plain start sets the search menu to show full rooms and decides it; its
+// list holds the eight, in the room list's display order, each open room
+// with the ping measured to its owner, the locked one last, grey and not
+// measured. Decide on the locked room joins nothing. The game keeps a
+// picture of the list.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,8 +52,17 @@ constexpr const char* kToSearch =
     "1 2 5\n10 5 5\n"
     "1 5A 5     # find a room: the search menu\n"
     "40 5 5\n"
+    "1 2 5\n10 5 5\n1 6 5\n10 5 5     # full rooms: show\n"
+    "1 8 5\n10 5 5\n"
     "1 5A 5     # its first row: the search\n";
 constexpr int kListFrames = 1500;
+// Up from the first row goes round to the last, the locked room: decide
+// there joins nothing.
+constexpr const char* kPickLocked =
+    "1 8 5\n10 5 5\n"
+    "1 5A 5     # the locked room: no join\n"
+    "60 5 5\n";
+constexpr const char* kLocked = "Locked room 0";
 
 // The room of the create menu's first rows under `name`.
 online::SessionPublication DefaultRoom(const std::string& name, int32_t version) {
@@ -76,7 +87,7 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
   std::set<std::string> allowed;
   for (int32_t i = 0; i < 12; ++i) {
     const bool current = i % 3 != 2;
-    const std::string name = (current ? "Room " : "Old room ") + std::to_string(i);
+    const std::string name = i == 0 ? std::string(kLocked) : (current ? "Room " : "Old room ") + std::to_string(i);
     owners.push_back(std::make_unique<ServicePlayer>(server, std::filesystem::path(root) / ("owner" + std::to_string(i)),
                                                      "Owner" + std::to_string(i)));
     ServicePlayer& p = *owners.back();
@@ -84,23 +95,24 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
     p.tasks->StartHostFlow(DefaultRoom(name, current ? version.version() : version.version() + 1));
     ASSERT_TRUE(p.Frames([&] { return !p.tasks->UpdateFlow(); })) << i;
     ASSERT_EQ(p.tasks->flow_state(), online::SessionTasks::kFlowSucceeded) << i;
+    if (i == 0) {
+      // Its owner locks the room (its boolean search attribute 26).
+      ASSERT_TRUE(p.client->lobbies().SetLobbyData(p.layer->sessions().GetCurrentLobby(),
+                                                   "RoomSearchKey_SearchAttributes_Bool_26", "1"));
+    }
     if (current) allowed.insert(name);
   }
   ASSERT_EQ(allowed.size(), 8u);
 
   const std::string dir = root + "/seeker";
   const std::string to_list = testsupport::PadsToNetworkMenu() + kToSearch;
-  const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n";
+  const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n" + kPickLocked;
   const int picture_frame = FramesOf(to_list) + kListFrames - 60;
   RunningGame game(testsupport::MenuPlayerArgs(
       server, {dir, "Seeker", pads, true, {"--print-screen-at", std::to_string(picture_frame)}}));
+  // Over once the game has played its pads out.
   const auto deadline = Clock::now() + std::chrono::minutes(3);
-  while (Clock::now() < deadline && game.Alive()) {
-    if (CountOf(game.OutputSoFar(), "network menu: the room list shows") == 1 &&
-        std::filesystem::exists(dir + "/ScreenShot/00000000.bmp"))
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  while (Clock::now() < deadline && game.Alive()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   game.Signal(SIGKILL);
   const GameRun run = game.Wait();
   owners.clear();
@@ -119,11 +131,18 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
     const std::string line = out.substr(at, line_end - at);
     listed.insert(name);
     EXPECT_NE(line.find(" of Owner"), std::string::npos) << line;
-    EXPECT_NE(line.find(" ms"), std::string::npos) << line << ": its ping was measured";
-    EXPECT_EQ(line.find("not open"), std::string::npos) << line;
+    if (name == kLocked) {
+      // Shown only once no other room waits; never measured, never open.
+      EXPECT_EQ(row, 7) << line;
+      EXPECT_NE(line.find("ping -, not open to the player"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(" ms"), std::string::npos) << line << ": its ping was measured";
+      EXPECT_EQ(line.find("not open"), std::string::npos) << line;
+    }
     at = line_end;
   }
   EXPECT_EQ(listed, allowed);
+  EXPECT_EQ(CountOf(out, "network menu: joining the room"), 0u) << out;
 
   const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage shot;
