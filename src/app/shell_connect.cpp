@@ -78,6 +78,27 @@ void ShellConnect::Draw() {
   }
 }
 
+void ShellConnect::StepInScene() {
+  const int32_t state = dialog_.state();
+  if (state == CNetworkConnectDialog::kIdle || state == CNetworkConnectDialog::kFinished) return;
+  Step();
+  Draw();
+}
+
+scene::SceneChange ConnectWatchedScene::Step(const scene::MenuInput& input) {
+  const scene::SceneChange change = scene_.Step(input);
+  watch_.StepInScene();
+  return change;
+}
+
+ConnectWatchedScene::Watch& ShellConnectWatch() {
+  struct ShellWatch final : ConnectWatchedScene::Watch {
+    void StepInScene() override { ShellConnectDialog().StepInScene(); }
+  };
+  static ShellWatch watch;
+  return watch;
+}
+
 void ShellConnect::StepInBattle() {
   const int32_t state = dialog_.state();
   if (state != CNetworkConnectDialog::kConnecting && state != CNetworkConnectDialog::kConnected) return;

@@ -7,12 +7,15 @@
 // flow and says what happens through the shared network dialog. Once
 // online it watches the connection while the scenes after it run (the
 // playback's battle steps and draws it); a lost connection or a failed
-// sign-in is said and online play ends. Game thread only.
+// sign-in is said and online play ends. The VS screen and the talk
+// scenes step and draw it too while it is up (ConnectWatchedScene).
+// Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "netmenu/net_connect_dialog.h"
+#include "scene/scene_step.h"
 
 namespace app {
 
@@ -34,6 +37,10 @@ class ShellConnect final : public netmenu::ConnectDialogLink {
   // In a battle of a replay playback: the dialog stepped and drawn while
   // it connects or has just connected.
   void StepInBattle();
+  // In a scene outside the network menu and the battle (the VS screen, a
+  // talk): the dialog stepped and drawn while it is up, from its start
+  // until it has finished (a loss while it watches is said there).
+  void StepInScene();
   const netmenu::CNetworkConnectDialog& dialog() const { return dialog_; }
 
   bool BeginSignIn() override;
@@ -57,5 +64,32 @@ class ShellConnect final : public netmenu::ConnectDialogLink {
 
 // The one the replay menu and the battle share.
 ShellConnect& ShellConnectDialog();
+
+// A scene whose frames also step the connect dialog: the scene's own step
+// first, then the dialog's (stepped and drawn while it is up); everything
+// else is the scene's.
+class ConnectWatchedScene final : public scene::InputScene {
+ public:
+  // What each frame of the scene watches (the shell's: StepInScene).
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    virtual void StepInScene() = 0;
+  };
+  ConnectWatchedScene(scene::InputScene& scene, Watch& watch) : scene_(scene), watch_(watch) {}
+  scene::SceneChange Step(const scene::MenuInput& input) override;
+  void Enter() override { scene_.Enter(); }
+  void Draw() override { scene_.Draw(); }
+  void Release() override { scene_.Release(); }
+  void AdoptPauseRequest() override { scene_.AdoptPauseRequest(); }
+  scene::SceneLoader* Loader() override { return scene_.Loader(); }
+
+ private:
+  scene::InputScene& scene_;
+  Watch& watch_;
+};
+
+// The shell's connect dialog as a scene's watch.
+ConnectWatchedScene::Watch& ShellConnectWatch();
 
 }  // namespace app

@@ -394,7 +394,11 @@ void InitDrawingFontsAndScenes() {
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene;
-  talk_scene.Register();
+  // A talk (and the VS screen below) steps the connect dialog that took
+  // the player online while it is up.
+  static ConnectWatchedScene watched_talk(talk_scene, ShellConnectWatch());
+  for (int32_t number = 26; number <= 30; ++number)
+    if (RegisteredScene(number) == nullptr) RegisterScene(number, &watched_talk);
   talk::LoadStartUpMessageConfigs();
   // The fighters a talk puts on its stage come through the select's
   // character loaders, the battle stage behind them through the battle
@@ -424,7 +428,8 @@ void InitDrawingFontsAndScenes() {
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
   static vs_screen::BattlePrepScene battle_preparation(lesson_battle_start);
-  RegisterScene(scene_no::kVsScreen, &battle_preparation);
+  static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
+  RegisterScene(scene_no::kVsScreen, &watched_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
   static vs_screen::DemoVsScene demo_vs_screen;

@@ -10,6 +10,7 @@
 
 #include "app/frame_loop.h"
 #include "app/process_state.h"
+#include "app/shell_connect.h"
 #include "app/shell_online.h"
 #include "battle/battle_proc.h"
 #include "app/battle_online_host.h"
@@ -25,6 +26,7 @@
 #include "save/custom_color.h"
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
+#include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "screens/system_screens.h"
 #include "select/select_battle_host.h"
@@ -162,6 +164,11 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(dynamic_cast<battle_view::DispatcherSceneHost*>(hosts.scene), nullptr);
   EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
   EXPECT_NE(dynamic_cast<cpu::CpuController*>(hosts.cpu), nullptr);
+  // The VS screen and the talks step the connect dialog that took the
+  // player online.
+  EXPECT_NE(dynamic_cast<app::ConnectWatchedScene*>(scene::RegisteredScene(scene::scene_no::kVsScreen)), nullptr);
+  for (int32_t talk = 26; talk <= 30; ++talk)
+    EXPECT_NE(dynamic_cast<app::ConnectWatchedScene*>(scene::RegisteredScene(talk)), nullptr) << talk;
   // The network services are the shell's from start-up; offline they hold
   // channel 0 closed: no receive thread until the online modes start.
   EXPECT_GT(IndexOf(steps, "InstallNetworkServices"), IndexOf(steps, "StartUpInit"));
@@ -174,6 +181,34 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   int32_t row[8] = {};
   ASSERT_EQ(save::GetPlayerCustomColorEntry(0, 43, row, &PlayerResult_GetLocal()), 1);
   EXPECT_EQ(std::vector<int32_t>(row, row + 8), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A watched scene's frame is its own step, then the connect dialog's; the
+// scene's change is the frame's.
+TEST(ConnectWatchedScene, EachFrameStepsTheSceneThenTheConnectDialog) {
+  struct Log {
+    std::vector<std::string> calls;
+  } log;
+  struct Inner final : scene::InputScene {
+    explicit Inner(Log& l) : log(l) {}
+    scene::SceneChange Step(const scene::MenuInput&) override {
+      log.calls.push_back("scene");
+      return scene::SceneChange::EnterTitle(1);
+    }
+    void Release() override { log.calls.push_back("release"); }
+    Log& log;
+  } inner(log);
+  struct Watch final : ConnectWatchedScene::Watch {
+    explicit Watch(Log& l) : log(l) {}
+    void StepInScene() override { log.calls.push_back("connect dialog"); }
+    Log& log;
+  } watch(log);
+  ConnectWatchedScene watched(inner, watch);
+  const scene::SceneChange change = watched.Step(scene::MenuInput{});
+  EXPECT_EQ(change, scene::SceneChange::EnterTitle(1));
+  watched.Step(scene::MenuInput{});
+  watched.Release();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"scene", "connect dialog", "scene", "connect dialog", "release"}));
 }
 
 TEST_F(ShellInProcess, StorefrontFailureEndsWithMinusOneBeforeTheWindow) {
