@@ -190,12 +190,15 @@ LobbyPlayer ShellLobbyLink::Me() {
 
 bool ShellLobbyLink::ListRooms() {
   const online::CNetworkRoomList& list = p_.finder.rooms();
+  // Without a connection row on either side every room is decided at
+  // once; only a room waiting for its ping is waited for, until the list has
+  // been round them.
+  bool waiting = false;
+  for (int32_t i = 0; i < list.room_count(); ++i) waiting = waiting || list.room_state(i) == 6;
   const int32_t pass = list.pass_state();
   const bool measured = pass == online::CNetworkRoomList::kPassWaiting || pass == online::CNetworkRoomList::kPassDone ||
                         pass == online::CNetworkRoomList::kPassNoRooms;
-  // Without a connection row on either side every room is decided at once.
-  return !measured && UsableRooms().empty() && list.display_state() != online::CNetworkRoomList::kDisplayGaveUp &&
-         ++list_frames_ < kPingWaitFrames;
+  return waiting && !measured && UsableRooms().empty() && ++list_frames_ < kPingWaitFrames;
 }
 
 std::vector<int32_t> ShellLobbyLink::UsableRooms() const {

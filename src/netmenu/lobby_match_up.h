@@ -6,7 +6,9 @@
 // session's start agreement: an accept asks to start, a decline gives the
 // match up. The session's own cancel of an accept (the cancel button while
 // waiting) withdraws it on the screen, which asks again. A match that ends
-// before both accepted resets the screen. Game thread only.
+// before both accepted resets the screen. A direct match shows the name
+// view first: the match window with the opponent's name over the own,
+// until the player presses a button; then the screen. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,10 @@
 #include "scene/scene_step.h"
 
 namespace netwidgets {
+class CMatchWindow;
 class CNoticeBar;
-}
+class MenuSounds;
+}  // namespace netwidgets
 
 namespace netmenu {
 
@@ -53,20 +57,34 @@ inline constexpr int32_t kLobbyMatchingLayer = 600;
 
 class LobbyMatchUp {
  public:
-  LobbyMatchUp(MatchAnswerLink& link, MatchingScreen& screen) : link_(link), screen_(screen) {}
+  // The name view's window and its sounds (either null: no name view).
+  LobbyMatchUp(MatchAnswerLink& link, MatchingScreen& screen, netwidgets::CMatchWindow* name_view = nullptr,
+               netwidgets::MenuSounds* sounds = nullptr)
+      : link_(link), screen_(screen), name_view_(name_view), sounds_(sounds) {}
 
-  // One frame of the search; bar (may be null) is lent to the question.
-  void Step(const scene::MenuInput& input, netwidgets::CNoticeBar* bar);
-  void Draw() { if (screen_.running()) screen_.Draw(kLobbyMatchingLayer); }
+  // One frame of the search; bar (may be null) is lent to the question;
+  // `direct`: a direct match's, the name view first.
+  void Step(const scene::MenuInput& input, netwidgets::CNoticeBar* bar, bool direct = false);
+  void Draw();
   void Reset();
 
   MatchingScreen& screen() { return screen_; }
   // Answers given to the session this match (accepts and declines).
   int32_t answers() const { return answers_; }
+  // The name view: 0 not yet, 1 shown (waiting for a button), 2 passed.
+  int32_t view_step() const { return view_step_; }
 
  private:
+  // The name view's step; true once it has passed (or there is none).
+  bool StepNameView(const scene::MenuInput& input, const MatchUpView& v);
+
   MatchAnswerLink& link_;
   MatchingScreen& screen_;
+  netwidgets::CMatchWindow* name_view_;
+  netwidgets::MenuSounds* sounds_;
+  int32_t view_step_ = 0;
+  // The window keeps the texts' pointers.
+  std::string view_title_, view_second_;
   bool opened_ = false;
   bool answered_ = false;
   bool was_ready_ = false;

@@ -353,8 +353,15 @@ void NetLobbyFlow::StepDialogResult(const scene::MenuInput& input) {
   switch (dialog_result_) {
     case 1:
       if (select_kind_ == 1) {
-        // A room's own process is not built: the lobby list instead.
-        ReturnToLobbyList();
+        // The next opponent of a room is another room: the room choice
+        // searches and lists them again.
+        link_.Dialog().Close();
+        if (room_search_ == nullptr) {
+          ReturnToLobbyList();
+          return;
+        }
+        room_search_->Start(option_, notice_);
+        state_ = kRoomSearch;
       } else if (direct_match_) {
         StartFade();
       } else {
@@ -688,7 +695,9 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
     case kSearch:
       // The match-up asks the player once the session knows both sides; the
       // search's own result still decides where the flow goes.
-      if (match_up_ != nullptr) match_up_->Step(input, nullptr);
+      // A direct match's name view shows over the menu (not under a
+      // training battle, where the menu is not on screen).
+      if (match_up_ != nullptr) match_up_->Step(input, nullptr, direct_match_ && !training_asked_);
       // Asked before anybody was met, the menu leaves for a training
       // battle and the search goes on under it.
       if (training_ != nullptr && !training_asked_ && search_step_ == 1 &&

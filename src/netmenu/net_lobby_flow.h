@@ -15,14 +15,16 @@
 // Back from the lobby's battle the flow resumes (`ResumeAfterBattle`): the
 // battle entry notice settles how the battle ended; a battle played out
 // offers the next opponent of the same lobby (the player may back out to
-// the panel), a battle that broke off says so and returns to the panel, a
+// the panel; after a room's battle the room choice lists the rooms
+// again), a battle that broke off says so and returns to the panel, a
 // lost session ends the flow. A failed search of a known kind (a decline,
 // an opponent gone before the start) resumes the same way after its
 // dialog. When the lobby's music is not the one playing, it is loaded
 // first, the panel waiting for it.
 //
 // A direct match (the panel's third option) searches at once, without the
-// lobby list, its curtain or a dialog; any failure finishes at once with
+// lobby list, its curtain or a dialog, and once the opponent is known
+// shows the name view before the matching screen; any failure finishes at once with
 // code 2 and its owner says why; back from its battle it fades out and
 // finishes with code 2, and a session lost on the way back is torn down
 // whole before it does.

@@ -22,6 +22,7 @@
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
+#include "netwidgets/net_windows.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/scene_control.h"
@@ -258,8 +259,10 @@ struct NetworkMenuScene::Owned {
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
                                      quads, input_delay, scene::GetGuideIconTexture, sounds}),
-        match_up(context.match_answers != nullptr ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching)
-                                                  : nullptr),
+        name_view(widgets.text, widgets.resources, widgets.textCells),
+        match_up(context.match_answers != nullptr
+                     ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching, &name_view, &sounds)
+                     : nullptr),
         panel_notice(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
         player_match(context.room_texts != nullptr
                          ? std::make_unique<PlayerMatchScreen>(
@@ -317,6 +320,8 @@ struct NetworkMenuScene::Owned {
   // The one matching screen of a found match, and the lobby's match-up
   // that opens it (none without the session's agreement to answer).
   MatchingScreen matching;
+  // A direct match's name view before that screen.
+  netwidgets::CMatchWindow name_view;
   std::unique_ptr<LobbyMatchUp> match_up;
   // The player-match menus with their panel's notice bar (none without a
   // text entry for their texts).

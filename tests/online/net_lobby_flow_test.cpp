@@ -832,6 +832,27 @@ TEST(NetLobbyFlow, TheRoomChoiceJoinsThePickedRoomOrComesBackToThePanel) {
       EXPECT_EQ(flow.state(), NetLobbyFlow::kRoomJoining);
       for (int i = 0; i < 10 && flow.state() == NetLobbyFlow::kRoomJoining; ++i) flow.Step({});
       EXPECT_EQ(flow.state(), NetLobbyFlow::kSearch);
+      // They fight; back from the battle the next opponent is another
+      // room: the room choice searches and lists them again.
+      link.matching = {9, 0, 0};
+      for (int i = 0; i < 20 && flow.state() != NetLobbyFlow::kFinished; ++i) flow.Step({});
+      ASSERT_EQ(flow.finish_code(), 1);
+      link.matching = {};
+      flow.ResumeAfterBattle(0);
+      for (int i = 0; i < 60 && flow.state() != NetLobbyFlow::kRoomSearch; ++i) {
+        flow.Step({});
+        // The next opponent's message is read.
+        scene::CSceneMessageDlg* w = link.dialog.window();
+        if (flow.state() == NetLobbyFlow::kEntryWait && w != nullptr && w->state == scene::kDlgOpen) {
+          w->answer = 2;
+          w->Finish();
+        }
+      }
+      ASSERT_EQ(flow.state(), NetLobbyFlow::kRoomSearch);
+      EXPECT_EQ(flow.select_kind(), 1);
+      EXPECT_EQ(found.searches, (std::vector<int32_t>{1, 1}));
+      EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceSearching);
+      EXPECT_EQ(link.joins.size(), 0u) << "no lobby of the list joined";
     } else {
       for (int i = 0; i < 60 && flow.state() == NetLobbyFlow::kRoomSearch; ++i) flow.Step({});
       EXPECT_EQ(flow.state(), NetLobbyFlow::kSelect);

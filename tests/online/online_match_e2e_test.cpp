@@ -581,7 +581,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // rounds on the ranked lobby's panel (its "match with" row turned twice,
 // its rounds row once), which their searches ask of each other: each searches at
 // once, without the lobby list, its curtain or a dialog; the first makes
-// the lobby, the second joins it, the computer fights both sides to a
+// the lobby, the second joins it, each passes the name view with a press
+// before the matching screen asks, the computer fights both sides to a
 // winner, and back in the menu each closes the direct match through its
 // fade to the root menu.
 TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
@@ -615,6 +616,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
     // No join dialog and no lobby list's message over a direct match.
     EXPECT_EQ(CountOf(before, "network menu: back in the lobby, message"), 0u) << out;
+    // The name view first, passed by a press, then the matching screen.
+    EXPECT_EQ(CountOf(before, "network menu: the name view shows "), 1u) << out;
+    const size_t passed_at = before.find("network menu: the name view is passed\n");
+    ASSERT_NE(passed_at, std::string::npos) << out;
+    EXPECT_NE(before.find("network menu: a match is found: ", passed_at), std::string::npos) << out;
     EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
     const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
     EXPECT_FALSE(over.empty()) << out;
