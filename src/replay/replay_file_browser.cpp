@@ -9,6 +9,7 @@
 
 #include "battle/base/replay_file.h"
 #include "core/save_file.h"
+#include "core/settings.h"
 #include "gfx/draw_list.h"
 #include "platform/file_system.h"
 #include "platform/threading.h"
@@ -89,6 +90,14 @@ std::string CharaLabel(ReplayCharaNames& names, uint32_t chara) {
 const char* RuleName(uint32_t value, const char* const (&names)[5]) { return value < 5 ? names[value] : "N/A"; }
 
 }  // namespace
+
+ReplayBrowserWords ReplayBrowserWordsFor(int32_t language) {
+  if (language == 0)
+    return {"一つ上のフォルダへ", "リプレイファイルのバージョンが違います", "ファイルが存在しないか、不明なファイルです",
+            "フォルダが存在しません", "親フォルダが存在しません、一度ファイルメニューを終了させてください"};
+  return {"Up one folder", "This replay file is of another version", "The file is gone or is not a replay",
+          "The folder is gone", "The folder above is gone: leave the replay files and come back"};
+}
 
 ReplayFileBrowser::ReplayFileBrowser(ReplayCharaNames& names, std::string root)
     : names_(names), root_(std::move(root)), folder_(root_) {}
@@ -327,6 +336,7 @@ void ReplayFileBrowser::Draw() const {
   const std::vector<ReplayFileRow> rows = Rows();
   const int32_t count = static_cast<int32_t>(rows.size());
   const int32_t cursor = Cursor();
+  const ReplayBrowserWords words = ReplayBrowserWordsFor(core::GetSystemSettings().Language);
   BrowserText(64, 68, folder_, kBrowserWhite);
   for (int32_t i = 0; i < kReplayBrowserRows && top_ + i < count; ++i) {
     const ReplayFileRow& row = rows[static_cast<size_t>(top_ + i)];
@@ -336,7 +346,7 @@ void ReplayFileBrowser::Draw() const {
     BrowserQuad(52, y + 2, 20, 16, mark, mark, kBrowserPriority - 2);
     if (top_ + i == cursor) BrowserQuad(0, y + 2, 720, 18, 0xFF964040u, 0x00964040u, kBrowserPriority - 3);
     const uint32_t colour = row.state == -1 ? kBrowserGrey : row.state == -3 ? kBrowserRed : kBrowserWhite;
-    BrowserText(84, y, row.name == kUpName ? "Up one folder" : row.name, colour);
+    BrowserText(84, y, row.name == kUpName ? words.up : row.name, colour);
   }
   if (count > kReplayBrowserRows) {
     BrowserQuad(610, 72 + top_ * 260 / count, 12, std::max(1, kReplayBrowserRows * 260 / count), kBrowserLightGrey, kBrowserLightGrey,
@@ -359,12 +369,9 @@ void ReplayFileBrowser::Draw() const {
   if (count == 0 || cursor >= count) return;
   const ReplayFileRow& row = rows[static_cast<size_t>(cursor)];
   if (row.state == -3) {
-    BrowserText(800, 116, "This replay file is of another version", kBrowserWhite);
+    BrowserText(800, 116, words.other_version, kBrowserWhite);
   } else if (row.state == -1) {
-    BrowserText(800, 116,
-                row.name == kUpName ? "The folder above is gone: leave the replay files and come back"
-                : row.folder        ? "The folder is gone"
-                                    : "The file is gone or is not a replay",
+    BrowserText(800, 116, row.name == kUpName ? words.parent_gone : row.folder ? words.folder_gone : words.file_gone,
                 kBrowserWhite);
   } else if (!row.folder && row.has_info) {
     static const char* const kDamage[5] = {"LOWEST", "LOW", "NORMAL", "HIGH", "HIGHEST"};

@@ -43,6 +43,17 @@ struct ReplayFileRow {
   uint16_t date[6] = {};
 };
 
+// The browser's own words: the ".." row and what the panel says of a row
+// that cannot be chosen. Japanese for language 0, English for the others.
+struct ReplayBrowserWords {
+  const char* up;             // the ".." row
+  const char* other_version;  // a replay of another version
+  const char* file_gone;      // a file gone, or not a replay
+  const char* folder_gone;    // a folder gone
+  const char* parent_gone;    // the folder above gone
+};
+ReplayBrowserWords ReplayBrowserWordsFor(int32_t language);
+
 class ReplayCharaNames;
 
 class ReplayFileBrowser {

@@ -142,3 +142,19 @@ TEST_F(ReplayBrowserTest, AMissingFolderListsNothing) {
 }
 
 }  // namespace
+
+// The browser's own words: the game's Japanese for language 0, English for
+// every other language.
+TEST(ReplayBrowserWords, JapaneseForLanguageZeroEnglishOtherwise) {
+  const replay::ReplayBrowserWords ja = replay::ReplayBrowserWordsFor(0);
+  EXPECT_STREQ(ja.up, "一つ上のフォルダへ");
+  EXPECT_STREQ(ja.other_version, "リプレイファイルのバージョンが違います");
+  EXPECT_STREQ(ja.file_gone, "ファイルが存在しないか、不明なファイルです");
+  EXPECT_STREQ(ja.folder_gone, "フォルダが存在しません");
+  EXPECT_STREQ(ja.parent_gone, "親フォルダが存在しません、一度ファイルメニューを終了させてください");
+  for (int32_t language : {1, 2, 4, 8}) {
+    const replay::ReplayBrowserWords en = replay::ReplayBrowserWordsFor(language);
+    EXPECT_STREQ(en.up, "Up one folder") << language;
+    EXPECT_STREQ(en.other_version, "This replay file is of another version") << language;
+  }
+}
