@@ -49,6 +49,7 @@ void CSoundEffect_Element::Init(CSoundEffect_Manager* owner) {
   fade_left = 0;
   path_index = 0;
   user_value = 0;
+  data_bytes = 0;
   records.clear();
   free_slots.clear();
   record_counter = 0;

@@ -416,6 +416,7 @@ bool CSoundEffect_Manager::LoadPendingList(const std::string& name) {
     CSoundEffect_Element* element;
     std::string file;
     std::unique_ptr<CDSoundBuffer> buffer;
+    int32_t bytes = 0;
   };
   std::vector<Work> work;
   CSoundDevice* dev = nullptr;
@@ -431,26 +432,42 @@ bool CSoundEffect_Manager::LoadPendingList(const std::string& name) {
       element->has_pending = false;
     }
   }
-  if (!dev) return true;
+  // The files are read without a device too: an element's size in bytes
+  // is the file's, which a battle's scripts may read, the same on every
+  // machine whether or not it can play the sound.
   for (Work& w : work) {
     std::vector<uint8_t> image;
-    if (ReadSoundFileWhole(w.file + ".wav", &image) && !image.empty())
-      w.buffer = CreateStaticBufferFromImage(dev, image.data(), image.size());
+    if (!ReadSoundFileWhole(w.file + ".wav", &image) || image.empty()) continue;
+    w.bytes = PlayableSoundBytes(image.data(), image.size());
+    if (dev) w.buffer = CreateStaticBufferFromImage(dev, image.data(), image.size());
   }
   Lock lock(mutex);
   for (Work& w : work) {
-    if (!w.buffer) continue;
     bool alive = false;
     for (auto& list : lists)
       for (auto& element : list->elements)
         alive = alive || element.get() == w.element;
     if (!alive) continue;
+    w.element->data_bytes = w.bytes;
+    if (!w.buffer) continue;
     if (w.element->buffer) w.element->StopAndRewind();
     w.element->buffer = std::move(w.buffer);
     w.element->buffer->SetLoop(0);
     w.element->ApplyVolume();
   }
   return true;
+}
+
+std::vector<SeElementFacts> CSoundEffect_Manager::ElementFacts(const std::string& name) {
+  Lock lock(mutex);
+  std::vector<SeElementFacts> facts;
+  CSEff_ElementList* list = FindList(name);
+  if (!list) return facts;
+  facts.resize(list->elements.size());
+  for (size_t i = 0; i < list->elements.size(); ++i) {
+    if (const CSoundEffect_Element* e = list->elements[i].get()) facts[i] = SeElementFacts{e->user_value, e->data_bytes};
+  }
+  return facts;
 }
 
 void CSoundEffect_Manager::MarkRecordsSince(int32_t frame) {

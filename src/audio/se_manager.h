@@ -98,10 +98,19 @@ class CSoundEffect_Element {
   int16_t fade_left = 0;
   int16_t path_index = 0;
   int32_t user_value = 0;
+  // The size in bytes of the samples its file plays (PlayableSoundBytes),
+  // taken when the list's files are read, with or without a device: 0
+  // before, or for a file that is missing or does not play.
+  int32_t data_bytes = 0;
   std::vector<std::unique_ptr<CSePlayParam>> records;
   std::vector<int32_t> free_slots;
   int32_t record_counter = 0;
   int32_t element_index = -1;
+};
+
+struct SeElementFacts {
+  int32_t user_value = 0;
+  int32_t bytes = 0;
 };
 
 class CSEff_ElementList {
@@ -152,6 +161,9 @@ class CSoundEffect_Manager {
   CSEff_ElementList* FindList(const std::string& name) { return FindListByName(name, nullptr); }
   CSoundEffect_Element* GetElement(const std::string& name, int32_t i);
   bool LoadPendingList(const std::string& name);
+  // Each element's user value and size in bytes, by element number (an
+  // empty number: both 0); empty without the list.
+  std::vector<SeElementFacts> ElementFacts(const std::string& name);
   int32_t ListCount() const { return static_cast<int32_t>(lists.size()); }
   size_t QueuedCount() const { return queue.size(); }
   const std::vector<std::unique_ptr<QueuedPlayRequest>>& Queue() const { return queue; }

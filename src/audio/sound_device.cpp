@@ -269,6 +269,28 @@ void ReleaseSoundDevice() {
 
 CSoundDevice* GetSoundDevice() { return DeviceSlot().get(); }
 
+int32_t PlayableSoundBytes(const uint8_t* image, size_t size) {
+  const int32_t kind = DetectSoundKind(image, size);
+  size_t bytes = 0;
+  if (kind == kSoundKindWave) {
+    if (size > 0xFFFFFFFFu) return 0;
+    WaveSource wave;
+    WaveSource_Reset(&wave);
+    if (!WaveSource_ParseHeader(&wave, image, static_cast<uint32_t>(size))) return 0;
+    WavePcmFields f;
+    if (!ReadWaveFormat(wave, &f) || !IsPlayableWave(f)) return 0;
+    // Samples wider than 16 bits play as their top 16 (ToPlayablePcm).
+    bytes = f.bits_per_sample <= 16 ? wave.data_length : static_cast<size_t>(wave.data_length / (f.bits_per_sample / 8u)) * 2;
+  } else if (kind == kSoundKindOgg) {
+    OggMemoryImage record{image, size, 0};
+    COggSource source;
+    if (!source.OpenMemory(&record)) return 0;
+    if ((source.format.channels != 1 && source.format.channels != 2) || source.format.samples_per_sec == 0) return 0;
+    bytes = static_cast<size_t>(source.total > 0 ? source.total : 0);
+  }
+  return bytes <= 0x7FFFFFFFu ? static_cast<int32_t>(bytes) : 0;
+}
+
 std::unique_ptr<CDSoundBuffer> CreateStaticBufferFromImage(CSoundDevice* device, const uint8_t* image, size_t size) {
   if (!device || !device->has_output) return nullptr;
   const int32_t kind = DetectSoundKind(image, size);

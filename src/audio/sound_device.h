@@ -114,5 +114,8 @@ CSoundDevice* GetSoundDevice();
 // Builds a static buffer from a whole wave or Ogg Vorbis file image; null on
 // anything else, a damaged header, a rejected stream or no device.
 std::unique_ptr<CDSoundBuffer> CreateStaticBufferFromImage(CSoundDevice* device, const uint8_t* image, size_t size);
+// The size in bytes of the samples such a buffer holds (the same number as
+// its `size`), worked out without a device: 0 for what no buffer is made of.
+int32_t PlayableSoundBytes(const uint8_t* image, size_t size);
 
 }  // namespace audio

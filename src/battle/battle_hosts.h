@@ -45,11 +45,6 @@ class BtlPresenter {
   // negative); otherwise the first playing element of that category unless
   // its priority is above 0. Fading out over `fade_frames` when above 0.
   virtual void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) = 0;
-  // A sound element's user value and its sound buffer's size in bytes: 0
-  // without the list, the element or the buffer. Scripts may branch on
-  // them, so they come from the lists' data, the same on every machine.
-  virtual int32_t SeUserValue(int32_t list, int32_t number) = 0;
-  virtual int32_t SeBufferSize(int32_t list, int32_t number) = 0;
   // A script's percentage fade of the music, the effects or the voices
   // (BtlSoundFade) towards `percent` over `frames`.
   virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;

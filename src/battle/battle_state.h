@@ -96,6 +96,7 @@
 #include "battle/objects/script_call.h"
 #include "battle/records/side_block.h"
 #include "battle/side_timer.h"
+#include "battle/sound_facts.h"
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
 #include "battle/std_call.h"
@@ -274,6 +275,10 @@ struct BattleStateFields : BtlHitsState {
   // ---- side timer ----
   battle::SideTimerLabels SideTimerLabels;
 
+  // ---- sound facts ----
+  // Loaded with the fighters (battle/sound_facts.h); never battle state.
+  battle::BtlSoundFacts sound_facts;
+
   // ---- stage list ----
   // The colour words the battle's scripts set; a state image carries them.
   battle::BtlStageColours stage_colours;
@@ -349,6 +354,11 @@ inline int32_t RandStep(int32_t k) { return RandStep(BtlState(), k); }
 inline int32_t RandDraw(int32_t k, int32_t n) { return RandDraw(BtlState(), k, n); }
 inline void RandSeed(int32_t k, int32_t seed) { RandSeed(BtlState(), k, seed); }
 inline CBtlStatusStack& Btl_GlobalStatusStack() { return Btl_GlobalStatusStack(BtlState()); }
+// The running battle's sound facts (battle/sound_facts.h): element `number`
+// of `list`, and the whole set the fighter loader hands in once the lists'
+// files are read.
+inline BtlSoundFact Btl_SoundFact(int32_t list, int32_t number) { return BtlState().sound_facts.Get(list, number); }
+inline void Btl_SetSoundFacts(BtlSoundFacts facts) { BtlState().sound_facts = std::move(facts); }
 inline PcAuraEffect* PcAuraEffect_Get(int32_t index) { return PcAuraEffect_Get(BtlState(), index); }
 inline void PcAuraEffect_Update(PcAuraEffect* aura) { PcAuraEffect_Update(BtlState(), aura); }
 inline int32_t PcAuraEffect_Set(PcAuraEffect* aura, const PcAuraEffectRequest& request) {

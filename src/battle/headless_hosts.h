@@ -25,8 +25,6 @@ class HeadlessPresenter : public BtlPresenter {
   void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) override {}
   void PlaySe(const BtlSoundRequest& /*request*/) override {}
   void StopSe(int32_t /*list*/, int32_t /*number*/, int32_t /*category*/, int32_t /*fade_frames*/) override {}
-  int32_t SeUserValue(int32_t /*list*/, int32_t /*number*/) override { return 0; }
-  int32_t SeBufferSize(int32_t /*list*/, int32_t /*number*/) override { return 0; }
   void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) override {}
   void DrawObject(const BattleView& /*view*/, CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
   void DrawPanels(const BattleView& /*view*/, bool /*update*/, bool /*full*/) override {}

@@ -1,7 +1,7 @@
 // The sound table: SE_Play asks for a sound of the shared list "normal_se"
 // or of the current character's own list, SE_Stop stops sounds, two reads
-// answer an element's user value and buffer size, and the fades and the
-// battle music number. The battle plays nothing itself: everything goes to
+// answer an element's user value and sound size (from the loaded data,
+// battle/sound_facts.h), and the fades and the battle music number. The battle plays nothing itself: everything goes to
 // the presenter. A play request carries a rollback key (a script's request
 // kind, and for the character's own list the character's move and frame),
 // so that a re-simulated frame does not start the sound twice.
@@ -22,6 +22,8 @@ using namespace battle;
 namespace battle_script {
 
 namespace {
+
+static_assert(kBtlSoundFactNormalList == kBtlSoundNormalList, "the facts name the lists as a sound request does");
 
 constexpr int32_t kSeTypeAll = -2;
 constexpr int32_t kSeTypeNormal = -1;
@@ -99,18 +101,19 @@ bool ReadTarget(const ScriptTable& args, int32_t* list, int32_t* number) {
   return true;
 }
 
+// The two reads come from the lists' facts the battle was loaded with, not
+// from whatever presents it: a script that branches on them plays alike
+// with and without a window or a sound device.
 int32_t SE_GetUserParam(ScriptTable args) {
-  BtlPresenter* presenter = BtlProc_GetPresenter();
   int32_t list = 0, number = 0;
-  if (presenter == nullptr || !ReadTarget(args, &list, &number)) return 0;
-  return presenter->SeUserValue(list, number);
+  if (!ReadTarget(args, &list, &number)) return 0;
+  return Btl_SoundFact(list, number).user_value;
 }
 
 int32_t SE_GetBufferSize(ScriptTable args) {
-  BtlPresenter* presenter = BtlProc_GetPresenter();
   int32_t list = 0, number = 0;
-  if (presenter == nullptr || !ReadTarget(args, &list, &number)) return 0;
-  return presenter->SeBufferSize(list, number);
+  if (!ReadTarget(args, &list, &number)) return 0;
+  return Btl_SoundFact(list, number).bytes;
 }
 
 // Music is muted by the options alone; the call stays for the scripts.

@@ -113,20 +113,6 @@ void BattleViewPresenter::StopSounds(bool bgm) {
   SoundEffectManager().StopAll();
 }
 
-int32_t BattleViewPresenter::SeUserValue(int32_t list, int32_t number) {
-  CSoundEffect_Manager& m = SoundEffectManager();
-  std::lock_guard<std::recursive_mutex> lock(m.mutex);
-  const CSoundEffect_Element* element = m.GetElement(ListName(list), number);
-  return element != nullptr ? element->user_value : 0;
-}
-
-int32_t BattleViewPresenter::SeBufferSize(int32_t list, int32_t number) {
-  CSoundEffect_Manager& m = SoundEffectManager();
-  std::lock_guard<std::recursive_mutex> lock(m.mutex);
-  const CSoundEffect_Element* element = m.GetElement(ListName(list), number);
-  return element != nullptr ? element->GetBufferSize() : 0;
-}
-
 void BattleViewPresenter::StartSoundFade(int32_t kind, int32_t percent, int32_t frames) {
   if (kind == kBtlFadeMusic) {
     GetBgmFade().Start(frames, percent);

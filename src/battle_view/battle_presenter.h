@@ -52,8 +52,6 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) override;
   void StopSoundEffects() override;
   void StopSounds(bool bgm) override;
-  int32_t SeUserValue(int32_t list, int32_t number) override;
-  int32_t SeBufferSize(int32_t list, int32_t number) override;
   void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override;
   void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;
   void RollbackSoundsLoaded(int32_t frame) override;

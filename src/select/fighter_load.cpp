@@ -87,6 +87,21 @@ std::string Upper(std::string s) {
 
 // A set's data belongs to the character-data cache: releasing the set gives
 // its identity back, and the data goes with the last set that used it.
+// What the battle's scripts may read of the sound lists, once their files
+// are read: the battle keeps it with its loaded data (battle/sound_facts.h).
+void TakeSoundFacts() {
+  BtlSoundFacts facts;
+  const auto take = [](const std::string& name) {
+    std::vector<BtlSoundFact> list;
+    for (const SeElementFacts& e : SoundEffectManager().ElementFacts(name)) list.push_back({e.user_value, e.bytes});
+    return list;
+  };
+  facts.lists[BtlSoundFacts::Index(kBtlSoundFactNormalList)] = take("normal_se");
+  for (int32_t player = 0; player < kBtlSoundFactPlayerLists; ++player)
+    facts.lists[BtlSoundFacts::Index(player)] = take(std::to_string(player));
+  Btl_SetSoundFacts(std::move(facts));
+}
+
 void ReleaseDataSet(int32_t i) {
   CharaDataCache_Release(g_cache_users[i]);
   g_cache_users[i] = -1;
@@ -462,6 +477,7 @@ int32_t CBattleSlotList::LoadCharaData() {
       for (bool& l : loaded) l = false;
       return 0;
     }
+    TakeSoundFacts();
   }
   // The shared effects once the fighters' readers are done with the
   // data-set lock.

@@ -449,6 +449,49 @@ TEST_F(SeTest, HeadlessMixHoldsMusicAndEffect) {
   EXPECT_GT(TonePower(after, 1100, 44100), 0.005);
 }
 
+// What a battle's scripts may read of a list: each element's user value
+// and the size in bytes of the samples its file plays. Both come from the
+// list's script and files, the same with the device as without one (a
+// machine that cannot play the sound reads the same number), and the size
+// is the one the device's buffer holds, a wider wave's samples played at
+// 16 bits.
+TEST_F(SeTest, ElementFactsAreTheSameWithAndWithoutADevice) {
+  const std::vector<int16_t> tone = Tone(Wave::kSine, 440, 0.25, 22050, 1, 0.5);
+  Write("se/w24.wav", sound_tools::WaveImageBits(tone, 1, 22050, 24));
+  const std::string script =
+      "SeList_Table <- { Path = [\"se/\"], Status = [\n"
+      "{ file = \"t300\", userparam = 7 }, null, { file = \"w24\", userparam = -2 }, { file = \"gone\", userparam = 4 } ] }";
+  ASSERT_TRUE(Build("facts", script));
+  const std::vector<SeElementFacts> with = SoundEffectManager().ElementFacts("facts");
+  ASSERT_EQ(with.size(), 4u);
+  ASSERT_NE(E("facts", 0)->buffer, nullptr);
+  ASSERT_NE(E("facts", 2)->buffer, nullptr);
+  EXPECT_EQ(with[0].user_value, 7);
+  EXPECT_EQ(with[0].bytes, E("facts", 0)->buffer->size);
+  EXPECT_EQ(with[0].bytes, 44100 * 2) << "one second of 16-bit mono";
+  EXPECT_EQ(with[1].user_value, 0);
+  EXPECT_EQ(with[1].bytes, 0);
+  EXPECT_EQ(with[2].user_value, -2);
+  EXPECT_EQ(with[2].bytes, E("facts", 2)->buffer->size);
+  EXPECT_EQ(with[2].bytes, static_cast<int32_t>(tone.size()) * 2) << "24-bit samples play as 16-bit ones";
+  EXPECT_EQ(with[3].user_value, 4);
+  EXPECT_EQ(with[3].bytes, 0) << "a missing file plays nothing";
+  CSoundDevice* device = SoundEffectManager().device;
+  SoundEffectManager().device = nullptr;
+  const bool built = Build("facts", script);
+  const std::vector<SeElementFacts> without = SoundEffectManager().ElementFacts("facts");
+  const bool silent = E("facts", 0) != nullptr && E("facts", 0)->buffer == nullptr;
+  SoundEffectManager().device = device;
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(silent) << "no device, no buffer";
+  ASSERT_EQ(without.size(), with.size());
+  for (size_t i = 0; i < with.size(); ++i) {
+    EXPECT_EQ(without[i].user_value, with[i].user_value) << i;
+    EXPECT_EQ(without[i].bytes, with[i].bytes) << i;
+  }
+  EXPECT_TRUE(SoundEffectManager().ElementFacts("no such list").empty());
+}
+
 }  // namespace
 
 // The volume of a percentage pair: master x option in single precision,

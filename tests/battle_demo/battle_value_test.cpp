@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/se_manager.h"
 #include "battle/battle.h"
 #include "battle/battle_state.h"
 #include "battle/headless_hosts.h"
@@ -186,6 +187,21 @@ TEST_F(BattleValue, TheStepHandsBackTheExitItTook) {
     }
   }
   EXPECT_EQ(exits, 1);
+}
+
+// What the battle's scripts read of the sound lists comes with the
+// fighters' load, not from a presenter: here, with no sound device open,
+// each fighter's two voices (its attack shout and its hit grunt) still
+// have their sizes, as they would with one.
+TEST_F(BattleValue, TheFightersSoundFactsComeWithTheirLoad) {
+  ASSERT_EQ(audio::SoundEffectManager().device, nullptr);
+  Battle battle(DemoSetup(24), fighters_, HeadlessHosts());
+  ASSERT_TRUE(battle.Loaded());
+  const BtlSoundFacts& facts = battle.View().Record().sound_facts;
+  for (int32_t player = 0; player < 2; ++player) {
+    ASSERT_EQ(facts.lists[BtlSoundFacts::Index(player)].size(), 2u) << "player " << player;
+    for (int32_t n = 0; n < 2; ++n) EXPECT_GT(facts.Get(player, n).bytes, 0) << "player " << player << " voice " << n;
+  }
 }
 
 TEST_F(BattleValue, AFighterThatDoesNotLoadMakesNoBattle) {

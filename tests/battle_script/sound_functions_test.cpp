@@ -46,9 +46,6 @@ class SoundRequestLog : public HeadlessPresenter {
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade) override {
     stops.push_back({list, number, category, fade});
   }
-  // Element n of list l holds the value 100 l + n; its buffer is 1000 times larger.
-  int32_t SeUserValue(int32_t list, int32_t number) override { return 100 * list + number; }
-  int32_t SeBufferSize(int32_t list, int32_t number) override { return 1000 * (100 * list + number); }
   void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
     fades.push_back({kind, percent, frames});
   }
@@ -177,7 +174,17 @@ TEST_F(SoundFunctionsTest, StopNamesItsListAndNeedsACharacter) {
   EXPECT_EQ(log_.stops, expected);
 }
 
-TEST_F(SoundFunctionsTest, ReadsOfAnElement) {
+// The reads answer from the sound facts the battle was loaded with, the
+// same whatever presents the battle: each case is read with the test's
+// presenter and again with none (the headless one).
+TEST_F(SoundFunctionsTest, ReadsOfAnElementAreTheLoadedFactsWithAndWithoutAPresenter) {
+  // Element n of list l holds the value 100 l + n; its sound is 1000 times larger.
+  BtlSoundFacts& facts = BtlState().sound_facts;
+  for (const int32_t list : {kBtlSoundNormalList, 0, 1}) {
+    std::vector<BtlSoundFact>& l = facts.lists[BtlSoundFacts::Index(list)];
+    l.clear();
+    for (int32_t n = 0; n < 5; ++n) l.push_back({100 * list + n, 1000 * (100 * list + n)});
+  }
   struct Case {
     const char* expression;
     bool with_chara;
@@ -193,11 +200,23 @@ TEST_F(SoundFunctionsTest, ReadsOfAnElement) {
       {"BSound.SE_GetBufferSize({ type = _SeType_Player, num = 2 })", true, 102000},
       {"BSound.SE_GetBufferSize({ num = \"x\" })", true, 0},
   };
-  for (const Case& c : cases) {
-    const std::string statement = std::string("::sound_read <- ") + c.expression;
-    ASSERT_TRUE(c.with_chara ? AsChara(statement) : Run(statement)) << c.expression;
-    EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_read", -999999), c.value) << c.expression << " with chara " << c.with_chara;
+  for (const bool presented : {true, false}) {
+    BtlProc_SetPresenter(presented ? &log_ : nullptr);
+    for (const Case& c : cases) {
+      const std::string statement = std::string("::sound_read <- ") + c.expression;
+      ASSERT_TRUE(c.with_chara ? AsChara(statement) : Run(statement)) << c.expression;
+      EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_read", -999999), c.value)
+          << c.expression << " with chara " << c.with_chara << (presented ? ", presented" : ", headless");
+    }
   }
+  // Past the list's elements, and of a list nobody loaded: 0.
+  ASSERT_TRUE(AsChara("::sound_read <- BSound.SE_GetBufferSize({ type = _SeType_Player, num = 5 })"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_read", -999999), 0);
+  chara_.player_no = 7;
+  ASSERT_TRUE(AsChara("::sound_read <- BSound.SE_GetUserParam({ type = _SeType_Player, num = 1 })"));
+  EXPECT_EQ(GetSlotInt(Sqrat::RootTable(Vm()), "sound_read", -999999), 0);
+  chara_.player_no = 1;
+  for (std::vector<BtlSoundFact>& l : facts.lists) l.clear();
 }
 
 TEST_F(SoundFunctionsTest, MusicNumberAndFades) {
