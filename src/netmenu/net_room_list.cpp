@@ -282,10 +282,14 @@ NetResultTexts RoomListProcess::ResultTexts() const {
     const char* c = cells->TableCell(table, row);
     return std::string(c != nullptr ? c : "");
   };
+  // Rows 14 and 15 are also the first-entry level choice's title and first
+  // level, which the lobbies show: the window's two lines have rows of their
+  // own (10 and 11, which nothing else reads), or it would ask its question
+  // in the choice's words.
   t.title = cell(netwidgets::kRootMenuTable, 12);
   t.label = cell(netwidgets::kRootMenuTable, 13);
-  t.lines[0] = cell(netwidgets::kRootMenuTable, 14);
-  t.lines[1] = cell(netwidgets::kRootMenuTable, 15);
+  t.lines[0] = cell(netwidgets::kRootMenuTable, 10);
+  t.lines[1] = cell(netwidgets::kRootMenuTable, 11);
   t.guide = cell(netwidgets::kKeyTable, 20);
   return t;
 }

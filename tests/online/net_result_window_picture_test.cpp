@@ -68,6 +68,14 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
                           MenuPanelLook{&set.text, &set.sheets, &set.textCells, nullptr}, create, search);
   const NetResultTexts texts = process.ResultTexts();
   EXPECT_FALSE(texts.guide.empty());
+  // The window asks its own question: the first-entry level choice's title
+  // and first level share the table and must not stand in for its lines.
+  EXPECT_FALSE(texts.title.empty());
+  EXPECT_FALSE(texts.label.empty());
+  for (const std::string& line : texts.lines) {
+    EXPECT_FALSE(line.empty());
+    for (int32_t row : {14, 15}) EXPECT_NE(line, set.textCells.TableCell(netwidgets::kRootMenuTable, row)) << row;
+  }
   NetResultWindow window(kit.sounds, &set.text);
   window.Open(texts);
   for (int i = 0; i < 20 && window.state() != NetResultWindow::kChoosing; ++i) window.Update(scene::MenuInput{});
