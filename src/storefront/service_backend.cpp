@@ -1641,8 +1641,18 @@ class ServiceBackend final : public Backend {
     }
     const int32_t round_trip = static_cast<int32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
-    if (challenge.result() != svc::RESULT_OK || challenge.challenge().size() != 32 ||
-        challenge.server_identity().size() != 32) {
+    // A refusal is said as one: many games signing in from one address meet
+    // the server's limit on challenges and are asked to come back later,
+    // which is not a server answering out of bounds.
+    if (challenge.result() == svc::RESULT_RATE_LIMITED) {
+      *error = "the server asks to wait: too many sign-ins from this address";
+      return false;
+    }
+    if (challenge.result() != svc::RESULT_OK) {
+      *error = "the server refused a challenge (result " + std::to_string(challenge.result()) + ")";
+      return false;
+    }
+    if (challenge.challenge().size() != 32 || challenge.server_identity().size() != 32) {
       *error = "the server's challenge is not one";
       return false;
     }
