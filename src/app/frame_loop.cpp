@@ -355,6 +355,8 @@ int RunGameFrame() {
       // The scene log's battle lines (a finished match has left for the
       // win demo within the dispatch; its result record stays).
       FollowBattleAfterDispatch();
+      // The menus' room's pop-up menu over the scenes of its battle.
+      StepRoomMenuOverScenes();
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
       match::FollowVersusPlayTime(g_SceneControl.scene_no == scene::scene_no::kBattle);

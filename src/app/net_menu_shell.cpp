@@ -27,6 +27,8 @@
 #include "netmenu/net_menu_online.h"
 #include "netmenu/network_menu.h"
 #include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_room_list.h"
+#include "netmenu/net_room_popup.h"
 #include "netmenu/network_menu_scene.h"
 #include "netwidgets/menu_bgm.h"
 #include "online/net_mode_flow.h"
@@ -42,6 +44,7 @@
 #include "online/session_tasks.h"
 #include "options/options_scene.h"
 #include "save/replay_players.h"
+#include "save/sys_save_data.h"
 #include "save/replay_store.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
@@ -201,6 +204,49 @@ class ShellBoardButtons final : public netmenu::BoardButtonSource {
   }
 };
 
+// The menus' room's pop-up menu over the scenes of its battle: the menu
+// button called up on the push in the versus screen, held as the popup
+// hold option says in the battle, where only the player's sides count. A
+// scene change takes it down.
+class RoomMenuOverScenes {
+ public:
+  void Attach(netmenu::NetworkMenuScene& scene) { scene_ = &scene; }
+  void Step() {
+    netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
+    if (list == nullptr) return;
+    const int32_t now = scene::g_SceneControl.scene_no;
+    if (now != scene_at_) {
+      scene_at_ = now;
+      list->ClosePopup();
+    }
+    const bool battle = now == scene::scene_no::kBattle;
+    if (!list->BattleAway() || (!battle && now != scene::scene_no::kVsScreen)) return;
+    input::CPadSnapshot s;
+    s.ReadAllPadsPlain();
+    netmenu::RoomPopupInput in;
+    in.menu_pushed = (s.buttons[netmenu::RoomListProcess::kMenuButton] & input::kPadPushed) != 0;
+    in.menu_held = (s.buttons[netmenu::RoomListProcess::kMenuButton] & input::kPadHeld) != 0;
+    in.direction = s.Direction();
+    in.pad.direction = s.Direction();
+    in.pad.entered = input::DirByte(s.dir, 1);
+    in.pad.decide = s.IsDecidePushed(1);
+    in.pad.cancel = s.IsCancelPushed(1);
+    const int32_t hold = battle && save::PopupHoldOption() ? kBattleHoldFrames : 1;
+    list->StepPopupOverScene(battle ? "the battle" : "the versus screen", hold, battle, in);
+    list->DrawPopupOverScene();
+  }
+
+ private:
+  static constexpr int32_t kBattleHoldFrames = 20;
+  netmenu::NetworkMenuScene* scene_ = nullptr;
+  int32_t scene_at_ = -1;
+};
+
+RoomMenuOverScenes& ShellRoomMenuOverScenes() {
+  static RoomMenuOverScenes over;
+  return over;
+}
+
 int32_t LoadedVersion(online::NetVersionTable& version) {
   if (!version.Load()) {
     std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n", online::kNetVersionPath);
@@ -241,6 +287,8 @@ void StepShellPingManager() { TaskEnvironment().finder().UpdatePingFrame(); }
 scene::SceneChange NetworkMenuMatchExit() {
   return netmenu::ExecuteNetworkMenuExit(netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle), ExitHost());
 }
+
+void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }
 
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   storefront::Client& client = storefront::Default();
@@ -298,6 +346,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   context.invite = &invite;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
+  ShellRoomMenuOverScenes().Attach(scene_object);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

@@ -26,5 +26,9 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
 // carried out as the menu carries it out: where it leads (the battle
 // preparation, or back into the menu when the battle cannot be made).
 scene::SceneChange NetworkMenuMatchExit();
+// The menus' room's pop-up menu over the scenes of the room's battle (the
+// versus screen and the battle), once a frame after the scene's own step:
+// the pads read plainly, what it draws queued for the frame's drawing.
+void StepRoomMenuOverScenes();
 
 }  // namespace app

@@ -35,11 +35,12 @@ int32_t RoomListScreenResult(int32_t process_result) {
 
 PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts,
                                      netwidgets::MenuSounds& sounds, RoomListLink* rooms,
-                                     netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons)
+                                     netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons,
+                                     const NetworkMenuTables* tables)
     : create_(online, parts, sounds), search_(online, parts, sounds) {
   if (rooms != nullptr && parts.dialog != nullptr)
     room_list_ = std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_,
-                                                   widgets, buttons);
+                                                   widgets, buttons, tables);
 }
 
 PlayerMatchScreen::~PlayerMatchScreen() = default;

@@ -58,10 +58,11 @@ class PlayerMatchScreen {
  public:
   // rooms null: no room list (a decided menu goes back to the root menu);
   // widgets: the kit the room's screen draws with; buttons: the pad's
-  // buttons the room list's new search reads.
+  // buttons the room list's new search and the room's pop-up menu read;
+  // tables: that menu's texts.
   PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
                     RoomListLink* rooms = nullptr, netwidgets::NetworkWidgetSet* widgets = nullptr,
-                    BoardButtonSource* buttons = nullptr);
+                    BoardButtonSource* buttons = nullptr, const NetworkMenuTables* tables = nullptr);
   ~PlayerMatchScreen();
 
   // False for a mode without a screen (the caller shows its plain one).

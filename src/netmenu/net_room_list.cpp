@@ -9,6 +9,8 @@
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_player_match_steps.h"
 #include "netmenu/net_ranking_board.h"
+#include "netmenu/net_room_extra_menu.h"
+#include "netmenu/net_room_popup.h"
 #include "netmenu/net_room_screen.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_text.h"
@@ -260,7 +262,8 @@ void RoomListPage::Draw() {
 RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog,
                                  netwidgets::MenuSounds& sounds, const MenuPanelLook& look,
                                  PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
-                                 netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons)
+                                 netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons,
+                                 const NetworkMenuTables* tables)
     : link_(link),
       dialog_(dialog),
       sounds_(sounds),
@@ -270,7 +273,8 @@ RoomListProcess::RoomListProcess(RoomListLink& link, online::CNetworkCommonDialo
       look_(look),
       result_window_(sounds, look.text),
       widgets_(widgets),
-      buttons_(buttons) {}
+      buttons_(buttons),
+      tables_(tables) {}
 
 RoomListProcess::~RoomListProcess() = default;
 
@@ -302,8 +306,15 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
   dialog_.Close();
   std::printf("network menu: back from the room's battle (return %d)\n", static_cast<int>(kind));
   std::fflush(stdout);
+  ClosePopup();
   switch (kind) {
     case 0:
+      if (leave_after_battle_) {
+        leave_after_battle_ = false;
+        Say("the player leaves the room, as chosen over its battle");
+        Resume();
+        return;
+      }
       said_phase_ = said_members_ = 0;
       result_window_.Open(ResultTexts());
       // The room's screen opens again under the window: the member event
@@ -531,12 +542,22 @@ void RoomListProcess::OpenScreen(bool owner) {
     std::printf("network menu: %s\n", line.c_str());
     std::fflush(stdout);
   });
+  // The menu is called up with a button beyond decide and cancel: without
+  // them the room has none.
+  if (buttons_ != nullptr) {
+    if (!room_dialogs_) room_dialogs_ = std::make_unique<SharedRoomDialogs>(dialog_, kDialogLayer, 0);
+    screen_->EnableExtraMenu(*room_dialogs_, tables_);
+    popup_ = std::make_unique<RoomSessionPopup>(*screen_->extra_menu(), *screen_link_);
+  }
+  leave_after_battle_ = false;
   screen_->Start(std::move(start.fighters), start.first_pick, start.colour, settings);
 }
 
 void RoomListProcess::CloseScreen() {
   if (!screen_) return;
   screen_->Leave();
+  popup_.reset();
+  popup_shown_ = false;
   screen_.reset();
   screen_link_.reset();
 }
@@ -550,6 +571,39 @@ bool RoomListProcess::LocalReady() const {
       return true;
   }
   return false;
+}
+
+bool RoomListProcess::BattleAway() const { return state_ == kFinished && result_ == kBattleDue && screen_; }
+
+void RoomListProcess::StepPopupOverScene(const char* where, int32_t hold_frames, bool restrict_to_sides,
+                                         const RoomPopupInput& input) {
+  if (!popup_ || !BattleAway()) return;
+  popup_->Update(false, true, hold_frames, restrict_to_sides, input);
+  if (popup_->shown() != popup_shown_) {
+    popup_shown_ = popup_->shown();
+    std::printf("network menu: the room's menu %s over %s\n", popup_shown_ ? "opens" : "is gone", where);
+    std::fflush(stdout);
+  }
+  int32_t reason = 0;
+  if (popup_->TakeLeave(&reason) && !leave_after_battle_) {
+    leave_after_battle_ = true;
+    std::printf("network menu: the player leaves the room once its battle is over (reason %d)\n",
+                static_cast<int>(reason));
+    std::fflush(stdout);
+  }
+}
+
+void RoomListProcess::DrawPopupOverScene() {
+  if (popup_ && widgets_ != nullptr && BattleAway()) popup_->Draw(*widgets_);
+}
+
+void RoomListProcess::ClosePopup() {
+  if (popup_) popup_->Close();
+  popup_shown_ = false;
+}
+
+bool RoomListProcess::MenuUp() const {
+  return screen_ && screen_->extra_menu() != nullptr && screen_->extra_menu()->shown();
 }
 
 void RoomListProcess::Fail(int32_t kind) {
@@ -701,17 +755,27 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         return false;
       }
       // The room's screen first: a ready player's cancel is its own (it
-      // takes the mark back), as of the room this frame began with.
+      // takes the mark back), as of the room this frame began with; so is
+      // every pad while its pop-up menu is up (a cancel there closes it).
+      bool menu_up = false;
       if (screen_) {
-        screen_->Step(input);
+        menu_up = MenuUp();
+        const bool menu_pushed = buttons_ != nullptr && buttons_->Read().pushed[kMenuButton];
+        screen_->Step(input, menu_pushed);
+        menu_up = menu_up || MenuUp();
         if (screen_->TakeBattleDue()) {
           Say("the room's battle is due");
           Finish(kBattleDue);
           return false;
         }
+        if (screen_->TakeLeaveAsked()) {
+          Say("the player leaves the room through its menu");
+          Resume();
+          return true;
+        }
       }
       // Leaving the room: what the room's screen offers besides is its own.
-      if (phase == online::kRoomPhaseIdle && input.all.cancel && !LocalReady()) {
+      if (phase == online::kRoomPhaseIdle && input.all.cancel && !menu_up && !LocalReady()) {
         sounds_.PlayNormal(kCueCancel);
         Say("the player leaves the room");
         Resume();

@@ -11,10 +11,12 @@
 // What the service is asked goes through `RoomListLink`, which the game
 // builds over its session tasks, room search and room layer. In the room
 // the list keeps the player there until the room ends or the player
-// leaves it with cancel; the room's own screen draws it. Back from a
-// room's battle the result window asks whether to keep the battle as a
-// replay (its first line keeps it; the second, a cancel or the time run
-// out keep nothing) and the player is in the room again. Game thread only.
+// leaves it, with cancel or through the room's pop-up menu (the start
+// button calls it up; its questions open in the shared dialog); the
+// room's own screen draws it. Back from a room's battle the result window
+// asks whether to keep the battle as a replay (its first line keeps it;
+// the second, a cancel or the time run out keep nothing) and the player
+// is in the room again. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,12 @@ namespace netmenu {
 class BoardButtonSource;
 class PlayerMatchCreateFlowStep;
 class PlayerMatchSearchFlowStep;
+class RoomExtraDialogs;
+class RoomSessionPopup;
+struct RoomPopupInput;
 class RoomScreen;
 class RoomScreenLink;
+struct NetworkMenuTables;
 
 // ---- what a room publishes and what a search asks
 
@@ -234,12 +240,17 @@ class RoomListProcess {
   static constexpr int32_t kMsgJoining = 30;
   static constexpr int32_t kDialogLayer = 200;
 
+  // The pad button that calls up the room's pop-up menu.
+  static constexpr int32_t kMenuButton = 8;
+
   // widgets: the kit the room's screen draws with (null: it draws nothing);
   // buttons: the pad's buttons beyond decide and cancel (null: the list
-  // offers no new search).
+  // offers no new search and the room no pop-up menu); tables: the menu's
+  // texts (null: its rows are empty).
   RoomListProcess(RoomListLink& link, online::CNetworkCommonDialog& dialog, netwidgets::MenuSounds& sounds,
                   const MenuPanelLook& look, PlayerMatchCreateFlowStep& create, PlayerMatchSearchFlowStep& search,
-                  netwidgets::NetworkWidgetSet* widgets = nullptr, BoardButtonSource* buttons = nullptr);
+                  netwidgets::NetworkWidgetSet* widgets = nullptr, BoardButtonSource* buttons = nullptr,
+                  const NetworkMenuTables* tables = nullptr);
   ~RoomListProcess();
   RoomListProcess(const RoomListProcess&) = delete;
   RoomListProcess& operator=(const RoomListProcess&) = delete;
@@ -254,6 +265,19 @@ class RoomListProcess {
   void ReturnFromBattle(int32_t kind);
   // The player is in a room (entering, in it, or on its way back).
   bool InRoom();
+  // The room's battle has the player (the list finished for it, the room
+  // and its screen kept for the way back).
+  bool BattleAway() const;
+  // The room's pop-up menu over the scenes of its battle, where names the
+  // scene for the log: one frame (the menu button held for hold_frames
+  // calls it up, with restrict_to_sides as the popup takes it), and its
+  // drawing. A leave chosen there is carried out on the way back from the
+  // battle: the player leaves the room instead of seeing the result window.
+  void StepPopupOverScene(const char* where, int32_t hold_frames, bool restrict_to_sides,
+                          const RoomPopupInput& input);
+  void DrawPopupOverScene();
+  // Takes the menu down (a scene of the battle ended).
+  void ClosePopup();
   // One frame: false once finished (state 26).
   bool Update(const scene::MenuInput& input);
   void Draw();
@@ -305,6 +329,8 @@ class RoomListProcess {
   // The local member is ready on its seat (cancel then takes the ready
   // mark back rather than leaving).
   bool LocalReady() const;
+  // The room's pop-up menu is up (opening, open or closing).
+  bool MenuUp() const;
   void StepInRoom(const scene::MenuInput& input);
   void Fail(int32_t kind);
   void Cancel();
@@ -329,10 +355,16 @@ class RoomListProcess {
   NetResultWindow result_window_;
   netwidgets::NetworkWidgetSet* widgets_;
   BoardButtonSource* buttons_;
+  const NetworkMenuTables* tables_;
   // The room's screen over the link's room, its cues played through the
-  // menu's sounds.
+  // menu's sounds; its pop-up menu asks through the shared dialog.
+  std::unique_ptr<RoomExtraDialogs> room_dialogs_;
   std::unique_ptr<RoomScreenLink> screen_link_;
   std::unique_ptr<RoomScreen> screen_;
+  // The same menu over the battle's scenes, and a leave chosen there.
+  std::unique_ptr<RoomSessionPopup> popup_;
+  bool popup_shown_ = false;
+  bool leave_after_battle_ = false;
   // The room's name as the list or the create menu gave it, and the
   // create menu's choices its set rules come of (the owner's).
   std::string room_name_;

@@ -144,6 +144,8 @@ class RoomScreen {
   int32_t seat_mark(int32_t seat) const { return seat == 0 || seat == 1 ? marks_[seat] : 0; }
   bool training_dialog_open() const { return training_open_; }
   const RoomExtraMenu* extra_menu() const { return extra_.get(); }
+  // The same menu called up over the room's other scenes.
+  RoomExtraMenu* extra_menu() { return extra_.get(); }
 
  private:
   struct Parts;

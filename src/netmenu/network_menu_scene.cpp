@@ -227,6 +227,20 @@ class WidgetMenuResources final : public NetMenuResourceSet {
   NetworkMenuTables& tables_;
 };
 
+// The pad's other buttons as the player-match screens read them: none
+// while the invitation window holds the frame's input (its keys are not
+// the room's: a room's menu button would call up its menu under it).
+class HeldBoardButtons final : public BoardButtonSource {
+ public:
+  explicit HeldBoardButtons(BoardButtonSource& source) : source_(source) {}
+  BoardButtons Read() override { return held_ ? BoardButtons{} : source_.Read(); }
+  void set_held(bool held) { held_ = held; }
+
+ private:
+  BoardButtonSource& source_;
+  bool held_ = false;
+};
+
 // The input delay the notice bar's number kinds show: the saved setting.
 class SavedInputDelay final : public netwidgets::NetInputDelaySource {
  public:
@@ -264,6 +278,8 @@ struct NetworkMenuScene::Owned {
                      ? std::make_unique<LobbyMatchUp>(*context.match_answers, matching, &name_view, &sounds)
                      : nullptr),
         panel_notice(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
+        room_buttons(context.board_buttons != nullptr ? std::make_unique<HeldBoardButtons>(*context.board_buttons)
+                                                      : nullptr),
         player_match(context.room_texts != nullptr
                          ? std::make_unique<PlayerMatchScreen>(
                                context.online,
@@ -271,7 +287,7 @@ struct NetworkMenuScene::Owned {
                                                                   &panel_notice},
                                                     &context.online.Dialog(), save::sysdata::Get().network,
                                                     &save::sysdata::Language, *context.room_texts},
-                               sounds, context.room_list, &widgets, context.board_buttons)
+                               sounds, context.room_list, &widgets, room_buttons.get(), &tables)
                          : nullptr),
         lobby_music(widgets.bgmSelection, music_setting, context.music),
         history(context.record != nullptr ? std::make_unique<RecordOnlineHistory>(*context.record) : nullptr),
@@ -326,6 +342,7 @@ struct NetworkMenuScene::Owned {
   // The player-match menus with their panel's notice bar (none without a
   // text entry for their texts).
   netwidgets::CNoticeBar panel_notice;
+  std::unique_ptr<HeldBoardButtons> room_buttons;
   std::unique_ptr<PlayerMatchScreen> player_match;
   // The lobby's music: the menu's own choice.
   MenuBgmLobbyMusic lobby_music;
@@ -365,6 +382,10 @@ NetworkSubScreenSwitch* NetworkMenuScene::sub_screens() { return owned_ ? &owned
 
 netwidgets::NetMenuLoaders* NetworkMenuScene::loaders() { return owned_ ? &owned_->loaders : loaders_; }
 NetLobbyFlow* NetworkMenuScene::lobby_flow() { return owned_ ? owned_->root_screens.lobby() : nullptr; }
+
+RoomListProcess* NetworkMenuScene::room_list() {
+  return owned_ && owned_->player_match ? owned_->player_match->room_list() : nullptr;
+}
 
 void NetworkMenuScene::Begin() {
   // The menu's music choice from its setting (the first visit's track
@@ -475,6 +496,7 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
       // The invitation window over the menu takes the frame's input while
       // it is up; the menu goes on under it.
       const bool held = invite_ != nullptr && invite_->Update();
+      if (owned_ && owned_->room_buttons) owned_->room_buttons->set_held(held);
       const int32_t result = menu_.Update(held ? scene::MenuInput{} : input);
       if (result == 1 || result == 5) {
         // A match leaves at once: nothing of the menu's is waited for.

@@ -39,6 +39,7 @@ class BoardDownloads;
 class BoardReplayKeeper;
 class MatchAnswerLink;
 class NetLobbyFlow;
+class RoomListProcess;
 class LobbyRoomLink;
 class NetLobbyLink;
 class NetMenuRecordSource;
@@ -197,6 +198,9 @@ class NetworkMenuScene : public scene::InputScene {
   // The lobby match flow (null without a lobby link, or for a scene over
   // parts made elsewhere): a training the search goes on under steps it.
   NetLobbyFlow* lobby_flow();
+  // The player-match room list (null without one): its room's pop-up menu
+  // is called up over the room's battle too.
+  RoomListProcess* room_list();
 
  private:
   void Begin();

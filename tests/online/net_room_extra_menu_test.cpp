@@ -18,6 +18,7 @@
 
 #include "net_menu_picture_kit.h"
 #include "netmenu/net_menu_worker.h"
+#include "netmenu/net_room_popup.h"
 #include "netmenu/net_room_screen.h"
 #include "online/network_dialog.h"
 
@@ -339,6 +340,131 @@ TEST(RoomScreenWithDialogs, TheTrainingAskIsTheDialogsQuestion) {
   dialogs.answer = 2;
   screen.Step(scene::MenuInput());
   EXPECT_EQ(link.answers, (std::vector<bool>{true, false}));
+}
+
+// ---------------------------------------------------------------- over the other scenes
+
+struct PopupRig {
+  explicit PopupRig(int32_t local) : menu(link, &dialogs, nullptr), popup(menu, link) {
+    link.view = RoomOfThree(local);
+  }
+  // n frames of the menu button as given (pushed implies held).
+  int32_t Frames(int n, int32_t hold_frames, bool pushed, bool held, bool quiet = false, bool sides = false,
+                 uint8_t direction = 5, scene::MenuPad pad = scene::MenuPad{}) {
+    int32_t action = -1;
+    for (int i = 0; i < n; ++i) {
+      RoomPopupInput in;
+      in.menu_pushed = pushed && i == 0;
+      in.menu_held = held || in.menu_pushed;
+      in.direction = direction;
+      in.pad = pad;
+      const int32_t a = popup.Update(quiet, true, hold_frames, sides, in);
+      if (a >= 0) action = a;
+    }
+    return action;
+  }
+  FakeLink link;
+  FakeDialogs dialogs;
+  RoomExtraMenu menu;
+  RoomSessionPopup popup;
+};
+
+TEST(RoomSessionPopup, OneFramesHoldOpensOnThePushAndAPushWhileUpClosesIt) {
+  PopupRig rig(1);
+  rig.Frames(1, 1, true, true);
+  EXPECT_TRUE(rig.popup.shown()) << "opened on the push's own frame";
+  EXPECT_EQ(rig.link.sounds, (std::vector<int32_t>{156}));
+  rig.Frames(12, 1, false, false);
+  EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kOpen);
+  rig.Frames(1, 1, true, true);
+  EXPECT_EQ(rig.link.sounds.back(), 143);
+  rig.Frames(12, 1, false, false);
+  EXPECT_FALSE(rig.popup.shown());
+  // Up again at once on the next push: the hold starts over.
+  rig.Frames(1, 1, true, true);
+  EXPECT_TRUE(rig.popup.shown());
+}
+
+TEST(RoomSessionPopup, TwentyFramesHoldOpensOnlyOnceHeldThatLongAndAReleaseStartsOver) {
+  PopupRig rig(1);
+  rig.Frames(19, 20, true, true);
+  EXPECT_FALSE(rig.popup.shown());
+  EXPECT_EQ(rig.popup.hold(), 19);
+  rig.Frames(1, 20, false, false);
+  EXPECT_EQ(rig.popup.hold(), 0) << "released: over";
+  rig.Frames(19, 20, true, true);
+  EXPECT_FALSE(rig.popup.shown());
+  rig.Frames(1, 20, false, true);
+  EXPECT_TRUE(rig.popup.shown()) << "the twentieth frame held";
+  // Held on, the button neither closes nor reopens it.
+  rig.Frames(30, 20, false, true);
+  EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kOpen);
+}
+
+TEST(RoomSessionPopup, AMemberEventPendingKeepsItShut) {
+  PopupRig rig(1);
+  rig.link.view.member_event_step = 3;
+  rig.Frames(1, 1, true, true);
+  EXPECT_FALSE(rig.popup.shown());
+  rig.link.view.member_event_step = 0;
+  rig.Frames(1, 1, true, true);
+  EXPECT_TRUE(rig.popup.shown());
+}
+
+TEST(RoomSessionPopup, TheTrainingWaitsQuietCallerAndSidesRuleHoldTheButtonBack) {
+  {
+    PopupRig rig(1);
+    rig.popup.set_training_wait(true);
+    rig.Frames(1, 1, true, true, /*quiet=*/true);
+    EXPECT_FALSE(rig.popup.shown()) << "a quiet caller reads no pad while the training wait runs";
+    rig.Frames(1, 1, true, true, false, /*sides=*/true);
+    EXPECT_FALSE(rig.popup.shown()) << "only with left or right held";
+    rig.Frames(1, 1, true, true, false, true, 4);
+    EXPECT_TRUE(rig.popup.shown());
+  }
+  {
+    PopupRig rig(1);
+    rig.Frames(1, 1, true, true, false, /*sides=*/true);
+    EXPECT_TRUE(rig.popup.shown()) << "the sides rule is the training wait's";
+  }
+}
+
+TEST(RoomSessionPopup, ALeaveChosenCarriesTheOwnersOrTheGuestsReasonOrNoneInTheTrainingWait) {
+  struct Case {
+    int32_t local;
+    bool training, quiet;
+    bool leaves;
+    int32_t reason;
+  };
+  const Case cases[] = {
+      {1, false, false, true, kPopupLeaveReasonGuest},
+      {0, false, false, true, kPopupLeaveReasonOwner},
+      {1, true, false, true, 0},
+      {1, false, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    PopupRig rig(c.local);
+    rig.popup.set_training_wait(c.training);
+    // Opened (a quiet caller cannot call it up: opened as a loud one).
+    rig.Frames(1, 1, true, true, false, c.training, c.training ? 4 : 5);
+    rig.Frames(12, 1, false, false, c.quiet);
+    // The owner's list starts on its member actions: one down to leave.
+    scene::MenuPad down;
+    down.entered = 2;
+    if (c.local == 0) rig.Frames(1, 1, false, false, c.quiet, false, 5, down);
+    rig.dialogs.answer = 1;
+    scene::MenuPad decide;
+    decide.decide = true;
+    rig.Frames(1, 1, false, false, c.quiet, false, 5, decide);
+    const int32_t action = rig.Frames(2, 1, false, false, c.quiet);
+    EXPECT_EQ(action, kExtraLeave) << c.local << c.training << c.quiet;
+    int32_t reason = -1;
+    EXPECT_EQ(rig.popup.TakeLeave(&reason), c.leaves) << c.local << c.training << c.quiet;
+    if (c.leaves) {
+      EXPECT_EQ(reason, c.reason) << c.local << c.training;
+    }
+    EXPECT_FALSE(rig.popup.TakeLeave(&reason)) << "once";
+  }
 }
 
 // ---------------------------------------------------------------- pictures

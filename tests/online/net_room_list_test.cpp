@@ -11,6 +11,8 @@
 #include "netmenu/net_battle_room.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_ranking_board.h"
+#include "netmenu/net_room_extra_menu.h"
+#include "netmenu/net_room_popup.h"
 #include "netmenu/net_room_list.h"
 #include "netmenu/net_room_screen.h"
 #include "online/network_dialog.h"
@@ -50,7 +52,10 @@ struct ScriptedScreenRoom : RoomScreenLink {
   void MemberEventDone() override { ++member_events; }
   void AnswerTraining(bool) override {}
   void PlaySound(int32_t) override {}
-  bool RemoveMember(int32_t, uint64_t) override { return false; }
+  bool RemoveMember(int32_t slot, uint64_t id) override {
+    removed.push_back(slot);
+    return id == view.members[static_cast<size_t>(slot)].id;
+  }
 
   RoomScreenView view = [] {
     RoomScreenView v;
@@ -60,9 +65,13 @@ struct ScriptedScreenRoom : RoomScreenLink {
     v.owner = 0;
     v.order = {0, 1};
     v.members[0].used = v.members[1].used = true;
+    v.members[0].id = 70;
+    v.members[1].id = 71;
+    v.members[1].name = "Guest";
     return v;
   }();
   RoomSetRules rules;
+  std::vector<int32_t> removed;
   int32_t cancels = 0, decides = 0, member_events = 0;
 };
 
@@ -134,15 +143,18 @@ scene::MenuInput Pad(uint8_t direction, bool decide = false, bool cancel = false
   return in;
 }
 
-// The pad's other buttons: `search` pushed on the next read only.
+// The pad's other buttons: `search` (or `menu`) pushed on the next read
+// only.
 struct OneShotButtons : BoardButtonSource {
   BoardButtons Read() override {
     BoardButtons b;
     b.pushed[RoomListPage::kSearchButton] = search;
-    search = false;
+    b.pushed[RoomListProcess::kMenuButton] = b.pushed[RoomListProcess::kMenuButton] || menu;
+    search = menu = false;
     return b;
   }
   bool search = false;
+  bool menu = false;
 };
 
 struct Rig {
@@ -166,6 +178,15 @@ struct Rig {
     }
     screen.Step(Pad(0, true));
   }
+  // Answers the question that is open with its positive choice.
+  void AnswerYes() {
+    AnswerDialog();
+    scene::CSceneMessageDlg* w = online.dialog.window();
+    ASSERT_NE(w, nullptr);
+    w->answer = kPositiveChoice;
+    w->Finish();
+  }
+  static constexpr int32_t kPositiveChoice = 2;
   // Answers the dialog that is open (its window's decide).
   void AnswerDialog() {
     for (int i = 0; i < 120 && !online.dialog.IsFullyOpen(); ++i) screen.Step(scene::MenuInput{});
@@ -725,6 +746,116 @@ TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAga
   EXPECT_EQ(rig.link.leaves, 1);
   EXPECT_EQ(rig.process().state(), RoomListProcess::kLeaving);
   EXPECT_EQ(rig.process().screen(), nullptr);
+}
+
+// The room's pop-up menu as the owner of a room of two walks it: called up
+// by the menu button, closed by cancel without leaving the room, the guest
+// taken out after the question's yes, and the room left through it.
+TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestOutAndLeaves) {
+  Rig rig;
+  rig.link.with_screen = true;
+  ScriptedScreenRoom& room = rig.link.screen_room;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
+  rig.DecideMenu(kPlayerMatchCreate);
+  rig.Until(RoomListProcess::kInRoom);
+  RoomScreen* screen = rig.process().screen();
+  ASSERT_NE(screen, nullptr);
+  auto frames = [&rig](int n, const scene::MenuInput& in = scene::MenuInput{}) {
+    for (int i = 0; i < n; ++i) rig.screen.Step(in);
+  };
+  frames(RoomScreen::kOpenFrames + RoomScreen::kInputWait + 2);
+  ASSERT_EQ(screen->state(), RoomScreen::kInRoom);
+  ASSERT_NE(screen->extra_menu(), nullptr) << "the menus' room has the pop-up menu";
+  const RoomExtraMenu& menu = *screen->extra_menu();
+  rig.buttons.menu = true;
+  frames(1);
+  EXPECT_TRUE(menu.shown());
+  frames(12);
+  ASSERT_EQ(menu.state(), RoomExtraMenu::kOpen);
+  // Cancel closes the menu; the room stays.
+  frames(1, Pad(0, false, true));
+  EXPECT_EQ(rig.link.leaves, 0) << "the menu's cancel is not the room's";
+  ASSERT_EQ(rig.process().state(), RoomListProcess::kInRoom);
+  frames(12);
+  EXPECT_FALSE(menu.shown());
+  // Member actions (the owner's first item), down onto the guest, decide:
+  // asked, and taken out once the question is answered yes.
+  rig.buttons.menu = true;
+  frames(13);
+  frames(1, Pad(0, true));
+  frames(12);
+  scene::MenuInput down;
+  down.all.entered = 2;
+  frames(1, down);
+  frames(1, Pad(0, true));
+  rig.AnswerYes();
+  frames(3);
+  EXPECT_EQ(room.removed, (std::vector<int32_t>{1})) << "the removal reaches the room";
+  EXPECT_EQ(rig.link.leaves, 0);
+  // The menu again: one down to leaving, yes, and the room is left.
+  frames(1, Pad(0, false, true));
+  frames(30);
+  ASSERT_FALSE(menu.shown());
+  rig.buttons.menu = true;
+  frames(13);
+  frames(1, down);
+  frames(1, Pad(0, true));
+  EXPECT_EQ(rig.online.dialog.current_message(), kRoomMessageLeaveAsOwner);
+  EXPECT_EQ(rig.link.leaves, 0) << "not before the question is answered";
+  rig.AnswerYes();
+  for (int i = 0; i < 5 && rig.process().state() == RoomListProcess::kInRoom; ++i) frames(1);
+  EXPECT_EQ(rig.link.leaves, 1);
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kLeaving);
+  EXPECT_EQ(rig.process().screen(), nullptr);
+}
+
+// Over the room's battle the same menu comes up on the menu button; a leave
+// chosen there takes the player out of the room on the way back instead of
+// into the result window.
+TEST(RoomListProcess, ALeaveChosenOverTheBattleLeavesTheRoomOnTheWayBack) {
+  Rig rig;
+  rig.link.with_screen = true;
+  ScriptedScreenRoom& room = rig.link.screen_room;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
+  rig.DecideMenu(kPlayerMatchCreate);
+  rig.Until(RoomListProcess::kInRoom);
+  RoomListProcess& list = rig.process();
+  RoomPopupInput idle;
+  list.StepPopupOverScene("the battle", 1, true, idle);
+  EXPECT_FALSE(list.BattleAway());
+  for (int i = 0; i < 30 && list.screen()->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
+  room.view.phase = online::kRoomPhaseBattle;
+  EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+  ASSERT_TRUE(list.BattleAway());
+  const RoomExtraMenu& menu = *list.screen()->extra_menu();
+  RoomPopupInput push;
+  push.menu_pushed = push.menu_held = true;
+  list.StepPopupOverScene("the battle", 1, true, push);
+  EXPECT_TRUE(menu.shown());
+  for (int i = 0; i < 12; ++i) list.StepPopupOverScene("the battle", 1, true, idle);
+  ASSERT_EQ(menu.state(), RoomExtraMenu::kOpen);
+  // The owner's list: one down to leaving, decide, and the question's yes.
+  RoomPopupInput down;
+  down.pad.entered = 2;
+  list.StepPopupOverScene("the battle", 1, true, down);
+  RoomPopupInput decide;
+  decide.pad.decide = true;
+  list.StepPopupOverScene("the battle", 1, true, decide);
+  EXPECT_EQ(rig.online.dialog.current_message(), kRoomMessageLeaveAsOwner);
+  for (int i = 0; i < 120 && !rig.online.dialog.IsFullyOpen(); ++i)
+    list.StepPopupOverScene("the battle", 1, true, idle);
+  scene::CSceneMessageDlg* w = rig.online.dialog.window();
+  ASSERT_NE(w, nullptr);
+  w->answer = Rig::kPositiveChoice;
+  w->Finish();
+  for (int i = 0; i < 3; ++i) list.StepPopupOverScene("the battle", 1, true, idle);
+  EXPECT_EQ(rig.link.leaves, 0) << "the battle is not broken off";
+  // Back from it: out of the room, not into the result window.
+  room.view.phase = online::kRoomPhaseMatchEnd;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  EXPECT_EQ(list.state(), RoomListProcess::kLeaving);
+  EXPECT_EQ(rig.link.leaves, 1);
+  EXPECT_EQ(list.screen(), nullptr);
 }
 
 TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {

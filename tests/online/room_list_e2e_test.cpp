@@ -5,15 +5,17 @@
 // as the menu first shows them); the second, a while later, decides the
 // search menu, finds that room on the room list, picks it and is taken in
 // as a guest, and the owner's room holds both, each on the room's screen.
-// Both get ready there: the room's battle follows (the computer plays it,
-// cut short), and both come back from it into the room through the result
+// The guest calls up the room's pop-up menu there with the start button
+// and closes it with cancel, still in the room. Both get ready there: the room's battle follows (the computer plays it,
+// cut short; the guest calls the menu up over it and takes it down again),
+// and both come back from it into the room through the result
 // window. The owner answers it with decide (its first line: the battle is
 // kept as a replay), the guest with cancel (nothing kept) and leaves with
 // cancel, back to the search menu, and the owner's room holds the owner
 // alone. The guest searches again and lists the room; its owner leaves it
 // then, and the guest's pick of the room that went is refused. The maker
 // runs --no-draw; the seeker keeps pictures of the room list, the room as
-// it sees it, the result window and the refusal.
+// it sees it, its pop-up menu over it, the result window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +54,9 @@ struct Band {
   int top, bottom, left, right;
 };
 constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
+// The owner's state line on the member list before the battle: whether the
+// owner is ready yet there turns on how far apart the two games started.
+constexpr Band kOwnerState = {36, 44, 28, 82};
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
 // From the root menu's first row down to player match and its sub-list;
@@ -80,10 +85,24 @@ constexpr const char* kPick = "1 5A 5     # the room highlighted: joined\n";
 // In the room a while (the join and the screen's opening), then both press
 // decide for a while: ready, and the battle is on.
 constexpr int kInRoomWait = 400;
+// The pop-up menu: start calls it up, cancel (once it is open) closes it.
+constexpr const char* kMenu =
+    "1 5P 5     # start: the room's menu\n"
+    "40 5 5\n"
+    "1 5B 5     # cancel closes it\n"
+    "40 5 5\n";
+constexpr int kMenuShown = 30;
 constexpr int kReadyPresses = 8;
 // The battle (cut at battle frame 600) and the way back into the room take
 // this long at most; the result window stays up 15 seconds untouched.
+// The guest calls the room's menu up over the battle a while into it and
+// takes it down again.
 constexpr int kBattleWait = 1300;
+constexpr int kIntoTheBattle = 420;
+constexpr const char* kMenuOverBattle =
+    "1 5P 5     # start: the room's menu over the battle\n"
+    "40 5 5\n"
+    "1 5P 5     # start again takes it down\n";
 // The guest's cancels: the result window answered, then the room left.
 constexpr const char* kLeave =
     "1 5B 5     # the result window: cancel answers it\n"
@@ -116,8 +135,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return files;
 }
 
-// The room list, the room and the result window are on the seeker's screen
-// at the pictures' frames; they are regenerated with
+// The room list, the room, its menu, the result window and the refusal are
+// on the seeker's screen at the pictures' frames; they are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListEndToEnd.*'
 // (look at tests/online/data/room_list*.png before committing them).
 TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAndIsTakenIn) {
@@ -130,8 +149,13 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
   const std::string seeker_in_room =
       seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
-  const std::string seeker_ready = seeker_in_room + Presses(kReadyPresses);
-  const std::string seeker_back = seeker_ready + std::to_string(kBattleWait) + " 5 5\n";
+  const std::string seeker_menu = seeker_in_room + kMenu;
+  const std::string seeker_ready = seeker_menu + Presses(kReadyPresses);
+  const std::string seeker_over_battle =
+      seeker_ready + std::to_string(kIntoTheBattle) + " 5 5\n" + kMenuOverBattle;
+  const std::string seeker_back =
+      seeker_over_battle + std::to_string(kBattleWait - (FramesOf(seeker_over_battle) - FramesOf(seeker_ready))) +
+      " 5 5\n";
   const std::string seeker_listed_again = seeker_back + kLeave + std::to_string(kMenuAgainWait) + " 5 5\n" +
                                           kSearchAgain + std::to_string(kListWait) + " 5 5\n";
   const std::string seeker_refused =
@@ -140,7 +164,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   // The maker presses decide on the same frames as the seeker, and answers
   // its result window with decide as the seeker answers its own.
   const std::string maker_made = head + kToPlayerMatch + kMake;
-  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_in_room) - FramesOf(maker_made)) +
+  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_menu) - FramesOf(maker_made)) +
                                  " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
                                  std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
@@ -148,6 +172,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
                                  std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
   const int room_frame = FramesOf(seeker_in_room) - 10;
+  const int menu_frame = FramesOf(seeker_in_room) + kMenuShown;
   const int window_frame = FramesOf(seeker_back) - 10;
   const int refusal_frame = FramesOf(seeker_refused) - 10;
   RunningGame maker(testsupport::MenuPlayerArgs(
@@ -155,8 +180,8 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   RunningGame seeker(testsupport::MenuPlayerArgs(
       server, {seeker_dir, "Seeker", seeker_pads, true,
                {"--print-screen-at",
-                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(window_frame) +
-                    "," + std::to_string(refusal_frame),
+                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(menu_frame) +
+                    "," + std::to_string(window_frame) + "," + std::to_string(refusal_frame),
                 "--online-battle-frames", "600", "--online-battle-cpu"}}));
   // Over once the owner's room has held the guest, come back from the
   // battle, answered its result window and lost the guest again, and the
@@ -197,6 +222,22 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   // Nothing failed on the owner; on the guest only the last pick.
   EXPECT_EQ(CountOf(m, "the room list failed"), 0u) << m;
   EXPECT_EQ(CountOf(s, "the room list failed"), 1u) << s;
+  // The guest's pop-up menu came up in the room and its cancel closed it:
+  // the guest stayed and got ready after it.
+  const size_t menu_open = s.find("network menu: room screen: menu open\n");
+  EXPECT_NE(menu_open, std::string::npos) << s;
+  EXPECT_EQ(CountOf(s, "network menu: room screen: menu open\n"), 1u) << s;
+  EXPECT_NE(s.find("network menu: room screen: player 2 is ready\n", menu_open == std::string::npos ? 0 : menu_open),
+            std::string::npos)
+      << s;
+  // Over the battle the guest's menu came up and went again; the owner's
+  // never did.
+  const size_t popup = s.find("network menu: the room's menu opens over the battle\n");
+  EXPECT_NE(popup, std::string::npos) << s;
+  EXPECT_NE(s.find("network menu: the room's menu is gone over the battle\n", popup == std::string::npos ? 0 : popup),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(CountOf(m, "network menu: the room's menu opens over"), 0u) << m;
   // On the room's screen both got ready; the room's battle followed, the
   // owner player 1, the guest player 2, and it ended alike on both.
   for (const std::string* out : {&m, &s}) {
@@ -273,12 +314,12 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_EQ(s.find("network menu: in the room as a guest\n", listed_again), std::string::npos) << s;
   EXPECT_NE(s.find("network menu: the room list ends (result 2)\n", refused), std::string::npos) << s;
 
-  // The room list, the room as the guest sees it (both members, neither
-  // ready yet), the result window over the room after the battle and the
-  // refusal of the room that went.
-  const char* const pictures[4] = {"room_list.png", "room_list_room.png", "room_list_result_window.png",
-                                   "room_list_refused.png"};
-  for (int k = 0; k < 4; ++k) {
+  // The room list, the room as the guest sees it (both members, the guest
+  // not ready yet), its pop-up menu over it, the result window over the
+  // room after the battle and the refusal of the room that went.
+  const char* const pictures[5] = {"room_list.png", "room_list_room.png", "room_list_room_menu.png",
+                                   "room_list_result_window.png", "room_list_refused.png"};
+  for (int k = 0; k < 5; ++k) {
     const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
@@ -288,8 +329,11 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       small[p] = 0xFF000000u;
     for (int y = kPingTop; y < kPingBottom && k == 0; ++y)
       for (int x = kPingLeft; x < kPingRight; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+    for (int y = kOwnerState.top; y < kOwnerState.bottom && (k == 1 || k == 2); ++y)
+      for (int x = kOwnerState.left; x < kOwnerState.right; ++x)
+        small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     for (const Band& band : kWindowClock) {
-      for (int y = band.top; y < band.bottom && k == 2; ++y)
+      for (int y = band.top; y < band.bottom && k == 3; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k]), 0)
