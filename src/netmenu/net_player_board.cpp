@@ -522,6 +522,15 @@ void PlayerBoardScreen::DrawSeparator(int32_t y, int32_t width, int32_t layer) c
   FlatQuad(640 - w / 2, y, w, 2, kPbLineColour, layer);
 }
 
+std::optional<int32_t> PlayerBoardScreen::DrawListRow(size_t i, int32_t page, int32_t top, int32_t visible,
+                                                      int32_t chara, int32_t layer) const {
+  const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[page];
+  if (y < top || y + kListPitch > top + visible) return std::nullopt;
+  FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
+  DrawRowFighter(chara, y, layer + 5);
+  return y;
+}
+
 void PlayerBoardScreen::DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content,
                                       int32_t layer) const {
   if (content <= visible) return;
@@ -668,11 +677,10 @@ void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer)
   DrawSeparator(295, 1000, text);
   const int32_t top = 300, visible = 345;
   for (size_t i = 0; i < chara_rows_.size(); ++i) {
-    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[1];
-    if (y < top || y + kListPitch > top + visible) continue;
     const BoardCharaRow& row = chara_rows_[i];
-    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawRowFighter(row.chara, y, text);
+    const std::optional<int32_t> shown = DrawListRow(i, 1, top, visible, row.chara, layer);
+    if (!shown) continue;
+    const int32_t y = *shown;
     DrawText(470, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
              text, 1);
     DrawText(625, y + 16, FormatGroupedCount(row.score), kPbYellow, text, 1);
@@ -699,11 +707,10 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
   DrawSeparator(295, 700, text);
   const int32_t top = 300, visible = 335;
   for (size_t i = 0; i < opponent_rows_.size(); ++i) {
-    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[2];
-    if (y < top || y + kListPitch > top + visible) continue;
     const BoardOpponentRow& row = opponent_rows_[i];
-    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawRowFighter(row.chara, y, text);
+    const std::optional<int32_t> shown = DrawListRow(i, 2, top, visible, row.chara, layer);
+    if (!shown) continue;
+    const int32_t y = *shown;
     DrawText(600, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
              text, 1);
     DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1, true);
@@ -724,11 +731,8 @@ void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, 
   DrawSeparator(297, 700, text);
   const int32_t top = 305, visible = 338;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[page];
-    if (y < top || y + kListPitch > top + visible) continue;
-    FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-    DrawRowFighter(rows[i].chara, y, text);
-    DrawText(860, y + 16, FormatGroupedCount(rows[i].count), kPbYellow, text, 2);
+    const std::optional<int32_t> y = DrawListRow(i, page, top, visible, rows[i].chara, layer);
+    if (y) DrawText(860, *y + 16, FormatGroupedCount(rows[i].count), kPbYellow, text, 2);
   }
   if (rows.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
   DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(rows.size()) * kListPitch, text);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,11 @@ class PlayerBoardScreen {
   // false when there is none to draw.
   bool DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const;
   void DrawRowFighter(int32_t chara, int32_t y, int32_t layer) const;
+  // Row i of a page's list, scrolled by that page's offset, in the window
+  // from `top` and `visible` high: its plate and fighter drawn and its y
+  // given, or nothing when the row does not fit wholly.
+  std::optional<int32_t> DrawListRow(size_t i, int32_t page, int32_t top, int32_t visible, int32_t chara,
+                                     int32_t layer) const;
   void DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content, int32_t layer) const;
 
   PlayerBoardParts parts_;

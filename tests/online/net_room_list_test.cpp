@@ -168,6 +168,16 @@ struct Rig {
     ASSERT_EQ(process().state(), state);
   }
   // The open menu's first row decided once it takes input.
+  // Makes a room that runs the room screen and walks into it; the test
+  // scripts the screen's room (link.screen_room). False when the create
+  // menu would not start.
+  bool IntoOwnRoomScreen() {
+    link.with_screen = true;
+    if (!screen.Start(kPlayerMatchCreate)) return false;
+    DecideMenu(kPlayerMatchCreate);
+    Until(RoomListProcess::kInRoom);
+    return true;
+  }
   void DecideMenu(int32_t mode) {
     if (mode == kPlayerMatchCreate) {
       for (int i = 0; i < 120 && screen.create().menu().state() != PlayerMatchCreateMenu::kInput; ++i)
@@ -688,11 +698,8 @@ TEST(RoomListProcess, TheResultWindowsFirstLineKeepsTheRoomsBattleAsAReplay) {
 // the room waits for; cancel while not ready then leaves.
 TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAgainAfterIt) {
   Rig rig;
-  rig.link.with_screen = true;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
   ScriptedScreenRoom& room = rig.link.screen_room;
-  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
-  rig.DecideMenu(kPlayerMatchCreate);
-  rig.Until(RoomListProcess::kInRoom);
   RoomScreen* screen = rig.process().screen();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->pick(), 5) << "the fighter the player came with";
@@ -753,11 +760,8 @@ TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAga
 // taken out after the question's yes, and the room left through it.
 TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestOutAndLeaves) {
   Rig rig;
-  rig.link.with_screen = true;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
   ScriptedScreenRoom& room = rig.link.screen_room;
-  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
-  rig.DecideMenu(kPlayerMatchCreate);
-  rig.Until(RoomListProcess::kInRoom);
   RoomScreen* screen = rig.process().screen();
   ASSERT_NE(screen, nullptr);
   auto frames = [&rig](int n, const scene::MenuInput& in = scene::MenuInput{}) {
@@ -814,11 +818,8 @@ TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestO
 // into the result window.
 TEST(RoomListProcess, ALeaveChosenOverTheBattleLeavesTheRoomOnTheWayBack) {
   Rig rig;
-  rig.link.with_screen = true;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
   ScriptedScreenRoom& room = rig.link.screen_room;
-  ASSERT_TRUE(rig.screen.Start(kPlayerMatchCreate));
-  rig.DecideMenu(kPlayerMatchCreate);
-  rig.Until(RoomListProcess::kInRoom);
   RoomListProcess& list = rig.process();
   RoomPopupInput idle;
   list.StepPopupOverScene("the battle", 1, true, idle);

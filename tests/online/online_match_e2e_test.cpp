@@ -162,6 +162,18 @@ std::unique_ptr<OnlinePlayerRecord> EarlierStanding(uint64_t id, const std::stri
   return own;
 }
 
+// Two accounts, signed in from save folders root/<prefix>0 and 1, keep
+// their earlier standings on the server, named first and second: a member
+// the lobby's scan cannot grade is never linked.
+void GiveTwoAccountsEarlierStandings(const ServerProcess& server, const fs::path& root, const std::string& prefix,
+                                     const char* first, const char* second) {
+  for (int32_t k = 0; k < 2; ++k) {
+    Player p(server, root / (prefix + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? first : second)), kNpOk);
+  }
+}
+
 // The fighters' character-table indices and the winner's side from a
 // game's "--lobby: result: winner 1P, fighters A,B; ..." line.
 bool ReadResult(const std::string& line, int32_t* winner, int32_t chara[2]) {
@@ -466,11 +478,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   VRK_REQUIRE_SERVER(server);
   // Each account has ranking points to be graded by: a member the lobby's
   // scan cannot grade is never linked.
-  for (int32_t k = 0; k < 2; ++k) {
-    Player p(server, root / ("m" + std::to_string(k)));
-    ASSERT_TRUE(p.signed_in);
-    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveTwoAccountsEarlierStandings(server, root, "m", "Host", "Guest"));
   const MenuRun casual = RunRootMenuMatch(server, root, "casual", false, "300");
   const std::string(&outs)[2] = casual.outs;
   const std::string(&scenes)[2] = casual.scenes;
@@ -590,11 +598,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
-  for (int32_t k = 0; k < 2; ++k) {
-    Player p(server, root / ("m" + std::to_string(k)));
-    ASSERT_TRUE(p.signed_in);
-    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveTwoAccountsEarlierStandings(server, root, "m", "Host", "Guest"));
   const MenuRun run = RunRootMenuMatch(
       server, root, "ranked", true, "300",
       "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5     # a direct match\n"
@@ -660,11 +664,7 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
-  for (int32_t k = 0; k < 2; ++k) {
-    Player p(server, root / ("m" + std::to_string(k)));
-    ASSERT_TRUE(p.signed_in);
-    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Host" : "Guest")), kNpOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveTwoAccountsEarlierStandings(server, root, "m", "Host", "Guest"));
   const std::string head = std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
                            "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n";
   const std::string to_panel = "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n";
@@ -761,11 +761,7 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
   ASSERT_FALSE(root.empty());
   ServerProcess server(root / "server");
   VRK_REQUIRE_SERVER(server);
-  for (int32_t k = 0; k < 2; ++k) {
-    Player p(server, root / ("t" + std::to_string(k)));
-    ASSERT_TRUE(p.signed_in);
-    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? "Trainer" : "Searcher")), kNpOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveTwoAccountsEarlierStandings(server, root, "t", "Trainer", "Searcher"));
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   std::string outs[2], scenes[2];
   {
