@@ -404,9 +404,9 @@ int main(int argc, char** argv) {
   std::printf("\nbattle step            %10.2f us\n", step);
   bench::PrintGoal("step + save", step_save, 250.0, "us");
   bench::PrintGoal("load + 8 x (step+save)", rollback, 2500.0, "us");
-  bench::PrintGoal("full-pool step", full_pool, 1000.0, "us");
-  bench::PrintGoal("full-pool 8-frame rollback", full_pool_rollback, 8000.0, "us");
-  bench::PrintGoal("full-pool peer rollback", reporter.Us("BM_PeerRollback8FullPool"), 8000.0, "us");
+  bench::PrintGoal("full-pool step", full_pool, 400.0, "us");
+  bench::PrintGoal("full-pool 8-frame rollback", full_pool_rollback, 4000.0, "us");
+  bench::PrintGoal("full-pool peer rollback", reporter.Us("BM_PeerRollback8FullPool"), 4000.0, "us");
   const double snap_copy = reporter.Us("BM_SnapshotMemcpyFullPool");
   if (snap_copy > 0) {
     bench::PrintGoal("full-pool snapshot / memcpy", reporter.Us("BM_SnapshotSaveLoadFullPool") / snap_copy, 2.0, "x");
