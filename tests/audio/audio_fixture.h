@@ -16,6 +16,7 @@
 #include "audio/sound_device.h"
 #include "audio/sound_fade.h"
 #include "audio/sound_files.h"
+#include "audio/sound_volumes.h"
 #include "core/game_file.h"
 #include "platform/al_sound.h"
 #include "sound_synth.h"
@@ -78,6 +79,10 @@ class SoundTest : public ::testing::Test {
     audio::SeRollback() = audio::SeRollbackState();
     audio::SoundEffectManager().rollback_matching = 0;
     audio::SoundEffectManager().effects_muted = 0;
+    // The applied volumes outlive the device: a test that turned the music
+    // down would leave the next one's music quieter.
+    audio::SetSoundOptionPercents(audio::SoundOptionPercents{});
+    audio::ApplySoundVolumes();
   }
   void TearDown() override {
     audio::StopAndFreeBgm();
