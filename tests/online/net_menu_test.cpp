@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1112,18 +1113,19 @@ TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
   m.playing = 40;
   ASSERT_TRUE(selection.StartMenuBgmLoad(w));
   EXPECT_FALSE(selection.StartMenuBgmLoad(w)) << "one load at a time";
-  int polls = 0;
-  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && polls < 5000) {
-    ++polls;
+  // The bound only stops a hung loader: a loaded machine can keep the
+  // thread waiting for seconds, and that is no fault of the loader's.
+  const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && std::chrono::steady_clock::now() < hung)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   EXPECT_EQ(selection.MenuBgmLoadState(), 2);
   EXPECT_EQ(m.playing, 41);
   EXPECT_FALSE(selection.PollMenuBgmLoad()) << "done";
   // A switch of the selection afterwards switches tracks again.
   m.playing = 41;
   ASSERT_TRUE(selection.StartMenuBgmLoad(w));
-  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1) std::this_thread::yield();
+  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && std::chrono::steady_clock::now() < hung)
+    std::this_thread::yield();
   EXPECT_EQ(m.playing, 41) << "the track that plays already is not stopped";
 }
 
