@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
@@ -14,6 +15,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
+#include "netmenu/net_battle_room.h"
 #include "online/net_battle_setup.h"
 #include "online/net_end_stage.h"
 #include "online/net_overlays.h"
@@ -96,6 +98,8 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
 
 bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   subject_ = BattleSetUpSubject{};
+  picks_[0] = by_side[0];
+  picks_[1] = by_side[1];
   for (int32_t s = 0; s < 2; ++s) {
     subject_.fighters[s] = selection::CharaTable_GetName(by_side[s].chara);
     subject_.colours[s] = by_side[s].colour;
@@ -386,6 +390,25 @@ void MenuOnlineBattle::End(bool played_out) {
   online::NetSession& session = ShellNetSession();
   const bool window_shown = session.IsSeriesAnswerWindowShown();
   LobbyMatch_RecordEnd(storefront::Default(), played_out ? winner_ : -1, chara, kMenuBattlePrefix);
+  // The set as it stands with this match counted in decides whether the
+  // two go on to a player match of their own.
+  last_players_ = FoughtPlayers{};
+  post_match_choice_ = 0;
+  if (played_out) {
+    last_players_.valid = true;
+    last_players_.local_side = side_;
+    last_players_.ids[side_] = storefront::Default().UserId();
+    last_players_.ids[1 - side_] = peer_;
+    last_players_.picks[0] = picks_[0];
+    last_players_.picks[1] = picks_[1];
+    last_players_.rank = rank_;
+    post_match_choice_ = netmenu::PostMatchChoice(ShellStanding().series_wins(), session.series_answer_sent(),
+                                                  session.series_answer_seen());
+    if (post_match_choice_ != 0) {
+      std::printf("online battle: both players ask for a player match\n");
+      std::fflush(stdout);
+    }
+  }
   // The end of the battle takes the series window away once the series
   // stands at two wins (the result just counted in).
   if (online::SeriesLead(ShellStanding().series_wins()) >= online::kSeriesNoticeWins) {
@@ -469,6 +492,8 @@ void MenuOnlineBattle::BackToMenu() {
   std::fflush(stdout);
   back_ = true;
 }
+
+int32_t MenuOnlineBattle::TakePostMatchChoice() { return std::exchange(post_match_choice_, 0); }
 
 MenuOnlineBattle& ShellMenuBattle() {
   static MenuOnlineBattle battle;

@@ -96,6 +96,20 @@ class MenuOnlineBattle {
   // its link lost, 3 the two battles differ, 4 the preparation left.
   int32_t outcome() const { return outcome_; }
 
+  // The last matchmaking battle played out: its sides' players (this
+  // machine's side, both ids and picks by side) and its kind.
+  struct FoughtPlayers {
+    bool valid = false;
+    int32_t local_side = -1;
+    uint64_t ids[2] = {0, 0};
+    MenuMatchPick picks[2];
+    bool rank = false;
+  };
+  const FoughtPlayers& last_players() const { return last_players_; }
+  // What the players chose after the last matchmaking battle
+  // (netmenu::PostMatchChoice), taken once.
+  int32_t TakePostMatchChoice();
+
  private:
   void HoldPads();
   void ReleasePads();
@@ -137,6 +151,9 @@ class MenuOnlineBattle {
   int32_t final_frame_ = 0;
   uint64_t final_checksum_ = 0;
   bool cpu_plays_ = false;
+  MenuMatchPick picks_[2];
+  FoughtPlayers last_players_;
+  int32_t post_match_choice_ = 0;
 };
 
 // The one the shell's exit host and frame loop share.

@@ -140,6 +140,9 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     return true;
   }
   bool PrepareTrainingWait() override { return ShellTraining().Begin(); }
+  // The players' choice after the matchmaking battle the menu comes back
+  // from.
+  int32_t TakePostMatchChoice() override { return ShellMenuBattle().TakePostMatchChoice(); }
   // The room's battle as the room run makes it; its end is reported to the
   // room before the menus take the player back into it.
   bool PrepareRoomBattle() override {

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/menu_online_battle.h"
 #include "app/shell_net_session.h"
 #include "online/game_session_requests.h"
 #include "online/network_layer.h"
 #include "online/network_services.h"
+#include "online/online_player_record.h"
+#include "online/online_standing.h"
 #include "online/online_layer.h"
 #include "online/room_finder.h"
 #include "online/room_layer.h"
@@ -130,6 +133,63 @@ void ShellRoomListLink::StartPendingJoin() {
   tasks_.lobby_connect().Start(1);
   tasks_.StartJoinFlow(online::SessionTasks::kJoinByPlayerSession);
   task_ = kJoining;
+}
+
+bool ShellRoomListLink::BattlePlayers(netmenu::BattleRoomPlayers* out) {
+  const MenuOnlineBattle::FoughtPlayers& fought = ShellMenuBattle().last_players();
+  if (!fought.valid || (fought.local_side != 0 && fought.local_side != 1)) return false;
+  online::SteamSessionManager& sessions = services_.network().layer().sessions();
+  const uint64_t lobby = sessions.GetCurrentLobby();
+  if (lobby == 0) {
+    std::fprintf(stderr, "network menu: the battle's lobby is gone; no room of its players\n");
+    return false;
+  }
+  *out = netmenu::BattleRoomPlayers{};
+  out->local_side = fought.local_side;
+  out->owner = sessions.LobbyGetOwnerId(lobby) == client_.UserId();
+  out->match_kind = 1;
+  out->secondary_kind = fought.rank ? 1 : 0;
+  online::OnlineStanding& standing = ShellStanding();
+  for (int32_t s = 0; s < 2; ++s) {
+    netmenu::BattleRoomPlayer& p = out->players[s];
+    const online::OnlinePlayerRecord& record = s == fought.local_side ? standing.own() : standing.side(s);
+    p.id = fought.ids[s];
+    p.chara = fought.picks[s].chara;
+    p.value_word = fought.picks[s].colour;
+    p.counter_a = static_cast<int64_t>(record.disconnect_count);
+    p.counter_b = static_cast<int64_t>(record.match_count);
+    // The first entry's level is not asked yet: every player is of level 0.
+    p.level = Level();
+  }
+  return true;
+}
+
+void ShellRoomListLink::StartBattleRoom(const netmenu::BattleRoom& room) {
+  result_ = 0;
+  in_room_ = false;
+  online::SteamSessionManager& sessions = services_.network().layer().sessions();
+  lobby_ = sessions.GetCurrentLobby();
+  slots_ = client_.lobbies().GetLobbyMemberLimit(lobby_);
+  if (lobby_ == 0 || slots_ < 2 || slots_ > online::kRoomSlots || !AnnounceSelection(room.owner)) {
+    std::fprintf(stderr, "network menu: the battle's lobby %" PRIu64 " holds no room (%d slots)\n", lobby_, slots_);
+    Done(kRoomRefused);
+    return;
+  }
+  if (room.owner) {
+    if (!services_.room().OpenAsOwner(slots_)) {
+      std::fprintf(stderr, "network menu: the room of lobby %" PRIu64 " does not open\n", lobby_);
+      Done(kRoomRefused);
+      return;
+    }
+    in_room_ = true;
+    std::printf("network menu: hosting the battle's room %" PRIu64 " of %d slots\n", lobby_, slots_);
+    std::fflush(stdout);
+    Done(0);
+    return;
+  }
+  owner_ = room.info.owner.id;
+  frames_ = 0;
+  task_ = kAwaitingOwner;
 }
 
 bool ShellRoomListLink::StepTask() {

@@ -68,6 +68,14 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   void StartSearch(const online::MatchSearchConditions& conditions) override;
   void StartJoin(int32_t index) override;
   void StartPendingJoin() override;
+  // The last matchmaking battle's players (this machine's standing and
+  // the opponent's record as crossed), the session's owner the one who
+  // made the lobby the two met in.
+  bool BattlePlayers(netmenu::BattleRoomPlayers* out) override;
+  // The room over the lobby the battle was fought in: its owner opens it
+  // for the lobby's members, the other asks it for a slot once the owner
+  // is in the session, as a picked room's join does.
+  void StartBattleRoom(const netmenu::BattleRoom& room) override;
   bool StepTask() override;
   int32_t TaskResult() override { return result_; }
   std::vector<netmenu::RoomListEntry> Rooms() override;

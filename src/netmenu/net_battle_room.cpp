@@ -1,5 +1,7 @@
 #include "netmenu/net_battle_room.h"
 
+#include <algorithm>
+
 namespace netmenu {
 
 bool RoomWarningFlag(int64_t a, int64_t b) {
@@ -10,6 +12,11 @@ bool RoomWarningFlag(int64_t a, int64_t b) {
 
 int32_t BattleRoomKind(int32_t match_kind, int32_t secondary_kind) {
   return match_kind == 2 || (match_kind == 0 && secondary_kind == 2) ? 2 : 1;
+}
+
+int32_t PostMatchChoice(const int32_t series_wins[2], bool asked, bool peer_asked) {
+  const int32_t lead = std::max(std::max(series_wins[0], series_wins[1]), 0);
+  return lead >= kPostMatchSetWins && asked && peer_asked ? kPostMatchPlayerMatch : 0;
 }
 
 namespace {

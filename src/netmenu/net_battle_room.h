@@ -54,6 +54,27 @@ struct BattleRoom {
   online::CNetRoomSettings settings;
 };
 
+// The battle just played as the room is built from it: its two players
+// by side, the local side, whether the local member owns the battle's
+// session (the one who made it) and the match kind words.
+struct BattleRoomPlayers {
+  BattleRoomPlayer players[2];
+  int32_t local_side = 0;
+  bool owner = false;
+  int32_t match_kind = 0;
+  int32_t secondary_kind = 0;
+};
+
+// What the player chose after an online matchmaking battle, which the
+// network menu reads as it comes back: 2 a player match with the same
+// opponent (the room of the two), 0 nothing (the lobby goes on). A player
+// match is chosen once a side of the running set has won two of its
+// matches and both players asked for it (held their buttons over the
+// battle, each side's answer sent and the other's come).
+inline constexpr int32_t kPostMatchPlayerMatch = 2;
+inline constexpr int32_t kPostMatchSetWins = 2;
+int32_t PostMatchChoice(const int32_t series_wins[2], bool asked, bool peer_asked);
+
 // The room of the battle just played: players by side, the local side,
 // whether the local member owns the room, the match kind words and the
 // network version.

@@ -57,6 +57,10 @@ bool PlayerMatchScreen::Start(int32_t mode) {
   if (room_list_ != nullptr &&
       (mode == kPlayerMatchCreate || mode == kPlayerMatchSearch || mode == kPlayerMatchJoinPending)) {
     room_list_->Start(mode);
+  } else if (room_list_ != nullptr && mode == kPlayerMatchRefused) {
+    room_list_->StartRefused();
+  } else if (room_list_ != nullptr && mode == kPlayerMatchBattleRoom) {
+    room_list_->BeginBattleRoom();
   } else if (room_list_ != nullptr && mode == kPlayerMatchReturn) {
     // Back from a room's battle: into the room when it still stands.
     room_list_->ReturnFromBattle(room_list_->InRoom() ? 0 : 8);

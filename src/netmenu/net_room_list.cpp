@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gfx/draw_list.h"
+#include "gfx/language_font.h"
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_player_match_steps.h"
 #include "netmenu/net_ranking_board.h"
@@ -365,12 +366,22 @@ int32_t RoomListProcess::FailureMessage(int32_t kind) {
   }
 }
 
+int32_t RoomListProcess::SystemMessageOf(int32_t kind) {
+  switch (kind) {
+    case 17: return 0;
+    case 18:
+    case 19: return 3;
+    default: return -1;
+  }
+}
+
 int32_t RoomListProcess::JoinFailureKind(int32_t code) {
   switch (code) {
     case -999: return 8;
     case -998: return 9;
     case -997: return 10;
     case -996: return 11;
+    case -989: return 18;
     default: return code >= -994 && code <= -990 ? 20 : 6;
   }
 }
@@ -384,6 +395,7 @@ int32_t RoomListProcess::RoomFailureKind(int32_t code) {
     case online::kRoomErrorRefused: return 27;
     case online::kRoomErrorConflict: return 28;
     case online::kRoomErrorRemoved: return 14;
+    case kRoomErrorServiceLost: return 17;
     default: return 12;
   }
 }
@@ -422,6 +434,51 @@ void RoomListProcess::Start(int32_t mode) {
     search_.Begin();
     state_ = kSearchFlow;
   }
+}
+
+void RoomListProcess::StartRefused() {
+  mode_ = kPlayerMatchSearch;
+  result_ = 0;
+  failure_kind_ = 0;
+  abort_ = false;
+  owner_ = false;
+  closing_create_ = false;
+  said_phase_ = said_members_ = 0;
+  activity_ = kRefusedEntry;
+  Say("the entry was refused");
+  Fail(32);
+}
+
+void RoomListProcess::BeginBattleRoom() {
+  mode_ = kPlayerMatchBattleRoom;
+  result_ = 0;
+  failure_kind_ = 0;
+  abort_ = false;
+  owner_ = false;
+  closing_create_ = false;
+  said_phase_ = said_members_ = 0;
+  room_name_.clear();
+  BattleRoomPlayers battle;
+  if (!link_.BattlePlayers(&battle)) {
+    std::fprintf(stderr, "network menu: no online battle's players to make a room of\n");
+    activity_ = kMustEnd;
+    Fail(2);
+    return;
+  }
+  const BattleRoom room = MakeBattleRoom(battle.players, battle.local_side, battle.owner, battle.match_kind,
+                                         battle.secondary_kind, link_.Version());
+  owner_ = room.owner;
+  // A leave goes where a made room's or a found room's would.
+  activity_ = owner_ ? kMaking : kFinding;
+  // The owner counts the room's sets by the create menu's plain rules.
+  for (int32_t r = 0; r < kRoomKeyValues; ++r) made_values_[r] = r < kCreateRows ? CreateRowSpec(r).default_index : 0;
+  std::printf("network menu: the room of the battle's two players, %s, owner %016llx, kind %d\n",
+              owner_ ? "its owner" : "a guest", static_cast<unsigned long long>(room.info.owner.id),
+              static_cast<int>(room.kind));
+  std::fflush(stdout);
+  link_.StartBattleRoom(room);
+  frames_ = 0;
+  state_ = kEnteringBattleRoom;
 }
 
 void RoomListProcess::Finish(int32_t result) {
@@ -617,16 +674,43 @@ void RoomListProcess::Fail(int32_t kind) {
     case 20: break;
     case 22: case 23: case 24: case 25: case 26: case 27: case 28: break;
     case 32: break;
+    // The service's own words: the player goes back to the menu it came
+    // from, as after a refusal.
+    case 17: case 18: activity_ = kServiceFailure; break;
     default: activity_ = kMustEnd; break;
   }
-  const int32_t message = FailureMessage(kind);
-  std::printf("network menu: the room list failed (kind %d), message %d\n", kind, message);
-  std::fflush(stdout);
-  dialog_.Close();
-  dialog_.Open(message, kDialogLayer, 0);
+  OpenFailureMessage(kind);
   CloseScreen();
   link_.Leave();
   state_ = kFailure;
+}
+
+void RoomListProcess::OpenFailureMessage(int32_t kind) {
+  dialog_.Close();
+  const int32_t system = SystemMessageOf(kind);
+  if (system < 0) {
+    const int32_t message = FailureMessage(kind);
+    std::printf("network menu: the room list failed (kind %d), message %d\n", kind, message);
+    std::fflush(stdout);
+    dialog_.Open(message, kDialogLayer, 0);
+    return;
+  }
+  int32_t shown = system;
+  const char* text = gfx::GetSystemMessage(shown);
+  if (text == nullptr) text = gfx::GetSystemMessage(shown = 0);
+  if (text == nullptr) {
+    // Without the service's words the player still reads that the room
+    // failed, in the dialog table's words for a failure it cannot name.
+    std::fprintf(stderr, "network menu: System/str_jp/SystemMessage.csv has no message %d; message %d instead\n",
+                 system, FailureMessage(12));
+    std::printf("network menu: the room list failed (kind %d), message %d\n", kind, FailureMessage(12));
+    std::fflush(stdout);
+    dialog_.Open(FailureMessage(12), kDialogLayer, 0);
+    return;
+  }
+  std::printf("network menu: the room list failed (kind %d), system message %d\n", kind, shown);
+  std::fflush(stdout);
+  dialog_.OpenCustom(online::eDlgType_Ok, text, kSystemMessageKeys, 0, 0, kDialogLayer);
 }
 
 // Leaves what was begun and, once nothing runs, goes back to the menu the
@@ -717,6 +801,17 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       }
     }
     case kJoinHandshake: StepJoinHandshake(); return true;
+    case kEnteringBattleRoom: {
+      if (link_.StepTask()) return true;
+      const int32_t code = link_.TaskResult();
+      if (code != 0) {
+        const int32_t room_error = link_.RoomError();
+        Fail(room_error != 0 ? RoomFailureKind(room_error) : owner_ ? 3 : JoinFailureKind(code));
+        return true;
+      }
+      EnterRoom(owner_);
+      return true;
+    }
     case kJoining: {
       dialog_.Tick();
       if (CheckCancel(input)) return true;
@@ -788,6 +883,14 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         case kMaking: activity_ = kNothing; Start(kPlayerMatchCreate); return true;
         case kFinding: activity_ = kNothing; Start(kPlayerMatchSearch); return true;
         case kMustEnd: Finish(kFailedOut); return false;
+        case kServiceFailure:
+          activity_ = kNothing;
+          if (mode_ == kPlayerMatchCreate || mode_ == kPlayerMatchSearch) {
+            Start(mode_);
+            return true;
+          }
+          Cancel();
+          return false;
         default: Cancel(); return false;
       }
     case kFailure:

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_battle_room.h"
 #include "netmenu/net_menu_panel.h"
 #include "netmenu/net_mode_switch.h"
 #include "netmenu/net_result_window.h"
@@ -119,6 +120,13 @@ class RoomListLink {
   // The lobby chosen from outside the game (an invitation, "+connect_lobby")
   // joined and its owner asked for a slot, as a picked room is.
   virtual void StartPendingJoin() = 0;
+  // The online battle just played, its two players and who owns its
+  // session: false when no battle's players are known.
+  virtual bool BattlePlayers(BattleRoomPlayers* out) = 0;
+  // The room of that battle entered over its session, as its owner (it
+  // opens the room) or as the owner's guest (it asks the owner for a
+  // slot).
+  virtual void StartBattleRoom(const BattleRoom& room) = 0;
   virtual bool StepTask() = 0;
   virtual int32_t TaskResult() = 0;
   // The rooms the last search found, the player's own left out.
@@ -217,6 +225,8 @@ class RoomListProcess {
     kCreating = 10,
     kSearching = 13,
     kJoining = 15,
+    // Entering the room of the battle just played.
+    kEnteringBattleRoom = 17,
     kInRoom = 18,
     kList = 19,
     // A room picked: the list waits for the result screen to say it has
@@ -228,8 +238,17 @@ class RoomListProcess {
     // Back from a battle: the result window is up.
     kResultWindow = 30,
   };
-  // What the player was doing: where a leave returns to.
-  enum Activity : int32_t { kNothing = 0, kMaking = 1, kFinding = 2, kMustEnd = 5 };
+  // What the player was doing: where a leave returns to (a refused entry
+  // ends the list backed out; a failure the service said in its own
+  // words opens the menu the player came from again).
+  enum Activity : int32_t {
+    kNothing = 0,
+    kMaking = 1,
+    kFinding = 2,
+    kRefusedEntry = 4,
+    kMustEnd = 5,
+    kServiceFailure = 6,
+  };
   // The results once finished: 1 backed out, 2 ended after a failure, 5
   // the room ended, 7 the room's battle is due (the flow launches it and
   // comes back through ReturnFromBattle).
@@ -258,6 +277,14 @@ class RoomListProcess {
   // Mode 0 the search menu, 1 the create menu, 3 the lobby chosen from
   // outside the game (its leave goes back to the root menu).
   void Start(int32_t mode);
+  // An entry the player was refused: its message (170), then the list
+  // ends backed out once it has been answered.
+  void StartRefused();
+  // The room of the online battle just played, built from its two
+  // players and entered over its session: the one who made the session
+  // owns it, the other joins it. A leave or a failure goes back to the
+  // create menu (the owner) or the search menu.
+  void BeginBattleRoom();
   // Back from a room's battle, by the way it came back: 0 into the room
   // (the result window first), 1 to 3 the battle's network, storefront or
   // session lost (messages 68, 67, 69), 8, 9 and 20 out of the room; any
@@ -303,14 +330,22 @@ class RoomListProcess {
   // The message of a failure kind (the table of failures: 1 the search
   // refused, 3 the room not made, 5 the search failed, 6 the join failed,
   // 8 to 11 the join's refusals, 20 the room's version, 14 and 22 to 28
-  // the room's own errors, 2 anything else).
+  // the room's own errors, 32 a refused entry, 2 anything else). Kinds 17
+  // to 19 say the service's own words instead (SystemMessageOf).
   static int32_t FailureMessage(int32_t kind);
+  // The system message a failure kind shows (17: 0, the connection lost;
+  // 18 and 19: 3, the room full), -1 for a kind of the dialog table's.
+  static int32_t SystemMessageOf(int32_t kind);
   // The failure kind of a join's failure code.
   static int32_t JoinFailureKind(int32_t code);
   // The failure kind of the room's error code (a room that refused the
-  // player, lost its owner, took the player out ...): 12 for a code the
-  // list does not know.
+  // player, lost its owner, took the player out, lost the service ...): 12
+  // for a code the list does not know.
   static int32_t RoomFailureKind(int32_t code);
+  // A room's error when the service behind it went.
+  static constexpr int32_t kRoomErrorServiceLost = -993;
+  // The shared dialog's key guide for the service's own words.
+  static constexpr int32_t kSystemMessageKeys = 4;
 
  private:
   void StartCreate();
@@ -340,6 +375,10 @@ class RoomListProcess {
   // begun is left. True when it acted.
   bool CheckCancel(const scene::MenuInput& input);
   void Say(const char* what);
+  // The failure's words in the shared dialog: the dialog table's message,
+  // or the service's own (the first system message when the one asked for
+  // is missing; message 40 when the game has none).
+  void OpenFailureMessage(int32_t kind);
   // The result window's first line: the room's battle kept as a replay.
   void KeepReplay();
 

@@ -147,7 +147,9 @@ void NetworkMenu::StartEntry() {
       return;
     case 8: OpenBoard(kMenuRankingBoard, 0); return;
     case 9: OpenReplayMenu(); return;
-    case 10:
+    // The tournament: the two players of the battle just played go on in
+    // a room of their own.
+    case 10: StartRoomProcess(kPlayerMatchBattleRoom); return;
     case 11: StartRoomProcess(2); return;
     case 12: StartRoomProcess(0); return;
     case 13: ReturnToTopMenu(false); return;

@@ -89,8 +89,17 @@ inline constexpr int32_t kNetScreenCount = 5;
 
 // The room process's arguments, the player-match screen's modes (2: back
 // into the room list after a room's battle; 3: into the lobby an
-// invitation or the command line chose).
-enum : int32_t { kPlayerMatchSearch = 0, kPlayerMatchCreate = 1, kPlayerMatchReturn = 2, kPlayerMatchJoinPending = 3 };
+// invitation or the command line chose; 4: an entry the player was
+// refused; 5: into the room of the online battle just played, its two
+// players).
+enum : int32_t {
+  kPlayerMatchSearch = 0,
+  kPlayerMatchCreate = 1,
+  kPlayerMatchReturn = 2,
+  kPlayerMatchJoinPending = 3,
+  kPlayerMatchRefused = 4,
+  kPlayerMatchBattleRoom = 5,
+};
 
 // The top menu and the online screens, each stepped once a frame while it
 // runs and drawn after the step.

@@ -396,6 +396,7 @@ void NetworkMenuScene::Begin() {
   // its entry in the scene words (a battle's or a replay's way back).
   NetMenuEntryWords words;
   if (owned_) words.replay_menu_exit_kind = owned_->sub_screens.replay_menu_exit_kind();
+  words.post_match_choice = exit_host_.TakePostMatchChoice();
   NetMenuEntryChoice choice = PickNetworkMenuEntry(words);
   if (!choice.enter) {
     // A battle of no known kind leaves nothing to return to: rather than

@@ -77,6 +77,10 @@ class NetMenuExitHost {
   // search): its fighters and mode set, the wait for the match begun;
   // false, said why, when it cannot be made.
   virtual bool PrepareTrainingWait() = 0;
+  // What the player chose after the online battle the menu comes back
+  // from (kPostMatchPlayerMatch: a player match with the same opponent,
+  // the tournament entry; 0 none), taken once: the next visit reads 0.
+  virtual int32_t TakePostMatchChoice() = 0;
 };
 
 // The entry kind the menu comes back with after an exit's battle or

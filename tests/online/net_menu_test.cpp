@@ -11,11 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cards/net_board_card.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
+#include "netmenu/net_battle_room.h"
 #include "netmenu/net_menu_records.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_menu_worker.h"
@@ -214,6 +216,8 @@ struct RecordingExitHost : NetMenuExitHost {
     ++room_battles;
     return room_battle_ok;
   }
+  int32_t TakePostMatchChoice() override { return std::exchange(post_match_choice, 0); }
+  int32_t post_match_choice = 0;
   int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_battles = 0;
   bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true, room_battle_ok = true;
   online::NetBattleHandOver handover = [] {
@@ -492,6 +496,38 @@ TEST(NetworkMenu, ReturnWithAPendingRoomStartsTheRoomProcessInRootMode) {
   EXPECT_EQ(r.screens.started.back(), (std::pair<NetScreen, int32_t>{NetScreen::kRoomProcess, 2}));
 }
 
+// Back from a matchmaking battle after which both players asked for a
+// player match, the scene enters the tournament (kind 10): the room
+// process starts in the room of the battle's two players; the choice is
+// taken once, so the next visit is the lobby's way back again.
+TEST(NetworkMenuScene, APlayerMatchChosenAfterTheBattleEntersTheRoomOfItsTwoPlayers) {
+  for (const int32_t choice : {kPostMatchPlayerMatch, 0}) {
+    Rig r;
+    RecordingExitHost host;
+    host.post_match_choice = choice;
+    NetworkMenuScene scene_object(r.menu, r.worker, host);
+    core::SceneEntryCode = 1;
+    scene::PrevSceneNo = scene::scene_no::kBattle;
+    scene::g_SceneWords.net_menu_entry_kind = 2;
+    for (int i = 0; i < 600 && r.menu.state().state != kMenuRoomProcess && r.menu.state().state != kMenuLobby; ++i) {
+      scene_object.Step(r.input);
+      if (r.menu.state().state == kMenuLoading) WaitFinished(r.worker);
+    }
+    EXPECT_EQ(host.post_match_choice, 0) << "taken";
+    ASSERT_FALSE(r.screens.started.empty()) << choice;
+    if (choice == kPostMatchPlayerMatch) {
+      EXPECT_EQ(r.menu.state().entryKind, 10);
+      EXPECT_EQ(r.menu.state().state, kMenuRoomProcess);
+      EXPECT_EQ(r.screens.started.back(),
+                (std::pair<NetScreen, int32_t>{NetScreen::kRoomProcess, kPlayerMatchBattleRoom}));
+    } else {
+      EXPECT_EQ(r.menu.state().entryKind, 2);
+      EXPECT_EQ(r.screens.started.back().first, NetScreen::kLobby);
+    }
+    scene::g_SceneWords.net_menu_entry_kind = 0;
+  }
+}
+
 TEST(NetworkMenu, AFailedUploadShowsItsMessageAndEndsTheFlow) {
   Rig r;
   r.online.upload_result = -1;
@@ -552,6 +588,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
     bool PrepareReplay(int32_t) override { return false; }
     bool PrepareTrainingWait() override { return false; }
     bool PrepareRoomBattle() override { return false; }
+    int32_t TakePostMatchChoice() override { return 0; }
   } host;
   Rig s;
   NetworkMenuScene scene_object(s.menu, s.worker, host);

@@ -52,6 +52,8 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     void StartSearch(const online::MatchSearchConditions&) override {}
     void StartJoin(int32_t) override {}
     void StartPendingJoin() override {}
+    bool BattlePlayers(BattleRoomPlayers*) override { return false; }
+    void StartBattleRoom(const BattleRoom&) override {}
     bool StepTask() override { return false; }
     int32_t TaskResult() override { return 0; }
     std::vector<RoomListEntry> Rooms() override { return {}; }

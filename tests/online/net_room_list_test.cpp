@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/language_font.h"
 #include "netmenu/net_battle_room.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_ranking_board.h"
@@ -93,6 +94,15 @@ struct ScriptedRooms : RoomListLink {
     Begin("join");
   }
   void StartPendingJoin() override { Begin("pending join"); }
+  bool BattlePlayers(BattleRoomPlayers* out) override {
+    if (!has_battle) return false;
+    *out = battle;
+    return true;
+  }
+  void StartBattleRoom(const BattleRoom& room) override {
+    battle_room = room;
+    Begin("battle room");
+  }
   bool StepTask() override { return running && --left > 0; }
   int32_t TaskResult() override {
     running = false;
@@ -133,6 +143,9 @@ struct ScriptedRooms : RoomListLink {
           room_error = 0;
   bool with_screen = false;
   ScriptedScreenRoom screen_room;
+  bool has_battle = false;
+  BattleRoomPlayers battle;
+  BattleRoom battle_room;
 };
 
 scene::MenuInput Pad(uint8_t direction, bool decide = false, bool cancel = false) {
@@ -600,6 +613,94 @@ TEST(RoomListProcess, ARoomsOwnErrorShowsItsWordsAndGoesBackToTheMenuOrEnds) {
   }
 }
 
+TEST(RoomListProcess, ARefusedEntrySaysSoAndEndsBackedOutOnceAnswered) {
+  Rig rig;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchRefused));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kFailure) << "no menu comes first";
+  EXPECT_EQ(rig.online.dialog.current_message(), 170);
+  EXPECT_EQ(rig.process().failure_kind(), 32);
+  EXPECT_TRUE(rig.link.tasks.empty());
+  // The message stays until it is answered.
+  for (int i = 0; i < 100; ++i) rig.screen.Step(scene::MenuInput{});
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kFailure);
+  rig.AnswerDialog();
+  rig.Until(RoomListProcess::kFinished);
+  EXPECT_EQ(rig.process().result(), RoomListProcess::kBackedOut);
+  EXPECT_EQ(rig.screen.result(), 2) << "backed out, not a failure";
+  EXPECT_TRUE(rig.link.tasks.empty()) << "no menu or search opened after it";
+}
+
+// The failures the service tells in its own words show the system
+// message in the shared dialog, and the player goes back to the menu it
+// came from; without the service's words the dialog table's words for a
+// failure it cannot name.
+TEST(RoomListProcess, TheServicesOwnFailuresSayItsWordsAndGoBackToTheMenu) {
+  ASSERT_TRUE(gfx::LoadSystemMessages());
+  ASSERT_NE(gfx::GetSystemMessage(0), nullptr);
+  ASSERT_NE(gfx::GetSystemMessage(3), nullptr);
+  const std::string lost = gfx::GetSystemMessage(0);
+  const std::string full = gfx::GetSystemMessage(3);
+  EXPECT_NE(lost, full);
+  struct Case {
+    const char* name;
+    bool in_room;  // else the join fails with the code
+    int32_t code;
+    std::string words;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"the join finds the room full", false, -989, full, 18},
+      {"the room loses the service", true, RoomListProcess::kRoomErrorServiceLost, lost, 17},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch)) << c.name;
+    rig.DecideMenu(kPlayerMatchSearch);
+    rig.Until(RoomListProcess::kList);
+    rig.screen.Step(Pad(0, true));
+    if (c.in_room) {
+      rig.Until(RoomListProcess::kInRoom);
+      rig.link.phase = online::kRoomPhaseFailed;
+      rig.link.room_error = c.code;
+    } else {
+      rig.link.result = c.code;
+    }
+    rig.Until(RoomListProcess::kFailure);
+    EXPECT_EQ(rig.process().failure_kind(), c.kind) << c.name;
+    EXPECT_EQ(rig.online.dialog.current_message(), online::kNetDialogCustomMessage) << c.name;
+    const scene::CSceneMessageDlg* w = rig.online.dialog.window();
+    ASSERT_NE(w, nullptr) << c.name;
+    ASSERT_GE(w->MessageLineCount(), 1) << c.name;
+    ASSERT_NE(w->lines.At(0)->GetText(), nullptr) << c.name;
+    EXPECT_EQ(std::string(w->lines.At(0)->GetText()), c.words) << c.name;
+    EXPECT_EQ(rig.link.leaves, 1) << c.name;
+    rig.AnswerDialog();
+    rig.link.result = 0;
+    rig.link.phase = online::kRoomPhaseIdle;
+    rig.link.room_error = 0;
+    rig.Until(RoomListProcess::kSearchFlow);
+  }
+  EXPECT_EQ(RoomListProcess::SystemMessageOf(19), 3);
+  EXPECT_EQ(RoomListProcess::SystemMessageOf(12), -1);
+
+  // Without the service's words the dialog table's message 40 says the
+  // room failed.
+  gfx::ReleaseSystemMessages();
+  {
+    Rig rig;
+    rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+    rig.DecideMenu(kPlayerMatchSearch);
+    rig.Until(RoomListProcess::kList);
+    rig.screen.Step(Pad(0, true));
+    rig.link.result = -989;
+    rig.Until(RoomListProcess::kFailure);
+    EXPECT_EQ(rig.online.dialog.current_message(), 40);
+  }
+  ASSERT_TRUE(gfx::LoadSystemMessages());
+}
+
 TEST(RoomListProcess, CancelDuringAWaitLeavesWhatWasBegunAndReopensTheMenu) {
   struct Case {
     const char* name;
@@ -894,6 +995,87 @@ TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {
 }
 
 // ---- the room after an online battle
+
+// The two players of the battle just played: the one who made its
+// session owns the room, built from its own player on its machine and
+// from the opponent on the other's, so that both enter the same room; a
+// leave goes back to the create menu (the owner) or the search menu.
+TEST(RoomListProcess, TheBattlesTwoPlayersGoOnInTheRoomOfTheSessionsMaker) {
+  for (const bool owner : {true, false}) {
+    Rig rig;
+    rig.link.has_battle = true;
+    rig.link.battle.local_side = owner ? 1 : 0;
+    rig.link.battle.owner = owner;
+    rig.link.battle.match_kind = 1;
+    rig.link.battle.players[0].id = 0xA0;
+    rig.link.battle.players[0].chara = 3;
+    rig.link.battle.players[1].id = 0xB1;
+    rig.link.battle.players[1].chara = 5;
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchBattleRoom)) << owner;
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kEnteringBattleRoom) << "no menu comes first";
+    EXPECT_EQ(rig.link.tasks, (std::vector<std::string>{"battle room"}));
+    EXPECT_EQ(rig.link.battle_room.owner, owner);
+    EXPECT_EQ(rig.link.battle_room.info.owner.id, 0xB1u) << "side 1 made the session on both machines";
+    EXPECT_EQ(rig.link.battle_room.info.slots[0], 5);
+    EXPECT_EQ(rig.link.battle_room.info.slots[1], 3);
+    EXPECT_EQ(rig.link.battle_room.kind, 1);
+    rig.Until(RoomListProcess::kInRoom);
+    EXPECT_EQ(rig.process().owner(), owner);
+    rig.screen.Step(Pad(0, false, true));
+    EXPECT_EQ(rig.link.leaves, 1);
+    rig.Until(owner ? RoomListProcess::kCreateFlow : RoomListProcess::kSearchFlow);
+  }
+}
+
+TEST(RoomListProcess, ABattleRoomWithoutPlayersOrThatIsRefusedSaysSo) {
+  {
+    Rig rig;
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchBattleRoom));
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kFailure);
+    EXPECT_EQ(rig.online.dialog.current_message(), 31);
+    EXPECT_TRUE(rig.link.tasks.empty());
+    rig.AnswerDialog();
+    rig.Until(RoomListProcess::kFinished);
+    EXPECT_EQ(rig.process().result(), RoomListProcess::kFailedOut);
+  }
+  struct Case {
+    const char* name;
+    bool owner;
+    int32_t code, room_error, message;
+  };
+  const Case cases[] = {
+      {"the owner's room does not open", true, -1, 0, 32},
+      {"the owner refuses the guest", false, -1, online::kRoomErrorRefused, 61},
+      {"the guest's join fails", false, -1, 0, 35},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.has_battle = true;
+    rig.link.battle.owner = c.owner;
+    rig.link.result = c.code;
+    rig.link.room_error = c.room_error;
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchBattleRoom)) << c.name;
+    rig.Until(RoomListProcess::kFailure);
+    EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.name;
+    EXPECT_EQ(rig.link.leaves, 1) << c.name;
+  }
+}
+
+TEST(BattleRoom, APlayerMatchIsChosenOnceTheSetStandsAtTwoAndBothAsked) {
+  struct Case {
+    int32_t wins[2];
+    bool asked, peer_asked;
+    int32_t choice;
+  };
+  const Case cases[] = {
+      {{2, 0}, true, true, kPostMatchPlayerMatch}, {{0, 3}, true, true, kPostMatchPlayerMatch},
+      {{1, 1}, true, true, 0},                     {{2, 0}, false, true, 0},
+      {{2, 0}, true, false, 0},                    {{-5, 1}, true, true, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PostMatchChoice(c.wins, c.asked, c.peer_asked), c.choice)
+        << c.wins[0] << "-" << c.wins[1] << " " << c.asked << c.peer_asked;
+}
 
 TEST(BattleRoom, ThePlayersWarningFlagWeighsItsFirstCounterAgainstItsSecond) {
   struct Case {
