@@ -348,7 +348,7 @@ int RunGameFrame() {
       GetPadJoinCheck().Update();
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
-      if (UpdateScene(frame.KeepRunning) != 1) frame.KeepRunning = 0;
+      if (ScreensDispatcher().Update(frame.KeepRunning) != 1) frame.KeepRunning = 0;
       // The display page's window changes go where Alt+Enter's go: the
       // window applies them between frames.
       if (int32_t request[4]; options::COptionCS::TakeDisplayRequest(request)) SetPendingDisplayRequest(request);

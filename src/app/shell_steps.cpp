@@ -172,6 +172,20 @@ using namespace scene;
 using namespace battle;
 
 namespace app {
+
+// The screens' context and the session record in it: made once, for the
+// whole run.
+scene::SceneContext& ScreensContext() {
+  static scene::GameSession session;
+  static battle_view::SceneSideTimers side_timers;
+  static menus::SceneFlow flow;
+  static screens::SystemScreens system_screens;
+  static scene::SceneContext context{session,     save::SceneSaveProvider(), online::SceneSessionProvider(),
+                                     side_timers, flow,                      system_screens,
+                                     audio::SoundEffectManager()};
+  return context;
+}
+
 namespace {
 
 void Step(const char* name) { core::TraceStep(name); }
@@ -195,7 +209,7 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   void ReleaseFighters() override { ReleaseLoadedFighters(); }
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
   void ReleaseCharaSelect() override { CharaSelectRelease(); }
-  void StopVoiceLoader() override { SceneSystemScreens().AsyncSoundLoader_Stop(); }
+  void StopVoiceLoader() override { ScreensContext().system_screens.AsyncSoundLoader_Stop(); }
   scene::SceneChange NetworkHandOver() override { return ShellTraining().HandOver(); }
 };
 
@@ -215,15 +229,6 @@ class ShellWakeupHost : public menus::WakeupSceneHost {
     options::COptionCS::ApplySettings();
   }
 };
-
-// The screens' context and the session record in it: made once, for the
-// whole run.
-scene::SceneContext& ScreensContext() {
-  static scene::GameSession session;
-  static scene::SceneContext context{session, save::SceneSaveProvider(), online::SceneSessionProvider(),
-                                     audio::SoundEffectManager()};
-  return context;
-}
 
 // The replay screens answer to the pad that chose them on the main menu,
 // name characters from the select's table and set a playback up as the
@@ -260,15 +265,20 @@ menus::MainMenuScene& MainMenuObject() {
 // game closes on them.
 gallery::CGalleryScene& GalleryObject() {
   static gallery::CGallerySoundPlayer sound_player;
-  static gallery::CGalleryScene gallery(sound_player);
+  static gallery::CGalleryScene gallery(ScreensContext().online, sound_player);
   return gallery;
 }
 ranking::CScene_Ranking& RankingObject() {
-  static ranking::CScene_Ranking rankings;
+  static ranking::CScene_Ranking rankings(ScreensContext().online);
   return rankings;
 }
 
 }  // namespace
+
+scene::SceneDispatcher& ScreensDispatcher() {
+  static scene::SceneDispatcher dispatcher(ScreensContext());
+  return dispatcher;
+}
 
 // The pausing player belongs to the battle's mode flow and the menu pad to
 // the main menu; neither is built, so both read player 1's pad.
@@ -348,16 +358,6 @@ void StartSoundDevice() {
 void InitDrawingFontsAndScenes() {
   Step("InitDrawingFontsAndScenes");
   // The scenes built so far, and the first scene: start-up with code 1.
-  SceneProviders providers;
-  providers.save = &save::SceneSaveProvider();
-  providers.session = &online::SceneSessionProvider();
-  static battle_view::SceneSideTimers side_timers;
-  providers.side_timers = &side_timers;
-  static menus::SceneFlow flow;
-  providers.flow = &flow;
-  static screens::SystemScreens system_screens;
-  providers.system_screens = &system_screens;
-  SetSceneProviders(providers);
   online::SetNetMemberSource(&netlobby::NetLobby());
   // The network services and their channel 0, for the online menus and the
   // frame's connection update.
@@ -370,12 +370,12 @@ void InitDrawingFontsAndScenes() {
   static ShellWakeupHost wakeup_host;
   static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host);
   RegisterScene(scene_no::kStartUp, wakeup.get());
-  static menus::BootSequenceSceneObject boot_sequence;
+  static menus::BootSequenceSceneObject boot_sequence(ScreensContext().online);
   RegisterScene(scene_no::kBootSequence, &boot_sequence);
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   static ShellTitleReturnHost title_return_host;
-  static menus::TitleSceneObject title(title_return_host);
+  static menus::TitleSceneObject title(ScreensContext().online, title_return_host);
   RegisterScene(scene_no::kTitle, &title);
   // The arcade menu (scene 6) shows the active player's plate; the win demo
   // (scene 12) goes back to the character select and shows the side
@@ -390,10 +390,10 @@ void InitDrawingFontsAndScenes() {
   // The lesson menus choose their stage and music on the select's panel.
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
-      menus::FrameworkHosts{arcade_plates, win_demo_select, win_demo_panels, lesson_selection, lesson_stage_panel});
+      menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection, lesson_stage_panel});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
-  static talk::TalkScene talk_scene;
+  static talk::TalkScene talk_scene(ScreensContext().online);
   // A talk (and the VS screen below) steps the connect dialog that took
   // the player online while it is up.
   static ConnectWatchedScene watched_talk(talk_scene, ShellConnectWatch());
@@ -427,12 +427,12 @@ void InitDrawingFontsAndScenes() {
   });
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
-  static vs_screen::BattlePrepScene battle_preparation(lesson_battle_start);
+  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start);
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
-  static vs_screen::DemoVsScene demo_vs_screen;
+  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online);
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
@@ -447,7 +447,7 @@ void InitDrawingFontsAndScenes() {
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.
   static battle_view::DispatcherSceneHost scene_host(
-      [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }, &netmenu::BattleNetMenuView);
+      ScreensContext().online, [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }, &netmenu::BattleNetMenuView);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
   // The computer player, beside the CPU block of the battle state image.
   static cpu::CpuController cpu_host;
@@ -464,7 +464,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kReplayViewer, replay_viewer.get());
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.
-  static customize::CCustomizeScene customize_scene;
+  static customize::CCustomizeScene customize_scene(ScreensContext().online);
   RegisterScene(scene_no::kCustomize, &customize_scene);
   customize::UseLocalColourTables();
   // The options: their list and pages.
@@ -635,7 +635,7 @@ void ReleaseGameSystems() {
     GalleryObject().Release();
     RankingObject().Reset();
   }
-  menus::ReleaseAllSceneResources();
+  menus::ReleaseAllSceneResources(ScreensContext().system_screens);
   {
     // A talk still running goes with the scenes: its companion script while
     // the script machine is there, its picture while the device is.

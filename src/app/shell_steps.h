@@ -10,7 +10,11 @@
 
 #include <cstdint>
 
-namespace scene { struct KeyGuideInputs; }
+namespace scene {
+struct KeyGuideInputs;
+struct SceneContext;
+class SceneDispatcher;
+}
 
 namespace app {
 
@@ -27,6 +31,11 @@ void CreatePerFrameDrawList();     // shaders, lists, fonts; the device goes to 
 void LoadGameDataTables();         // the second-stage tables (start-up scene's loader)
 
 // ---- The frame and the window ----
+// The screens' context of the run: its session record and the providers
+// above the scene framework, made once.
+scene::SceneContext& ScreensContext();
+// The run's scene dispatcher, built with the screens' context.
+scene::SceneDispatcher& ScreensDispatcher();
 // The frame's key-guide inputs, which the frame loop hands to the guide.
 scene::KeyGuideInputs CurrentKeyGuideInputs();
 // The keyboard's battle and menu keys from the save data's options into the

@@ -37,7 +37,7 @@ SceneObject& BattleScene() { return TheBattleScene(); }
 void BattleScene_Begin(std::shared_ptr<Battle> battle) { TheBattleScene().Begin(std::move(battle)); }
 
 int32_t DispatcherSceneHost::CurrentScene() { return g_SceneControl.scene_no; }
-bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
+bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(online_, 1); }
 void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
   g_SceneControl.scene_no = scene;
   SceneEntryCode = entry_code;

@@ -11,6 +11,7 @@
 #include "battle/battle.h"
 #include "battle/battle_proc.h"
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 
 namespace battle_view {
 
@@ -42,10 +43,12 @@ void BattleScene_Begin(std::shared_ptr<battle::Battle> battle);
 // demo unless the shell's keeper says a run of its own holds the battle.
 class DispatcherSceneHost : public battle::BtlSceneHost {
  public:
-  // `keeps_match`: true while a run of the shell's own owns the battle
-  // (null: none ever does). `net_menu`: the network menu as it stands.
-  DispatcherSceneHost(bool (*keeps_match)(), battle::BtlNetMenuView (*net_menu)())
-      : keeps_match_(keeps_match), net_menu_(net_menu) {}
+  // `online`: the session the broken-session check asks. `keeps_match`:
+  // true while a run of the shell's own owns the battle (null: none ever
+  // does). `net_menu`: the network menu as it stands.
+  DispatcherSceneHost(scene::SceneSessionProvider& online, bool (*keeps_match)(),
+                      battle::BtlNetMenuView (*net_menu)())
+      : online_(online), keeps_match_(keeps_match), net_menu_(net_menu) {}
   int32_t CurrentScene() override;
   bool BrokenSessionCheck() override;
   void ChangeScene(int32_t scene, int32_t entry_code) override;
@@ -56,6 +59,7 @@ class DispatcherSceneHost : public battle::BtlSceneHost {
   bool LeavesFinishedMatch() override;
 
  private:
+  scene::SceneSessionProvider& online_;
   bool (*keeps_match_)();
   battle::BtlNetMenuView (*net_menu_)();
 };

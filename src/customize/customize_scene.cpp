@@ -176,7 +176,7 @@ void DrawRecord(SceneRecord* s) {
 
 void SetCustomizeMenuBgNumber(int32_t n) { scene::g_SceneWords.customize_page = n; }
 
-CCustomizeScene::CCustomizeScene() = default;
+CCustomizeScene::CCustomizeScene(scene::SceneSessionProvider& online) : online_(online) {}
 // A record left at the end of the run is dropped without its pictures'
 // release: the device is gone by then.
 CCustomizeScene::~CCustomizeScene() = default;
@@ -200,10 +200,10 @@ scene::SceneChange CCustomizeScene::Step(const scene::MenuInput& /*input*/) {
   const bool worker_idle = s->worker == nullptr || s->worker->Ended();
   if (s->state != kSceneLoading) s->bg.Update();
   scene::UpdateColorFade();
-  if (worker_idle && scene::SceneSession().IsNetworkSessionBroken()) {
+  if (worker_idle && online_.IsNetworkSessionBroken()) {
     Release();
     // Leaving the session takes the game to the title.
-    return scene::SceneSession().LeaveBrokenNetworkSession();
+    return online_.LeaveBrokenNetworkSession();
   }
   if (end) {
     Release();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace customize {
@@ -35,7 +36,8 @@ struct CustomizeSceneRecord;
 // ignores the frame's menu input.
 class CCustomizeScene : public scene::InputScene {
  public:
-  CCustomizeScene();
+  // `online`: the session whose break the customisation gives way to.
+  explicit CCustomizeScene(scene::SceneSessionProvider& online);
   ~CCustomizeScene() override;
   CCustomizeScene(const CCustomizeScene&) = delete;
   CCustomizeScene& operator=(const CCustomizeScene&) = delete;
@@ -51,6 +53,7 @@ class CCustomizeScene : public scene::InputScene {
   CCustomizeMenuBase* Menu() const;
 
  private:
+  scene::SceneSessionProvider& online_;
   std::unique_ptr<CustomizeSceneRecord> record_;
 };
 

@@ -557,7 +557,8 @@ void CGalleryScene::Work::Draw() {
   scene::DrawColorFade();
 }
 
-CGalleryScene::CGalleryScene(GallerySoundPlayer& sound_player) : sound_player_(sound_player) {}
+CGalleryScene::CGalleryScene(scene::SceneSessionProvider& online, GallerySoundPlayer& sound_player)
+    : online_(online), sound_player_(sound_player) {}
 CGalleryScene::~CGalleryScene() = default;
 
 void CGalleryScene::Enter() {
@@ -631,7 +632,7 @@ scene::SceneChange CGalleryScene::Step(const scene::MenuInput& /*input*/) {
     default: break;
   }
   if (w.state != kGalleryEntry && w.state != kGalleryLoading) w.StepMovers();
-  if (scene::SceneBrokenSessionCheck(1)) {
+  if (scene::SceneBrokenSessionCheck(online_, 1)) {
     // The online flow has chosen the next scene: nothing of this one is
     // drawn or released again.
     Release();

@@ -17,6 +17,7 @@
 
 #include "gallery/gallery_lists.h"
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace gallery {
@@ -62,7 +63,8 @@ class GallerySoundPlayer {
 class CGalleryScene : public scene::InputScene {
  public:
   // The player its voice, music and win-demo items open in.
-  explicit CGalleryScene(GallerySoundPlayer& sound_player);
+  // `online`: the session whose break the gallery gives way to.
+  CGalleryScene(scene::SceneSessionProvider& online, GallerySoundPlayer& sound_player);
   ~CGalleryScene() override;
   void Enter() override;
   // One frame: the main menu once the scene is over (the dispatcher then
@@ -86,6 +88,7 @@ class CGalleryScene : public scene::InputScene {
 
  private:
   struct Work;
+  scene::SceneSessionProvider& online_;
   GallerySoundPlayer& sound_player_;
   std::unique_ptr<Work> w_;
 };

@@ -694,7 +694,7 @@ void AcMenuScene_Draw() {
   if (m.fade != 0) AcQuad(0, 0, kAcScreenW, kAcScreenH, AcWithAlpha(0xFF000000u, m.fade * 255 / kAcMenuFadeFull), 522);
 }
 
-scene::SceneChange AcMenuScene_Proc(AcMenuPlateHost& plates) {
+scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) {
   if (core::SceneEntryCode != 0) {
     g_acmenu = std::make_unique<CScene_AcMenu>(plates);
     AcMenuScene_Begin();
@@ -703,7 +703,7 @@ scene::SceneChange AcMenuScene_Proc(AcMenuPlateHost& plates) {
   if (!g_acmenu) return scene::SceneChange::Stay();
   scene::SceneChange change = AcMenuScene_Update();
   AcMenuScene_Draw();
-  const bool broken = scene::SceneBrokenSessionCheck(1);
+  const bool broken = scene::SceneBrokenSessionCheck(online, 1);
   // Leaving the broken session has taken the game to the title already.
   if (broken) change = scene::SceneChange::Stay();
   if (g_acmenu->done == 0 && !broken) return change;
@@ -724,17 +724,18 @@ namespace {
 // It reads its pads itself.
 class AcMenuSceneObject : public scene::InputScene {
  public:
-  explicit AcMenuSceneObject(AcMenuPlateHost& plates) : plates_(plates) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return AcMenuScene_Proc(plates_); }
+  AcMenuSceneObject(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) : online_(online), plates_(plates) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return AcMenuScene_Proc(online_, plates_); }
 
  private:
+  scene::SceneSessionProvider& online_;
   AcMenuPlateHost& plates_;
 };
 
 }  // namespace
 
-std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates) {
-  return std::make_unique<AcMenuSceneObject>(plates);
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) {
+  return std::make_unique<AcMenuSceneObject>(online, plates);
 }
 
 scene::SceneChange GoToBattlePreparation() {

@@ -27,7 +27,10 @@
 #include "scene/scene_step.h"
 
 namespace input { struct CPadSnapshot; }
-namespace scene { class CSceneMessageDlg; }
+namespace scene {
+class CSceneMessageDlg;
+class SceneSessionProvider;
+}
 
 namespace menus {
 
@@ -154,9 +157,9 @@ scene::SceneChange AcMenuScene_Update();
 void AcMenuScene_Draw();
 // The scene's frame (the dispatcher's scene 6), the menu of a new entry
 // built with the plate host; the scene it leaves for.
-scene::SceneChange AcMenuScene_Proc(AcMenuPlateHost& plates);
+scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates);
 // The object for scene 6 (the framework scenes' set holds it).
-std::unique_ptr<scene::SceneObject> MakeAcMenuScene(AcMenuPlateHost& plates);
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates);
 // Frees the scene object and what it holds (shutdown, tests).
 void AcMenuScene_Release();
 

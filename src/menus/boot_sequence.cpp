@@ -252,7 +252,7 @@ int32_t BootLogos_Run() {
   return 0;
 }
 
-scene::SceneChange BootSequenceScene_Update() {
+scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online) {
   BootSequenceState& b = g_boot;
   scene::SceneChange change;
   if (SceneEntryCode != 0) {
@@ -293,7 +293,7 @@ scene::SceneChange BootSequenceScene_Update() {
   // run: nothing may cut them short then.
   const bool quiet = b.boot_state == kBootCaution || (b.boot_state == kBootLogos && !IsBootSeen());
   // Leaving a broken session has taken the game to the title already.
-  if (scene::SceneBrokenSessionCheck(quiet ? 0 : 1)) change = scene::SceneChange::Stay();
+  if (scene::SceneBrokenSessionCheck(online, quiet ? 0 : 1)) change = scene::SceneChange::Stay();
   if (!change.Stays() || g_SceneControl.scene_no != scene::scene_no::kBootSequence || SceneEntryCode != 0) {
     MarkBootSeen();
     BootLogo_FreePictures();

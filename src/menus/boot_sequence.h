@@ -16,6 +16,7 @@
 
 #include "gfx/dx_texture.h"
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace menus {
@@ -83,14 +84,19 @@ int32_t BootLogos_Run();
 // The fade's black alpha at logo frame t of a logo lasting `duration`.
 int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration);
 // The scene-10 frame: the scene it leaves for, the title, once decided.
-scene::SceneChange BootSequenceScene_Update();
+scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online);
 
 // The scene object the shell builds and registers for scene 10.
 class BootSequenceSceneObject : public scene::InputScene {
  public:
+  // `online`: the session whose break the sequence gives way to.
+  explicit BootSequenceSceneObject(scene::SceneSessionProvider& online) : online_(online) {}
   // The boot sequence reads its pads itself (any fresh press skips).
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return BootSequenceScene_Update(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return BootSequenceScene_Update(online_); }
   void Release() override;
+
+ private:
+  scene::SceneSessionProvider& online_;
 };
 
 }  // namespace menus

@@ -91,7 +91,11 @@ void ReleaseAll() {
 // frame's menu input.
 class EndingSceneObject : public scene::InputScene {
  public:
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(); }
+  explicit EndingSceneObject(scene::SceneSessionProvider& online) : online_(online) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_); }
+
+ private:
+  scene::SceneSessionProvider& online_;
 };
 
 }  // namespace
@@ -100,13 +104,14 @@ const EndingSceneState& EndingScene() { return g_ending; }
 
 void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
-// The scene object keeps nothing of its own: any one steps the scene.
-int32_t EndingScene_Update() {
-  EndingSceneObject scene;
+// The scene object keeps nothing of its own but the session it asks: any
+// one steps the scene.
+int32_t EndingScene_Update(scene::SceneSessionProvider& online) {
+  EndingSceneObject scene(online);
   return scene.Update();
 }
 
-scene::SceneChange EndingScene_Step() {
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online) {
   if (core::SceneEntryCode != 0) Enter();
   if (g_ending.talkRunning == 1) {
     const bool ended = talk::Talk_UpdateAndCheckEnd();
@@ -121,9 +126,9 @@ scene::SceneChange EndingScene_Step() {
   }
   bool broken = false;
   scene::SceneChange change;
-  if (scene::SceneSession().IsNetworkSessionBroken()) {
+  if (online.IsNetworkSessionBroken()) {
     // Leaving a broken session takes the game to the title.
-    change = scene::SceneSession().LeaveBrokenNetworkSession();
+    change = online.LeaveBrokenNetworkSession();
     broken = true;
   }
   if (g_ending.done == 0 && !broken) return scene::SceneChange::Stay();
@@ -137,6 +142,8 @@ scene::SceneChange EndingScene_Step() {
   return change;
 }
 
-std::unique_ptr<scene::SceneObject> MakeEndingScene() { return std::make_unique<EndingSceneObject>(); }
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online) {
+  return std::make_unique<EndingSceneObject>(online);
+}
 
 }  // namespace menus

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace menus {
@@ -25,12 +26,12 @@ struct EndingSceneState {
 const EndingSceneState& EndingScene();
 // One frame as the dispatcher runs it (the step, its change stored);
 // always 1.
-int32_t EndingScene_Update();
+int32_t EndingScene_Update(scene::SceneSessionProvider& online);
 // One frame; hands back the scene that follows the ending once it is over
 // (the game clear unless the run named another), else Stay.
-scene::SceneChange EndingScene_Step();
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online);
 void ResetEndingScene();
 // The object for scene 11 (the framework scenes' set holds it).
-std::unique_ptr<scene::SceneObject> MakeEndingScene();
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online);
 
 }  // namespace menus

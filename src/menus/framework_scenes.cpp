@@ -141,7 +141,7 @@ struct LoaderSceneFrame {
   bool broken = false;
 };
 template <class Thread, class Run, class Init>
-LoaderSceneFrame StepLoaderScene(int32_t index, Thread thread, bool start, Run run, Init init) {
+LoaderSceneFrame StepLoaderScene(SceneSessionProvider& online, int32_t index, Thread thread, bool start, Run run, Init init) {
   LoaderSceneFrame f;
   ++g_state.frames[index];
   if (g_state.loader_state[index] == 2) {
@@ -153,7 +153,7 @@ LoaderSceneFrame StepLoaderScene(int32_t index, Thread thread, bool start, Run r
   }
   ScreenQuad(kOpaqueBlack, 0);
   f.running = g_state.loader_state[index] == 2;
-  f.broken = SceneBrokenSessionCheck(f.running ? 1 : 0);
+  f.broken = SceneBrokenSessionCheck(online, f.running ? 1 : 0);
   return f;
 }
 
@@ -239,7 +239,7 @@ int32_t COpenSecCharResourceThread::Run() {
   return 0;
 }
 
-SceneChange SceneProc_ModeDispatch() {
+SceneChange SceneProc_ModeDispatch(SceneSessionProvider& online) {
   if (SceneEntryCode != 0) {
     BuildMainMenuList();
     SceneEntryCode = 0;
@@ -247,7 +247,7 @@ SceneChange SceneProc_ModeDispatch() {
   }
   const bool chosen = MainMenuScene_UpdateInput();
   MainMenuScene_DrawEntries();
-  const bool broken = SceneBrokenSessionCheck(1);
+  const bool broken = SceneBrokenSessionCheck(online, 1);
   if (!chosen && !broken) return SceneChange::Stay();
   MainMenuScene_ReleaseEntries();
   if (broken) return SceneChange::Stay();
@@ -256,7 +256,7 @@ SceneChange SceneProc_ModeDispatch() {
   return ModeDispatchAct(mode, side);
 }
 
-SceneChange SceneProc_ArcadeResult(int32_t kind) {
+SceneChange SceneProc_ArcadeResult(SceneSessionProvider& online, int32_t kind) {
   if (SceneEntryCode != 0) {
     AcResultScene_Create(kind);
     g_state.result_alive = true;
@@ -269,7 +269,7 @@ SceneChange SceneProc_ArcadeResult(int32_t kind) {
   if (kind == 1 && AcResultScene_State() == 8) {
     LoadBgmSelectList();
   }
-  const bool broken = SceneBrokenSessionCheck(1);
+  const bool broken = SceneBrokenSessionCheck(online, 1);
   if (!AcResultScene_IsDone() && !broken) return SceneChange::Stay();
   AcResultScene_Delete();
   g_state.result_alive = false;
@@ -277,7 +277,7 @@ SceneChange SceneProc_ArcadeResult(int32_t kind) {
   return kind == 2 || ActiveSideCleared() ? AcResult_GoToGameClear() : AcResult_GoToGameOver();
 }
 
-SceneChange SceneProc_Continue() {
+SceneChange SceneProc_Continue(SceneSessionProvider& online) {
   const int32_t side = g_BtlSceneWords.active_player;
   if (SceneEntryCode != 0) {
     // The continue screen always speaks with the first character's voices.
@@ -288,7 +288,7 @@ SceneChange SceneProc_Continue() {
   }
   const int32_t end = ContinueScene_UpdateScript(side);
   if (GetContinueScene().running != 0) ContinueScene_Render();
-  const bool broken = SceneBrokenSessionCheck(1);
+  const bool broken = SceneBrokenSessionCheck(online, 1);
   if (end != 0) {
     GetContinueScene().Finalize();
     if (!broken) return SceneChange::Enter(18);
@@ -296,7 +296,7 @@ SceneChange SceneProc_Continue() {
   return SceneChange::Stay();
 }
 
-SceneChange SceneProc_GameOver() {
+SceneChange SceneProc_GameOver(SceneSessionProvider& online) {
   constexpr int32_t i = 0;
   if (SceneEntryCode != 0) {
     EnterLoaderScene(i);
@@ -304,7 +304,7 @@ SceneChange SceneProc_GameOver() {
     SceneEntryCode = 0;
   }
   const LoaderSceneFrame f = StepLoaderScene(
-      i, [] { return &Loader(g_game_over_loader); }, true, GameOverScene_Update, GameOverScene_Init);
+      online, i, [] { return &Loader(g_game_over_loader); }, true, GameOverScene_Update, GameOverScene_Init);
   const bool broken = f.broken;
   bool end = f.step < 0;
   if (!AnyCreditLineActive() && f.running) {
@@ -316,7 +316,7 @@ SceneChange SceneProc_GameOver() {
   return broken ? SceneChange::Stay() : TitleAfterRun(kTitleCodeAfterRun);
 }
 
-SceneChange SceneProc_GameClear() {
+SceneChange SceneProc_GameClear(SceneSessionProvider& online) {
   constexpr int32_t i = 1;
   const int32_t skip = g_SceneWords.game_clear_skip;
   if (SceneEntryCode != 0) {
@@ -331,7 +331,7 @@ SceneChange SceneProc_GameClear() {
   }
   // A skipped clear loads nothing and shows nothing.
   const LoaderSceneFrame f = StepLoaderScene(
-      i, [skip]() -> CSceneResourceThread* { return skip == 0 ? &Loader(g_game_clear_loader) : nullptr; },
+      online, i, [skip]() -> CSceneResourceThread* { return skip == 0 ? &Loader(g_game_clear_loader) : nullptr; },
       skip == 0,
       [skip] {
         if (skip != 0) return;
@@ -363,7 +363,7 @@ SceneChange SceneProc_GameClear() {
   return TitleAfterRun(kTitleCodeAfterRun);
 }
 
-SceneChange SceneProc_OpenSecChar() {
+SceneChange SceneProc_OpenSecChar(SceneSessionProvider& online) {
   constexpr int32_t i = 2;
   if (SceneEntryCode != 0) {
     EnterLoaderScene(i);
@@ -374,7 +374,7 @@ SceneChange SceneProc_OpenSecChar() {
     SceneEntryCode = 0;
   }
   const LoaderSceneFrame f = StepLoaderScene(
-      i, [] { return &Loader(g_open_sec_loader); }, true,
+      online, i, [] { return &Loader(g_open_sec_loader); }, true,
       [] {
         OpenSecChar_RenderMessage();
         OpenSecChar_DrawMessage();
@@ -505,7 +505,7 @@ bool IsAttractScene() {
   return false;
 }
 
-void ReleaseAllSceneResources() {
+void ReleaseAllSceneResources(SceneSystemScreensProvider& system_screens) {
   StopBgmIfPlaying();
   g_state.shutdown_flag = 1;
   // The three loaders may still be filling what is released below.
@@ -519,7 +519,7 @@ void ReleaseAllSceneResources() {
   ClearMrv6TextureCache();
   ResetBattleForNewMatch();
   g_ObjNumManager.FreeAll();
-  SceneSystemScreens().AsyncSoundLoader_Stop();
+  system_screens.AsyncSoundLoader_Stop();
   MainMenuScene_ReleaseEntries();
   if (SceneObject* main_menu = RegisteredScene(scene_no::kMainMenu)) main_menu->Release();
   MainMenuVoices_Release();
@@ -546,11 +546,13 @@ namespace {
 // back. Each reads its pads itself.
 class FrameworkScene : public InputScene {
  public:
-  explicit FrameworkScene(SceneChange (*run)()) : run_(run) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return run_(); }
+  FrameworkScene(SceneSessionProvider& online, SceneChange (*run)(SceneSessionProvider&))
+      : online_(online), run_(run) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return run_(online_); }
 
  private:
-  SceneChange (*run_)();
+  SceneSessionProvider& online_;
+  SceneChange (*run_)(SceneSessionProvider&);
 };
 
 // Scene 40: the common tutorial's lessons, set up through the select's
@@ -570,30 +572,31 @@ class TutorialMenuScene : public InputScene {
 // It reads its pads itself.
 class ArcadeResultScene : public InputScene {
  public:
-  explicit ArcadeResultScene(int32_t kind) : kind_(kind) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ArcadeResult(kind_); }
+  ArcadeResultScene(SceneSessionProvider& online, int32_t kind) : online_(online), kind_(kind) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ArcadeResult(online_, kind_); }
 
  private:
+  SceneSessionProvider& online_;
   int32_t kind_;
 };
 
 }  // namespace
 
 FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
-  const std::pair<int32_t, SceneChange (*)()> procedures[] = {
+  const std::pair<int32_t, SceneChange (*)(SceneSessionProvider&)> procedures[] = {
       {4, SceneProc_ModeDispatch},  {13, SceneProc_Continue},
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
   };
-  for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(run));
+  for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(hosts.online, run));
   scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons, hosts.stage_panel));
-  scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(1));
-  scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(0));
-  scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.stage_panel, &LoadSelectLineSound));
+  scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, 1));
+  scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, 0));
+  scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, 2));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.online, hosts.stage_panel, &LoadSelectLineSound));
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene());
-  scenes_.emplace_back(6, MakeAcMenuScene(hosts.arcade_plates));
-  scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.win_demo_select, hosts.win_demo_panels}));
-  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene());
+  scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates));
+  scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels}));
+  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online));
 }
 
 FrameworkScenes::~FrameworkScenes() = default;

@@ -47,13 +47,14 @@ struct FrameworkSceneState {
 FrameworkSceneState& GetFrameworkSceneState();
 void ResetFrameworkSceneState();
 
-// The procedures; each hands its frame's scene change back.
-scene::SceneChange SceneProc_ModeDispatch();
-scene::SceneChange SceneProc_ArcadeResult(int32_t kind);
-scene::SceneChange SceneProc_Continue();
-scene::SceneChange SceneProc_GameOver();
-scene::SceneChange SceneProc_GameClear();
-scene::SceneChange SceneProc_OpenSecChar();
+// The procedures; each hands its frame's scene change back and asks
+// `online` whether the session broke.
+scene::SceneChange SceneProc_ModeDispatch(scene::SceneSessionProvider& online);
+scene::SceneChange SceneProc_ArcadeResult(scene::SceneSessionProvider& online, int32_t kind);
+scene::SceneChange SceneProc_Continue(scene::SceneSessionProvider& online);
+scene::SceneChange SceneProc_GameOver(scene::SceneSessionProvider& online);
+scene::SceneChange SceneProc_GameClear(scene::SceneSessionProvider& online);
+scene::SceneChange SceneProc_OpenSecChar(scene::SceneSessionProvider& online);
 // Scene 40's frame; a lesson chosen is set up through `lessons`, its menu
 // offers the stage and music on `stage_panel`.
 scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel);
@@ -69,8 +70,9 @@ void StartVersusBattleFromMenu(int32_t side);
 // The attract flag in the scenes the attract loop runs (1, 10 to 18, 24 to
 // 30); in the title, true when neither player's credit line is active.
 bool IsAttractScene();
-// Shutdown: every scene's resources, loader threads first.
-void ReleaseAllSceneResources();
+// Shutdown: every scene's resources, loader threads first (the system
+// screens' voice loader stopped too).
+void ReleaseAllSceneResources(scene::SceneSystemScreensProvider& system_screens);
 
 // Loaders of scenes 18, 19 and 20.
 class CGameOverResourceThread : public scene::CSceneResourceThread {
@@ -124,6 +126,8 @@ class AcMenuPlateHost;
 class WinDemoSelectHost;
 class WinDemoPanelHost;
 struct FrameworkHosts {
+  // The session every one of them checks for a break.
+  scene::SceneSessionProvider& online;
   AcMenuPlateHost& arcade_plates;
   WinDemoSelectHost& win_demo_select;
   WinDemoPanelHost& win_demo_panels;

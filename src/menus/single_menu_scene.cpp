@@ -952,7 +952,8 @@ void SingleMenu_Shutdown() {
   g_menu = nullptr;
 }
 
-SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader) {
+SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
+                                   SingleVoiceLoader voice_loader) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
@@ -975,9 +976,9 @@ SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel, Sing
   CSingleMenu* m = g_menu;
   if (m == nullptr) return SceneChange::Stay();
   const int32_t r = m->Update();
-  if (SceneSession().IsNetworkSessionBroken()) {
+  if (online.IsNetworkSessionBroken()) {
     SingleMenu_Shutdown();
-    return SceneSession().LeaveBrokenNetworkSession();
+    return online.LeaveBrokenNetworkSession();
   }
   if (r != -1) {
     m->Draw();
@@ -1081,11 +1082,15 @@ namespace {
 // Both read their pads themselves.
 class SingleMenuSceneObject : public InputScene {
  public:
-  SingleMenuSceneObject(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader)
-      : stage_panel_(stage_panel), voice_loader_(voice_loader) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SingleMenuScene_Update(stage_panel_, voice_loader_); }
+  SingleMenuSceneObject(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
+                        SingleVoiceLoader voice_loader)
+      : online_(online), stage_panel_(stage_panel), voice_loader_(voice_loader) {}
+  SceneChange Step(const MenuInput& /*input*/) override {
+    return SingleMenuScene_Update(online_, stage_panel_, voice_loader_);
+  }
 
  private:
+  SceneSessionProvider& online_;
   tutorial::LessonStagePanel& stage_panel_;
   const SingleVoiceLoader voice_loader_;
 };
@@ -1097,9 +1102,9 @@ class SingleBattleStartSceneObject : public InputScene {
 
 }  // namespace
 
-std::unique_ptr<SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel,
+std::unique_ptr<SceneObject> MakeSingleMenuScene(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
                                                  SingleVoiceLoader voice_loader) {
-  return std::make_unique<SingleMenuSceneObject>(stage_panel, voice_loader);
+  return std::make_unique<SingleMenuSceneObject>(online, stage_panel, voice_loader);
 }
 
 std::unique_ptr<SceneObject> MakeSingleBattleStartScene() {

@@ -26,6 +26,7 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 
@@ -229,11 +230,13 @@ CSingleMenu* SingleMenu_Current();
 void SingleMenu_Shutdown();
 
 // The scenes' frames, each handing back the scene it leaves for.
-scene::SceneChange SingleMenuScene_Update(tutorial::LessonStagePanel& stage_panel, SingleVoiceLoader voice_loader);
+scene::SceneChange SingleMenuScene_Update(scene::SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
+                                          SingleVoiceLoader voice_loader);
 scene::SceneChange SingleBattleStartScene_Update();
 // Their objects (the framework scenes' set holds them); the panel outlives
 // the menu's.
-std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(tutorial::LessonStagePanel& stage_panel,
+std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SceneSessionProvider& online,
+                                                       tutorial::LessonStagePanel& stage_panel,
                                                        SingleVoiceLoader voice_loader);
 std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();
 

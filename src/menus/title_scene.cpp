@@ -374,7 +374,7 @@ void TitleScene_Render() {
   }
 }
 
-scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
+scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   if (core::SceneEntryCode != 0) {
@@ -428,10 +428,10 @@ scene::SceneChange TitleScene_Run(TitleReturnHost& host) {
   scene::SceneChange change = TitleScene_Update(&host);
   TitleScene_Render();
   bool broken = false;
-  if (SceneSession().IsNetworkSessionBroken()) {
+  if (online.IsNetworkSessionBroken()) {
     g_title.result = kTitleResultNone;
     // Leaving the broken session takes the game to the title.
-    change = SceneSession().LeaveBrokenNetworkSession();
+    change = online.LeaveBrokenNetworkSession();
     broken = true;
   }
   // Leaving, the title lets go of what it holds on the frame it decides.

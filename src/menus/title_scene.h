@@ -23,6 +23,7 @@
 #include "menus/title_return.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace audio { class CSoundEffect_Element; }
@@ -139,16 +140,18 @@ std::string TitlePromptText(int32_t language);
 // The scene's frame: the entry clean-up (what lies above the menus
 // released through `host`), then update and render; hands back the scene
 // it leaves for.
-scene::SceneChange TitleScene_Run(TitleReturnHost& host);
+scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host);
 
 class TitleSceneObject final : public scene::InputScene {
  public:
-  explicit TitleSceneObject(TitleReturnHost& host) : host_(host) {}
+  // `online`: the session whose break the title answers.
+  TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host) : online_(online), host_(host) {}
   // The title reads its pads itself (any pad's fresh press).
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(host_); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(online_, host_); }
   void Release() override { FinalizeTitleScene(); }
 
  private:
+  scene::SceneSessionProvider& online_;
   TitleReturnHost& host_;
 };
 

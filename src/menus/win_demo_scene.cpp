@@ -798,7 +798,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
   // broken session goes where the online flow says, never back to the
   // gallery under its demo: the gallery goes now, and so does its request,
   // which the next match's demo would otherwise take for its own.
-  if (scene::SceneBrokenSessionCheck(w.step_ran)) {
+  if (scene::SceneBrokenSessionCheck(hosts.online, w.step_ran)) {
     // Leaving the session has taken the game to the title already.
     change = scene::SceneChange::Stay();
     if (FromGallery()) {

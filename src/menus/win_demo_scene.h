@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "scene/scene_object.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace menus {
@@ -103,6 +104,8 @@ class WinDemoSelectHost {
 class WinDemoPanelHost;
 // What the scene asks of the layers above the menus (none owned).
 struct WinDemoHosts {
+  // The session whose break the demo gives way to.
+  scene::SceneSessionProvider& online;
   WinDemoSelectHost& select;
   WinDemoPanelHost& panels;
 };

@@ -401,7 +401,7 @@ class CRankingScene {
   int32_t noise_frames = 0;
 };
 
-CScene_Ranking::CScene_Ranking() = default;
+CScene_Ranking::CScene_Ranking(scene::SceneSessionProvider& online) : online_(online) {}
 CScene_Ranking::~CScene_Ranking() = default;
 
 void CScene_Ranking::Reset() {
@@ -445,7 +445,7 @@ scene::SceneChange CScene_Ranking::Step(const scene::MenuInput& frame) {
     gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBackdrop, kBackdrop, kBackdrop, kBackdrop, 0, 1);
   }
   // Leaving a broken session has taken the game to the title already.
-  const bool broken = scene::SceneBrokenSessionCheck(1);
+  const bool broken = scene::SceneBrokenSessionCheck(online_, 1);
   if (broken) change = scene::SceneChange::Stay();
   if (end_ == 0 && change.Stays() && !broken) return change;
   if (!broken && change.Stays()) change = scene::SceneChange::Enter(scene::scene_no::kBootSequence);

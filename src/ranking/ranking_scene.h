@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ranking/rank_lists.h"
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace ranking {
@@ -37,7 +38,8 @@ class CRankingScene;
 // back: cancel enters the scene again, decide the boot sequence.
 class CScene_Ranking : public scene::InputScene {
  public:
-  CScene_Ranking();
+  // `online`: the session whose break the rankings give way to.
+  explicit CScene_Ranking(scene::SceneSessionProvider& online);
   ~CScene_Ranking() override;
   scene::SceneChange Step(const scene::MenuInput& input) override;
 
@@ -51,6 +53,7 @@ class CScene_Ranking : public scene::InputScene {
   void Reset();
 
  private:
+  scene::SceneSessionProvider& online_;
   int32_t frames_ = 0;
   int32_t exit_request_ = 0;
   int32_t direction_ = 0;

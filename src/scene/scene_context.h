@@ -21,9 +21,15 @@ namespace scene {
 struct SceneContext {
   // The words the flow keeps between scenes.
   GameSession& session;
-  // The save data and the online session, as the dispatcher reaches them.
+  // The save data and the online session, as the dispatcher and the scenes
+  // reach them.
   SceneSaveProvider& save;
   SceneSessionProvider& online;
+  // What only the dispatcher calls: the training's side timers, the test
+  // menu's flow, the system screens.
+  SceneSideTimerProvider& side_timers;
+  SceneFlowProvider& flow;
+  SceneSystemScreensProvider& system_screens;
   // The effects and voices.
   audio::CSoundEffect_Manager& sound;
   // The frame's menu input (the dispatcher stores it).

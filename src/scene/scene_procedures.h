@@ -5,7 +5,9 @@
 // the calls that must go up the layer order go to small interfaces, one per
 // provider (the save data, the online session, the side timers, the menus'
 // scene flow, the system screens), each pure virtual so that a provider that
-// forgets a call does not compile. The shell hands them in at start-up.
+// forgets a call does not compile. The shell builds them once and hands them
+// to the dispatcher and to each scene through the screens' context
+// (scene_context.h); a test hands in its own.
 #pragma once
 
 #include <cstdint>
@@ -70,26 +72,6 @@ class SceneSystemScreensProvider {
   virtual void InitNameEntrySlots() = 0;
   virtual void AsyncSoundLoader_Stop() = 0;
 };
-
-struct SceneProviders {
-  SceneSaveProvider* save = nullptr;
-  SceneSessionProvider* session = nullptr;
-  SceneSideTimerProvider* side_timers = nullptr;
-  SceneFlowProvider* flow = nullptr;
-  SceneSystemScreensProvider* system_screens = nullptr;
-};
-
-// Hands the providers in. A dispatcher run alone (tests of the framework)
-// gets none: there each call answers what a game with no save data, no
-// session, no training timer and no screens above the framework would
-// (nothing written, never broken, timers off).
-void SetSceneProviders(const SceneProviders& providers);
-// Never null.
-SceneSaveProvider& SceneSave();
-SceneSessionProvider& SceneSession();
-SceneSideTimerProvider& SceneSideTimers();
-SceneFlowProvider& SceneFlow();
-SceneSystemScreensProvider& SceneSystemScreens();
 
 // A dispatcher run without the menus (the framework's own tests) gets a
 // minimal scene 2 that sets itself up and leads on to the title; the game's

@@ -10,6 +10,7 @@
 #include "gfx/draw_list.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
+#include "scene/scene_context.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
@@ -23,18 +24,7 @@ using namespace core;
 
 namespace {
 
-// The scene whose missing procedure was last reported, so that an unbuilt
-// scene says so once per visit instead of once per frame.
-int32_t g_reported_scene = 0;
-
 SceneChangeHook g_scene_change_hook = nullptr;
-
-void ReportMissingScene(const char* name) {
-  if (g_reported_scene == g_SceneControl.scene_no) return;
-  g_reported_scene = g_SceneControl.scene_no;
-  std::fprintf(stderr, "scene %d: %s is not built yet; the scene stays idle\n",
-               static_cast<int>(g_SceneControl.scene_no), name);
-}
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 // The main menu's idle voice.
@@ -45,25 +35,56 @@ void DrawBlackQuad(int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, priority, 1);
 }
 
-bool BrokenSessionCheck() { return SceneBrokenSessionCheck(1); }
+void RestartNowLoading() { GetNowLoading().Start(); }
+
+void CommonTail() {
+  // The sound layer mutes by the attract flag as this frame left it.
+  SetSoundAttractFlag(g_SceneControl.attract_flag);
+  if (g_SceneWords.replay_clear_sound_requests != 0) {
+    SoundEffectManager().ClearPlayRequests();
+    g_SceneWords.replay_clear_sound_requests = 0;
+  }
+  if (!(g_BtlSceneWords.sound_hold != 0 && g_SceneControl.scene_no == scene_no::kBattle)) {
+    SoundEffectManager().UpdateSoundRequests();
+    GetBgmFade().Step();
+    // Both effect fades step every frame; a change re-applies the volumes.
+    const bool se0 = GetSeFade(0)->Step();
+    const bool se1 = GetSeFade(1)->Step();
+    if (se0 || se1) ApplySoundOptionVolumes();
+  }
+  if (AutoCvcFlag != 0) {
+    if (AutoCvcCountdown > 0) --AutoCvcCountdown;
+  } else {
+    AutoCvcCountdown = 0;
+  }
+}
+
+}  // namespace
+
+void SceneDispatcher::ReportMissingScene(const char* name) {
+  if (reported_scene_ == g_SceneControl.scene_no) return;
+  reported_scene_ = g_SceneControl.scene_no;
+  std::fprintf(stderr, "scene %d: %s is not built yet; the scene stays idle\n",
+               static_cast<int>(g_SceneControl.scene_no), name);
+}
+
+bool SceneDispatcher::BrokenSessionCheck() { return SceneBrokenSessionCheck(context_.online, 1); }
 
 // The object registered for the current scene; a number with none is
 // reported once per visit under the name of the procedure it stands for.
-SceneObject* CurrentScene(const char* name) {
+SceneObject* SceneDispatcher::CurrentScene(const char* name) {
   SceneObject* scene = RegisteredScene(g_SceneControl.scene_no);
   if (scene == nullptr) ReportMissingScene(name);
   return scene;
 }
 
 // One frame of the current scene's object; `idle` when there is none.
-int32_t RunScene(const char* name, int32_t idle = 0) {
+int32_t SceneDispatcher::RunScene(const char* name, int32_t idle) {
   SceneObject* scene = CurrentScene(name);
   return scene != nullptr ? scene->Update() : idle;
 }
 
-void RestartNowLoading() { GetNowLoading().Start(); }
-
-void SceneMainMenu() {
+void SceneDispatcher::MainMenu() {
   SceneObject* scene = RegisteredScene(scene_no::kMainMenu);
   if (SceneEntryCode != 0) {
     // The menu's set-up closes its message dialog when one is open.
@@ -89,18 +110,18 @@ void SceneMainMenu() {
   }
 }
 
-void SceneBlackInterval() {
+void SceneDispatcher::BlackInterval() {
   if (SceneEntryCode != 0) {
     SceneEntryCode = 0;
     // The black interval's clock restarts with the screen.
     g_SceneWords.clock_frames = 0;
     g_SceneWords.clock_seconds = 0.0f;
-    SceneSystemScreens().ResetBlackoutScreen(1);
+    context_.system_screens.ResetBlackoutScreen(1);
     GetAppCredit().SetEntryKind(1);
   }
   TickSceneClock();
   DrawBlackQuad(0);
-  SceneSystemScreens().SysVoicePlayer_Update();
+  context_.system_screens.SysVoicePlayer_Update();
   const bool broken = BrokenSessionCheck();
   if (!broken && g_SceneWords.clock_seconds > 2.5f) {
     g_SceneControl.ChangeTo(scene_no::kVsScreen);
@@ -109,7 +130,7 @@ void SceneBlackInterval() {
   }
 }
 
-void SceneSystemSettings() {
+void SceneDispatcher::SystemSettings() {
   if (SceneEntryCode != 0) {
     g_SceneControl.attract_flag = 0;
     g_SceneWords.sys_setting_state[0] = 0;
@@ -133,7 +154,7 @@ void SceneSystemSettings() {
   }
 }
 
-void SceneOptions() {
+void SceneDispatcher::Options() {
   SceneObject* scene = RegisteredScene(scene_no::kOptions);
   if (SceneEntryCode != 0) {
     SceneEntryCode = 0;
@@ -145,13 +166,13 @@ void SceneOptions() {
   if (scene != nullptr) scene->Draw();
   if (g_SceneControl.scene_no != scene_no::kOptions || SceneEntryCode != 0) {
     if (scene != nullptr) scene->Release();
-    SceneSave().WriteAll();
+    context_.save.WriteAll();
   }
 }
 
 // The scene's loader reads the language's texts; its object's update takes
 // them up (the command lists and the system word list) once they loaded.
-void SceneLanguageReload() {
+void SceneDispatcher::LanguageReload() {
   SceneWords& w = g_SceneWords;
   SceneObject* scene = RegisteredScene(scene_no::kLanguageReload);
   SceneLoader* loader = scene != nullptr ? scene->Loader() : nullptr;
@@ -211,7 +232,7 @@ void SceneLanguageReload() {
 
 // The select's update answers its result code, read once it is done; its
 // own set-up runs on the frame it is entered.
-void SceneLightCharaSelect() {
+void SceneDispatcher::LightCharaSelect() {
   if (SceneEntryCode != 0) {
     if (SceneObject* entered = RegisteredScene(scene_no::kLightCharaSelect)) entered->Enter();
     g_SceneWords.lite_select_done = 0;
@@ -233,7 +254,7 @@ void SceneLightCharaSelect() {
   }
 }
 
-void SceneGallery() {
+void SceneDispatcher::Gallery() {
   SceneObject* scene = RegisteredScene(scene_no::kGallery);
   if (SceneEntryCode != 0) {
     SceneEntryCode = 0;
@@ -253,7 +274,7 @@ void SceneGallery() {
   }
 }
 
-void SceneSoftReset() {
+void SceneDispatcher::SoftReset() {
   if (SceneEntryCode == 0) return;
   SceneEntryCode = 0;
   ResetAppCreditState();
@@ -263,8 +284,8 @@ void SceneSoftReset() {
   // time they held kept first.
   AccountRunningPlayTime();
   ResetPlayTimeTimers();
-  SceneSystemScreens().InitNameEntrySlots();
-  SceneSystemScreens().AsyncSoundLoader_Stop();
+  context_.system_screens.InitNameEntrySlots();
+  context_.system_screens.AsyncSoundLoader_Stop();
   StopAllOfList("normal_se");
   StopBgmIfPlaying();
   g_SceneWords.soft_reset = 1;
@@ -275,7 +296,7 @@ void SceneSoftReset() {
 }
 
 // Step 5: the switch over the scene number. Returns the dispatcher's result.
-int32_t RunCurrentScene() {
+int32_t SceneDispatcher::RunCurrentScene() {
   SceneControl& sc = g_SceneControl;
   switch (sc.scene_no) {
     case 1:
@@ -284,8 +305,8 @@ int32_t RunCurrentScene() {
     case 2: {
       g_SceneWords.credit_scene_word = 1;
       RunScene("StartUpScene_Update");
-      const uint8_t option = SceneSave().StartUpOptionByte();
-      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !SceneSession().IsLobbyId()) {
+      const uint8_t option = context_.save.StartUpOptionByte();
+      if (g_SceneWords.startup_loader_joined != 0 && option != 0 && !context_.online.IsLobbyId()) {
         sc.startup_option = option;
       }
       return 1;
@@ -296,7 +317,7 @@ int32_t RunCurrentScene() {
       RunScene("TitleScene_Run");
       return (g_SceneWords.title_result != 0 && g_SceneWords.title_state == 9) ? 0 : 1;
     case 4: RunScene("SceneProc_ModeDispatch"); return 1;
-    case 5: SceneMainMenu(); return 1;
+    case 5: MainMenu(); return 1;
     case 6: RunScene("AcMenuScene_Proc"); return 1;
     // The arcade result's three numbers: one object each (win, loss, draw).
     case 7: case 8: case 9: RunScene("SceneProc_ArcadeResult"); return 1;
@@ -308,7 +329,7 @@ int32_t RunCurrentScene() {
     case 12: RunScene("ArcadeTalkScene_Update"); return 1;
     case 13: RunScene("SceneProc_Continue"); return 1;
     case 15: RunScene("VsScreenScene_Update"); return 1;
-    case 16: SceneBlackInterval(); return 1;
+    case 16: BlackInterval(); return 1;
     case 17:
       if (SceneEntryCode != 0) GetAppCredit().ClearStartBlock();
       RunScene("RankingScene_Update");
@@ -316,8 +337,8 @@ int32_t RunCurrentScene() {
     case 18: RunScene("SceneProc_GameOver"); return 1;
     case 19: RunScene("SceneProc_GameClear"); return 1;
     case 20: RunScene("SceneProc_OpenSecChar"); return 1;
-    case 21: SceneSystemSettings(); return 1;
-    case 22: SceneOptions(); return 1;
+    case 21: SystemSettings(); return 1;
+    case 22: Options(); return 1;
     case 23: RunScene("ReplayViewerScene_Update"); return 1;
     case 24: RunScene("CharaSelectUpdate"); return 1;
     case 25: RunScene("CsStorySelectScene_Update"); return 1;
@@ -326,7 +347,7 @@ int32_t RunCurrentScene() {
       return RunScene("TalkScene_Update", 1) == 0 ? 0 : 1;
     // The test menu answers a flow code.
     case 31:
-      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) ApplySceneChange(SceneFlow().ApplySceneFlowResult(scene->Update()));
+      if (SceneObject* scene = CurrentScene("DebugMenuUpdate")) ApplySceneChange(context_.flow.ApplySceneFlowResult(scene->Update()));
       return 1;
     case 32: RunScene("DemoVsScreenScene_Update"); return 1;
     case 34:
@@ -337,9 +358,9 @@ int32_t RunCurrentScene() {
       return 1;
     case 38: return 0;
     case 40: RunScene("SceneProc_TutorialMenu"); return 1;
-    case 41: SceneLanguageReload(); return 1;
-    case 42: SceneLightCharaSelect(); return 1;
-    case 44: SceneGallery(); return 1;
+    case 41: LanguageReload(); return 1;
+    case 42: LightCharaSelect(); return 1;
+    case 44: Gallery(); return 1;
     case 45: RunScene("CustomizeScene_Update"); return 1;
     case 46: RunScene("ReplayMenuScene_Run"); return 1;
     case 47: RunScene("SingleMenuScene_Update"); return 1;
@@ -349,37 +370,13 @@ int32_t RunCurrentScene() {
       return 1;
     // The network menu's -1 ends the game.
     case 49: return RunScene("UpdateNetworkMenuScene") == -1 ? 0 : 1;
-    case 53: SceneSoftReset(); return 1;
+    case 53: SoftReset(); return 1;
     default:
       // 14, 33, 35, 36, 37, 39, 43, 50 to 52 and anything outside 1 to 53
       // have no procedure: nothing happens and the game keeps running.
       return 1;
   }
 }
-
-void CommonTail() {
-  // The sound layer mutes by the attract flag as this frame left it.
-  SetSoundAttractFlag(g_SceneControl.attract_flag);
-  if (g_SceneWords.replay_clear_sound_requests != 0) {
-    SoundEffectManager().ClearPlayRequests();
-    g_SceneWords.replay_clear_sound_requests = 0;
-  }
-  if (!(g_BtlSceneWords.sound_hold != 0 && g_SceneControl.scene_no == scene_no::kBattle)) {
-    SoundEffectManager().UpdateSoundRequests();
-    GetBgmFade().Step();
-    // Both effect fades step every frame; a change re-applies the volumes.
-    const bool se0 = GetSeFade(0)->Step();
-    const bool se1 = GetSeFade(1)->Step();
-    if (se0 || se1) ApplySoundOptionVolumes();
-  }
-  if (AutoCvcFlag != 0) {
-    if (AutoCvcCountdown > 0) --AutoCvcCountdown;
-  } else {
-    AutoCvcCountdown = 0;
-  }
-}
-
-}  // namespace
 
 // The dispatcher stores what a scene's step hands back: the scene number,
 // the entry code and the words of the scene entered, as the change
@@ -416,10 +413,10 @@ void ApplySceneChange(const SceneChange& change) {
   }
 }
 
-bool SceneBrokenSessionCheck(int32_t check_switch) {
+bool SceneBrokenSessionCheck(SceneSessionProvider& online, int32_t check_switch) {
   NetSessionCheckSwitch = check_switch;
-  if (!SceneSession().IsNetworkSessionBroken()) return false;
-  ApplySceneChange(SceneSession().LeaveBrokenNetworkSession());
+  if (!online.IsNetworkSessionBroken()) return false;
+  ApplySceneChange(online.LeaveBrokenNetworkSession());
   return true;
 }
 
@@ -433,7 +430,7 @@ int32_t StopSceneLoaderOnStartup() {
 
 void SetSceneChangeHook(SceneChangeHook hook) { g_scene_change_hook = hook; }
 
-int32_t UpdateScene(int32_t running) {
+int32_t SceneDispatcher::Update(int32_t running) {
   SceneControl& sc = g_SceneControl;
   // 1. Shutdown request.
   if (running == 0) {
@@ -444,7 +441,7 @@ int32_t UpdateScene(int32_t running) {
   // frees the battle before the new scene runs.
   if (PrevSceneNo == scene_no::kNone) {
     PrevSceneNo = sc.scene_no;
-    g_reported_scene = 0;
+    reported_scene_ = 0;
     if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
   }
   if (sc.scene_no != PrevSceneNo) {
@@ -452,17 +449,17 @@ int32_t UpdateScene(int32_t running) {
       if (SceneObject* battle = RegisteredScene(scene_no::kBattle)) battle->Release();
     }
     PrevSceneNo = sc.scene_no;
-    g_reported_scene = 0;
+    reported_scene_ = 0;
     if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
   }
   // 3. Side timer overlay.
   if (g_BtlSetting.IsTrainingAC()) {
     const int32_t p = g_BtlSceneWords.active_player;
-    if (SceneSideTimers().IsEnabled(p)) {
-      SceneSideTimers().Update(p);
-      g_BtlSceneWords.timer_display = SceneSideTimers().Value(p);
-      SceneSideTimers().DrawWaitingCharaText();
-      SceneSideTimers().Draw(p);
+    if (context_.side_timers.IsEnabled(p)) {
+      context_.side_timers.Update(p);
+      g_BtlSceneWords.timer_display = context_.side_timers.Value(p);
+      context_.side_timers.DrawWaitingCharaText();
+      context_.side_timers.Draw(p);
     }
   }
   // 4. Pause request.

@@ -6,11 +6,46 @@
 
 namespace scene {
 
-// Runs the bookkeeping common to every scene, the current scene's procedure
-// and the sound upkeep. `running` is the frame's running word (nonzero while
-// the game runs; 0 asks for shutdown, which forces scene 38). Returns 1 to keep
-// the game running, 0 to end the game thread. Game thread only.
-int32_t UpdateScene(int32_t running);
+struct SceneContext;
+class SceneObject;
+class SceneSessionProvider;
+
+// The dispatcher of one run: built by the shell with the screens' context,
+// whose providers it calls (the save data, the online session, the side
+// timers, the test menu's flow, the system screens). One lives at a time.
+class SceneDispatcher {
+ public:
+  explicit SceneDispatcher(SceneContext& context) : context_(context) {}
+  SceneDispatcher(const SceneDispatcher&) = delete;
+  SceneDispatcher& operator=(const SceneDispatcher&) = delete;
+
+  // Runs the bookkeeping common to every scene, the current scene's
+  // procedure and the sound upkeep. `running` is the frame's running word
+  // (nonzero while the game runs; 0 asks for shutdown, which forces scene
+  // 38). Returns 1 to keep the game running, 0 to end the game thread. Game
+  // thread only.
+  int32_t Update(int32_t running);
+
+ private:
+  int32_t RunCurrentScene();
+  int32_t RunScene(const char* name, int32_t idle = 0);
+  SceneObject* CurrentScene(const char* name);
+  void ReportMissingScene(const char* name);
+  void MainMenu();
+  void BlackInterval();
+  void SystemSettings();
+  void Options();
+  void LanguageReload();
+  void LightCharaSelect();
+  void Gallery();
+  void SoftReset();
+  bool BrokenSessionCheck();
+
+  SceneContext& context_;
+  // The scene whose missing procedure was last reported, so that an
+  // unbuilt scene says so once per visit instead of once per frame.
+  int32_t reported_scene_ = 0;
+};
 
 // Told the scene about to run whenever it is not the one the last call ran
 // (and at the first call): the game's scene log and exit summary follow the
@@ -24,7 +59,8 @@ void SetSceneChangeHook(SceneChangeHook hook);
 // session broke and, when it did, leaves it (which moves the game to the
 // replay board or the title). True when it broke; a procedure that saw a
 // broken session makes no scene change of its own in that frame.
-bool SceneBrokenSessionCheck(int32_t check_switch = 1);
+// The scene asks the online session it was built with.
+bool SceneBrokenSessionCheck(SceneSessionProvider& online, int32_t check_switch = 1);
 
 // The start-up scene (2) is left before it ran its course (shutdown, a
 // battle run started from the command line): while it is the current scene

@@ -371,7 +371,7 @@ scene::SceneChange StartStoryTalkScene(int32_t chara, int32_t scene_number) {
   return scene::SceneChange::Enter(kSceneModeTalk, 0);
 }
 
-scene::SceneChange TalkScene_Step() {
+scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online) {
   using scene::SceneChange;
   bool finished = false;
   SceneChange change;
@@ -432,8 +432,8 @@ scene::SceneChange TalkScene_Step() {
         break;
     }
   }
-  if (scene::SceneSession().IsNetworkSessionBroken()) {
-    change = scene::SceneSession().LeaveBrokenNetworkSession();
+  if (online.IsNetworkSessionBroken()) {
+    change = online.LeaveBrokenNetworkSession();
     TalkKind_Release(1);
     return change;
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
 namespace battle { class BtlTalkHost; }
@@ -140,15 +141,20 @@ std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost();
 
 // ---- the talk scenes ----
 // One frame of scenes 26 to 30, and the scene it leads to.
-scene::SceneChange TalkScene_Step();
+scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online);
 // The talk scenes' object, which the shell builds once and registers for
 // each of 26 to 30 (a number that already has a scene keeps it).
 class TalkScene : public scene::InputScene {
  public:
+  // `online`: the session whose break ends the talk.
+  explicit TalkScene(scene::SceneSessionProvider& online) : online_(online) {}
   // The talk reads its keys itself.
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TalkScene_Step(); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TalkScene_Step(online_); }
   // Registers this one object for scenes 26 to 30.
   void Register();
+
+ private:
+  scene::SceneSessionProvider& online_;
 };
 
 }  // namespace talk

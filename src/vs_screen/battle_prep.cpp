@@ -763,23 +763,23 @@ bool OnlineStartReady() {
 
 // A broken session is left through the session's own way out, which picks
 // the next scene; the title when it picks none.
-scene::SceneChange LeaveBrokenSession() {
+scene::SceneChange LeaveBrokenSession(scene::SceneSessionProvider& online) {
   PrepEnd(true);
-  const scene::SceneChange left = scene::SceneSession().LeaveBrokenNetworkSession();
+  const scene::SceneChange left = online.LeaveBrokenNetworkSession();
   return left.Stays() ? LeaveToTitle() : left;
 }
 
 // One frame of a pass, and the scene it leads to: the battle on the frame
 // it hands over, the title (or the select, after a refused fighter) on the
 // frame it leaves.
-scene::SceneChange PrepFrame() {
+scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
   if (!g_prep.active) return scene::SceneChange::Stay();
-  if (!g_prep.leave_broken && scene::SceneSession().IsNetworkSessionBroken()) {
+  if (!g_prep.leave_broken && online.IsNetworkSessionBroken()) {
     g_prep.leave_broken = true;
     selection::FighterLoad_Abort();
   }
   if (g_prep.leave_broken) {
-    const scene::SceneChange change = LeaveBrokenSession();
+    const scene::SceneChange change = LeaveBrokenSession(online);
     DrawBackdrop();
     return change;
   }
@@ -805,7 +805,7 @@ scene::SceneChange PrepFrame() {
   if (g_prep.state == kPrepRefused && g_prep.refusal) g_prep.refusal->Draw();
   scene::SceneChange change = scene::SceneChange::Stay();
   if (g_prep.leave_broken) {
-    change = LeaveBrokenSession();
+    change = LeaveBrokenSession(online);
   } else if (result == 1) {
     PrepEnd(false);
     change = scene::SceneChange::Enter(scene::scene_no::kBattle);
@@ -829,7 +829,7 @@ BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) PrepEnter(lessons_);
-  return PrepFrame();
+  return PrepFrame(online_);
 }
 
 void BattlePrepScene::Release() { BattlePrep_Abort(); }
@@ -838,7 +838,7 @@ DemoVsScene::~DemoVsScene() { Release(); }
 
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) DemoEnter();
-  return PrepFrame();
+  return PrepFrame(online_);
 }
 
 void DemoVsScene::Release() { BattlePrep_Abort(); }

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 #include "vs_screen/net_start_handshake.h"
 
@@ -77,7 +78,9 @@ class LessonBattleStart {
 // outlives it.
 class BattlePrepScene : public scene::InputScene {
  public:
-  explicit BattlePrepScene(LessonBattleStart& lessons) : lessons_(lessons) {}
+  // `online`: the session whose break ends the pass.
+  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons)
+      : online_(online), lessons_(lessons) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -87,6 +90,7 @@ class BattlePrepScene : public scene::InputScene {
   void Release() override;
 
  private:
+  scene::SceneSessionProvider& online_;
   LessonBattleStart& lessons_;
 };
 
@@ -160,9 +164,15 @@ void BattlePrep_CountPlayersCharaUse();
 // starts (scene 1), which ends itself back at the title.
 class DemoVsScene : public scene::InputScene {
  public:
+  explicit DemoVsScene(scene::SceneSessionProvider& online) : online_(online) {}
   ~DemoVsScene() override;
+  DemoVsScene(const DemoVsScene&) = delete;
+  DemoVsScene& operator=(const DemoVsScene&) = delete;
   scene::SceneChange Step(const scene::MenuInput& input) override;
   void Release() override;
+
+ private:
+  scene::SceneSessionProvider& online_;
 };
 
 // Everything the pass started is stopped and released: the threads joined,

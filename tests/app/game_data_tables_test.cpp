@@ -16,6 +16,7 @@
 #include "core/script_host.h"
 #include "squirrel/bind/sqrat.h"
 #include "support/temp_game_folder.h"
+#include "support/scene_context_fixture.h"
 #include "battle/battle_state.h"
 
 using namespace squirrel;
@@ -97,9 +98,10 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
   app::InstallLanguageReload();
+  test_support::SceneContextFixture screens;
   scene::g_SceneControl.ChangeTo(scene::scene_no::kLanguageReload);
   for (int32_t f = 0; f < 10 && scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload; ++f)
-    scene::UpdateScene(1);
+    screens.dispatcher.Update(1);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_STREQ(content::DLCSystem().GetMessage(), "Verification");
   EXPECT_STREQ(menus::BootLogoList_Entry(0).name, "grpdat/BootLogo/logo_fr");

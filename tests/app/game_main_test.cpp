@@ -15,6 +15,7 @@
 #include "battle/battle_proc.h"
 #include "app/battle_online_host.h"
 #include "battle_view/battle_presenter.h"
+#include "app/shell_steps.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
 #include "cpu/cpu_controller.h"
@@ -27,6 +28,7 @@
 #include "save/player_result.h"
 #include "save/sysdata_save_request.h"
 #include "scene/scene_object.h"
+#include "scene/scene_context.h"
 #include "scene/scene_procedures.h"
 #include "screens/system_screens.h"
 #include "select/select_battle_host.h"
@@ -147,13 +149,14 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_FALSE(online::DefaultOnlineLayer().IsBeta());
   EXPECT_NE(vrk::GetSteamAchievements(), nullptr);
   EXPECT_TRUE(vrk::IsStorefrontReady());
-  // The dispatcher reaches every provider the shell handed in, not the
-  // answers of a dispatcher run alone.
-  EXPECT_EQ(&scene::SceneSave(), &save::SceneSaveProvider());
-  EXPECT_EQ(&scene::SceneSession(), &online::SceneSessionProvider());
-  EXPECT_NE(dynamic_cast<battle_view::SceneSideTimers*>(&scene::SceneSideTimers()), nullptr);
-  EXPECT_NE(dynamic_cast<menus::SceneFlow*>(&scene::SceneFlow()), nullptr);
-  EXPECT_NE(dynamic_cast<screens::SystemScreens*>(&scene::SceneSystemScreens()), nullptr);
+  // The screens' context (the dispatcher's and the scenes') holds every
+  // provider of the layers above the framework.
+  scene::SceneContext& context = app::ScreensContext();
+  EXPECT_EQ(&context.save, &save::SceneSaveProvider());
+  EXPECT_EQ(&context.online, &online::SceneSessionProvider());
+  EXPECT_NE(dynamic_cast<battle_view::SceneSideTimers*>(&context.side_timers), nullptr);
+  EXPECT_NE(dynamic_cast<menus::SceneFlow*>(&context.flow), nullptr);
+  EXPECT_NE(dynamic_cast<screens::SystemScreens*>(&context.system_screens), nullptr);
   // The battle reaches each provider's own host for every call it asks.
   const battle::BtlHosts& hosts = battle::BtlProc_Hosts();
   EXPECT_NE(dynamic_cast<battle_view::BattleViewPresenter*>(hosts.presenter), nullptr);
@@ -175,7 +178,7 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_FALSE(app::ShellNetworkServices().started());
   EXPECT_FALSE(app::ShellNetworkServices().channel().receive_thread_running());
   // The command line's 77 is no lobby: it holds no start-up destination back.
-  EXPECT_FALSE(scene::SceneSession().IsLobbyId());
+  EXPECT_FALSE(app::ScreensContext().online.IsLobbyId());
   // With no save data the player is new, and a new player's custom colours
   // are the demo data's defaults (character 0's second row is 1 to 8).
   int32_t row[8] = {};

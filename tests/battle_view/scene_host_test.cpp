@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_view/battle_scene.h"
+#include "support/scene_context_fixture.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ TEST(DispatcherSceneHost, AFinishedMatchLeavesUnlessTheKeeperHoldsIt) {
   const Case cases[] = {{nullptr, false, true}, {Keeper, false, true}, {Keeper, true, false}};
   for (const Case& c : cases) {
     g_keeps = c.keeps;
-    battle_view::DispatcherSceneHost host(c.keeper, &NoMenu);
+    battle_view::DispatcherSceneHost host(test_support::UnbrokenSession(), c.keeper, &NoMenu);
     EXPECT_EQ(host.LeavesFinishedMatch(), c.leaves) << (c.keeper != nullptr) << c.keeps;
   }
   g_keeps = false;
 }
 
 TEST(DispatcherSceneHost, TheNetworkMenuIsTheOneItsViewShowsFrameByFrame) {
-  battle_view::DispatcherSceneHost host(nullptr, &ShownMenu);
+  battle_view::DispatcherSceneHost host(test_support::UnbrokenSession(), nullptr, &ShownMenu);
   EXPECT_FALSE(host.NetMenu().exists);
   g_menu = battle::BtlNetMenuView{true, battle::kNetMenuStateRoom, true, false};
   const battle::BtlNetMenuView seen = host.NetMenu();

@@ -35,15 +35,23 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_procedures.h"
 #include "select/color_edit.h"
+#include "support/scene_context_fixture.h"
 
 using namespace customize;
 
 namespace {
 
+// The session the shared scene asks whether it broke (a case that breaks
+// it puts it back).
+test_support::FakeSceneOnline& CustomizeSession() {
+  static test_support::FakeSceneOnline session;
+  return session;
+}
+
 // The shell builds the scene object once for the run; these tests share one
 // likewise (each leaves it released).
 CCustomizeScene& CustomizeSceneUnderTest() {
-  static CCustomizeScene scene;
+  static CCustomizeScene scene(CustomizeSession());
   return scene;
 }
 
@@ -346,30 +354,15 @@ TEST_F(CustomizeMenus, WithoutThreadsOrTextsTheSceneStillReachesTheTopMenu) {
   EXPECT_EQ(CustomizeText(0), nullptr) << "no text of an earlier visit stays";
 }
 
-class BrokenSession : public scene::SceneSessionProvider {
- public:
-  bool IsLobbyId() override { return false; }
-  bool IsNetworkSessionBroken() override { return broken; }
-  scene::SceneChange LeaveBrokenNetworkSession() override {
-    ++left;
-    return scene::SceneChange::Stay();
-  }
-  bool broken = false;
-  int left = 0;
-};
-
 TEST_F(CustomizeMenus, ABrokenSessionEndsTheSceneOnceNoWorkerRuns) {
-  BrokenSession session;
-  scene::SceneProviders providers;
-  providers.session = &session;
-  scene::SetSceneProviders(providers);
+  test_support::FakeSceneOnline& session = CustomizeSession();
   Enter();
   ASSERT_GT(RunUntil(kActive), 0);
   session.broken = true;
   CustomizeSceneUnderTest().Update();
   EXPECT_EQ(CustomizeSceneUnderTest().State(), -1);
-  EXPECT_EQ(session.left, 1);
-  scene::SetSceneProviders(scene::SceneProviders{});
+  EXPECT_EQ(session.leaves, 1);
+  session = test_support::FakeSceneOnline{};
 }
 
 // The scene's step hands the main menu back once the top menu is left and
@@ -392,16 +385,13 @@ TEST_F(CustomizeMenus, TheStepHandsBackTheMainMenuAndStoresNoSceneNumber) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCustomize);
   EXPECT_EQ(CustomizeSceneUnderTest().State(), -1);
 
-  BrokenSession session;
-  scene::SceneProviders providers;
-  providers.session = &session;
-  scene::SetSceneProviders(providers);
+  test_support::FakeSceneOnline& session = CustomizeSession();
   Enter();
   ASSERT_GT(RunUntil(kActive), 0);
   session.broken = true;
   EXPECT_EQ(CustomizeSceneUnderTest().Step({}), scene::SceneChange::Stay());
-  EXPECT_EQ(session.left, 1);
-  scene::SetSceneProviders(scene::SceneProviders{});
+  EXPECT_EQ(session.leaves, 1);
+  session = test_support::FakeSceneOnline{};
 }
 
 TEST(CustomizePoints, PointsShowWithThousandsSeparators) {

@@ -22,6 +22,7 @@
 #include "save/sys_save_data.h"
 #include "save/sysdata_settings.h"
 #include "scene/color_fade.h"
+#include "support/scene_context_fixture.h"
 
 using namespace gallery;
 
@@ -40,7 +41,7 @@ class ClosingSoundPlayer : public GallerySoundPlayer {
 // The shell builds one gallery for the run; these tests share one likewise.
 CGalleryScene& GalleryScene() {
   static ClosingSoundPlayer player;
-  static CGalleryScene scene(player);
+  static CGalleryScene scene(test_support::UnbrokenSession(), player);
   return scene;
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ranking/ranking_scene.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
+#include "support/scene_context_fixture.h"
 
 using namespace ranking;
 
@@ -24,7 +25,7 @@ namespace {
 // The shell builds one rankings scene for the run; these tests share one
 // likewise.
 CScene_Ranking& RankingScene() {
-  static CScene_Ranking scene;
+  static CScene_Ranking scene(test_support::UnbrokenSession());
   return scene;
 }
 

@@ -20,6 +20,7 @@
 #include "save/player_result.h"
 #include "scene/scene_control.h"
 #include "scene/system_strings.h"
+#include "support/scene_context_fixture.h"
 
 namespace {
 
@@ -49,16 +50,16 @@ TEST_F(AcResultPicture, ACleanedScoreRunShowsItsStagesTotalBestAndGrade) {
   scene::g_SceneControl.ChangeTo(8);
   for (int i = 0; i < 340; ++i) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_ArcadeResult(0);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), 0);
   }
   ASSERT_EQ(AcResultScene_State(), 4);
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  SceneProc_ArcadeResult(0);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), 0);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/ac_result_score.png"),
             0);
-  ReleaseAllSceneResources();
+  ReleaseAllSceneResources(test_support::CountingSystemScreens());
   ResetFrameworkSceneState();
   info.Reset(1);
   save::ResetProfileSlots();

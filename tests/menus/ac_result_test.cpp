@@ -18,6 +18,7 @@
 #include "save/player_result.h"
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
+#include "support/scene_context_fixture.h"
 
 using namespace menus;
 
@@ -115,7 +116,7 @@ class AcResultScene : public ::testing::Test {
       input::UpdatePadInputsStep(1);
     }
     (void)scene;
-    scene::ApplySceneChange(SceneProc_ArcadeResult(kind));
+    scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), kind));
   }
 };
 
@@ -138,7 +139,7 @@ TEST_F(AcResultScene, TheNewRecordMarkFollowsTheKeptBestAndTheRunsOwnMark) {
     info().run_new_record = c.run_mark;
     profile().UpdateBestScore(3, c.kept_best);
     scene::g_SceneControl.ChangeTo(8);
-    SceneProc_ArcadeResult(kAcResultScore);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultScore);
     ASSERT_NE(AcResultScene_Get(), nullptr);
     EXPECT_EQ(AcResultScene_Get()->value, c.score * 100);
     EXPECT_EQ(WinDemoStatus().NewRecord, c.new_record) << c.kept_best << " " << int{c.run_mark};
@@ -152,7 +153,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
   info().stage_time.current = 600;
   info().time_attack_cleared = 0;
   scene::g_SceneControl.ChangeTo(7);
-  SceneProc_ArcadeResult(kAcResultTime);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultTime);
   EXPECT_EQ(WinDemoStatus().Rank, -1);
   EXPECT_FALSE(WinDemoStatus().NewRecord);
   EXPECT_FALSE(WinDemoStatus().Clear);
@@ -163,7 +164,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
   info().stage_time.current = 600;
   info().time_attack_cleared = 1;
   scene::g_SceneControl.ChangeTo(7);
-  SceneProc_ArcadeResult(kAcResultTime);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultTime);
   EXPECT_GE(WinDemoStatus().Rank, 0);
   EXPECT_TRUE(WinDemoStatus().NewRecord);
   EXPECT_EQ(profile().BestTime(3), 3600u);
@@ -172,7 +173,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
 TEST_F(AcResultScene, SurvivalWinsAreCappedAt999) {
   info().survival_wins = 5000;
   scene::g_SceneControl.ChangeTo(9);
-  SceneProc_ArcadeResult(kAcResultSurvival);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultSurvival);
   EXPECT_EQ(WinDemoStatus().TotalWins, 999);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/temp_game_folder.h"
+#include "support/scene_context_fixture.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "save/sys_save_data.h"
@@ -56,7 +57,7 @@ class BootSequenceTest : public ::testing::Test {
       input::SetScriptedPad(0, 5, kBootDecideBit);
       input::UpdatePadInputsStep(1);
     }
-    UpdateScene(1);
+    screens_.dispatcher.Update(1);
   }
   // Frames without a press until the logo phase's next frame runs at logo
   // frame t.
@@ -74,7 +75,8 @@ class BootSequenceTest : public ::testing::Test {
     return -1;
   }
   TempGameFolder folder_;
-  BootSequenceSceneObject boot_;
+  test_support::SceneContextFixture screens_;
+  BootSequenceSceneObject boot_{screens_.online};
 };
 
 TEST_F(BootSequenceTest, TheListIsReadFromTheJpRowToItsEnd) {

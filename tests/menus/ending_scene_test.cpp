@@ -25,6 +25,7 @@
 #include "talk/talk_controller.h"
 #include "talk/talk_ending.h"
 #include "talk/talk_picture.h"
+#include "support/scene_context_fixture.h"
 
 using namespace menus;
 
@@ -86,7 +87,7 @@ class EndingSceneTest : public ::testing::Test {
   static void Frame(bool decide, int i) {
     input::SetScriptedPad(0, 5, decide && i % 2 == 0 ? 1u << input::kPadFaceA : 0u);
     input::UpdatePadInputsStep(1);
-    EndingScene_Update();
+    EndingScene_Update(test_support::UnbrokenSession());
     // A load takes a frame of its own, however busy the machine.
     const talk::CTalkController* c = talk::TalkController();
     for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
@@ -190,7 +191,7 @@ TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
     int frames = 0;
     for (; frames < 400 && change.Stays(); ++frames) {
       input::UpdatePadInputsStep(1);
-      change = EndingScene_Step();
+      change = EndingScene_Step(test_support::UnbrokenSession());
       ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kEnding);
       ASSERT_EQ(core::SceneEntryCode, 0);
     }

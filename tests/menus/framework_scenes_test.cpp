@@ -18,6 +18,7 @@
 #include "support/temp_game_folder.h"
 #include "support/queued_quads.h"
 #include "support/lesson_selection.h"
+#include "support/scene_context_fixture.h"
 #include "scene/scene_step.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
@@ -81,7 +82,14 @@ std::vector<std::pair<uint32_t, int32_t>> ScreenQuads() {
   return out;
 }
 
-// The dispatcher's host of a broken online session.
+// The dispatcher of these tests: a game with no save data, no session to
+// break and no training timer above the menus.
+SceneDispatcher& Dispatcher() {
+  static test_support::SceneContextFixture screens;
+  return screens.dispatcher;
+}
+
+// The host of a broken online session.
 class BrokenSessionHost : public SceneSessionProvider {
  public:
   bool IsLobbyId() override { return false; }
@@ -110,7 +118,6 @@ class FrameworkScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    SetSceneProviders({});
     ClearRegisteredScenes();
     ResetScreens();
     ResetFrameworkSceneState();
@@ -123,7 +130,7 @@ class FrameworkScenesTest : public ::testing::Test {
     SceneLoader_SetFailThreadCreation(false);
   }
   void TearDown() override {
-    ReleaseAllSceneResources();
+    ReleaseAllSceneResources(system_screens_);
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     SceneLoader_SetFailThreadCreation(false);
     SetSoundOptionPercents(SoundOptionPercents{});
@@ -131,10 +138,10 @@ class FrameworkScenesTest : public ::testing::Test {
     ResetScreens();
     ResetFrameworkSceneState();
     ResetAppCreditState();
-    SetSceneProviders({});
     ClearRegisteredScenes();
     ResetSceneGlobals();
   }
+  test_support::FakeSystemScreens system_screens_;
   static void Enter(int32_t scene) {
     g_SceneControl.scene_no = scene;
     SceneEntryCode = 1;
@@ -189,11 +196,11 @@ TEST_F(FrameworkScenesTest, ModeDispatchActsOnEveryModeName) {
     AutoCvcFlag = 3;
     AutoCvcCountdown = 4;
     Enter(4);
-    ApplySceneChange(SceneProc_ModeDispatch());  // the list is built; nothing is chosen yet
+    ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));  // the list is built; nothing is chosen yet
     EXPECT_TRUE(MainMenuListBuilt()) << c.mode;
     EXPECT_EQ(SceneEntryCode, 0) << c.mode;
     MainMenu_Choose(c.mode, c.side);
-    const SceneChange change = SceneProc_ModeDispatch();
+    const SceneChange change = SceneProc_ModeDispatch(test_support::UnbrokenSession());
     if (!change.Stays()) {
       EXPECT_EQ(g_SceneControl.scene_no, 4) << c.mode << ": the change is handed back, not stored";
     }
@@ -313,15 +320,8 @@ TEST_F(FrameworkScenesTest, TheFlowResultActsByCodeThenByTheFlowsModeWord) {
   }
 }
 
-// The dispatcher hands the test menu's answer to its host, which the shell
-// points at the flow result.
-// The menus' own flow provider, as the shell hands it in.
-SceneProviders FlowOnly() {
-  SceneProviders providers;
-  static menus::SceneFlow flow;
-  providers.flow = &flow;
-  return providers;
-}
+// The dispatcher hands the test menu's answer to its flow provider, which
+// the shell makes the menus' own.
 class AnswerScene : public SceneObject {
  public:
   int32_t Update() override { return answer; }
@@ -329,18 +329,21 @@ class AnswerScene : public SceneObject {
 };
 
 TEST_F(FrameworkScenesTest, TheTestMenusAnswerReachesTheFlowResult) {
-  SetSceneProviders(FlowOnly());
+  test_support::SceneContextFixture screens;
+  menus::SceneFlow flow;
+  SceneContext context{screens.session, screens.save,           screens.online,   screens.side_timers,
+                       flow,            screens.system_screens, screens.context.sound};
+  SceneDispatcher dispatcher(context);
   AnswerScene menu;
   RegisterScene(scene_no::kTestMenu, &menu);
   Enter(scene_no::kTestMenu);
   menu.answer = -9;
-  UpdateScene(1);
+  dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTestMenu) << "-9 stays";
   menu.answer = -8;
-  UpdateScene(1);
+  dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
   EXPECT_EQ(SceneEntryCode, 1);
-  SetSceneProviders({});
   ClearRegisteredScenes();
 }
 
@@ -374,17 +377,17 @@ TEST_F(FrameworkScenesTest, ModeDispatchWaitsForAChoiceAndRebuildsAfterAnUnknown
   InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
-  for (int i = 0; i < 3; ++i) UpdateScene(1);
+  for (int i = 0; i < 3; ++i) Dispatcher().Update(1);
   EXPECT_TRUE(MainMenuListBuilt());
   EXPECT_EQ(SceneEntryCode, 0);
   MainMenu_Choose("Unknown", 0);
-  UpdateScene(1);
+  Dispatcher().Update(1);
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(SceneEntryCode, 1);
-  UpdateScene(1);  // the dispatch starts again and waits for a new choice
+  Dispatcher().Update(1);  // the dispatch starts again and waits for a new choice
   EXPECT_TRUE(MainMenuListBuilt());
   EXPECT_EQ(SceneEntryCode, 0);
-  UpdateScene(1);
+  Dispatcher().Update(1);
   EXPECT_EQ(SceneEntryCode, 0);
   EXPECT_EQ(g_SceneControl.scene_no, 4);
 }
@@ -394,25 +397,21 @@ TEST_F(FrameworkScenesTest, ExitGameEndsTheGameOnTheNextDispatcherCall) {
   InstallFrameworkScenes();
   Enter(4);
   PrevSceneNo = 4;
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(Dispatcher().Update(1), 1);
   MainMenu_Choose("ExitGame", 0);
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(Dispatcher().Update(1), 1);
   EXPECT_EQ(SceneEntryCode, 101);
-  EXPECT_EQ(UpdateScene(1), 0);
+  EXPECT_EQ(Dispatcher().Update(1), 0);
 }
 
 TEST_F(FrameworkScenesTest, BrokenSessionReleasesTheListAndActsOnNothing) {
   Enter(4);
-  ApplySceneChange(SceneProc_ModeDispatch());
+  ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
   MainMenu_Choose("Option", 0);
   BrokenSessionHost host;
-  SceneProviders providers;
-  providers.session = &host;
-  SetSceneProviders(providers);
-  ApplySceneChange(SceneProc_ModeDispatch());
+  ApplySceneChange(SceneProc_ModeDispatch(host));
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_EQ(host.leaves, 1);
-  SetSceneProviders({});
   EXPECT_EQ(g_SceneControl.scene_no, 4);
   EXPECT_EQ(SceneEntryCode, 0);
 }
@@ -443,7 +442,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
     g_gained = gained;
     Enter(4);
     DecideOnPad0(false);
-    ApplySceneChange(SceneProc_ModeDispatch());
+    ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
     EXPECT_EQ(g_gained, 0u) << gained;
     EXPECT_EQ(IsPointGainDialogRunning() && GetPointGainDialog().shown != 0, gained != 0) << gained;
     MainMenu_Choose("Option", 0);
@@ -454,7 +453,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
       // Opening, then decide: the choice waits through the notice's close.
       for (; frames < 60 && g_SceneControl.scene_no == 4; ++frames) {
         DecideOnPad0(frames == 12);
-        ApplySceneChange(SceneProc_ModeDispatch());
+        ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
         if (frames < 12) {
           EXPECT_TRUE(MainMenuListBuilt()) << frames;
         }
@@ -462,7 +461,7 @@ TEST_F(FrameworkScenesTest, MainMenuTellsGainedPointsBeforeTakingAChoice) {
       EXPECT_GT(frames, 12);
       EXPECT_EQ(GetPointGainDialog().result, kDlgResultPositive);
     } else {
-      ApplySceneChange(SceneProc_ModeDispatch());
+      ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
     }
     EXPECT_EQ(g_SceneControl.scene_no, 21) << gained;
     EXPECT_FALSE(MainMenuListBuilt()) << gained;
@@ -487,7 +486,7 @@ TEST_F(FrameworkScenesTest, WithNoKindPendingTheArcadeMenuFadesInToItsRows) {
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(Dispatcher().Update(1), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_SceneControl.scene_no, 6);
   ASSERT_NE(AcMenuScene_Get(), nullptr);
@@ -514,7 +513,7 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
   Enter(6);
   PrevSceneNo = 6;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(Dispatcher().Update(1), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing unbuilt is reached";
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kVsScreen);
   EXPECT_EQ(SceneEntryCode, 1);
@@ -537,7 +536,7 @@ TEST_F(FrameworkScenesTest, TheArcadeTrainingStartsItsTimedTrainingAndLeavesAtOn
 // screens that are not built.
 TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   Enter(4);
-  ApplySceneChange(SceneProc_ModeDispatch());
+  ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
   ASSERT_TRUE(GameOverScene_Load());
   GameOverScene_Init();
   OpenSecChar_LoadWinMessage();
@@ -545,10 +544,10 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
   ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
-  ReleaseAllSceneResources();
+  ReleaseAllSceneResources(system_screens_);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(MainMenuListBuilt());
   EXPECT_FALSE(GameOverSceneState().running);
@@ -566,14 +565,14 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
 TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
   CScene_AcMenu* menu = AcMenuScene_Get();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
   menu->done = 1;
-  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
-  scene::ApplySceneChange(AcMenuScene_Proc(menus_test::NullPlates()));  // no object: nothing runs
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));  // no object: nothing runs
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 
@@ -590,7 +589,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     BtlState().BtlPcInfo[1].time_attack_cleared = c.cleared ? 1 : 0;
     GetAppCredit().players[1].state = 1;
     Enter(c.scene);
-    SceneProc_ArcadeResult(c.kind);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
     ASSERT_NE(AcResultScene_Get(), nullptr) << c.kind;
     EXPECT_EQ(AcResultScene_Get()->kind, c.kind);
     EXPECT_EQ(AcResultScene_State(), 1);  // the records are kept on the first frame
@@ -598,7 +597,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     EXPECT_EQ(g_SceneControl.scene_no, c.scene);
     // Left alone: the 333-frame reveal, the 1,199-frame wait and the
     // 31-frame fade (333 a frame) after the entry frame.
-    EXPECT_EQ(RunUntilLeft([&] { scene::ApplySceneChange(SceneProc_ArcadeResult(c.kind)); }, c.scene), 333 + 1199 + 31);
+    EXPECT_EQ(RunUntilLeft([&] { scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind)); }, c.scene), 333 + 1199 + 31);
     EXPECT_EQ(g_SceneControl.scene_no, c.want) << c.kind << " " << c.cleared;
     EXPECT_EQ(SceneEntryCode, 1);
     EXPECT_EQ(AcResultScene_Get(), nullptr);
@@ -674,7 +673,7 @@ TEST_F(FrameworkScenesTest, AttractScenesAreTheAttractLoopsOwn) {
 
 TEST_F(FrameworkScenesTest, GameOverLoadsThenRunsUntilTheScriptEnds) {
   Enter(18);
-  EXPECT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameOver()); }, 18), 0);
+  EXPECT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession())); }, 18), 0);
   // With no script to play the scene ends after its first frame of it.
   EXPECT_EQ(GameOverSceneState().frames, 1);
   EXPECT_FALSE(GameOverSceneState().running);
@@ -693,16 +692,16 @@ TEST_F(FrameworkScenesTest, GameOverWaitsWhileACreditLineIsActive) {
   GetAppCredit().players[0].state = 2;
   Enter(18);
   for (int i = 0; i < 5000 && GetFrameworkSceneState().loader_state[0] != 2; ++i) {
-    scene::ApplySceneChange(SceneProc_GameOver());
+    scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   ASSERT_EQ(GetFrameworkSceneState().loader_state[0], 2);
-  for (int i = 0; i < 5; ++i) scene::ApplySceneChange(SceneProc_GameOver());
+  for (int i = 0; i < 5; ++i) scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
   EXPECT_EQ(g_SceneControl.scene_no, 18);
   EXPECT_TRUE(GameOverSceneState().running);
   EXPECT_EQ(GameOverSceneState().frames, 5);
   GetAppCredit().players[0].state = 0;
-  scene::ApplySceneChange(SceneProc_GameOver());
+  scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_FALSE(GameOverSceneState().running);
 }
@@ -720,9 +719,9 @@ TEST_F(FrameworkScenesTest, ALoaderThatCannotStartLeavesTheSceneForTheTitle) {
     int frames = 0;
     while (g_SceneControl.scene_no == scene && frames < 50) {
       ++frames;
-      if (scene == 18) scene::ApplySceneChange(SceneProc_GameOver());
-      if (scene == 19) scene::ApplySceneChange(SceneProc_GameClear());
-      if (scene == 20) scene::ApplySceneChange(SceneProc_OpenSecChar());
+      if (scene == 18) scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
+      if (scene == 19) scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession()));
+      if (scene == 20) scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
     }
     EXPECT_EQ(frames, 2) << scene;  // the start, then the failed wait
     EXPECT_EQ(g_SceneControl.scene_no, 3) << scene;
@@ -783,7 +782,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
     GetAppCredit().players[1].countdown_remaining = 1;
     g_SceneControl.ChangeToGameClear(0);
     g_SceneWords.game_clear_skip = c.skip;
-    scene::ApplySceneChange(SceneProc_GameClear());  // no credit line is active: it ends at once
+    scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession()));  // no credit line is active: it ends at once
     EXPECT_EQ(GetAppCredit().players[0].countdown_remaining, 1);
     EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 1);
     EXPECT_EQ(g_SceneControl.scene_no, 3) << c.skip;
@@ -797,7 +796,7 @@ TEST_F(FrameworkScenesTest, GameClearSkipWordsEndAtOnceWithTheirTitleCodes) {
 TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
   for (int32_t k = 4; k < 8; ++k) *save::sysdata::UnlockFlag(k) = 3;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   EXPECT_EQ(GameClearSceneState().frames, 1);
   const uint8_t all[4] = {1, 1, 1, 1};
@@ -808,16 +807,16 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
   while (g_SceneControl.scene_no == 20 && passes < 10) {
     GetAppCredit().players[0].state = 2;
     for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
-      scene::ApplySceneChange(SceneProc_OpenSecChar());
+      scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(OpenSecCharScene().rendered) << passes;
-    for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_OpenSecChar());
+    for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
     EXPECT_EQ(g_SceneControl.scene_no, 20);
     EXPECT_EQ(SceneEntryCode, 0);
     EXPECT_EQ(OpenSecCharScene().shown, passes + 1);
     GetAppCredit().players[0].state = 0;
-    scene::ApplySceneChange(SceneProc_OpenSecChar());  // the line has ended: so has the message
+    scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));  // the line has ended: so has the message
     EXPECT_FALSE(OpenSecCharScene().rendered);
     ++passes;
   }
@@ -830,7 +829,7 @@ TEST_F(FrameworkScenesTest, FourUnlocksShowFourMessagesThenTheTitle) {
 
 TEST_F(FrameworkScenesTest, GameClearWithoutUnlocksGoesToTheTitle) {
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 10000);
   EXPECT_FALSE(GameClearSceneState().running);
@@ -975,24 +974,24 @@ TEST_F(ContinueSceneTest, CallScriptIntFunctionAnswersTheDefaultWithoutAFunction
 // them speaks nothing and is not taken as the last one spoken.
 TEST_F(ContinueSceneTest, ACountOutsideNineToZeroIsNotSpoken) {
   Enter(13);
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   CScene_Continue& c = GetContinueScene();
   Set("started", 1);
   Set("held", 1);
   for (int32_t n : {-1, 10, -5}) {
     Set("count", n);
-    scene::ApplySceneChange(SceneProc_Continue());
+    scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
     EXPECT_EQ(c.last_count, -1) << n;
   }
   Set("count", 7);
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(c.last_count, 7);
 }
 
 TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
   g_BtlSceneWords.active_player = 1;
   Enter(13);
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   CScene_Continue& c = GetContinueScene();
   ASSERT_EQ(c.running, 1);
   CAppCreditPlayerStatus& line = GetAppCredit().players[1];
@@ -1001,31 +1000,31 @@ TEST_F(ContinueSceneTest, CountdownDrivesTheCountAndTheSceneEndsAfterTheCount) {
   // The script has not started counting: the countdown is held full, the
   // count shows 10 and stays silent.
   line.countdown_remaining = 300;
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(line.countdown_remaining, 600);
   EXPECT_EQ(Get("GetCount"), 10);
   EXPECT_EQ(c.last_count, -1);
   Set("started", 1);
   line.countdown_remaining = 599;
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(Get("GetCount"), 9);
   EXPECT_EQ(c.last_count, 9);
   // A restart of the countdown makes the count speak again.
   line.countdown_running = 1;
   line.countdown_remaining = 480;
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(line.countdown_running, 0);
   EXPECT_EQ(c.last_count, 8);
   line.countdown_remaining = 0;
   Set("count_end", 1);
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(Get("GetCount"), 0);
   EXPECT_EQ(c.state, CScene_Continue::kCountEnded);
   Set("scene_end", 1);
-  scene::ApplySceneChange(SceneProc_Continue());  // the count's end is still being shown
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));  // the count's end is still being shown
   EXPECT_EQ(g_SceneControl.scene_no, 13);
   Set("count_end", 0);
-  scene::ApplySceneChange(SceneProc_Continue());
+  scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(g_SceneControl.scene_no, 18);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(c.running, 0);
@@ -1093,7 +1092,7 @@ TEST_F(ContinueSceneTest, AMissingScriptKeepsTheSceneWaiting) {
   EXPECT_FALSE(ContinueScene_Load());
   EXPECT_EQ(GetContinueScene().running, 0);
   Enter(13);
-  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_Continue());
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(SceneProc_Continue(test_support::UnbrokenSession()));
   EXPECT_EQ(g_SceneControl.scene_no, 13);
 }
 
@@ -1117,21 +1116,21 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   *save::sysdata::UnlockFlag(6) = 1;
   save::sysdata::Flow().save_pending = 0;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   std::vector<int32_t> announced;
   std::vector<std::string> first_lines;
   while (g_SceneControl.scene_no == 20 && announced.size() < 4) {
     GetAppCredit().players[0].state = 2;
     for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
-      scene::ApplySceneChange(SceneProc_OpenSecChar());
+      scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(OpenSecCharScene().rendered);
     announced.push_back(OpenSecCharScene().open_char);
     first_lines.push_back(OpenSecCharScene().message.text_lines.empty() ? "" : OpenSecCharScene().message.text_lines[0]);
     GetAppCredit().players[0].state = 0;
-    scene::ApplySceneChange(SceneProc_OpenSecChar());
+    scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
   }
   EXPECT_EQ(announced, (std::vector<int32_t>{2, 1}));
   EXPECT_EQ(first_lines, (std::vector<std::string>{"Now playable: 2", "Now playable: 1"}));
@@ -1142,7 +1141,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   for (int32_t k = 4; k < 8; ++k) EXPECT_EQ(*save::sysdata::UnlockFlag(k), 0) << k;
   EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   battle::BtlCharaTable().entries.clear();
 }
@@ -1163,12 +1162,12 @@ TEST_F(FrameworkScenesTest, AnAnnouncementAfterTheCreditLineRanOutStandsForThree
   *save::sysdata::UnlockFlag(4) = 1;
   for (CAppCreditPlayerStatus& line : GetAppCredit().players) line.state = 0;
   g_SceneControl.ChangeToGameClear(0);
-  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear()); }, 19), 0);
+  ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
   int shown = 0;
   const int frames = RunUntilLeft(
       [&] {
-        scene::ApplySceneChange(SceneProc_OpenSecChar());
+        scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
         GetAppCredit().Update();
         if (OpenSecCharScene().rendered) ++shown;
       },

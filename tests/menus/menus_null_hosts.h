@@ -10,6 +10,7 @@
 #include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
 #include "support/lesson_selection.h"
+#include "support/scene_context_fixture.h"
 
 namespace menus_test {
 
@@ -27,7 +28,11 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   void LoadPictures() override {}
   void ReleasePictures() override {}
   void Draw(int32_t /*player_side*/, int32_t /*frame*/, const int32_t /*chara*/[2]) override {}
-  menus::WinDemoHosts Hosts() { return menus::WinDemoHosts{*this, *this}; }
+  // The demo asks `online` whether the session broke (by default it never
+  // does).
+  menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
+    return menus::WinDemoHosts{online, *this, *this};
+  }
 };
 
 // One set for a test binary's scenes, which live to its end.
@@ -41,7 +46,7 @@ inline menus::WinDemoHosts NullWinDemo() {
 }
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
-  return menus::FrameworkHosts{NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
+  return menus::FrameworkHosts{test_support::UnbrokenSession(), NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
                                test_support::StagePanel()};
 }
 
@@ -52,7 +57,7 @@ inline menus::AcMenuPlateHost*& TestPlates() {
   return plates;
 }
 inline int32_t RunAcMenu() {
-  scene::ApplySceneChange(menus::AcMenuScene_Proc(*TestPlates()));
+  scene::ApplySceneChange(menus::AcMenuScene_Proc(test_support::UnbrokenSession(), *TestPlates()));
   return 1;
 }
 

@@ -38,6 +38,7 @@
 #include "tutorial/tutorial_menu_lesson.h"
 #include "talk/talk.h"
 #include "talk/talk_controller.h"
+#include "support/scene_context_fixture.h"
 
 using namespace menus;
 using namespace scene;
@@ -115,7 +116,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(SingleBattleStartScene_Update());
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(test_support::StagePanel(), voice_loader_));
+      scene::ApplySceneChange(SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), voice_loader_));
     }
     SettleVoiceLoader();
   }

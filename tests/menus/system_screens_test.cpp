@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/temp_game_folder.h"
+#include "support/scene_context_fixture.h"
 #include "audio/bgm_player.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -217,13 +218,13 @@ TEST(ModeDispatchHandOver, AHandedOverModeIsActedOnOnceOnEntry) {
   MainMenu_HandOver("Option", 0);
   scene::g_SceneControl.scene_no = 4;
   core::SceneEntryCode = 1;
-  scene::ApplySceneChange(SceneProc_ModeDispatch());
+  scene::ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kSystemSettings);
   EXPECT_EQ(core::SceneEntryCode, 1);
   scene::g_SceneControl.scene_no = 4;
   core::SceneEntryCode = 1;
-  scene::ApplySceneChange(SceneProc_ModeDispatch());
-  scene::ApplySceneChange(SceneProc_ModeDispatch());
+  scene::ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
+  scene::ApplySceneChange(SceneProc_ModeDispatch(test_support::UnbrokenSession()));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 4) << "the hand-over is used once";
   ResetMainMenu();
 }
@@ -266,12 +267,13 @@ class LanguageReload : public ::testing::Test {
     core::SceneEntryCode = entry_code;
     int32_t frames = 0;
     while (scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload && frames < 10) {
-      scene::UpdateScene(1);
+      screens_.dispatcher.Update(1);
       ++frames;
     }
     return frames;
   }
 
+  test_support::SceneContextFixture screens_;
   std::unique_ptr<TempGameFolder> folder_;
   std::string path_;
   CLanguageReloadScene reload_{Steps(&path_)};

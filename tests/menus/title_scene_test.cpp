@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "support/scene_context_fixture.h"
 #include "support/temp_game_folder.h"
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
@@ -111,7 +112,7 @@ class TitleSceneTest : public ::testing::Test {
       input::SetScriptedPad(0, 5, buttons);
       input::UpdatePadInputsStep(1);
     }
-    last_result_ = UpdateScene(1);
+    last_result_ = screens_.dispatcher.Update(1);
   }
   // Frames until the scene leaves the title (-1 when it stays).
   int FramesToLeave(int max_frames) {
@@ -137,7 +138,8 @@ class TitleSceneTest : public ::testing::Test {
   int32_t last_result_ = 1;
   bool vm_made_ = false;
   RecordingReturnHost return_host_;
-  TitleSceneObject title_{return_host_};
+  test_support::SceneContextFixture screens_;
+  TitleSceneObject title_{screens_.online, return_host_};
 };
 
 TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {

@@ -20,6 +20,7 @@
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "talk/message_config.h"
+#include "support/scene_context_fixture.h"
 
 namespace {
 
@@ -49,20 +50,20 @@ TEST_F(UnlockPicture, DemoAsAnnouncementMatchesTheReference) {
   scene::GetAppCredit().players[0].state = 2;  // the credit line times the message
   for (int i = 0; i < 5000 && !OpenSecCharScene().rendered; ++i) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    scene::ApplySceneChange(SceneProc_OpenSecChar());
+    scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   ASSERT_TRUE(OpenSecCharScene().rendered);
   EXPECT_EQ(OpenSecCharScene().open_char, 0);
   ASSERT_EQ(OpenSecCharScene().message.text_lines.size(), 2u);
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  scene::ApplySceneChange(SceneProc_OpenSecChar());
+  scene::ApplySceneChange(SceneProc_OpenSecChar(test_support::UnbrokenSession()));
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/unlock_demo_a.png"),
             0);
   scene::GetAppCredit().players[0].state = 0;
-  ReleaseAllSceneResources();
+  ReleaseAllSceneResources(test_support::CountingSystemScreens());
   ResetFrameworkSceneState();
   scene::ResetAppCreditState();
   gfx::UnloadAllBMFonts();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/temp_game_folder.h"
+#include "support/scene_context_fixture.h"
 #include "content/dlc_system.h"
 #include "core/mode_words.h"
 #include "core/settings.h"
@@ -60,13 +61,14 @@ class WakeupSceneTest : public ::testing::Test {
   int32_t FramesToLeave() {
     g_SceneControl.ChangeTo(scene_no::kStartUp);
     for (int32_t f = 1; f < 3000; ++f) {
-      UpdateScene(1);
+      screens_.dispatcher.Update(1);
       if (g_SceneControl.scene_no != scene_no::kStartUp) return f;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return -1;
   }
   TempGameFolder folder_;
+  test_support::SceneContextFixture screens_;
   CountingWakeupHost host_;
   std::unique_ptr<InputScene> start_ = MakeWakeupScene(host_);
   uint8_t saved_language_ = 1;
@@ -134,7 +136,7 @@ TEST_F(WakeupSceneTest, APendingSystemMessageHoldsTheStartUntilAnswered) {
   g_SceneControl.ChangeTo(scene_no::kStartUp);
   int32_t frames_at_nine = 0;
   for (int32_t f = 0; f < 3000 && frames_at_nine < 20; ++f) {
-    UpdateScene(1);
+    screens_.dispatcher.Update(1);
     if (GetWakeupSceneState().state == 9) ++frames_at_nine;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

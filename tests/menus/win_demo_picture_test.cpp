@@ -28,6 +28,7 @@
 #include "scene/scene_control.h"
 #include "scene/system_strings.h"
 #include "menus_null_hosts.h"
+#include "support/scene_context_fixture.h"
 
 namespace {
 
@@ -81,19 +82,19 @@ TEST_F(WinDemoPicture, TheContinueCountdownAndTheGameOverMatchTheReferences) {
   core::SceneEntryCode = 1;
   for (int f = 0; f < 3000 && GetFrameworkSceneState().loader_state[0] != 2; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    scene::ApplySceneChange(SceneProc_GameOver());
+    scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   for (int f = 0; f < 10; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    scene::ApplySceneChange(SceneProc_GameOver());
+    scene::ApplySceneChange(SceneProc_GameOver(test_support::UnbrokenSession()));
   }
   ASSERT_EQ(scene::g_SceneControl.scene_no, 18);  // its script holds it
   screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/game_over.png"),
             0);
-  ReleaseAllSceneResources();
+  ReleaseAllSceneResources(test_support::CountingSystemScreens());
   ResetWinDemoScene();
   ResetFrameworkSceneState();
   scene::ResetAppCreditState();
@@ -119,19 +120,19 @@ TEST_F(WinDemoPicture, TheGameClearShowsItsPicture) {
   core::SceneEntryCode = 1;
   for (int f = 0; f < 3000 && GetFrameworkSceneState().loader_state[1] != 2; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    scene::ApplySceneChange(SceneProc_GameClear());
+    scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession()));
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   for (int f = 0; f < 10; ++f) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    scene::ApplySceneChange(SceneProc_GameClear());
+    scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession()));
   }
   ASSERT_EQ(scene::g_SceneControl.scene_no, 19);  // its script holds it
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/game_clear.png"),
             0);
-  ReleaseAllSceneResources();
+  ReleaseAllSceneResources(test_support::CountingSystemScreens());
   ResetFrameworkSceneState();
   scene::ResetAppCreditState();
   core::BattleScript_Release();

@@ -79,14 +79,16 @@ class WinDemoSceneTest : public ::testing::Test {
     core::SceneEntryCode = 1;
   }
   // One frame; pad 0's buttons freshly pushed when given.
-  static void Frame(uint32_t buttons = 0) {
+  // A frame of the demo; it asks `online` whether the session broke.
+  static void Frame(uint32_t buttons = 0, scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
     input::SetScriptedPad(0, 5, 0);
     input::UpdatePadInputsStep(1);
     if (buttons != 0) {
       input::SetScriptedPad(0, 5, buttons);
       input::UpdatePadInputsStep(1);
     }
-    scene::ApplySceneChange(WinDemoScene_Run(menus_test::NullWinDemo()));
+    const menus::WinDemoHosts null_hosts = menus_test::NullWinDemo();
+    scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels}));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when
@@ -412,9 +414,6 @@ TEST_F(WinDemoSceneTest, ABrokenSessionReleasesTheGalleryUnderItsDemoAndDropsThe
     SetUp();
     BreakingSession session;
     GalleryUnderDemo gallery;
-    scene::SceneProviders providers;
-    providers.session = &session;
-    scene::SetSceneProviders(providers);
     scene::RegisterScene(scene::scene_no::kGallery, &gallery);
     if (from_gallery) {
       core::GalleryWinDemoRequest& r = core::GalleryWinDemo();
@@ -430,21 +429,20 @@ TEST_F(WinDemoSceneTest, ABrokenSessionReleasesTheGalleryUnderItsDemoAndDropsThe
     } else {
       Finish(1, 8, 0, battle::kResultGoesOn);
     }
-    Frame();
+    Frame(0, session);
     EXPECT_EQ(session.asked, 0) << "not while the demo loads";
-    for (int f = 0; f < 200 && WinDemoScene().phase != kWinDemoPhaseDemo; ++f) Frame();
+    for (int f = 0; f < 200 && WinDemoScene().phase != kWinDemoPhaseDemo; ++f) Frame(0, session);
     ASSERT_EQ(WinDemoScene().phase, kWinDemoPhaseDemo);
-    for (int f = 0; f < 10; ++f) Frame();
+    for (int f = 0; f < 10; ++f) Frame(0, session);
     EXPECT_GT(session.asked, 0);
     EXPECT_EQ(gallery.released, 0);
     session.broken = true;
-    Frame();
+    Frame(0, session);
     EXPECT_EQ(session.left, 1);
     EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
     EXPECT_EQ(gallery.released, from_gallery ? 1 : 0);
     EXPECT_EQ(core::GalleryWinDemo().play, 0);
     EXPECT_EQ(core::GalleryWinDemo().open, 0);
-    scene::SetSceneProviders({});
     scene::RegisterScene(scene::scene_no::kGallery, nullptr);
     TearDown();
   }

@@ -68,27 +68,24 @@ TEST(NetworkSessionBroken, TheScenesAskOnlyWhileTheSceneAllowsIt) {
 TEST(NetworkSessionBroken, TheScenesCheckLeavesOnceForTheTitle) {
   online::ResetNetOnlineState();
   scene::ResetSceneGlobals();
-  scene::SceneProviders providers;
-  providers.session = &online::SceneSessionProvider();
-  scene::SetSceneProviders(providers);
+  scene::SceneSessionProvider& session = online::SceneSessionProvider();
   rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1), Player(rollback::kPlayerRemote, 2)};
   ASSERT_TRUE(StartRollbackSession(0, players, 0, true, 0, NetBattleStartOptions{}));
   online::NetSessionRunning = 1;
   online::NetOnlineMode = 1;
   scene::g_SceneControl.scene_no = scene::scene_no::kBattle;
   scene::g_SceneControl.startup_option = 2;
-  EXPECT_FALSE(scene::SceneBrokenSessionCheck(1)) << "not broken yet";
+  EXPECT_FALSE(scene::SceneBrokenSessionCheck(session, 1)) << "not broken yet";
   online::NetSessionBroken = 1;
-  EXPECT_FALSE(scene::SceneBrokenSessionCheck(0)) << "the scene holds the check off";
+  EXPECT_FALSE(scene::SceneBrokenSessionCheck(session, 0)) << "the scene holds the check off";
   EXPECT_EQ(NetBattle_Session() != nullptr, true);
-  EXPECT_TRUE(scene::SceneBrokenSessionCheck(1));
+  EXPECT_TRUE(scene::SceneBrokenSessionCheck(session, 1));
   EXPECT_EQ(NetBattle_Session(), nullptr);
   EXPECT_TRUE(online::NetworkSessionLeaving());
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(scene::g_SceneControl.startup_option, 0);
-  EXPECT_FALSE(scene::SceneBrokenSessionCheck(1)) << "left once";
-  scene::SetSceneProviders({});
+  EXPECT_FALSE(scene::SceneBrokenSessionCheck(session, 1)) << "left once";
   online::ResetNetOnlineState();
   scene::ResetSceneGlobals();
 }

@@ -27,9 +27,11 @@
 #include "scene/credit_service.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "scene/scene_context.h"
 #include "scene/scene_procedures.h"
 #include "battle/battle_state.h"
 #include "support/battle_host_set.h"
+#include "support/scene_context_fixture.h"
 
 using namespace audio;
 using namespace core;
@@ -128,23 +130,20 @@ class FnHost : public SceneSaveProvider,
   std::function<void()> waiting_text, save_all, name_entry, leave;
 };
 
-// One host stands for every provider.
-SceneProviders ProvidersOf(FnHost* host) {
-  SceneProviders providers;
-  providers.save = host;
-  providers.session = host;
-  providers.side_timers = host;
-  providers.flow = host;
-  providers.system_screens = host;
-  return providers;
-}
+// A dispatcher whose every provider is one host.
+struct HostDispatcher {
+  explicit HostDispatcher(FnHost& host)
+      : context{session, host, host, host, host, host, audio::SoundEffectManager()}, dispatcher(context) {}
+  GameSession session;
+  SceneContext context;
+  SceneDispatcher dispatcher;
+};
 
 class UpdateSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
     host_ = FnHost{};
-    SetSceneProviders(ProvidersOf(&host_));
     ClearRegisteredScenes();
     scenes_.clear();
     g_BtlSceneWords = BtlSceneWords{};
@@ -158,7 +157,6 @@ class UpdateSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     battle::BtlProc_SetPresenter(nullptr);
-    SetSceneProviders({});
     ClearRegisteredScenes();
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     ResetSceneGlobals();
@@ -185,6 +183,7 @@ class UpdateSceneTest : public ::testing::Test {
   std::map<int32_t, std::unique_ptr<FnScene>> scenes_;
   std::vector<std::string> log;
   FnHost host_;
+  HostDispatcher dispatch_{host_};
   SoundCallLog sound_log_;
   ResetProbe probe_{[this] { log.push_back("Btl_Reset(1,1)"); }};
 };
@@ -192,7 +191,7 @@ class UpdateSceneTest : public ::testing::Test {
 TEST_F(UpdateSceneTest, FirstCallTakesTheCurrentSceneWithoutReset) {
   g_SceneControl.scene_no = 1;
   ASSERT_EQ(PrevSceneNo, 56);
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
   EXPECT_EQ(PrevSceneNo, 1);
   EXPECT_TRUE(log.empty());
 }
@@ -208,14 +207,14 @@ TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
     host_.name_entry = [this] { log.push_back("scene"); };
     EnterScene(1);
     g_SceneControl.ChangeTo(c.target);
-    EXPECT_EQ(UpdateScene(1), 1) << c.target;
+    EXPECT_EQ(dispatch_.dispatcher.Update(1), 1) << c.target;
     std::vector<std::string> want;
     if (c.resets) want.push_back("Btl_Reset(1,1)");
     if (c.target != 14) want.push_back("scene");
     EXPECT_EQ(log, want) << "target " << c.target;
     // Staying in the new scene does not reset again.
     log.clear();
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     for (const std::string& s : log) EXPECT_NE(s, "Btl_Reset(1,1)") << c.target;
   }
 }
@@ -223,10 +222,10 @@ TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
 TEST_F(UpdateSceneTest, ArcadeTalkKeepsTheBattleAndLeavingItDoesNotReset) {
   EnterScene(1);
   g_SceneControl.ChangeToArcadeTalk();
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   g_SceneControl.ChangeTo(5);
-  UpdateScene(1);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(PrevSceneNo, 5);
 }
@@ -242,10 +241,10 @@ TEST_F(UpdateSceneTest, ShutdownDuringStartUpJoinsTheLoaderThenEnds) {
   };
   Scene(2).loader = &loader;
   g_SceneControl.ChangeTo(2);
-  EXPECT_EQ(UpdateScene(1), 1);  // start-up runs
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);  // start-up runs
   log.clear();
   const int before = SoundUpkeeps();
-  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(dispatch_.dispatcher.Update(0), 0);
   EXPECT_EQ(log, std::vector<std::string>{"join startup"});
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
   EXPECT_EQ(g_SceneControl.scene_no, 38);
@@ -255,7 +254,7 @@ TEST_F(UpdateSceneTest, ShutdownDuringStartUpJoinsTheLoaderThenEnds) {
 
 TEST_F(UpdateSceneTest, ShutdownDuringBattleReleasesTheBattle) {
   EnterScene(1);
-  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(dispatch_.dispatcher.Update(0), 0);
   EXPECT_EQ(log, std::vector<std::string>{"Btl_Reset(1,1)"});
 }
 
@@ -264,7 +263,7 @@ TEST_F(UpdateSceneTest, ExitChoiceEndsTheGameOnTheNextCall) {
   g_SceneControl.ChangeToExit();
   EXPECT_EQ(g_SceneControl.scene_no, 38);
   EXPECT_EQ(SceneEntryCode, 101);
-  EXPECT_EQ(UpdateScene(1), 0);
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 0);
 }
 
 TEST_F(UpdateSceneTest, ScenesWithoutProcedureKeepRunningAndRunTheTail) {
@@ -272,7 +271,7 @@ TEST_F(UpdateSceneTest, ScenesWithoutProcedureKeepRunningAndRunTheTail) {
     SetUp();
     EnterScene(scene, 1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(UpdateScene(1), 1) << scene;
+    EXPECT_EQ(dispatch_.dispatcher.Update(1), 1) << scene;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << scene;
     EXPECT_EQ(SoundUpkeeps(), 1) << scene;
     EXPECT_EQ(g_SceneControl.scene_no, scene);
@@ -283,22 +282,22 @@ TEST_F(UpdateSceneTest, UnbuiltSceneReportsOncePerVisitAndIdles) {
   EnterScene(6);
   g_SceneControl.ChangeTo(17);  // ranking: no procedure installed
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
   // A new visit reports again.
   g_SceneControl.ChangeTo(6);
   ::testing::internal::CaptureStderr();
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   g_SceneControl.ChangeToRanking(1);
-  UpdateScene(1);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
+  dispatch_.dispatcher.Update(1);
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
             "scene 6: AcMenuScene_Proc is not built yet; the scene stays idle\n"
             "scene 17: RankingScene_Update is not built yet; the scene stays idle\n");
   // The window can still be closed.
-  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(dispatch_.dispatcher.Update(0), 0);
 }
 
 // Scene 1 is whatever object the shell registered: its result is the
@@ -323,12 +322,12 @@ TEST_F(UpdateSceneTest, SceneOneRunsTheRegisteredObject) {
   RegisterScene(scene_no::kBattle, &scene);
   EnterScene(1);
   scene.result = 0;
-  EXPECT_EQ(UpdateScene(1), 0) << "the object's 0 ends the game thread";
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 0) << "the object's 0 ends the game thread";
   g_BtlSceneWords.pause_request = 1;
   scene.result = 1;
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
   g_SceneControl.ChangeTo(5);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(log, (std::vector<std::string>{"update", "pause", "update", "release"}));
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
 }
@@ -338,10 +337,10 @@ TEST_F(UpdateSceneTest, SceneOneWithoutAnObjectIdlesAndSaysSo) {
   EnterScene(5);
   g_SceneControl.ChangeTo(1);
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
   g_BtlSceneWords.pause_request = 1;
   g_SceneControl.ChangeTo(14);
-  UpdateScene(1);  // nothing to release, nothing to pause
+  dispatch_.dispatcher.Update(1);  // nothing to release, nothing to pause
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "scene 1: the battle scene is not built yet; the scene stays idle\n");
   EXPECT_TRUE(log.empty());
@@ -377,7 +376,7 @@ TEST_F(UpdateSceneTest, LeavingStartUpEarlyJoinsItsLoaderOnlyFromStartUp) {
 TEST_F(UpdateSceneTest, IdleStartUpSetsUpOnceAndLeadsToTheTitle) {
   InstallBuiltInScenes();
   g_SceneControl.ChangeTo(2);
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
   EXPECT_EQ(g_SceneWords.startup_loader_joined, 1);
   // The title is entered afresh on the next dispatcher call.
   EXPECT_EQ(g_SceneControl.scene_no, 3);
@@ -395,7 +394,7 @@ TEST_F(UpdateSceneTest, StartUpCopiesTheOptionByteOnlyWithoutLobby) {
     host_.lobby = [&c] { return c.lobby; };
     EnterScene(2);
     g_SceneWords.startup_loader_joined = c.joined;
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     EXPECT_EQ(g_SceneControl.startup_option, c.want);
     EXPECT_EQ(g_SceneWords.credit_scene_word, 1);
   }
@@ -410,7 +409,7 @@ TEST_F(UpdateSceneTest, ResultsOfTheEndingScenes) {
     const int32_t r = c.proc_result;
     for (int32_t number : {26, 27, 28, 29, 30, 49, 32}) Scene(number).update = [r] { return r; };
     EnterScene(c.scene);
-    EXPECT_EQ(UpdateScene(1), c.want) << c.scene << " " << r;
+    EXPECT_EQ(dispatch_.dispatcher.Update(1), c.want) << c.scene << " " << r;
   }
 }
 
@@ -424,7 +423,7 @@ TEST_F(UpdateSceneTest, TitleExitChoiceEndsTheGame) {
       return 0;
     };
     EnterScene(3);
-    EXPECT_EQ(UpdateScene(1), c.want);
+    EXPECT_EQ(dispatch_.dispatcher.Update(1), c.want);
   }
 }
 
@@ -433,7 +432,7 @@ TEST_F(UpdateSceneTest, BattleHostingScenesSetTheHostWord) {
     SetUp();
     g_BtlSceneWords.frame_word = 7;
     EnterScene(scene);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     EXPECT_EQ(g_BtlSceneWords.host_scene, scene);
     EXPECT_EQ(g_BtlSceneWords.frame_word, 0);
   }
@@ -445,14 +444,14 @@ TEST_F(UpdateSceneTest, BattleHostingScenesSetTheHostWord) {
 TEST_F(UpdateSceneTest, DemoVsHandsItsChangeBackAndEventLogoChangesScene) {
   Scene(32).update = [] { return 1; };
   EnterScene(32);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, 32);
   class ToBattle : public InputScene {
    public:
     SceneChange Step(const MenuInput& /*input*/) override { return SceneChange::Enter(scene_no::kBattle); }
   } to_battle;
   RegisterScene(32, &to_battle);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   RegisterScene(32, nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 1);
   EXPECT_EQ(SceneEntryCode, 1);
@@ -461,7 +460,7 @@ TEST_F(UpdateSceneTest, DemoVsHandsItsChangeBackAndEventLogoChangesScene) {
   Scene(34).update = [] { return -1; };
   g_SceneWords.title_menu_words[0] = 4;
   EnterScene(34);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(g_SceneControl.title_return, 1);
@@ -476,7 +475,7 @@ TEST_F(UpdateSceneTest, MainMenuSetsUpWhileTheCodeIsNonzero) {
   g_SceneControl.startup_option = 1;
   EnterScene(4);
   g_SceneControl.ChangeTo(5);
-  for (int i = 0; i < 3; ++i) UpdateScene(1);
+  for (int i = 0; i < 3; ++i) dispatch_.dispatcher.Update(1);
   EXPECT_EQ(creates, 1);
   EXPECT_EQ(updates, 3);
   EXPECT_EQ(SceneEntryCode, 0);
@@ -492,7 +491,7 @@ TEST_F(UpdateSceneTest, MainMenuIdleSoundAt601ThenEvery602) {
   std::vector<int> played_at;
   for (int frame = 0; frame <= 2000; ++frame) {
     sound_log_.Clear();
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     if (!Se().empty()) {
       EXPECT_EQ(Se(), std::vector<int32_t>{280});
       played_at.push_back(frame);
@@ -507,7 +506,7 @@ TEST_F(UpdateSceneTest, MainMenuReleaseOnMinusOne) {
   Scene(5).draw = [&] { calls.push_back("draw"); };
   Scene(5).release = [&] { calls.push_back("release"); };
   EnterScene(5);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "release"}));
 }
 
@@ -521,7 +520,7 @@ TEST_F(UpdateSceneTest, BlackIntervalGoesToTheVsScreenAfterTwoAndAHalfSeconds) {
   int frames = 0;
   while (g_SceneControl.scene_no == 16 && frames < 1000) {
     gfx::CDrawList::Reset(list);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) {
       EXPECT_EQ(q, (quads_test::QueuedQuad{0xFF000000u, 0, 0, 0, 1280, 720}));
       ++quads;
@@ -542,7 +541,7 @@ TEST_F(UpdateSceneTest, BrokenSessionKeepsTheBlackIntervalFromChangingScene) {
   host_.broken = [] { return true; };
   host_.leave = [&] { ++leaves; };
   EnterScene(16, 1);
-  for (int i = 0; i < 200; ++i) UpdateScene(1);
+  for (int i = 0; i < 200; ++i) dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, 16);
   EXPECT_EQ(leaves, 200);
 }
@@ -560,7 +559,7 @@ TEST_F(UpdateSceneTest, SoftResetRunsItsResetsOnce) {
   EnterScene(5);
   g_SceneControl.ChangeTo(53);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(UpdateScene(1), 1);
+    EXPECT_EQ(dispatch_.dispatcher.Update(1), 1);
     if (GetAppCredit().players[0].entry_kind != 7) ++credit_resets;
     GetAppCredit().players[0].entry_kind = 7;
   }
@@ -583,7 +582,7 @@ TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
   g_SceneControl.attract_flag = 1;
   EnterScene(5);
   g_SceneControl.ChangeTo(21);
-  for (int i = 0; i < 5; ++i) UpdateScene(1);
+  for (int i = 0; i < 5; ++i) dispatch_.dispatcher.Update(1);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(g_SceneControl.attract_flag, 0);
   EXPECT_EQ(g_SceneControl.scene_no, 21);
@@ -592,7 +591,7 @@ TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
 TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
   Scene(21).update = [] { return -1; };
   EnterScene(21);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   const int stops = sound_log_.Count(SoundCall::kStopMusic);
   EXPECT_EQ(g_SceneControl.scene_no, 3);
   EXPECT_EQ(SceneEntryCode, 1);
@@ -608,7 +607,7 @@ TEST_F(UpdateSceneTest, OptionsReleaseAndSaveWhenLeaving) {
   // The page's drawing applies its settings, here a change of scene.
   Scene(22).draw = [&] { g_SceneControl.ChangeTo(5); };
   EnterScene(22);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "release", "save"}));
 }
 
@@ -629,11 +628,11 @@ TEST_F(UpdateSceneTest, LanguageReloadBootsAfterwardsWhenAskedByTheEntryCode) {
     EnterScene(5);
     g_SceneControl.ChangeToLanguageReload(c.arg);
     EXPECT_EQ(SceneEntryCode, c.arg == 1 ? 65537 : 1);
-    UpdateScene(1);  // starts the loader
-    UpdateScene(1);  // still running
+    dispatch_.dispatcher.Update(1);  // starts the loader
+    dispatch_.dispatcher.Update(1);  // still running
     EXPECT_EQ(g_SceneControl.scene_no, 41);
     running = false;
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     EXPECT_EQ(g_SceneControl.scene_no, c.want_scene);
     EXPECT_EQ(SceneEntryCode, 1);
     EXPECT_EQ(g_SceneWords.reload_result, c.want_result);
@@ -660,7 +659,7 @@ TEST_F(UpdateSceneTest, LightCharaSelectResultCodes) {
     };
     EnterScene(5);
     g_SceneControl.ChangeTo(42);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     EXPECT_EQ(joins, 1);
     EXPECT_EQ(g_SceneControl.scene_no, c.want_scene) << c.code;
     if (c.code == 4) {
@@ -686,20 +685,20 @@ TEST_F(UpdateSceneTest, GalleryLeavesForTheMainMenuOrLendsTheFrameToTheWinDemo) 
   RegisterScene(44, &gallery);
   EnterScene(5);
   g_SceneControl.ChangeTo(44);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneWords.gallery_mode, 5);
   EXPECT_EQ(g_SceneControl.scene_no, 44);
   EXPECT_EQ(gallery.enters, 1);
   EXPECT_EQ(gallery.draws, 1);
   gallery.change = SceneChange::Enter(scene_no::kArcadeTalk);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kArcadeTalk);
   EXPECT_EQ(SceneEntryCode, 1);
   EXPECT_EQ(gallery.draws, 2);
   EXPECT_EQ(gallery.releases, 0) << "the win demo comes back to the gallery as it was";
   EnterScene(44);
   gallery.change = SceneChange::Enter(scene_no::kMainMenu);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   RegisterScene(44, nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 5);
   EXPECT_EQ(SceneEntryCode, 1);
@@ -721,13 +720,13 @@ TEST_F(UpdateSceneTest, ALeavingSceneHandsItsChangeAndItsLeaveBack) {
   RegisterScene(5, &menu);
   EnterScene(5);
   menu.frame = {SceneChange::Enter(scene_no::kOptions), false};
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kOptions);
   EXPECT_EQ(menu.draws, 1);
   EXPECT_EQ(menu.releases, 0);
   EnterScene(5);
   menu.frame = {SceneChange::Stay(), true};
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   RegisterScene(5, nullptr);
   EXPECT_EQ(g_SceneControl.scene_no, 5);
   EXPECT_EQ(menu.releases, 1);
@@ -741,7 +740,7 @@ TEST_F(UpdateSceneTest, TestMenuPassesItsFlowCode) {
   // The flow's change is the dispatcher's to store.
   host_.flow_change = SceneChange::Enter(scene_no::kGallery, 3);
   EnterScene(31);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(codes, std::vector<int32_t>{-8});
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kGallery);
   EXPECT_EQ(SceneEntryCode, 3);
@@ -762,7 +761,7 @@ TEST_F(UpdateSceneTest, SideTimerOverlayOnlyInSinglePlaySubModeOne) {
     host_.waiting_text = [&] { calls.push_back("text"); };
     host_.timer_draw = [&](int32_t) { calls.push_back("draw"); };
     EnterScene(14);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     if (c.runs) {
       EXPECT_EQ(calls, (std::vector<std::string>{"update", "text", "draw"}));
       EXPECT_EQ(g_BtlSceneWords.timer_display, 77);
@@ -777,14 +776,14 @@ TEST_F(UpdateSceneTest, PauseRequestStartsThePause) {
   g_BtlSceneWords.pause_request = 1;
   g_BtlSceneWords.pause_counter = 5;
   EnterScene(1);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_BtlSceneWords.pause_request, 0);
   EXPECT_EQ(g_BtlSceneWords.pause_state_request, 1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 0);
   EXPECT_EQ(battle::BtlState().BtlHoldWords.pause_state, 1) << "the battle took the request";
   EXPECT_EQ(battle::Btl_GetHoldKind(), 100);
   g_BtlSceneWords.pause_counter = 3;
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(g_BtlSceneWords.pause_counter, 3) << "a request is taken once";
   battle::BtlState().BtlHoldWords = battle::BtlHoldWords{};
   g_BtlSceneWords = BtlSceneWords{};
@@ -796,7 +795,7 @@ TEST_F(UpdateSceneTest, SoundTailIsHeldOnlyInTheBattleScene) {
     SetUp();
     g_BtlSceneWords.sound_hold = c.hold;
     EnterScene(c.scene);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     EXPECT_EQ(SoundUpkeeps(), c.want) << c.scene;
   }
 }
@@ -812,7 +811,7 @@ TEST_F(UpdateSceneTest, FadeChangesReapplyTheVolumes) {
     if (c.se1) GetSeFade(1)->Start(10, 0);
     SoundEffectManager().type_volumes[0] = -1;
     EnterScene(14);
-    UpdateScene(1);
+    dispatch_.dispatcher.Update(1);
     // Both fades step, the second too when the first moved.
     EXPECT_EQ(GetSeFade(0)->frames_left, c.se0 ? 9 : 0);
     EXPECT_EQ(GetSeFade(1)->frames_left, c.se1 ? 9 : 0);
@@ -826,8 +825,8 @@ TEST_F(UpdateSceneTest, FadeChangesReapplyTheVolumes) {
 TEST_F(UpdateSceneTest, ReplayClearByteClearsPlayRequestsOnce) {
   g_SceneWords.replay_clear_sound_requests = 1;
   EnterScene(14);
-  UpdateScene(1);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
+  dispatch_.dispatcher.Update(1);
   const int clears = sound_log_.Count(SoundCall::kClear);
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(g_SceneWords.replay_clear_sound_requests, 0);
@@ -837,13 +836,13 @@ TEST_F(UpdateSceneTest, AutoCvcCountdown) {
   EnterScene(14);
   AutoCvcFlag = 1;
   AutoCvcCountdown = 2;
-  UpdateScene(1);
-  UpdateScene(1);
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
+  dispatch_.dispatcher.Update(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(AutoCvcCountdown, 0);
   AutoCvcCountdown = 5;
   AutoCvcFlag = 0;
-  UpdateScene(1);
+  dispatch_.dispatcher.Update(1);
   EXPECT_EQ(AutoCvcCountdown, 0);
 }
 
@@ -855,16 +854,15 @@ class BattleReleaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    SetSceneProviders({});
     resets = 0;
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     battle::BtlProc_SetPresenter(&probe_);
   }
   void TearDown() override {
     battle::BtlProc_SetPresenter(nullptr);
-    SetSceneProviders({});
     ResetSceneGlobals();
   }
+  test_support::SceneContextFixture screens_;
   int resets = 0;
   ResetProbe probe_{[this] { ++resets; }};
 };
@@ -887,8 +885,8 @@ TEST_F(BattleReleaseTest, ReleasesAlongScenePaths) {
     g_SceneControl.scene_no = c.path[0];
     for (int32_t scene : c.path) {
       if (scene != g_SceneControl.scene_no) g_SceneControl.ChangeTo(scene);
-      UpdateScene(1);
-      UpdateScene(1);
+      screens_.dispatcher.Update(1);
+      screens_.dispatcher.Update(1);
     }
     std::string path;
     for (int32_t s : c.path) path += std::to_string(s) + " ";
@@ -912,7 +910,7 @@ TEST_F(BattleReleaseTest, InstallingKeepsAProcedureAlreadyThere) {
   RegisterScene(scene_no::kStartUp, &scene);
   InstallBuiltInScenes();
   g_SceneControl.scene_no = 2;
-  UpdateScene(1);
+  screens_.dispatcher.Update(1);
   EXPECT_EQ(calls, 1);
   RegisterScene(scene_no::kStartUp, nullptr);
 }
@@ -929,7 +927,7 @@ class EventLogoLeaves : public SceneObject {
 
 TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
   ResetSceneGlobals();
-  SetSceneProviders({});
+  test_support::SceneContextFixture screens;
   // The mute rule's input as the dispatcher leaves it: audible exactly while
   // the flag is clear (sound in attract off, no other source).
   SetSoundAttractSource(nullptr);
@@ -939,11 +937,11 @@ TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
   EventLogoLeaves event_logo;
   RegisterScene(34, &event_logo);
   g_SceneControl.scene_no = 34;
-  UpdateScene(1);  // the event logo hands over to the title in attract mode
+  screens.dispatcher.Update(1);  // the event logo hands over to the title in attract mode
   flags.push_back(flag());
   RegisterScene(34, nullptr);
   g_SceneControl.ChangeTo(21);  // system settings clear it on entry
-  UpdateScene(1);
+  screens.dispatcher.Update(1);
   flags.push_back(flag());
   EXPECT_EQ(flags, (std::vector<int32_t>{1, 0}));
   ResetSceneGlobals();
@@ -951,15 +949,15 @@ TEST(SceneSoundTest, AttractFlagReachesTheSoundLayerEveryCall) {
 
 TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
   ResetSceneGlobals();
-  SetSceneProviders({});
+  test_support::SceneContextFixture screens;
   InstallBuiltInScenes();
   SoundCallLog sound;
   g_SceneControl.ChangeTo(2);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateScene(1), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(screens.dispatcher.Update(1), 1);
   // Each frame's upkeep and fades reach the sound layer.
   EXPECT_EQ(sound.Count(SoundCall::kUpkeep), 3);
   g_SceneControl.ChangeTo(53);  // the soft reset stops sounds through the layer
-  EXPECT_EQ(UpdateScene(1), 1);
+  EXPECT_EQ(screens.dispatcher.Update(1), 1);
   EXPECT_EQ(sound.Count(SoundCall::kStopList), 1);
   for (const SoundCall& call : sound.Calls()) {
     if (call.kind == SoundCall::kStopList) {
@@ -967,7 +965,7 @@ TEST(SceneSoundTest, BuiltInServicesRunWithoutASoundDevice) {
     }
   }
   g_SceneWords.replay_clear_sound_requests = 1;
-  EXPECT_EQ(UpdateScene(0), 0);
+  EXPECT_EQ(screens.dispatcher.Update(0), 0);
   ResetSceneGlobals();
 }
 
@@ -982,12 +980,10 @@ TEST(SceneBrokenSessionTest, SetsTheSwitchAndLeavesOnlyWhenBroken) {
     int leaves = 0;
     host.broken = [&c] { return c.broken; };
     host.leave = [&] { ++leaves; };
-    SetSceneProviders(ProvidersOf(&host));
-    EXPECT_EQ(SceneBrokenSessionCheck(c.check_switch), c.broken);
+    EXPECT_EQ(SceneBrokenSessionCheck(host, c.check_switch), c.broken);
     EXPECT_EQ(NetSessionCheckSwitch, c.check_switch);
     EXPECT_EQ(leaves, c.leaves);
   }
-  SetSceneProviders({});
   ResetSceneGlobals();
 }
 

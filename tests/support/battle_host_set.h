@@ -4,6 +4,7 @@
 
 #include "battle_view/battle_scene.h"
 #include "support/lesson_selection.h"
+#include "support/scene_context_fixture.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
@@ -23,10 +24,10 @@ inline tutorial::LessonBattleHost& LessonHost() {
   return host;
 }
 // The scene host with no run of the shell's own keeping a finished match,
-// and no network menu.
+// no network menu and a session that never breaks.
 inline battle::BtlNetMenuView NoNetworkMenu() { return {}; }
 inline battle_view::DispatcherSceneHost& SceneHost() {
-  static battle_view::DispatcherSceneHost host(nullptr, &NoNetworkMenu);
+  static battle_view::DispatcherSceneHost host(UnbrokenSession(), nullptr, &NoNetworkMenu);
   return host;
 }
 

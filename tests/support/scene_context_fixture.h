@@ -1,6 +1,9 @@
 // A screens' context for a scene test: its own session record, the run's
 // sound manager (silent without a device) and fakes of the providers above
-// the scene framework, which count what the scene asks of them.
+// the scene framework, which count what the scene asks of them; and a
+// dispatcher built with it. Left alone, the fakes answer what a game with no
+// save data, no session, no training timer and no screens above the
+// framework would (nothing written, never broken, timers off).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include "scene/game_session.h"
 #include "scene/scene_context.h"
 #include "scene/scene_procedures.h"
+#include "scene/update_scene.h"
 
 namespace test_support {
 
@@ -34,11 +38,71 @@ class FakeSceneOnline : public scene::SceneSessionProvider {
   int32_t leaves = 0;
 };
 
+// The training's side timers, off unless a test turns one on.
+class FakeSceneSideTimers : public scene::SceneSideTimerProvider {
+ public:
+  bool IsEnabled(int32_t player) override { return player >= 0 && player < 2 && enabled[player]; }
+  void Update(int32_t player) override { ++updates[player & 1]; }
+  int32_t Value(int32_t player) override { return value[player & 1]; }
+  void DrawWaitingCharaText() override { ++waiting_texts; }
+  void Draw(int32_t player) override { ++draws[player & 1]; }
+  bool enabled[2] = {false, false};
+  int32_t value[2] = {0, 0};
+  int32_t updates[2] = {0, 0};
+  int32_t draws[2] = {0, 0};
+  int32_t waiting_texts = 0;
+};
+
+// The test menu's flow: the codes it was handed; the scene stays.
+class FakeSceneFlow : public scene::SceneFlowProvider {
+ public:
+  scene::SceneChange ApplySceneFlowResult(int32_t code) override {
+    last_code = code;
+    ++results;
+    return scene::SceneChange::Stay();
+  }
+  int32_t last_code = 0;
+  int32_t results = 0;
+};
+
+class FakeSystemScreens : public scene::SceneSystemScreensProvider {
+ public:
+  void ResetBlackoutScreen(int32_t kind) override {
+    last_blackout = kind;
+    ++blackout_resets;
+  }
+  void SysVoicePlayer_Update() override { ++voice_updates; }
+  void InitNameEntrySlots() override { ++name_entry_inits; }
+  void AsyncSoundLoader_Stop() override { ++loader_stops; }
+  int32_t last_blackout = 0;
+  int32_t blackout_resets = 0;
+  int32_t voice_updates = 0;
+  int32_t name_entry_inits = 0;
+  int32_t loader_stops = 0;
+};
+
+// A session that never breaks, for scenes whose tests do not break one.
+inline FakeSceneOnline& UnbrokenSession() {
+  static FakeSceneOnline online;
+  online.broken = false;
+  return online;
+}
+
+// System screens that only count, for a test that tears scenes down.
+inline FakeSystemScreens& CountingSystemScreens() {
+  static FakeSystemScreens screens;
+  return screens;
+}
+
 struct SceneContextFixture {
   scene::GameSession session;
   FakeSceneSave save;
   FakeSceneOnline online;
-  scene::SceneContext context{session, save, online, audio::SoundEffectManager()};
+  FakeSceneSideTimers side_timers;
+  FakeSceneFlow flow;
+  FakeSystemScreens system_screens;
+  scene::SceneContext context{session, save, online, side_timers, flow, system_screens, audio::SoundEffectManager()};
+  scene::SceneDispatcher dispatcher{context};
 };
 
 }  // namespace test_support

@@ -13,6 +13,7 @@
 #include "talk/talk.h"
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
+#include "support/scene_context_fixture.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(TalkEntryTest, SceneClasses) {
 TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Off we go.\n\\e");
   core::g_BtlSetting.SetMode(0, 0);
-  static TalkScene talk_scene;
+  static TalkScene talk_scene(test_support::UnbrokenSession());
   talk_scene.Register();
   ASSERT_NE(scene::RegisteredScene(26), nullptr);
   SetTalkKind(kTalkKindDefault);
@@ -156,7 +157,7 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   // The active player's character is the table's first; the talk ends by
   // itself (no key wait), fades out and hands over to scene 15.
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step());
+    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
     talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
@@ -180,7 +181,7 @@ TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
     ASSERT_EQ(StartTalkFromFile(GetSceneStateClass(), "BattleRes/talk/script/ep.txt"), 1);
     SetTalkKind(kTalkKindEpisode);
     for (int frame = 0; frame < 200 && TalkController()->state != kStateKeyWait; ++frame) {
-      scene::ApplySceneChange(TalkScene_Step());
+      scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
       talktest::WaitForLoader(TalkController());
     }
     ASSERT_EQ(TalkController()->state, kStateKeyWait) << k.code;
@@ -195,10 +196,10 @@ TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
         TalkController()->UpdateWithKeys(decide);
         for (int frame = 0; frame < 50 && TalkController() != nullptr && TalkController()->state != kStateKeyWait;
              ++frame)
-          scene::ApplySceneChange(TalkScene_Step());
+          scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
       }
     }
-    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step());
+    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
     EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
     EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
     EXPECT_EQ(TalkController(), nullptr) << k.code;
@@ -215,7 +216,7 @@ TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step());
+    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
     talktest::WaitForLoader(TalkController());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
@@ -238,7 +239,7 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   EXPECT_EQ(core::SceneEntryCode, 0);
   EXPECT_EQ(TalkController()->endFlags, 0x200);
   for (int frame = 0; frame < 500 && TalkController()->state != kStateKeyWait; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step());
+    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
     talktest::WaitForLoader(TalkController());
   }
   ASSERT_EQ(TalkController()->state, kStateKeyWait);
@@ -248,7 +249,7 @@ TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   bool decide[CTalkKeyState::kEntries] = {};
   decide[kKeyDecide] = true;
   TalkController()->UpdateWithKeys(decide);
-  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step());
+  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(TalkController(), nullptr);
 }

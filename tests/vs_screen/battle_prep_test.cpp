@@ -34,6 +34,7 @@
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
 #include "battle/battle_state.h"
+#include "support/scene_context_fixture.h"
 
 using namespace vs_screen;
 using namespace battle;
@@ -62,7 +63,7 @@ CountedLessons& Lessons() {
 // The shell builds one preparation scene for the run; these tests share one
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
-  static BattlePrepScene scene(Lessons());
+  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons());
   return scene;
 }
 
@@ -348,7 +349,7 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
     for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
     selection::g_CharaSelectPlayer[0].chara = 2;
     selection::g_CharaSelectPlayer[0].locked = stale_lock;
-    static DemoVsScene demo;
+    static DemoVsScene demo(test_support::UnbrokenSession());
     BattlePrep_Abort();
     SceneEntryCode = 1;
     demo.Update();
