@@ -6,6 +6,7 @@
 #include "scene/credit_service.h"
 #include "scene/obj_num.h"
 #include "scene/scene_control.h"
+#include "scene/scene_step.h"
 #include "scene/update_scene.h"
 
 using namespace core;
@@ -38,9 +39,10 @@ void BattleScene_Begin(std::shared_ptr<Battle> battle) { TheBattleScene().Begin(
 
 int32_t DispatcherSceneHost::CurrentScene() { return g_SceneControl.scene_no; }
 bool DispatcherSceneHost::BrokenSessionCheck() { return SceneBrokenSessionCheck(online_, 1); }
+// The battle changes the scene from inside its step; the change is stored
+// at once, through the dispatcher's one store.
 void DispatcherSceneHost::ChangeScene(int32_t scene, int32_t entry_code) {
-  g_SceneControl.scene_no = scene;
-  SceneEntryCode = entry_code;
+  ApplySceneChange(SceneChange::Enter(scene, entry_code));
 }
 void DispatcherSceneHost::SetCreditFlag(int32_t value) { GetAppCredit().SetEntryKind(value); }
 bool DispatcherSceneHost::CreditOrStartPushed() { return GetAppCredit().IsCoinOrStart(); }

@@ -13,7 +13,6 @@ void TickSceneClock() {
   ++g_SceneWords.clock_frames;
   g_SceneWords.clock_seconds = static_cast<float>(g_SceneWords.clock_frames) / 60.0f;
 }
-int32_t MainMenuIdleCounter = 0;
 int32_t AutoCvcFlag = 0;
 int32_t AutoCvcCountdown = 0;
 int32_t NetSessionCheckSwitch = 0;
@@ -132,7 +131,6 @@ void ResetSceneGlobals() {
   SceneEntryCode = 0;
   PrevSceneNo = scene_no::kNone;
   g_SceneWords = SceneWords{};
-  MainMenuIdleCounter = 0;
   AutoCvcFlag = 0;
   AutoCvcCountdown = 0;
   NetSessionCheckSwitch = 0;

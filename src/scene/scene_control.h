@@ -157,7 +157,6 @@ extern SceneWords g_SceneWords;
 void TickSceneClock();
 
 // Words the dispatcher keeps for itself and its neighbours.
-extern int32_t MainMenuIdleCounter;
 extern int32_t AutoCvcFlag;
 extern int32_t AutoCvcCountdown;
 extern int32_t NetSessionCheckSwitch;

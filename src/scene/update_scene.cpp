@@ -95,13 +95,13 @@ void SceneDispatcher::MainMenu() {
     g_SceneWords.player_pad_extra[0] = 0;
     g_SceneWords.player_pad_extra[1] = 0;
     if (g_SceneControl.startup_option == 1) g_SceneControl.startup_option = 0;
-    MainMenuIdleCounter = 1;
+    main_menu_idle_frames_ = 1;
     SceneEntryCode = 0;
-  } else if (MainMenuIdleCounter <= 600) {
-    ++MainMenuIdleCounter;
+  } else if (main_menu_idle_frames_ <= 600) {
+    ++main_menu_idle_frames_;
   } else {
     SoundEffectManager().PlayNormal(kMainMenuIdleSe);
-    MainMenuIdleCounter = 0;
+    main_menu_idle_frames_ = 0;
   }
   if (RunScene("MainMenuScene_Update") == -1) {
     if (scene != nullptr) scene->Release();

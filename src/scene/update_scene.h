@@ -45,6 +45,9 @@ class SceneDispatcher {
   // The scene whose missing procedure was last reported, so that an
   // unbuilt scene says so once per visit instead of once per frame.
   int32_t reported_scene_ = 0;
+  // The main menu's frames without a choice since its idle voice last
+  // played (or since it was entered).
+  int32_t main_menu_idle_frames_ = 0;
 };
 
 // Told the scene about to run whenever it is not the one the last call ran

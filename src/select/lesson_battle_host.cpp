@@ -4,7 +4,7 @@
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "cpu/btl_com.h"
-#include "scene/scene_control.h"
+#include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/select_colors.h"
@@ -34,11 +34,10 @@ void LessonSelectionHost::LoadOpponentAi(const std::vector<uint8_t>& text) {
                    static_cast<int32_t>(text.size()));
 }
 
-void LessonSelectionHost::GoToBattlePreparation() {
-  scene::g_SceneControl.ChangeTo(scene::scene_no::kVsScreen);
-  scene::g_SceneWords.vs_start_words[0] = 1;
-  scene::g_SceneWords.vs_start_words[1] = 0;
-}
+// The lesson's step asks from inside the battle or a menu's frame; the
+// change (the now-loading word set) is stored at once, through the
+// dispatcher's one store.
+void LessonSelectionHost::GoToBattlePreparation() { scene::ApplySceneChange(scene::SceneChange::EnterVsScreen(1, 0)); }
 
 bool LessonStageMusicPanel::Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) {
   CBgSelect& panel = BgSelect();

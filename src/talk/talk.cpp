@@ -35,27 +35,12 @@ constexpr int32_t kOverlayPriority = 999;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kTalkSceneBackdrop = 0xFF008C40u;
 
-constexpr int32_t kSceneVs = 15;
 constexpr int32_t kSceneModeTalk = 26;
 // The single-player menu's entry back to its episode list.
 constexpr int32_t kEpisodeListEntry = 0x100;
-constexpr int32_t kEndingParameter = 19;
 
 void Quad(uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, colour, colour, colour, colour, priority, 1);
-}
-
-// Scene 15 with its entry code and its two start words.
-void GoToVsScreen(int32_t now_loading) {
-  scene::g_SceneControl.scene_no = kSceneVs;
-  core::SceneEntryCode = 1;
-  scene::g_SceneWords.vs_start_words[0] = now_loading;
-  scene::g_SceneWords.vs_start_words[1] = 0;
-}
-
-void GoToEnding() {
-  scene::g_SceneControl.ChangeToEnding(1);
-  scene::g_SceneWords.ending_kind = kEndingParameter;
 }
 
 int32_t ModeKind() { return battle::GameMode_GetCurrentKind(); }
@@ -252,19 +237,19 @@ int32_t TalkKind_StartTalk() {
   }
 }
 
-int32_t TalkKind_GoToNextScene() {
-  if (!g_talk.scene_requested) return 0;
+scene::SceneChange TalkKind_NextScene() {
+  if (!g_talk.scene_requested) return scene::SceneChange::Stay();
   g_talk.scene_requested = false;
   switch (g_talk.kind) {
-    case kTalkKindPreBattle: GoToVsScreen(1); break;
-    case kTalkKindPostBattle + 1: GoToEnding(); break;
+    case kTalkKindPreBattle: return scene::SceneChange::EnterVsScreen(1, 0);
+    // The ending of the run's last talk (its kind word set).
+    case kTalkKindPostBattle + 1: return scene::SceneChange::EnterEnding(1);
     case kTalkKindDefault:
     case kTalkKindEpisode:
-    case kTalkKindPostBattle: GoToVsScreen(0); break;
+    case kTalkKindPostBattle: return scene::SceneChange::EnterVsScreen(0, 0);
     // Any other kind leads nowhere: the talk's owner stays where it is.
-    default: return 0;
+    default: return scene::SceneChange::Stay();
   }
-  return 1;
 }
 
 void TalkKind_Release(int32_t /*what*/) {
@@ -299,26 +284,15 @@ int32_t TalkDrawOverlay() {
   return 0;
 }
 
-int32_t TalkGetExitRequest() {
-  if (!g_talk.controller) return 0;
-  const int32_t code = g_talk.controller->endCode;
-  if (code != 7 && code != 8) return 0;
-  scene::g_SceneControl.ChangeToTitle(1, code == 7 ? 10000 : 1);
-  core::g_BtlSetting.ResetModeDefault();
-  return 1;
-}
-
-namespace {
 // The talk's own way out as a value: its end codes 7 and 8 lead to the
 // title, in the mode's default; any other stays.
-scene::SceneChange ExitRequestChange() {
+scene::SceneChange TalkExitRequest() {
   if (!g_talk.controller) return scene::SceneChange::Stay();
   const int32_t code = g_talk.controller->endCode;
   if (code != 7 && code != 8) return scene::SceneChange::Stay();
   core::g_BtlSetting.ResetModeDefault();
   return scene::SceneChange::EnterTitle(1, code == 7 ? 10000 : 1);
 }
-}  // namespace
 
 int32_t TalkGetExitKind() {
   if (!g_talk.controller) return 0;
@@ -406,18 +380,18 @@ scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online) {
   Quad(kTalkSceneBackdrop, 0);
   if (finished && scene != 1 && scene != 12 && change.Stays() && scene::g_SceneControl.scene_no == scene) {
     switch (g_talk.kind) {
-      case kTalkKindNoChange: change = ExitRequestChange(); break;
+      case kTalkKindNoChange: change = TalkExitRequest(); break;
       case kTalkKindDefault:
       case kTalkKindPreBattle:
-        change = ExitRequestChange();
+        change = TalkExitRequest();
         if (change.Stays()) change = SceneChange::EnterVsScreen(BossRush() ? 1 : 0, 0);
         break;
       case kTalkKindPostBattle:
-        change = ExitRequestChange();
+        change = TalkExitRequest();
         if (change.Stays()) change = SceneChange::EnterVsScreen(0, 0);
         break;
       case kTalkKindEpisode:
-        change = ExitRequestChange();
+        change = TalkExitRequest();
         if (!change.Stays()) break;
         if (TalkIsExitToStory()) {
           core::g_BtlSetting.ResetModeDefault();

@@ -95,7 +95,10 @@ bool IsTalkSceneRequested();
 // did not start): the kind goes with it.
 void ClearTalkSceneRequest();
 int32_t TalkKind_StartTalk();
-int32_t TalkKind_GoToNextScene();
+// Where the talk pass leads once its talk is over, by its kind (the battle
+// preparation, or the ending after the run's last talk); Stay for a kind
+// that leads nowhere or without a request. The request is consumed.
+scene::SceneChange TalkKind_NextScene();
 // Sound players, and with what 1 the battle's talk resources, then the
 // talk system.
 void TalkKind_Release(int32_t what);
@@ -106,8 +109,9 @@ bool Talk_UpdateAndCheckEnd();
 bool Talk_LoadFailed();
 // Queues the talk's picture and the overlay colour.
 int32_t TalkDrawOverlay();
-// End codes 7 and 8 lead back to the title: the change is made and 1 given.
-int32_t TalkGetExitRequest();
+// End codes 7 and 8 lead back to the title (in the mode's default); any
+// other stays.
+scene::SceneChange TalkExitRequest();
 int32_t TalkGetExitKind();
 // The controller's end code; -1 without a talk system.
 int32_t TalkEndCode();

@@ -51,15 +51,19 @@ class BattleIntroTalk final : public battle::BtlTalkHost {
 
   bool FinishTalk() override {
     // A talk that asked for the title (its pause menu) goes there whatever
-    // the pass was for.
-    if (TalkGetExitRequest() == 1) {
+    // the pass was for. The battle asks from inside its step, so the change
+    // is stored here, through the dispatcher's one store.
+    const scene::SceneChange exit = TalkExitRequest();
+    if (!exit.Stays()) {
       ClearTalkSceneRequest();
       TalkKind_Release(1);
+      scene::ApplySceneChange(exit);
       return true;
     }
-    const bool left = TalkKind_GoToNextScene() != 0;
+    const scene::SceneChange next = TalkKind_NextScene();
     TalkKind_Release(1);
-    return left;
+    scene::ApplySceneChange(next);
+    return !next.Stays();
   }
 };
 

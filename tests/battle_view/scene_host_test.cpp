@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "battle_view/battle_scene.h"
+#include "core/mode_words.h"
+#include "scene/scene_control.h"
 #include "support/scene_context_fixture.h"
 
 namespace {
@@ -27,6 +29,19 @@ TEST(DispatcherSceneHost, AFinishedMatchLeavesUnlessTheKeeperHoldsIt) {
     EXPECT_EQ(host.LeavesFinishedMatch(), c.leaves) << (c.keeper != nullptr) << c.keeps;
   }
   g_keeps = false;
+}
+
+TEST(DispatcherSceneHost, TheBattlesSceneChangeIsStoredAtOnce) {
+  battle_view::DispatcherSceneHost host(test_support::UnbrokenSession(), nullptr, &NoMenu);
+  scene::ResetSceneGlobals();
+  scene::g_SceneControl.scene_no = scene::scene_no::kBattle;
+  host.ChangeScene(scene::scene_no::kTitle, 10000);
+  EXPECT_EQ(host.CurrentScene(), scene::scene_no::kTitle);
+  EXPECT_EQ(core::SceneEntryCode, 10000);
+  host.ChangeScene(scene::scene_no::kCharaSelect, 1);
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  scene::ResetSceneGlobals();
 }
 
 TEST(DispatcherSceneHost, TheNetworkMenuIsTheOneItsViewShowsFrameByFrame) {

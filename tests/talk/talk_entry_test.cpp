@@ -78,15 +78,14 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
   EXPECT_EQ(RequestTalkSceneIndexed(1), scene::SceneChange::EnterVsScreen(1, 0));
   EXPECT_EQ(GetTalkKind(), 258);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
-  EXPECT_EQ(TalkKind_GoToNextScene(), 1);
-  EXPECT_EQ(scene::g_SceneControl.scene_no, 11);
-  EXPECT_EQ(scene::g_SceneWords.ending_kind, 19);
-  EXPECT_EQ(TalkKind_GoToNextScene(), 0);  // consumed
+  // What follows is handed back too: the ending with its kind word.
+  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::EnterEnding(1));
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
+  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::Stay());  // consumed
   RequestTalkScene();
   scene::g_SceneControl.scene_no = 26;
-  EXPECT_EQ(TalkKind_GoToNextScene(), 1);
-  EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
-  EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
+  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::EnterVsScreen(1, 0));
+  EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
 }
 
 // A request whose kind follows no talk leads nowhere and is still consumed.
@@ -96,7 +95,7 @@ TEST_F(TalkEntryTest, AKindThatFollowsNoTalkLeadsNowhere) {
     RequestTalkScene();
     SetTalkKind(kind);
     scene::g_SceneControl.scene_no = 26;
-    EXPECT_EQ(TalkKind_GoToNextScene(), 0);
+    EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::Stay());
     EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
     EXPECT_FALSE(IsTalkSceneRequested());
   }
@@ -118,21 +117,41 @@ TEST_F(TalkEntryTest, TheBattlesTalkLeadsOnByItsKind) {
   EXPECT_EQ(TalkController(), nullptr);
 }
 
+// A talk that asked for the title goes there whatever its pass was for.
+TEST_F(TalkEntryTest, TheBattlesTalkThatAskedForTheTitleGoesThere) {
+  CreateTalkSystem(0);
+  RequestTalkSceneIndexed(1);
+  TalkController()->endCode = 7;
+  scene::g_SceneControl.scene_no = scene::scene_no::kBattle;
+  const std::unique_ptr<battle::BtlTalkHost> made = MakeBattleTalkHost();
+  EXPECT_TRUE(made->FinishTalk());
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
+  EXPECT_EQ(core::SceneEntryCode, 10000);
+  EXPECT_FALSE(IsTalkSceneRequested());
+  EXPECT_EQ(TalkController(), nullptr);
+}
+
 TEST_F(TalkEntryTest, ExitRequestsLeadToTheTitleOnlyForTheirCodes) {
   Write("BattleRes/talk/script/x.txt", "x\n\\e");
   ASSERT_EQ(StartTalkFromFile(0, "BattleRes/talk/script/x.txt"), 1);
   struct Case {
-    int32_t code, result, scene, entry, kind;
+    int32_t code;
+    scene::SceneChange change;
+    int32_t kind;
   };
-  const Case cases[] = {{7, 1, 3, 10000, 1}, {8, 1, 3, 1, 2}, {6, 0, 26, 0, 3}, {0, 0, 26, 0, 0}};
+  const Case cases[] = {{7, scene::SceneChange::EnterTitle(1, 10000), 1},
+                        {8, scene::SceneChange::EnterTitle(1, 1), 2},
+                        {6, scene::SceneChange::Stay(), 3},
+                        {0, scene::SceneChange::Stay(), 0}};
   for (const Case& k : cases) {
     scene::g_SceneControl.scene_no = 26;
     core::SceneEntryCode = 0;
     TalkController()->endCode = k.code;
     EXPECT_EQ(TalkGetExitKind(), k.kind) << k.code;
-    EXPECT_EQ(TalkGetExitRequest(), k.result) << k.code;
-    EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
-    EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
+    EXPECT_EQ(TalkExitRequest(), k.change) << k.code;
+    // The request is handed back; the scene is not changed by asking.
+    EXPECT_EQ(scene::g_SceneControl.scene_no, 26) << k.code;
+    EXPECT_EQ(core::SceneEntryCode, 0) << k.code;
   }
   EXPECT_TRUE(TalkIsExitToStory() == false);
 }

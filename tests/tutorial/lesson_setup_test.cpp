@@ -8,6 +8,7 @@
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/lesson_battle_host.h"
 #include "support/lesson_selection.h"
@@ -101,6 +102,20 @@ TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
   EXPECT_EQ(selection::CharaSelectSlot_GetTeam(1), 1);
   EXPECT_EQ(selection::CharaSelectSlot_GetChara(2), -1);
   for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
+}
+
+// The shell's host leads a lesson to the battle preparation with the
+// now-loading word set.
+TEST_F(LessonSetupTest, TheSelectsHostLeadsToTheBattlePreparation) {
+  selection::LessonSelectionHost select;
+  scene::ResetSceneGlobals();
+  scene::g_SceneControl.scene_no = 40;  // the tutorial menu
+  select.GoToBattlePreparation();
+  EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
+  EXPECT_EQ(core::SceneEntryCode, 1);
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
+  EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], 0);
+  scene::ResetSceneGlobals();
 }
 
 }  // namespace
