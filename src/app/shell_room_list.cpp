@@ -135,6 +135,8 @@ void ShellRoomListLink::StartPendingJoin() {
   task_ = kJoining;
 }
 
+void ShellRoomListLink::DropPendingJoin() { services_.network().layer().sessions().ClearConnectLobbyPending(); }
+
 bool ShellRoomListLink::BattlePlayers(netmenu::BattleRoomPlayers* out) {
   const MenuOnlineBattle::FoughtPlayers& fought = ShellMenuBattle().last_players();
   if (!fought.valid || (fought.local_side != 0 && fought.local_side != 1)) return false;

@@ -68,6 +68,7 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   void StartSearch(const online::MatchSearchConditions& conditions) override;
   void StartJoin(int32_t index) override;
   void StartPendingJoin() override;
+  void DropPendingJoin() override;
   // The last matchmaking battle's players (this machine's standing and
   // the opponent's record as crossed), the session's owner the one who
   // made the lobby the two met in.

@@ -165,6 +165,11 @@ const RoomListEntry* RoomListPage::Highlighted() const {
                                                                         : nullptr;
 }
 
+void RoomListPage::MarkHighlightedGone() {
+  if (cursor_ >= 0 && cursor_ < static_cast<int32_t>(rooms_.size()))
+    rooms_[static_cast<size_t>(cursor_)].unavailable = true;
+}
+
 void RoomListPage::Move(int32_t step, bool fresh) {
   const int32_t n = static_cast<int32_t>(rooms_.size());
   if (n <= 1) return;
@@ -326,6 +331,23 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
     case 1: Fail(30); return;
     case 2: Fail(29); return;
     case 3: Fail(31); return;
+    case 5:
+    case 6:
+      // The room went while its battle was on.
+      page_.MarkHighlightedGone();
+      Fail(kind == 5 ? 13 : 14);
+      return;
+    case 7: Fail(16); return;
+    case 16: Fail(15); return;
+    case 17: Fail(22); return;
+    case 13:
+    case 14:
+    case 21:
+      // The room takes the player back as it stands: no window asks.
+      said_phase_ = said_members_ = 0;
+      if (screen_) screen_->Resume();
+      state_ = kInRoom;
+      return;
     case 8:
     case 9:
     case 20: Resume(); return;
@@ -689,7 +711,8 @@ void RoomListProcess::OpenFailureMessage(int32_t kind) {
   dialog_.Close();
   const int32_t system = SystemMessageOf(kind);
   if (system < 0) {
-    const int32_t message = FailureMessage(kind);
+    // A room gone under its battle says whose room it was.
+    const int32_t message = kind == 13 ? (owner_ ? kMsgOwnRoomGone : kMsgRoomGone) : FailureMessage(kind);
     std::printf("network menu: the room list failed (kind %d), message %d\n", kind, message);
     std::fflush(stdout);
     dialog_.Open(message, kDialogLayer, 0);
@@ -820,7 +843,10 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       if (code != 0) {
         // A join the room itself refused says the room's words.
         const int32_t room_error = link_.RoomError();
-        Fail(room_error != 0 ? RoomFailureKind(room_error) : JoinFailureKind(code));
+        const int32_t kind = room_error != 0 ? RoomFailureKind(room_error) : JoinFailureKind(code);
+        // A full room is no lobby to join later.
+        if (kind == 18) link_.DropPendingJoin();
+        Fail(kind);
         return true;
       }
       EnterRoom(false);

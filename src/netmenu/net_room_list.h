@@ -120,6 +120,9 @@ class RoomListLink {
   // The lobby chosen from outside the game (an invitation, "+connect_lobby")
   // joined and its owner asked for a slot, as a picked room is.
   virtual void StartPendingJoin() = 0;
+  // The lobby chosen from outside the game is dropped (a join that found
+  // its room full).
+  virtual void DropPendingJoin() = 0;
   // The online battle just played, its two players and who owns its
   // session: false when no battle's players are known.
   virtual bool BattlePlayers(BattleRoomPlayers* out) = 0;
@@ -197,6 +200,8 @@ class RoomListPage {
   const std::vector<RoomListEntry>& rooms() const { return rooms_; }
   // The highlighted room (null without one).
   const RoomListEntry* Highlighted() const;
+  // The highlighted room is gone: it can no longer be picked.
+  void MarkHighlightedGone();
 
  private:
   void Move(int32_t step, bool fresh);
@@ -257,6 +262,8 @@ class RoomListProcess {
   static constexpr int32_t kMsgSearching = 27;
   static constexpr int32_t kMsgMaking = 29;
   static constexpr int32_t kMsgJoining = 30;
+  static constexpr int32_t kMsgOwnRoomGone = 41;
+  static constexpr int32_t kMsgRoomGone = 42;
   static constexpr int32_t kDialogLayer = 200;
 
   // The pad button that calls up the room's pop-up menu.
@@ -287,8 +294,11 @@ class RoomListProcess {
   void BeginBattleRoom();
   // Back from a room's battle, by the way it came back: 0 into the room
   // (the result window first), 1 to 3 the battle's network, storefront or
-  // session lost (messages 68, 67, 69), 8, 9 and 20 out of the room; any
-  // other kind fails with message 40.
+  // session lost (messages 68, 67, 69), 5 and 6 the room gone (41 or 42 by
+  // whether the player owned it, 44; the room cannot be picked again from
+  // the list), 7 a room that broke off (45), 16 and 17 the room's own
+  // failures (49, 43), 13, 14 and 21 into the room without the window, 8,
+  // 9 and 20 out of the room; any other kind fails with message 40.
   void ReturnFromBattle(int32_t kind);
   // The player is in a room (entering, in it, or on its way back).
   bool InRoom();

@@ -52,6 +52,7 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     void StartSearch(const online::MatchSearchConditions&) override {}
     void StartJoin(int32_t) override {}
     void StartPendingJoin() override {}
+    void DropPendingJoin() override {}
     bool BattlePlayers(BattleRoomPlayers*) override { return false; }
     void StartBattleRoom(const BattleRoom&) override {}
     bool StepTask() override { return false; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_file.h"
 #include "gfx/language_font.h"
 #include "netmenu/net_battle_room.h"
 #include "netmenu/net_player_match_screen.h"
@@ -94,6 +95,7 @@ struct ScriptedRooms : RoomListLink {
     Begin("join");
   }
   void StartPendingJoin() override { Begin("pending join"); }
+  void DropPendingJoin() override { ++dropped; }
   bool BattlePlayers(BattleRoomPlayers* out) override {
     if (!has_battle) return false;
     *out = battle;
@@ -143,6 +145,7 @@ struct ScriptedRooms : RoomListLink {
           room_error = 0;
   bool with_screen = false;
   ScriptedScreenRoom screen_room;
+  int32_t dropped = 0;
   bool has_battle = false;
   BattleRoomPlayers battle;
   BattleRoom battle_room;
@@ -635,6 +638,7 @@ TEST(RoomListProcess, ARefusedEntrySaysSoAndEndsBackedOutOnceAnswered) {
 // came from; without the service's words the dialog table's words for a
 // failure it cannot name.
 TEST(RoomListProcess, TheServicesOwnFailuresSayItsWordsAndGoBackToTheMenu) {
+  core::SetDataRoot(GAME_DATA_ROOT);
   ASSERT_TRUE(gfx::LoadSystemMessages());
   ASSERT_NE(gfx::GetSystemMessage(0), nullptr);
   ASSERT_NE(gfx::GetSystemMessage(3), nullptr);
@@ -675,6 +679,7 @@ TEST(RoomListProcess, TheServicesOwnFailuresSayItsWordsAndGoBackToTheMenu) {
     ASSERT_NE(w->lines.At(0)->GetText(), nullptr) << c.name;
     EXPECT_EQ(std::string(w->lines.At(0)->GetText()), c.words) << c.name;
     EXPECT_EQ(rig.link.leaves, 1) << c.name;
+    EXPECT_EQ(rig.link.dropped, c.kind == 18 ? 1 : 0) << c.name << ": a full room's lobby is no join to keep";
     rig.AnswerDialog();
     rig.link.result = 0;
     rig.link.phase = online::kRoomPhaseIdle;
@@ -991,6 +996,57 @@ TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {
     rig.Until(RoomListProcess::kFinished);
     EXPECT_GE(rig.link.leaves, 1) << c.name;
     EXPECT_EQ(rig.screen.result(), c.message != 0 ? 3 : 2) << c.name;
+  }
+}
+
+// Back from a battle the room itself ended or broke off: its words, and
+// the room it was is never picked again from the list; the ways back that
+// keep the room take the player into it without the window.
+TEST(RoomListProcess, BackFromABattleTheRoomsOwnEndsSayTheirWords) {
+  struct Case {
+    const char* name;
+    int32_t kind, message, screen_result;
+  };
+  const Case cases[] = {
+      {"the room closed under the battle", 5, 42, 2},
+      {"the room went under the battle", 6, 44, 2},
+      {"the room broke the battle off", 7, 45, 3},
+      {"the room cannot go on", 16, 49, 2},
+      {"the room's owner left", 17, 43, 2},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+    ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch)) << c.name;
+    rig.DecideMenu(kPlayerMatchSearch);
+    rig.Until(RoomListProcess::kList);
+    rig.screen.Step(Pad(0, true));
+    rig.Until(RoomListProcess::kInRoom);
+    rig.process().ReturnFromBattle(c.kind);
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kFailure) << c.name;
+    EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.name;
+    ASSERT_EQ(rig.process().page().rooms().size(), 1u);
+    EXPECT_EQ(rig.process().page().rooms()[0].unavailable, c.kind == 5 || c.kind == 6) << c.name;
+    rig.AnswerDialog();
+    rig.Until(c.screen_result == 3 ? RoomListProcess::kFinished : RoomListProcess::kSearchFlow);
+    if (c.screen_result == 3) {
+      EXPECT_EQ(rig.screen.result(), 3) << c.name;
+    }
+  }
+  {
+    // The owner's own room closed under the battle says so in its words.
+    Rig rig;
+    ASSERT_TRUE(rig.IntoOwnRoomScreen());
+    rig.process().ReturnFromBattle(5);
+    EXPECT_EQ(rig.online.dialog.current_message(), 41);
+  }
+  for (const int32_t kind : {13, 14, 21}) {
+    Rig rig;
+    ASSERT_TRUE(rig.IntoOwnRoomScreen());
+    rig.process().ReturnFromBattle(kind);
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom) << kind;
+    EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed) << kind;
+    EXPECT_EQ(rig.link.leaves, 0) << kind;
   }
 }
 
