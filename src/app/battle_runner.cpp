@@ -583,23 +583,11 @@ bool PrepareBattleRun(const BattleRunOptions& options, const std::string& data_r
     *error = std::string(options.lobby.empty() ? "--netplay" : "--lobby") + " needs --side 0 (the host) or --side 1";
     return false;
   }
-  // Online, each machine gives only its own player to the computer; the
-  // other machines learn it from that player's input words.
-  if (options.netplay && (options.side == 0 || options.side == 1) &&
-      (options.cpu_sides & ~(1 << options.side)) != 0) {
-    *error = "--cpu with --netplay gives this process's own player only: --cpu " +
-             std::to_string(options.side + 1) + " with --side " + std::to_string(options.side);
-    return false;
-  }
   // A level with nobody to play at it would be taken silently; online, the
   // other machines' computer sides are played here too, at the level the
   // players share.
   if (options.cpu_level >= 0 && options.cpu_sides == 0 && !NetRun(options)) {
     *error = "--cpu-level sets how well the computer plays: give --cpu 1, 2 or 1,2 with it";
-    return false;
-  }
-  if (options.spectate && options.cpu_sides != 0) {
-    *error = "--spectate watches: --cpu is the players' to give";
     return false;
   }
   if (!options.netplay && options.side != -1) {
@@ -762,10 +750,11 @@ bool StartBattleRun() {
   // The fighters load on their loader thread while the VS screen's place
   // shows the loading screen; the battle starts on the frame after the
   // loader is joined, however long it took.
-  // An online run's battle starts alike on every machine, with no side the
-  // computer's: a CPU side is this machine's to give, and its flag reaches
-  // every machine in that side's own input words from the first frame on.
-  int32_t cpu_sides = NetRun(g_run.options) ? 0 : g_run.options.cpu_sides;
+  // The computer's sides are the battle's set-up, as its fighters are: an
+  // online run's machines all name the same ones (the hand-shake's digests
+  // refuse a battle set up otherwise) and each builds its battle with them,
+  // so that it is the straight battle from its first frame on.
+  int32_t cpu_sides = g_run.options.cpu_sides;
   int32_t cpu_level = g_run.options.cpu_level;
   // A replay's computer sides are not in its inputs: they play again, as
   // they were recorded, at the level they played at.
@@ -908,6 +897,7 @@ std::vector<uint64_t> RunSetUpDigests(const BattleRunOptions& o) {
     subject.colours[side] = selection::g_CharaSelectSlot[side].color;
   }
   subject.cpu_level = o.cpu_level;
+  subject.cpu_sides = o.cpu_sides;
   subject.versus = o.versus;
   return BattleSetUpDigests(subject);
 }
@@ -1209,7 +1199,8 @@ bool StartNetRun() {
   linked.side = o.spectate ? 0 : o.side;
   linked.peer = g_run.lobby_peer;
   linked.digests = RunSetUpDigests(o);
-  // Only this machine's own side is its to give to the computer.
+  // Of the computer's sides, only this machine's own sends the CPU flag
+  // in its input words; a spectator sends none.
   linked.cpu_sides = o.spectate ? 0 : o.cpu_sides;
   linked.sync_log_tag = o.spectate ? "spectator" : o.side == 0 ? "host" : "guest";
   linked.random = [] { return static_cast<uint32_t>(g_run.net_random()); };

@@ -67,7 +67,7 @@ void DigestFolder(const std::string& folder, SetUpDigest* digest) {
 
 // The parts whatever the fighters: stage, rules, the version and the
 // scripts; the data folder's own files into the data part.
-void DigestSharedParts(int32_t cpu_level, bool versus, SetUpDigest parts[kSetUpPartCount]) {
+void DigestSharedParts(int32_t cpu_level, int32_t cpu_sides, bool versus, SetUpDigest parts[kSetUpPartCount]) {
   parts[2].Add(static_cast<int64_t>(battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1));
   const core::BattleSettings& rules = core::GetSystemSettings().Battle;
   for (int32_t v : {rules.CpuLevel, rules.DamageLevel, rules.Rounds, rules.RoundTime, rules.VsRounds,
@@ -76,6 +76,11 @@ void DigestSharedParts(int32_t cpu_level, bool versus, SetUpDigest parts[kSetUpP
   // Whichever machine's side the computer plays, every machine runs it, at
   // the same level.
   parts[3].Add(static_cast<int64_t>(cpu_level));
+  // The battle is made with its computer's sides, as the straight battle
+  // is: its fighters and its replay's players are set up for the computer
+  // before the first frame, which a side handed over only in its input
+  // words never is.
+  parts[3].Add(static_cast<int64_t>(cpu_sides & 3));
   // A versus match is another mode of battle (its rounds, its records).
   parts[3].Add(static_cast<int64_t>(versus ? 1 : 0));
   DigestFolder(core::GetDataRoot() + "/data", &parts[4]);
@@ -117,7 +122,7 @@ std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& s) {
     parts[0].Add(s.fighters[side]);
     parts[1].Add(static_cast<int64_t>(s.colours[side]));
   }
-  DigestSharedParts(s.cpu_level, s.versus, parts);
+  DigestSharedParts(s.cpu_level, s.cpu_sides, s.versus, parts);
   const std::string data = core::GetDataRoot() + "/data";
   for (int32_t side = 0; side < 2; ++side) {
     if (FolderName(s.fighters[side])) DigestFolder(data + "/" + s.fighters[side], &parts[4]);
@@ -158,7 +163,7 @@ std::string SetUpDifferenceText(int32_t mask) {
 void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]) {
   SetUpDigest parts[kSetUpPartCount];
   // A menu match is a versus match; nobody's side is the computer's.
-  DigestSharedParts(-1, true, parts);
+  DigestSharedParts(-1, 0, true, parts);
   // Every fighter the other side may pick: the table is shared (the
   // scripts' part holds it), each of its folders goes into the data part.
   const std::string data = core::GetDataRoot() + "/data";

@@ -33,11 +33,13 @@ class Client;
 namespace app {
 
 // What the set-up digests are taken of: the two fighters by side, their
-// colours, the computer's level and whether the battle is a versus match.
+// colours, the computer's level and sides (bit 0 side 0, bit 1 side 1) and
+// whether the battle is a versus match.
 struct BattleSetUpSubject {
   std::string fighters[2];
   int32_t colours[2] = {0, 0};
   int32_t cpu_level = -1;
+  int32_t cpu_sides = 0;
   bool versus = false;
 };
 

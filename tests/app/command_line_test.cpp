@@ -88,11 +88,6 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "0", "--spectators", "1",
         "--spectator-wait", "0"},
        "--spectator-wait wants seconds from 1 to 30"},
-      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "0", "--cpu", "2"},
-       "--cpu with --netplay gives this process's own player only: --cpu 1 with --side 0"},
-      {{"--battle", "demo_a,demo_b", "--netplay", "7000,h:7001", "--side", "1", "--cpu", "1,2"},
-       "--cpu 2 with --side 1"},
-      {{"--battle", "demo_a,demo_b", "--spectate", "h:7001", "--cpu", "1"}, "--spectate watches: --cpu is the players'"},
       {{"--battle", "demo_a,demo_b", "--spectate", "localhost"}, "--spectate wants an address as HOST:PORT"},
       {{"--battle", "demo_a,demo_b", "--loss-pct", "2"}, "they need --netplay or --spectate"},
       {{"--battle", "demo_a,demo_b", "--delay-ms", "5000"}, "--delay-ms wants a number from 0 to 1000"},
@@ -208,6 +203,23 @@ TEST(CommandLine, ARoomRunHostsOrJoinsWithoutABattle) {
   EXPECT_EQ(line.options.battle.room_join, 109212290963734529ull);
   EXPECT_EQ(line.options.battle.room_host_slots, 0);
   EXPECT_EQ(line.options.battle.room_battles, 2);
+}
+
+// The computer's sides are the battle's set-up, as its fighters are: every
+// machine of an online battle names them all, the other player's side and
+// a spectator's battle included.
+TEST(CommandLine, AnOnlineRunNamesEveryComputerSideOfItsBattle) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001", "--side", "0", "--cpu", "2"},
+      {"--battle", "demo_a,demo_b", "--netplay", "7000,127.0.0.1:7001", "--side", "1", "--cpu", "1,2"},
+      {"--battle", "demo_a,demo_b", "--spectate", "127.0.0.1:7001", "--cpu", "1"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    bool starts = false;
+    const app::CommandLine line = Read(args, &starts);
+    ASSERT_TRUE(starts) << args.back() << ": " << line.error;
+    EXPECT_EQ(line.options.battle.cpu_sides, args.back() == "1" ? 1 : args.back() == "2" ? 2 : 3);
+  }
 }
 
 TEST(CommandLine, ALobbyRunIsAnOnlineRunThatNamesNoAddress) {

@@ -82,6 +82,15 @@ std::string SummaryLine(const std::string& out) {
   return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
 }
 
+// The checksum column of a --checksums file, a line a frame.
+std::vector<std::string> ChecksumColumn(const std::string& text) {
+  std::vector<std::string> sums;
+  std::istringstream lines(text);
+  std::string number, sum;
+  while (lines >> number >> sum) sums.push_back(sum);
+  return sums;
+}
+
 TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   const std::string dir = MakeTempDir("netplay_agree");
   const int frames = NetRunFrames();
@@ -120,21 +129,29 @@ TEST(NetplayRun, PlayersAndSpectatorAgreeOnEveryConfirmedFrameOverAShapedLink) {
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
 }
 
-// Each player gives its own side to the computer, on a link of 100 ms with
-// 5 % loss: the flag travels in that side's input words, so both machines
+// Both sides are the computer's, on a link of 100 ms with 5 % loss: each
+// machine's own side sends the CPU flag in its input words, both machines
 // run both CPUs alike, agree on every confirmed frame, and the CPUs fight
-// (someone is hurt by the end).
+// (someone is hurt by the end). Each machine made its battle with the
+// computer's sides the hand-shake agreed on, so the recorded match is the
+// straight recorded CPU match on every frame, and its replay plays the
+// computer's sides again.
 TEST(NetplayRun, EachPlayersOwnCpuSidePlaysTheSameBattleOnBothMachines) {
   const std::string dir = MakeTempDir("netplay_cpu");
   const int frames = 320;
   const int port = NetBasePort() + 2;
   const std::string a = std::to_string(port), b = std::to_string(port + 5);
+  const GameRun straight =
+      RunGame(NetRunArgs(dir, "straight", {"--frames", std::to_string(frames + 1), "--cpu", "1,2", "--record",
+                                           dir + "/straight.rep", "--checksums", dir + "/straight.txt",
+                                           "--match-checksums", dir + "/straight_match.txt"}));
+  ASSERT_EQ(straight.exit_code, 0) << straight.err;
   const std::vector<std::string> shaped = {"--frames", std::to_string(frames), "--delay-ms", "100", "--loss-pct", "5"};
   std::vector<std::string> host_args = shaped, guest_args = shaped;
-  host_args.insert(host_args.end(), {"--cpu", "1", "--netplay", a + ",127.0.0.1:" + b, "--side", "0", "--checksums",
-                                     dir + "/host.txt"});
-  guest_args.insert(guest_args.end(), {"--cpu", "2", "--netplay", b + ",127.0.0.1:" + a, "--side", "1",
-                                       "--checksums", dir + "/guest.txt"});
+  host_args.insert(host_args.end(), {"--cpu", "1,2", "--record", dir + "/host.rep", "--netplay",
+                                     a + ",127.0.0.1:" + b, "--side", "0", "--checksums", dir + "/host.txt"});
+  guest_args.insert(guest_args.end(), {"--cpu", "1,2", "--record", dir + "/guest.rep", "--netplay",
+                                       b + ",127.0.0.1:" + a, "--side", "1", "--checksums", dir + "/guest.txt"});
   RunningGame host(NetRunArgs(dir, "host", host_args));
   RunningGame guest(NetRunArgs(dir, "guest", guest_args));
   const Clock::time_point deadline = Clock::now() + std::chrono::minutes(3) + std::chrono::milliseconds(frames * 150);
@@ -151,6 +168,24 @@ TEST(NetplayRun, EachPlayersOwnCpuSidePlaysTheSameBattleOnBothMachines) {
   EXPECT_EQ(std::count(host_sums.begin(), host_sums.end(), '\n'), frames);
   EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
+  // The online run's frame n is the straight run's frame n + 1: its first
+  // frame ran before the session.
+  const std::vector<std::string> local = ChecksumColumn(NetReadFile(dir + "/straight.txt"));
+  const std::vector<std::string> online = ChecksumColumn(host_sums);
+  ASSERT_EQ(local.size(), static_cast<size_t>(frames + 1));
+  ASSERT_EQ(online.size(), static_cast<size_t>(frames));
+  for (size_t i = 0; i < online.size(); ++i) {
+    ASSERT_EQ(online[i], local[i + 1]) << "the online CPU match differs from the straight one at its frame " << i + 1;
+  }
+  const GameRun played = RunGame(NetRunArgs(dir, "replay", {"--replay", dir + "/host.rep", "--frames",
+                                                            std::to_string(frames + 1), "--match-checksums",
+                                                            dir + "/replay_match.txt"}));
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_EQ(SummaryLine(played.out).substr(0, SummaryLine(played.out).find(", checksum")),
+            SummaryLine(straight.out).substr(0, SummaryLine(straight.out).find(", checksum")))
+      << "the online match's replay ended otherwise";
+  EXPECT_TRUE(NetReadFile(dir + "/replay_match.txt") == NetReadFile(dir + "/straight_match.txt"))
+      << "the online match's replay differs from the straight match";
 }
 
 // A whole match online, on a link of 100 ms with 5 % loss, a spectator
@@ -214,15 +249,6 @@ TEST(NetplayRun, AnOnlineMatchEndsWhenItIsDecidedOnEveryMachine) {
   EXPECT_EQ(host_sums.find(" -"), std::string::npos) << "every confirmed frame's checksum was kept";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/guest.txt")) << "players differ on a confirmed frame";
   EXPECT_TRUE(host_sums == NetReadFile(dir + "/spectator.txt")) << "the spectator saw another battle";
-}
-
-// The checksum column of a --checksums file, a line a frame.
-std::vector<std::string> ChecksumColumn(const std::string& text) {
-  std::vector<std::string> sums;
-  std::istringstream lines(text);
-  std::string number, sum;
-  while (lines >> number >> sum) sums.push_back(sum);
-  return sums;
 }
 
 // One battle played from an input file four ways: straight, under the
@@ -417,6 +443,8 @@ TEST(NetplayRun, DifferentSetUpsAreRefusedBeforeTheFirstFrame) {
   const std::vector<Case> cases = {
       {{"--data", root, "--battle", "demo_a,demo_b"}, "(data files differ)"},
       {{"--battle", "demo_b,demo_a"}, "(fighters, "},
+      // The host's battle has no computer's side.
+      {{"--battle", "demo_a,demo_b", "--cpu", "2"}, "(rules differ)"},
   };
   int port = NetBasePort() + 6;
   for (const Case& c : cases) {

@@ -592,7 +592,7 @@ class PeerNetwork {
         << kServicePort << "\r\nFingerprint=" << fingerprint_ << "\r\n";
     return hosts.Start(host,
                        {NETHOSTS_GAME, "--headless", "--save", save, "--runtime-dir", save, "--no-draw", "--battle",
-                        "demo_a,demo_b", "--cpu", side == 0 ? "1" : "2", "--side", std::to_string(side), "--lobby",
+                        "demo_a,demo_b", "--cpu", "1,2", "--side", std::to_string(side), "--lobby",
                         tag, "--frames", "20000", "--checksums", save + "/sums.txt"},
                        save + "/out.txt");
   }

@@ -191,7 +191,7 @@ std::string Line(const std::string& text, const std::string& head) {
 }
 
 std::vector<std::string> RunArgs(const std::string& fighters, int side, const std::string& tag, bool rank = false) {
-  std::vector<std::string> args = {"--battle", fighters, "--cpu", side == 0 ? "1" : "2", "--side", std::to_string(side),
+  std::vector<std::string> args = {"--battle", fighters, "--cpu", "1,2", "--side", std::to_string(side),
                                    "--lobby",  tag,      "--frames", "600"};
   if (rank) args.push_back("--rank");
   return args;
