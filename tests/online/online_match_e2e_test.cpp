@@ -47,6 +47,7 @@
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/online_accounts.h"
 #include "support/online_game.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
@@ -77,102 +78,11 @@ std::unique_ptr<RunningGame> StartGame(const ServerProcess& server, const fs::pa
 std::string All(const RunningGame& game) { return game.OutputSoFar() + game.ErrorsSoFar(); }
 std::string All(const GameRun& run) { return run.out + run.err; }
 
-// A signed-in client of the test's own over a save folder (its device key
-// is the account).
-struct Player {
-  Player(const ServerProcess& server, const fs::path& save) {
-    storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
-    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config c;
-    c.save_dir = save.string();
-    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
-    layer = std::make_unique<OnlineLayer>(*client);
-    layer->set_wait_timeout_ms(10000);
-  }
-  ~Player() {
-    layer.reset();
-    client->Shutdown();
-  }
-  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
-  int32_t Run(CNpCppWebApiBase& r) {
-    if (!r.Start(layer.get())) return r.result();
-    Pump([&] { return !r.Poll(); }, 30000);
-    return r.result();
-  }
-  // The account's record as its cloud data.
-  int32_t Store(const OnlinePlayerRecord& record) {
-    OnlineRecordTransfer t;
-    if (!t.StartUpload(layer.get(), record, client->ServerRealTime())) return t.result();
-    Pump([&] { return !t.Poll(); }, 30000);
-    return t.result();
-  }
-  // And read back; false when there is none or it is refused.
-  bool Load(OnlinePlayerRecord* record) {
-    OnlineRecordTransfer t;
-    if (!t.StartDownload(layer.get())) return false;
-    Pump([&] { return !t.Poll(); }, 30000);
-    const std::vector<uint8_t> bytes = t.DownloadedBytes();
-    return t.result() == kNpOk && !bytes.empty() && record->Deserialize(bytes.data(), bytes.size());
-  }
-  LeaderboardRow BoardRowOf(int32_t board, uint64_t user) {
-    CNpCppWebApiLeaderboardsGetRanking g;
-    g.SetBoardId(board);
-    g.RankingBuffer_SetUserList({user});
-    g.RankingBuffer_Allocate(1);
-    LeaderboardRow row;
-    if (Run(g) == kNpOk && !g.Rows().empty()) row = g.Rows()[0];
-    g.Terminate();
-    return row;
-  }
-  std::unique_ptr<storefront::Client> client;
-  std::unique_ptr<OnlineLayer> layer;
-  bool signed_in = false;
-};
-
-class AnyGameData : public StandingGameData {
- public:
-  bool GetCustomColorEntry(int32_t, int32_t, int32_t[kColourWords]) override { return false; }
-  bool IsCharaSelectable(int32_t) override { return true; }
-  bool IsColourAvailable(int32_t, int32_t) override { return true; }
-  void UnlockItemsByPoints(int32_t, int32_t) override {}
-  uint32_t LocalPanelFigure(int32_t) override { return 0; }
-};
-
-// The standing a player earned before: class 8 (a rank match between two
-// such players is rated), and with every character twelve rated games at
-// 1600 and 20,000 ranking points.
-std::unique_ptr<OnlinePlayerRecord> EarlierStanding(uint64_t id, const std::string& name) {
-  auto own = std::make_unique<OnlinePlayerRecord>();
-  own->ResetStats();
-  own->SetClass(8, 1, 50);
-  for (int32_t c = 0; c < kNetCharas; ++c) {
-    own->entries[c].w[kWGames] = 12;
-    own->SetCharaRating(c, 1600);
-    own->SetRankingPoints(c, 20000);
-    own->entries[c].w[kWMatches + kEntryAll] = 12;
-  }
-  own->entries[kEntryAll].w[kWMatches + kEntryAll] = 12;
-  AnyGameData data;
-  LocalCardSettings card;
-  card.user_id = id;
-  card.name = name;
-  BuildLocalSummary(card, &data, own.get());
-  return own;
-}
-
-// Two accounts, signed in from save folders root/<prefix>0 and 1, keep
-// their earlier standings on the server, named first and second: a member
-// the lobby's scan cannot grade is never linked.
-void GiveTwoAccountsEarlierStandings(const ServerProcess& server, const fs::path& root, const std::string& prefix,
-                                     const char* first, const char* second) {
-  for (int32_t k = 0; k < 2; ++k) {
-    Player p(server, root / (prefix + std::to_string(k)));
-    ASSERT_TRUE(p.signed_in);
-    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? first : second)), kNpOk);
-  }
-}
+// A signed-in client of the test's own over a save folder, and the earlier
+// standings its accounts are given.
+using Player = testsupport::AccountClient;
+using testsupport::EarlierStanding;
+using testsupport::GiveTwoAccountsEarlierStandings;
 
 // The fighters' character-table indices and the winner's side from a
 // game's "--lobby: result: winner 1P, fighters A,B; ..." line.

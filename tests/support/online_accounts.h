@@ -1,0 +1,134 @@
+// A test's own signed-in client of a vrkgame-server, over a save folder
+// (its device key is the account a game over the same folder signs in
+// with): it keeps and reads the account's online record and reads board
+// rows. And the earlier standing two accounts are given before their
+// games meet: a member the lobby's scan cannot grade is never linked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/leaderboards.h"
+#include "online/network_services.h"
+#include "online/online_layer.h"
+#include "online/online_record_store.h"
+#include "online/online_standing.h"
+#include "storefront/storefront.h"
+#include "support/callback_pump.h"
+#include "support/vrkgame_server_process.h"
+
+namespace testsupport {
+
+struct AccountClient {
+  AccountClient(const std::string& address, const std::string& fingerprint, const std::filesystem::path& save) {
+    storefront::ServiceConfig config;
+    config.address = address;
+    config.fingerprint = fingerprint;
+    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config c;
+    c.save_dir = save.string();
+    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
+    layer = std::make_unique<online::OnlineLayer>(*client);
+    layer->set_wait_timeout_ms(10000);
+  }
+  AccountClient(const VrkgameServerProcess& server, const std::filesystem::path& save)
+      : AccountClient(server.address, server.fingerprint, save) {}
+  ~AccountClient() {
+    layer.reset();
+    client->Shutdown();
+  }
+  AccountClient(const AccountClient&) = delete;
+  AccountClient& operator=(const AccountClient&) = delete;
+
+  bool Pump(const std::function<bool()>& done, int ms) { return PumpCallbacks(*client, done, ms); }
+  int32_t Run(online::CNpCppWebApiBase& r) {
+    if (!r.Start(layer.get())) return r.result();
+    Pump([&] { return !r.Poll(); }, 30000);
+    return r.result();
+  }
+  // The account's record as its cloud data.
+  int32_t Store(const online::OnlinePlayerRecord& record) {
+    online::OnlineRecordTransfer t;
+    if (!t.StartUpload(layer.get(), record, client->ServerRealTime())) return t.result();
+    Pump([&] { return !t.Poll(); }, 30000);
+    return t.result();
+  }
+  // And read back; false when there is none or it is refused.
+  bool Load(online::OnlinePlayerRecord* record) {
+    online::OnlineRecordTransfer t;
+    if (!t.StartDownload(layer.get())) return false;
+    Pump([&] { return !t.Poll(); }, 30000);
+    const std::vector<uint8_t> bytes = t.DownloadedBytes();
+    return t.result() == online::kNpOk && !bytes.empty() && record->Deserialize(bytes.data(), bytes.size());
+  }
+  online::LeaderboardRow BoardRowOf(int32_t board, uint64_t user) {
+    online::CNpCppWebApiLeaderboardsGetRanking g;
+    g.SetBoardId(board);
+    g.RankingBuffer_SetUserList({user});
+    g.RankingBuffer_Allocate(1);
+    online::LeaderboardRow row;
+    if (Run(g) == online::kNpOk && !g.Rows().empty()) row = g.Rows()[0];
+    g.Terminate();
+    return row;
+  }
+  std::unique_ptr<storefront::Client> client;
+  std::unique_ptr<online::OnlineLayer> layer;
+  bool signed_in = false;
+};
+
+class AnyGameData : public online::StandingGameData {
+ public:
+  bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
+  bool IsCharaSelectable(int32_t) override { return true; }
+  bool IsColourAvailable(int32_t, int32_t) override { return true; }
+  void UnlockItemsByPoints(int32_t, int32_t) override {}
+  uint32_t LocalPanelFigure(int32_t) override { return 0; }
+};
+
+// The standing a player earned before: class 8 (a rank match between two
+// such players is rated), and with every character twelve rated games at
+// 1600 and 20,000 ranking points.
+inline std::unique_ptr<online::OnlinePlayerRecord> EarlierStanding(uint64_t id, const std::string& name) {
+  using namespace online;
+  auto own = std::make_unique<OnlinePlayerRecord>();
+  own->ResetStats();
+  own->SetClass(8, 1, 50);
+  for (int32_t c = 0; c < kNetCharas; ++c) {
+    own->entries[c].w[kWGames] = 12;
+    own->SetCharaRating(c, 1600);
+    own->SetRankingPoints(c, 20000);
+    own->entries[c].w[kWMatches + kEntryAll] = 12;
+  }
+  own->entries[kEntryAll].w[kWMatches + kEntryAll] = 12;
+  AnyGameData data;
+  LocalCardSettings card;
+  card.user_id = id;
+  card.name = name;
+  BuildLocalSummary(card, &data, own.get());
+  return own;
+}
+
+// Two accounts, signed in from save folders root/<prefix>0 and 1, keep
+// their earlier standings on the server, named first and second. Called
+// under ASSERT_NO_FATAL_FAILURE.
+inline void GiveTwoAccountsEarlierStandings(const std::string& address, const std::string& fingerprint,
+                                            const std::filesystem::path& root, const std::string& prefix,
+                                            const char* first, const char* second) {
+  for (int32_t k = 0; k < 2; ++k) {
+    AccountClient p(address, fingerprint, root / (prefix + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ASSERT_EQ(p.Store(*EarlierStanding(p.client->UserId(), k == 0 ? first : second)), online::kNpOk);
+  }
+}
+inline void GiveTwoAccountsEarlierStandings(const VrkgameServerProcess& server, const std::filesystem::path& root,
+                                            const std::string& prefix, const char* first, const char* second) {
+  GiveTwoAccountsEarlierStandings(server.address, server.fingerprint, root, prefix, first, second);
+}
+
+}  // namespace testsupport
