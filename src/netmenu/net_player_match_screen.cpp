@@ -37,7 +37,7 @@ PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMen
                                      netwidgets::MenuSounds& sounds, RoomListLink* rooms,
                                      netwidgets::NetworkWidgetSet* widgets, BoardButtonSource* buttons,
                                      const NetworkMenuTables* tables)
-    : create_(online, parts, sounds), search_(online, parts, sounds) {
+    : online_(online), create_(online, parts, sounds), search_(online, parts, sounds) {
   if (rooms != nullptr && parts.dialog != nullptr)
     room_list_ = std::make_unique<RoomListProcess>(*rooms, *parts.dialog, sounds, parts.look, create_, search_,
                                                    widgets, buttons, tables);
@@ -46,13 +46,22 @@ PlayerMatchScreen::PlayerMatchScreen(NetMenuOnline& online, const PlayerMatchMen
 PlayerMatchScreen::~PlayerMatchScreen() = default;
 
 int32_t PlayerMatchScreen::result() const {
+  if (lost_ != 0) return lost_;
   return room_list_ != nullptr ? RoomListScreenResult(room_list_->result()) : kPlayerMatchBackToTop;
+}
+
+int32_t PlayerMatchScreen::LossResult() {
+  if (online_.SessionLost()) return kPlayerMatchSessionLost;
+  if (online_.NetworkLost()) return kPlayerMatchNetworkLost;
+  if (online_.StorefrontLost()) return kPlayerMatchStorefrontLost;
+  return 0;
 }
 
 bool PlayerMatchScreen::Start(int32_t mode) {
   create_.Reset();
   search_.Reset();
   running_ = false;
+  lost_ = 0;
   mode_ = mode;
   if (room_list_ != nullptr &&
       (mode == kPlayerMatchCreate || mode == kPlayerMatchSearch || mode == kPlayerMatchJoinPending)) {
@@ -90,6 +99,17 @@ void PlayerMatchScreen::RequestClose() {
 bool PlayerMatchScreen::Step(const scene::MenuInput& input) {
   if (!running_) return false;
   if (room_list_ != nullptr) {
+    // A broken online side never lets the list run another frame: the
+    // menus still up cancel, what the list began is left, and the network
+    // menu leaves by the loss.
+    if ((lost_ = LossResult()) != 0) {
+      std::printf("network menu: the online side broke under the room list (result %d)\n", static_cast<int>(lost_));
+      std::fflush(stdout);
+      room_list_->RequestAbort();
+      room_list_->Abandon();
+      running_ = false;
+      return false;
+    }
     const bool was_making = room_list_->state() == RoomListProcess::kCreateFlow;
     const bool was_finding = room_list_->state() == RoomListProcess::kSearchFlow;
     running_ = room_list_->Update(input);

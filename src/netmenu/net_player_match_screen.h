@@ -53,6 +53,12 @@ inline constexpr int32_t kPlayerMatchBackToTop = 2;
 // The screen's result of a room list's result (1 -> 2 ... 7 -> 8, 8 -> 10,
 // 9 -> 9), as the network menu reads its room process's results.
 int32_t RoomListScreenResult(int32_t process_result);
+// The screen's results when the online side broke under the room list
+// (checked before every frame of it): the session or the service's
+// servers, the network, the storefront's sign-in.
+inline constexpr int32_t kPlayerMatchSessionLost = 11;
+inline constexpr int32_t kPlayerMatchNetworkLost = 12;
+inline constexpr int32_t kPlayerMatchStorefrontLost = 13;
 
 class PlayerMatchScreen {
  public:
@@ -81,9 +87,14 @@ class PlayerMatchScreen {
  private:
   void ReportDecision();
 
+  // A loss of the online side under the room list: its result (0 none).
+  int32_t LossResult();
+
+  NetMenuOnline& online_;
   PlayerMatchCreateFlowStep create_;
   PlayerMatchSearchFlowStep search_;
   std::unique_ptr<RoomListProcess> room_list_;
+  int32_t lost_ = 0;
   int32_t mode_ = -1;
   bool running_ = false;
 };

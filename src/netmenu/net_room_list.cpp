@@ -747,6 +747,15 @@ void RoomListProcess::Resume() {
   state_ = kLeaving;
 }
 
+void RoomListProcess::Abandon() {
+  switch_.Stop();
+  dialog_.Close();
+  CloseScreen();
+  link_.Leave();
+  result_ = 0;
+  state_ = kFinished;
+}
+
 bool RoomListProcess::CheckCancel(const scene::MenuInput& input) {
   if (!input.all.cancel) return false;
   sounds_.PlayNormal(kCueCancel);

@@ -320,6 +320,10 @@ class RoomListProcess {
   void Draw();
   // The online session broke: the menus still up cancel.
   void RequestAbort() { abort_ = true; }
+  // The online side is gone under the list: the room's screen goes and
+  // what was begun is left, without a message (the network menu says what
+  // was lost).
+  void Abandon();
 
   int32_t state() const { return state_; }
   int32_t result() const { return result_; }

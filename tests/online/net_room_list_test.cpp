@@ -1050,6 +1050,43 @@ TEST(RoomListProcess, BackFromABattleTheRoomsOwnEndsSayTheirWords) {
   }
 }
 
+// A broken online side never lets the list run another frame: the room
+// is left without a message and the screen ends by the loss (the session
+// before the network before the storefront), for the network menu to
+// leave by.
+TEST(RoomListProcess, TheOnlineSideBrokenUnderTheListEndsItByTheLoss) {
+  struct Case {
+    const char* name;
+    bool session, network, storefront;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"the session", true, true, true, kPlayerMatchSessionLost},
+      {"the network", false, true, true, kPlayerMatchNetworkLost},
+      {"the storefront", false, false, true, kPlayerMatchStorefrontLost},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    ASSERT_TRUE(rig.IntoOwnRoomScreen()) << c.name;
+    ASSERT_NE(rig.process().screen(), nullptr);
+    rig.online.session_lost = c.session;
+    rig.online.network_lost = c.network;
+    rig.online.storefront_lost = c.storefront;
+    EXPECT_FALSE(rig.screen.Step(Pad(0, true))) << c.name;
+    EXPECT_EQ(rig.screen.result(), c.result) << c.name;
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kFinished) << c.name;
+    EXPECT_EQ(rig.process().screen(), nullptr) << c.name;
+    EXPECT_EQ(rig.link.leaves, 1) << c.name;
+    EXPECT_EQ(rig.online.dialog.current_message(), 0) << c.name << ": the network menu says it";
+    EXPECT_FALSE(rig.screen.Step(Pad(0, true))) << c.name;
+  }
+  // Nothing lost: the room goes on.
+  Rig rig;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
+  EXPECT_TRUE(rig.screen.Step(scene::MenuInput{}));
+  EXPECT_EQ(rig.link.leaves, 0);
+}
+
 // ---- the room after an online battle
 
 // The two players of the battle just played: the one who made its
