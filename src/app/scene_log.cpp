@@ -62,11 +62,6 @@ void WriteSceneLogLine(const std::string& text) {
   if (!written || std::fflush(g_scene_log) != 0) NoteSceneLogError(errno);
 }
 
-void NoteSceneChange(int32_t scene_no) {
-  g_last_scene_run = scene_no;
-  WriteSceneLogLine("scene " + std::to_string(scene_no) + " " + SceneLogName(scene_no));
-}
-
 // The side's fighter as the battle holds it (its folder name); a battle the
 // select did not set up (a story's, the battle runner's) has no slot to ask.
 // The fighter the battle loaded: the side's selection record, which the
@@ -268,6 +263,11 @@ bool CloseSceneLog() {
   return g_scene_log_error == 0;
 }
 
+void NoteSceneChange(int32_t scene_no) {
+  g_last_scene_run = scene_no;
+  WriteSceneLogLine("scene " + std::to_string(scene_no) + " " + SceneLogName(scene_no));
+}
+
 void FollowSceneFlow() {
   g_last_scene_run = 0;
   g_logged_battle_on = false;
@@ -276,7 +276,6 @@ void FollowSceneFlow() {
   g_dummy_seen = DummySeen{};
   // What the online screens did before is not this flow's.
   TakeShellNetEvents();
-  scene::SetSceneChangeHook(&NoteSceneChange);
 }
 
 // The online screens' cues and wait, as they came.

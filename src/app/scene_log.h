@@ -52,6 +52,9 @@ bool CloseSceneLog();
 
 // Follows the scene flow from the next dispatch on.
 void FollowSceneFlow();
+// The scene about to run (the run's dispatcher tells it each change): the
+// log's scene line and the exit summary's last scene.
+void NoteSceneChange(int32_t scene_no);
 // After each dispatch: notes a battle that began or ended in it, and what
 // the online screens did (their cues and wait) since the last one.
 void FollowBattleAfterDispatch();

@@ -1,3 +1,4 @@
+#include "app/scene_log.h"
 #include "app/shell_steps.h"
 
 #include <cstring>
@@ -276,7 +277,7 @@ ranking::CScene_Ranking& RankingObject() {
 }  // namespace
 
 scene::SceneDispatcher& ScreensDispatcher() {
-  static scene::SceneDispatcher dispatcher(ScreensContext());
+  static scene::SceneDispatcher dispatcher(ScreensContext(), &NoteSceneChange);
   return dispatcher;
 }
 

@@ -24,8 +24,6 @@ using namespace core;
 
 namespace {
 
-SceneChangeHook g_scene_change_hook = nullptr;
-
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 // The main menu's idle voice.
 constexpr int32_t kMainMenuIdleSe = 280;
@@ -428,7 +426,10 @@ int32_t StopSceneLoaderOnStartup() {
   return 1;
 }
 
-void SetSceneChangeHook(SceneChangeHook hook) { g_scene_change_hook = hook; }
+void SceneDispatcher::SceneChanged(int32_t scene_no) {
+  reported_scene_ = 0;
+  if (on_scene_change_ != nullptr) on_scene_change_(scene_no);
+}
 
 int32_t SceneDispatcher::Update(int32_t running) {
   SceneControl& sc = g_SceneControl;
@@ -441,16 +442,14 @@ int32_t SceneDispatcher::Update(int32_t running) {
   // frees the battle before the new scene runs.
   if (PrevSceneNo == scene_no::kNone) {
     PrevSceneNo = sc.scene_no;
-    reported_scene_ = 0;
-    if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
+    SceneChanged(sc.scene_no);
   }
   if (sc.scene_no != PrevSceneNo) {
     if (PrevSceneNo == scene_no::kBattle && sc.scene_no != scene_no::kArcadeTalk) {
       if (SceneObject* battle = RegisteredScene(scene_no::kBattle)) battle->Release();
     }
     PrevSceneNo = sc.scene_no;
-    reported_scene_ = 0;
-    if (g_scene_change_hook != nullptr) g_scene_change_hook(sc.scene_no);
+    SceneChanged(sc.scene_no);
   }
   // 3. Side timer overlay.
   if (g_BtlSetting.IsTrainingAC()) {

@@ -10,12 +10,19 @@ struct SceneContext;
 class SceneObject;
 class SceneSessionProvider;
 
+// Told the scene about to run whenever it is not the one the last call ran
+// (and at the first call): the game's scene log and exit summary follow the
+// flow through it without every scene knowing.
+using SceneChangeHook = void (*)(int32_t scene_no);
+
 // The dispatcher of one run: built by the shell with the screens' context,
 // whose providers it calls (the save data, the online session, the side
-// timers, the test menu's flow, the system screens). One lives at a time.
+// timers, the test menu's flow, the system screens), and the hook that
+// follows the flow (null tells no one). One lives at a time.
 class SceneDispatcher {
  public:
-  explicit SceneDispatcher(SceneContext& context) : context_(context) {}
+  explicit SceneDispatcher(SceneContext& context, SceneChangeHook on_scene_change = nullptr)
+      : context_(context), on_scene_change_(on_scene_change) {}
   SceneDispatcher(const SceneDispatcher&) = delete;
   SceneDispatcher& operator=(const SceneDispatcher&) = delete;
 
@@ -41,7 +48,10 @@ class SceneDispatcher {
   void SoftReset();
   bool BrokenSessionCheck();
 
+  void SceneChanged(int32_t scene_no);
+
   SceneContext& context_;
+  const SceneChangeHook on_scene_change_;
   // The scene whose missing procedure was last reported, so that an
   // unbuilt scene says so once per visit instead of once per frame.
   int32_t reported_scene_ = 0;
@@ -49,13 +59,6 @@ class SceneDispatcher {
   // played (or since it was entered).
   int32_t main_menu_idle_frames_ = 0;
 };
-
-// Told the scene about to run whenever it is not the one the last call ran
-// (and at the first call): the game's scene log and exit summary follow the
-// flow through it without every scene knowing. Null (the default) tells no
-// one. Game thread only.
-using SceneChangeHook = void (*)(int32_t scene_no);
-void SetSceneChangeHook(SceneChangeHook hook);
 
 // The broken-session check that the dispatcher and most scene procedures run:
 // sets NetSessionCheckSwitch to `check_switch`, asks whether the network

@@ -219,6 +219,30 @@ TEST_F(UpdateSceneTest, LeavingBattleResetsBeforeTheNewScene) {
   }
 }
 
+// The hook the dispatcher was built with hears the first scene and each
+// change once, before the scene runs; a dispatcher built without one tells
+// no one.
+std::vector<int32_t> g_told;
+void Tell(int32_t scene_no) { g_told.push_back(scene_no); }
+
+TEST_F(UpdateSceneTest, TheHookItWasBuiltWithHearsEachSceneOnce) {
+  g_told.clear();
+  GameSession session;
+  SceneContext context{session, host_, host_, host_, host_, host_, audio::SoundEffectManager()};
+  SceneDispatcher told(context, &Tell);
+  for (const int32_t number : {5, 13}) Scene(number).update = [] { return 0; };
+  g_SceneControl.scene_no = 5;
+  told.Update(1);
+  told.Update(1);
+  g_SceneControl.ChangeTo(13);
+  told.Update(1);
+  told.Update(1);
+  EXPECT_EQ(g_told, (std::vector<int32_t>{5, 13}));
+  g_SceneControl.ChangeTo(5);
+  dispatch_.dispatcher.Update(1);
+  EXPECT_EQ(g_told, (std::vector<int32_t>{5, 13}));
+}
+
 TEST_F(UpdateSceneTest, ArcadeTalkKeepsTheBattleAndLeavingItDoesNotReset) {
   EnterScene(1);
   g_SceneControl.ChangeToArcadeTalk();
