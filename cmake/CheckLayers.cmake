@@ -115,14 +115,14 @@ set(PART_ACCESSOR_CALLS
 )
 
 # Only the scene dispatcher (src/scene) stores the scene number: a scene
-# hands its change back as a value (scene/scene_step.h). These files still
-# store it themselves, through the change operations or the number itself,
-# as many times as given; a count only falls, and the check names a file
-# that stores it fewer times now so that its count can be lowered.
+# hands its change back as a value (scene/scene_step.h), and a host asked
+# from inside the battle's step stores its change through the dispatcher's
+# ApplySceneChange. A file listed here would still store it itself,
+# through the change operations or the number itself, as many times as
+# given; a count only falls, and the check names a file that stores it
+# fewer times now so that its count can be lowered. None is left: the list
+# stays empty.
 set(SCENE_NUMBER_STORES
-  "src/battle_view/battle_scene.cpp 1"
-  "src/select/lesson_battle_host.cpp 1"
-  "src/talk/talk.cpp 3"
 )
 
 function(layer_of folder out)
