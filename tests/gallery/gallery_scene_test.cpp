@@ -128,6 +128,22 @@ class GalleryScene_ : public ::testing::Test {
   }
 };
 
+// The gallery asks the session it was built with: once that breaks, the
+// session is left and the gallery lets go of everything, drawing nothing.
+TEST_F(GalleryScene_, ABrokenSessionItWasBuiltWithEndsTheGallery) {
+  test_support::FakeSceneOnline online;
+  ClosingSoundPlayer player;
+  CGalleryScene gallery(online, player);
+  gallery.Enter();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(gallery.Step(scene::MenuInput{}), scene::SceneChange::Stay());
+  ASSERT_EQ(gallery.State(), kGalleryCategories);
+  EXPECT_EQ(online.leaves, 0);
+  online.broken = true;
+  EXPECT_EQ(gallery.Step(scene::MenuInput{}), scene::SceneChange::Stay());
+  EXPECT_EQ(online.leaves, 1);
+  EXPECT_FALSE(gallery.Alive());
+}
+
 TEST_F(GalleryScene_, ItemsBoughtAtExactlyTheirPriceOpenAtOnce) {
   PlayPoints_Set(500);
   Enter();

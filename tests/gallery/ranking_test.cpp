@@ -197,6 +197,20 @@ class RankingSceneSteps : public ::testing::Test {
   }
 };
 
+// The rankings ask the session they were built with: once that breaks, the
+// session is left, the pages go and nothing else is handed back.
+TEST_F(RankingSceneSteps, ABrokenSessionTheyWereBuiltWithEndsTheRankings) {
+  test_support::FakeSceneOnline online;
+  CScene_Ranking rankings(online);
+  EXPECT_EQ(rankings.Step({}), scene::SceneChange::Stay());
+  EXPECT_TRUE(rankings.HasBody());
+  EXPECT_EQ(online.leaves, 0);
+  online.broken = true;
+  EXPECT_EQ(rankings.Step(Pushed(0, false, true)), scene::SceneChange::Stay()) << "the cancel is not acted on";
+  EXPECT_EQ(online.leaves, 1);
+  EXPECT_FALSE(rankings.HasBody());
+}
+
 TEST_F(RankingSceneSteps, ADecideHandsBackTheBootSequenceOnTheSixtySecondFrame) {
   EXPECT_EQ(Step(Pushed(1, true, false)), scene::SceneChange::Stay());
   for (int frame = 2; frame < 62; ++frame) ASSERT_EQ(Step(), scene::SceneChange::Stay()) << frame;
