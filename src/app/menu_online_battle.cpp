@@ -361,8 +361,9 @@ void MenuOnlineBattle::Fight() {
     final_frame_ = at;
     final_checksum_ = facts.checksum;
     phase_ = kLinger;
-    std::printf("online battle: the match is over at battle frame %d, winner %s\n", at,
-                winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none");
+    // The frame's checksum says the two machines fought one battle.
+    std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s\n", at,
+                winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none", battle::FormatChecksum(final_checksum_).c_str());
     std::fflush(stdout);
     // A watcher sends nothing anyone waits for.
     if (side_ < 0) End(true);

@@ -19,6 +19,7 @@
 #include "cards/net_board_card.h"
 #include "cards/net_chara_files_game.h"
 #include "customize/customize_items.h"
+#include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "menus/title_scene.h"
 #include "input/pad_input.h"
@@ -143,6 +144,13 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
   // The players' choice after the matchmaking battle the menu comes back
   // from.
   int32_t TakePostMatchChoice() override { return ShellMenuBattle().TakePostMatchChoice(); }
+  // One player picks: the single-play mode, whose other side the select
+  // leaves empty; the select's end goes back into the menu.
+  bool PrepareMatchSelect() override {
+    core::g_BtlSetting.SetMode(0, core::kSinglePlayCpuBattle);
+    AskShellMenuMatchPick();
+    return true;
+  }
   // The room's battle as the room run makes it; its end is reported to the
   // room before the menus take the player back into it.
   bool PrepareRoomBattle() override {

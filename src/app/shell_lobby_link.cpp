@@ -96,6 +96,8 @@ int32_t LobbyOwnGrade(const online::OnlinePlayerRecord& own) {
 
 int32_t ShellLobbyLink::OwnGrade() { return LobbyOwnGrade(p_.standing.own()); }
 
+bool ShellLobbyLink::TakeDirectMatchPick() { return TakeShellMenuMatchPick(); }
+
 void ShellLobbyLink::SetMatchConditions(const netmenu::LobbyConditions& conditions) {
   asked_ = conditions;
   std::printf("network menu: the lobby's conditions: %s, level %d, grades %d to %d, %d rounds, connection %d, "

@@ -118,6 +118,8 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   bool OnlineBattleBegun() override { return battle_since_search_; }
   int32_t OwnGrade() override;
   void SetMatchConditions(const netmenu::LobbyConditions& conditions) override;
+  // The pick the character select gave the shell's match (shell_net_session.h).
+  bool TakeDirectMatchPick() override;
   const netmenu::LobbyConditions& conditions() const { return asked_; }
   // The room choice: the lobby kind's rooms, as the lobby join searches
   // them (the player's conditions hold), each row its maker's name and

@@ -1,5 +1,7 @@
 #include "app/shell_net_session.h"
 
+#include <cstdio>
+
 #include "app/linked_battle.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
@@ -18,6 +20,7 @@
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/select_link.h"
 #include "scene/now_loading.h"
 #include "select/select_helpers.h"
 #include "battle/data/chara_table.h"
@@ -54,6 +57,49 @@ class ShellStandingData : public online::StandingGameData {
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
 };
 
+// The select's side of the network menu's matches: the ask, then the pick
+// the select gave, kept for the match and for the ones after it.
+class ShellMenuSelectLink final : public online::SelectMatchLinkNotBuilt {
+ public:
+  bool TakeMenuMatchAsk() override {
+    const bool asked = asked_;
+    asked_ = false;
+    return asked;
+  }
+  void GiveMenuMatchPick(int32_t chara, int32_t color) override {
+    pick_ = MenuMatchPick{chara, color};
+    given_ = true;
+    fresh_ = true;
+    const char* name = selection::CharaTable_GetName(chara);
+    std::printf("character select: the network menu's match fights %s [%d]\n", name != nullptr ? name : "no fighter",
+                static_cast<int>(color));
+    std::fflush(stdout);
+  }
+  void Ask() {
+    asked_ = true;
+    fresh_ = false;
+  }
+  bool TakeFresh() {
+    const bool fresh = fresh_;
+    fresh_ = false;
+    return fresh;
+  }
+  // The pick, when it is one this game can fight.
+  bool Pick(MenuMatchPick* out) const {
+    if (!given_ || selection::CharaTable_GetName(pick_.chara) == nullptr || pick_.colour < 0 ||
+        pick_.colour > kMaxMatchColour)
+      return false;
+    *out = pick_;
+    return true;
+  }
+
+ private:
+  bool asked_ = false;
+  bool given_ = false;
+  bool fresh_ = false;
+  MenuMatchPick pick_;
+};
+
 struct ShellMatch {
   ShellMatch()
       : session(ShellNetworkServices().channel().link(), host, &ShellNetworkServices(), nullptr),
@@ -74,6 +120,7 @@ struct ShellMatch {
   online::NetLoadingOverlay loading{scene::GetNowLoading()};
   online::CDebugColorTile debug_tiles;
   SetUpAgreement agreement;
+  ShellMenuSelectLink select;
   std::vector<ShellNetEvent> events;
 };
 
@@ -90,8 +137,13 @@ online::NetSession& ShellNetSession() { return Match().session; }
 online::NetEndStage& ShellEndStage() { return Match().end; }
 SetUpAgreement& ShellSetUpAgreement() { return Match().agreement; }
 
+online::SelectMatchLink& ShellSelectMatchLink() { return Match().select; }
+void AskShellMenuMatchPick() { Match().select.Ask(); }
+bool TakeShellMenuMatchPick() { return Match().select.TakeFresh(); }
+
 MenuMatchPick ShellMenuMatchPick() {
   MenuMatchPick pick;
+  if (Match().select.Pick(&pick)) return pick;
   const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
   for (size_t i = 0; i < entries.size() && pick.chara < 0; ++i) {
     if (selection::CharaTable_GetName(static_cast<int32_t>(i)) != nullptr) pick.chara = static_cast<int32_t>(i);

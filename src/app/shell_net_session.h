@@ -24,6 +24,7 @@ class NetLoadingOverlay;
 class NetModeFlow;
 class NetSession;
 class OnlineStanding;
+class SelectMatchLink;
 struct MatchmakingWait;
 }  // namespace online
 
@@ -37,10 +38,19 @@ online::NetSession& ShellNetSession();
 // with the session (a --lobby run arms it with its own words; a match the
 // menus link gets the menu's pick).
 SetUpAgreement& ShellSetUpAgreement();
-// The fighter a menu match fights with: the network menus have no pick of
-// their own yet, so the character table's first fighter in its first
-// colour.
+// The fighter a menu match fights with: the one the character select last
+// picked for a match of the network menu (a fighter this game has), else
+// the character table's first fighter in its first colour.
 MenuMatchPick ShellMenuMatchPick();
+// The character select as the network menu's matches use it: a direct
+// match asks it for its fighter (AskShellMenuMatchPick, before the select
+// opens), the select's next visit takes the ask and gives its pick back,
+// and the menu takes that pick once (TakeShellMenuMatchPick: true when the
+// select gave one since the last take). Online versus picks are not built
+// on it: every other answer is an offline select's.
+online::SelectMatchLink& ShellSelectMatchLink();
+void AskShellMenuMatchPick();
+bool TakeShellMenuMatchPick();
 // Every fighter a match may pick, in the game's order (the first is the
 // pick above).
 std::vector<int32_t> ShellMenuMatchFighters();

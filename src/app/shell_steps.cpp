@@ -411,7 +411,8 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  static online::SelectMatchLinkNotBuilt select_match;
+  // The select's network side: the fighter of a network menu's match.
+  online::SelectMatchLink& select_match = ShellSelectMatchLink();
   static selection::StageMusicSelect stage_music_select;
   static tutorial::SelectLessonsNotBuilt lesson_launcher;
   static customize::LocalColourProfiles local_colours;

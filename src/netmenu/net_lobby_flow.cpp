@@ -235,6 +235,7 @@ void NetLobbyFlow::Reset() {
   search_step_ = search_counter_ = search_error_ = 0;
   dialog_result_ = 0;
   direct_match_ = false;
+  leaves_for_pick_ = false;
   searched_once_ = false;
   training_asked_ = false;
   select_.Reset();
@@ -274,6 +275,17 @@ void NetLobbyFlow::ResumeAfterBattle(int32_t kind, bool keep_slot) {
   }
   entry.OpenDialog(first_side, kind, select_kind_ == 1 ? keep_slot : true);
   state_ = kBattleEntry;
+}
+
+bool NetLobbyFlow::ResumeAfterPick() {
+  if (!leaves_for_pick_) return false;
+  leaves_for_pick_ = false;
+  if (state_ != kFinished || !link_.TakeDirectMatchPick()) return false;
+  fail_kind_ = 0;
+  finish_code_ = 0;
+  direct_match_ = true;
+  EnterDirectSearch();
+  return true;
 }
 
 void NetLobbyFlow::RestartSession() {
@@ -597,7 +609,15 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
               room_search_->Start(option_, notice_);
               state_ = kRoomSearch;
               break;
-            case kLobbyOptionDirect: EnterDirectSearch(); break;
+            case kLobbyOptionDirect:
+              if (link_.TakeDirectMatchPick()) {
+                EnterDirectSearch();
+              } else {
+                // The fighter first: the select picks it and comes back.
+                leaves_for_pick_ = true;
+                Finish(2);
+              }
+              break;
             default: break;
           }
           return state_ != kFinished;

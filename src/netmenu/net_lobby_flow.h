@@ -22,8 +22,11 @@
 // dialog. When the lobby's music is not the one playing, it is loaded
 // first, the panel waiting for it.
 //
-// A direct match (the panel's third option) searches at once, without the
-// lobby list, its curtain or a dialog, and once the opponent is known
+// A direct match (the panel's third option) first has its fighter picked:
+// when the link holds no fresh pick the flow finishes with code 2 for the
+// character select (`leaves_for_pick`), and the owner resumes it once the
+// select is back (`ResumeAfterPick`). With its pick it searches at once,
+// without the lobby list, its curtain or a dialog, and once the opponent is known
 // shows the name view before the matching screen; any failure finishes at once with
 // code 2 and its owner says why; back from its battle it fades out and
 // finishes with code 2, and a session lost on the way back is torn down
@@ -217,6 +220,10 @@ class NetLobbyLink {
   // What the panel answered, before the lobby is joined: the lobby made
   // or looked for follows it.
   virtual void SetMatchConditions(const LobbyConditions& conditions) = 0;
+  // The fighter of a direct match: true (once) when the character select
+  // picked one since the last take; false sends the player to the select
+  // first.
+  virtual bool TakeDirectMatchPick() = 0;
 };
 
 // The lobby's music: whether it must change from what plays, its load
@@ -296,6 +303,13 @@ class NetLobbyFlow {
   void ResumeAfterBattle(int32_t kind, bool keep_slot = true);
   // The session broke: everything of it reset and left, then code 2.
   void RestartSession();
+  // The direct match finished for its fighter's pick: the select comes
+  // first (the owner leaves for it); the flow rests until it is resumed.
+  bool leaves_for_pick() const { return leaves_for_pick_; }
+  // Back from the select: with the pick taken the direct match searches
+  // (true); without one (the select was left another way) the flow forgets
+  // the pick it waited for and answers false.
+  bool ResumeAfterPick();
   // One frame: false once finished (state 22) and outside 0 .. 21.
   bool Step(const scene::MenuInput& input);
   void Draw() const;
@@ -380,6 +394,7 @@ class NetLobbyFlow {
   int32_t search_error_ = 0;
   int32_t dialog_result_ = 0;
   bool direct_match_ = false;
+  bool leaves_for_pick_ = false;
   bool searched_once_ = false;
   NetworkSubScreenSwitch* sub_screens_;
   bool curtain_armed_ = false;

@@ -59,6 +59,11 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   }
   // A close request (-1) finds the flow closing by itself.
   if (arg < 0) return;
+  if (lobby_->ResumeAfterPick()) {
+    std::printf("network menu: back from the character select: the direct match searches\n");
+    std::fflush(stdout);
+    return;
+  }
   if (lobby_->state() == NetLobbyFlow::kFinished && lobby_->finish_code() == 1) {
     // Back from the lobby's match: its own kind, whatever the way back
     // says; an entry that asks for no notice keeps its kind.
@@ -91,7 +96,10 @@ bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& inp
     direct_notice_ = true;
     return true;
   }
-  if (lobby_->direct_match() && lobby_->finish_code() == 2) {
+  if (lobby_->leaves_for_pick()) {
+    std::printf("network menu: the direct match's fighter is picked on the character select\n");
+    std::fflush(stdout);
+  } else if (lobby_->direct_match() && lobby_->finish_code() == 2) {
     std::printf("network menu: the direct match is over\n");
     std::fflush(stdout);
   }
@@ -102,6 +110,7 @@ int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
   if (!OwnsScreen(screen)) return others_.ScreenResult(screen);
   if (screen == NetScreen::kRoomProcess) return player_match_->result();
   if (lobby_->training_asked()) return kLobbyResultTraining;
+  if (lobby_->leaves_for_pick()) return kLobbyResultPick;
   return LobbyScreenResult(lobby_->finish_code());
 }
 

@@ -54,6 +54,8 @@ class MenuBgmLobbyMusic final : public LobbyMusic {
 // The menu's lobby result of a lobby flow's finish code.
 int32_t LobbyScreenResult(int32_t finish_code);
 inline constexpr int32_t kLobbyResultTraining = 11;
+// The direct match's fighter is picked on the character select first.
+inline constexpr int32_t kLobbyResultPick = 3;
 
 class RootMenuScreens final : public NetMenuScreens {
  public:

@@ -49,6 +49,15 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
       core::g_BtlSetting.SetMode(0, core::kSinglePlayCpuBattle);
       return scene::SceneChange::Enter(n::kCharaSelect);
     case kExitCharaSelect:
+      // The direct match's fighter: the select picks it and comes back
+      // into the menu, whose search then goes with it.
+      if (!host.PrepareMatchSelect()) {
+        std::fprintf(stderr, "network menu: the character select for the match cannot open; back to the title\n");
+        return scene::SceneChange::EnterTitle(0);
+      }
+      host.PrepareBattleMusic();
+      scene::g_SceneWords.net_menu_entry_kind = NetworkMenuReturnKind(exit.kind);
+      return scene::SceneChange::Enter(n::kCharaSelect);
     case kExitCharaSelectReset:
       host.PrepareBattleMusic();
       core::g_BtlSetting.SetGameMode(3);
@@ -149,6 +158,7 @@ NetMenuEntryChoice PickNetworkMenuEntry(const NetMenuEntryWords& w) {
 int32_t NetworkMenuReturnKind(int32_t exit_kind) {
   switch (exit_kind) {
     case kExitMatchBattle: return 2;
+    case kExitCharaSelect: return 3;
     case kExitRoomBattle: return 4;
     case kExitReplay: return 9;
     default: return -1;

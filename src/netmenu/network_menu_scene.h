@@ -81,10 +81,15 @@ class NetMenuExitHost {
   // from (kPostMatchPlayerMatch: a player match with the same opponent,
   // the tournament entry; 0 none), taken once: the next visit reads 0.
   virtual int32_t TakePostMatchChoice() = 0;
+  // The character select that picks the direct match's fighter (exit 5
+  // of the lobby): its mode set and the ask made; false, said why, when it
+  // cannot open.
+  virtual bool PrepareMatchSelect() = 0;
 };
 
 // The entry kind the menu comes back with after an exit's battle or
-// replay: 2 (the lobby) after a matchmaking battle, 4 (the room list)
+// replay: 2 (the lobby) after a matchmaking battle, 3 (the lobby's direct
+// match) after the select that picked its fighter, 4 (the room list)
 // after a room battle (the room's own battle, a selection battle of the
 // room's data, among them), 9 (the online replays) after a replay; -1 for
 // the exits that do not come back by themselves.

@@ -36,11 +36,16 @@ class SelectMatchLink {
   // The room's event-mode setting, which the select's limit banner shows
   // when no win limit is set.
   virtual bool EventMode() = 0;
+  // A match of the network menu asked for its fighter: the select opens
+  // for it (asked once per visit: the ask is taken), and at its end hands
+  // the active side's pick back and goes back to the network menu.
+  virtual bool TakeMenuMatchAsk() = 0;
+  virtual void GiveMenuMatchPick(int32_t chara, int32_t color) = 0;
 };
 
-// The network menus that start a match from the select are not built yet:
-// no match runs, so the select plays every side on this machine, and there
-// is no peer to hear from or to send a pick to.
+// No network match runs through the select: it plays every side on this
+// machine, there is no peer to hear from or to send a pick to, and no
+// network menu asks it for a match's fighter.
 class SelectMatchLinkNotBuilt : public SelectMatchLink {
  public:
   bool IsOnline() override { return false; }
@@ -52,6 +57,8 @@ class SelectMatchLinkNotBuilt : public SelectMatchLink {
   bool IsRoomMatch() override { return false; }
   void SendRoomSelectData() override {}
   bool EventMode() override { return false; }
+  bool TakeMenuMatchAsk() override { return false; }
+  void GiveMenuMatchPick(int32_t /*chara*/, int32_t /*color*/) override {}
 };
 
 }  // namespace online

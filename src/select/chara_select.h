@@ -103,6 +103,9 @@ struct CharaSelectScene {
   bool begun = false;
   // The scene's set-up ran for this visit (entry codes 1 and 90).
   bool prepared = false;
+  // The visit picks the fighter of a network menu's match: the active
+  // side picks alone and the select goes back to that menu.
+  bool menuMatch = false;
   // Carry-over actions prepared at commit, applied when the scene leaves.
   int32_t carryAction[2] = {0, 0};
 };

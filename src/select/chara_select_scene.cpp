@@ -89,6 +89,7 @@ void PrepareVisit() {
   if (core::SceneEntryCode == kQuickEntryCode) s.quickEntry = true;
   core::SceneEntryCode = 0;
   s.introPlayed = s.directStart;
+  s.menuMatch = Match() != nullptr && Match()->TakeMenuMatchAsk();
   s.prepared = true;
   s.begun = false;
 }
@@ -149,6 +150,13 @@ void ApplyDirectPicks() {
 }
 
 SceneChange NextScene() {
+  if (g_CharaSelect.menuMatch) {
+    // The network menu fights the active side's pick; it keeps its own
+    // way back in.
+    const int32_t side = g_CharaSelect.activeSide;
+    if (Match() != nullptr) Match()->GiveMenuMatchPick(CharaSelectSlot_GetChara(side), CharaSelectSlot_GetColor(side));
+    return SceneChange::EnterNetworkMenu();
+  }
   if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) return SceneChange::Enter(scene_no::kArcadeMenu);
   return SceneChange::EnterVsScreen(0, g_CharaSelect.directStart ? 1 : 0);
 }
@@ -407,6 +415,7 @@ SceneChange CharaSelect_Step() {
     CharaSelectRelease();
     s.directStart = false;
     s.quickEntry = false;
+    s.menuMatch = false;
     s.prepared = false;
   }
   ++s.frameCount;

@@ -49,6 +49,13 @@ struct FakeLink : NetLobbyLink, online::BattleEntryHost {
   bool OnlineBattleBegun() override { return battle_begun; }
   int32_t OwnGrade() override { return grade; }
   void SetMatchConditions(const LobbyConditions& c) override { asked.push_back(c); }
+  // A pick at hand unless a test takes it away.
+  bool TakeDirectMatchPick() override {
+    ++pick_takes;
+    const bool fresh = picked;
+    if (picks_once) picked = false;
+    return fresh;
+  }
   // The battle entry's host over the same dialog.
   bool NoticeWordSet() override { return false; }
   int32_t OnlineMode() override { return 1; }
@@ -76,6 +83,8 @@ struct FakeLink : NetLobbyLink, online::BattleEntryHost {
   LobbyMatchingView matching;
   int32_t grade = 0;
   std::vector<LobbyConditions> asked;
+  bool picked = true, picks_once = false;
+  int32_t pick_takes = 0;
 };
 
 struct Quiet : netwidgets::MenuSounds {
@@ -621,6 +630,40 @@ TEST(NetLobbyFlow, ADirectMatchSearchesAtOnceAndEndsSilentlyOnAFailure) {
     EXPECT_FALSE(r.flow.direct_match());
     EXPECT_EQ(r.flow.select_kind(), 0);
   }
+}
+
+// A direct match without a fighter picked finishes for the character
+// select (code 2, no join, no failure) and searches once the select gave
+// its pick; back from a select left another way the flow forgets the
+// pick it waited for and the next panel is a fresh one.
+TEST(NetLobbyFlow, ADirectMatchHasItsFighterPickedBeforeItSearches) {
+  Rig r;
+  r.link.picked = false;
+  r.Pick(1, kLobbyOptionDirect);
+  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished);
+  EXPECT_TRUE(r.flow.leaves_for_pick());
+  EXPECT_EQ(r.flow.finish_code(), 2);
+  EXPECT_EQ(r.flow.fail_kind(), 0);
+  EXPECT_TRUE(r.link.joins.empty()) << "no search before the pick";
+  EXPECT_FALSE(r.Frame()) << "the flow rests until it is resumed";
+  // The select gave its pick: the direct match searches in the same kind.
+  r.link.picked = true;
+  r.link.picks_once = true;
+  ASSERT_TRUE(r.flow.ResumeAfterPick());
+  EXPECT_FALSE(r.flow.leaves_for_pick());
+  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kJoining);
+  EXPECT_TRUE(r.flow.direct_match());
+  EXPECT_EQ(r.flow.select_kind(), 2);
+  EXPECT_EQ(r.link.joins, std::vector<int32_t>{1});
+  EXPECT_FALSE(r.flow.ResumeAfterPick()) << "resumed once";
+  // The next direct match asks the select again (the pick was taken).
+  Rig again;
+  again.link.picked = false;
+  again.Pick(0, kLobbyOptionDirect);
+  ASSERT_TRUE(again.flow.leaves_for_pick());
+  EXPECT_FALSE(again.flow.ResumeAfterPick()) << "the select was left without a pick";
+  EXPECT_FALSE(again.flow.leaves_for_pick());
+  EXPECT_TRUE(again.link.joins.empty());
 }
 
 // The lobby kind's rooms as a fake online side finds them: rows named by

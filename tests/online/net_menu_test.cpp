@@ -218,8 +218,13 @@ struct RecordingExitHost : NetMenuExitHost {
   }
   int32_t TakePostMatchChoice() override { return std::exchange(post_match_choice, 0); }
   int32_t post_match_choice = 0;
-  int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_battles = 0;
-  bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true, room_battle_ok = true;
+  bool PrepareMatchSelect() override {
+    ++match_selects;
+    return match_select_ok;
+  }
+  int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_battles = 0, match_selects = 0;
+  bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true, room_battle_ok = true,
+       match_select_ok = true;
   online::NetBattleHandOver handover = [] {
     online::NetBattleHandOver h;
     h.local_side = 1;
@@ -589,6 +594,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
     bool PrepareTrainingWait() override { return false; }
     bool PrepareRoomBattle() override { return false; }
     int32_t TakePostMatchChoice() override { return 0; }
+    bool PrepareMatchSelect() override { return false; }
   } host;
   Rig s;
   NetworkMenuScene scene_object(s.menu, s.worker, host);
@@ -1308,6 +1314,28 @@ TEST(NetworkMenuExit, ABattleTakesTheSessionsHandOverAndComesBackAtItsEntryKind)
   }
   core::g_BtlSetting.SetMode(0, 0);
   scene::g_SceneWords.net_menu_entry_kind = 0;
+}
+
+// The lobby's result 3 (a direct match without its fighter) leaves for the
+// character select, whatever kind of match came before, and the select's
+// end comes back into the menu at the direct match (entry 3); a select
+// the host cannot open goes back to the title.
+TEST(NetworkMenuExit, TheDirectMatchsFighterIsPickedOnTheSelectAndComesBackIntoTheMenu) {
+  RecordingExitHost host;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitCharaSelect), host),
+            scene::SceneChange::Enter(scene::scene_no::kCharaSelect));
+  EXPECT_EQ(host.match_selects, 1);
+  EXPECT_EQ(host.music, 1);
+  EXPECT_EQ(host.taken, 0) << "no session yet";
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 3);
+  EXPECT_EQ(NetworkMenuReturnKind(kExitCharaSelect), 3);
+  host.match_select_ok = false;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitCharaSelect), host).Scene(),
+            scene::scene_no::kTitle);
+  EXPECT_EQ(host.music, 1);
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 0);
 }
 
 // The battle a player-match room hands over: the host makes it from the

@@ -261,6 +261,7 @@ struct InSessionLink : NetLobbyLink, online::BattleEntryHost {
   bool OnlineBattleBegun() override { return false; }
   int32_t OwnGrade() override { return 0; }
   void SetMatchConditions(const LobbyConditions&) override {}
+  bool TakeDirectMatchPick() override { return true; }
   bool NoticeWordSet() override { return false; }
   int32_t OnlineMode() override { return 1; }
   int32_t OnlineSubMode() override { return 1; }

@@ -324,7 +324,7 @@ struct MenuRun {
 // back_line: what each says once back (by default back in that lobby).
 MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
                          const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
-                         const std::string& back_line = "") {
+                         const std::string& back_line = "", const std::string& first_after_panel = "") {
   const bool ranked = kind == "ranked";
   const auto deadline = Clock::now() + std::chrono::seconds(240);
   MenuRun run;
@@ -343,9 +343,10 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
     std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
                            "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
                            (side == 1 ? "300 5 5\n" : "") + (ranked ? "1 2 5\n10 5 5\n" : "") +
-                           "1 5A 5     # the lobby's row\n20 5 5\n" + panel + accept;
+                           "1 5A 5     # the lobby's row\n20 5 5\n" + panel + (side == 0 ? first_after_panel : "") +
+                           accept;
     std::vector<std::string> args = {"--pads",   pads,   "--online-battle-frames", frames,
-                                     "--frames", "3000", "--scene-log", (save / "scenes.txt").string()};
+                                     "--frames", "3600", "--scene-log", (save / "scenes.txt").string()};
     if (cpu) args.push_back("--online-battle-cpu");
     games.push_back(StartGame(server, save, args));
   }
@@ -497,12 +498,17 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 
 // Two games from the plain start both choose a direct match of three
 // rounds on the ranked lobby's panel (its "match with" row turned twice,
-// its rounds row once), which their searches ask of each other: each searches at
+// its rounds row once), which their searches ask of each other: each
+// first picks its fighter on the character select (the first game's pads
+// move to the next fighter there, the second's do not: two fighters)
+// and comes back
+// into the menu, then searches at
 // once, without the lobby list, its curtain or a dialog; the first makes
 // the lobby, the second joins it, each passes the name view with a press
 // before the matching screen asks, the computer fights both sides to a
-// winner, and back in the menu each closes the direct match through its
-// fade to the root menu.
+// winner with the two fighters picked, each on its own side on both
+// machines (the same checksum at the end), and back in the menu each
+// closes the direct match through its fade to the root menu.
 TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   const fs::path root = MakeTempDir("online-direct");
   ASSERT_FALSE(root.empty());
@@ -514,13 +520,36 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
       "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5     # a direct match\n"
       "1 2 5\n10 5 5\n1 6 5\n10 5 5\n1 8 5\n10 5 5     # of three rounds\n"
       "1 8 5\n10 5 5\n1 5A 5\n",
-      "network menu: top menu open");
+      "network menu: top menu open",
+      // On the select, once it takes input: the first game past the
+      // random cell to the next fighter, decided with its colour.
+      "400 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 5A 5\n10 5 5\n1 5A 5\n");
   int32_t made = 0;
+  // Each game's pick, by the side it fought on.
+  std::string picked_by_side[2];
+  std::string fighters[2];
   for (int k = 0; k < 2; ++k) {
     const std::string& out = run.outs[k];
     const size_t back_at = out.find("online battle: back to the network menu");
     ASSERT_NE(back_at, std::string::npos) << out;
     const std::string before = out.substr(0, back_at);
+    // The fighter is picked on the select before the search.
+    const std::string pick = Line(before, "character select: the network menu's match fights ");
+    ASSERT_FALSE(pick.empty()) << out;
+    const size_t picked_at = before.find(pick);
+    EXPECT_LT(picked_at, before.find("network menu: back from the character select: the direct match searches\n"))
+        << out;
+    EXPECT_LT(before.find("network menu: the direct match's fighter is picked on the character select\n"), picked_at)
+        << out;
+    EXPECT_LT(picked_at, before.find("network menu: in lobby ")) << out;
+    const std::string side = Line(before, "online battle: side ");
+    ASSERT_FALSE(side.empty()) << out;
+    const int s = side[std::strlen("online battle: side ")] - '0';
+    ASSERT_TRUE(s == 0 || s == 1) << side;
+    picked_by_side[s] = pick.substr(std::strlen("character select: the network menu's match fights "));
+    // "side S against ID, A [c] vs B [c], a ... match": the fighters by side.
+    const size_t from = side.find(", ") + 2;
+    fighters[k] = side.substr(from, side.find(", a ") - from);
     made += CountOf(before, "network menu: no ranked lobby open: making one\n") == 1 ? 1 : 0;
     // The panel's rows go with the search: both asked for three rounds.
     EXPECT_EQ(CountOf(before, "network menu: the lobby's conditions: direct match, level 0, grades 0 to 9, 3 rounds, "
@@ -554,9 +583,15 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     const std::vector<int> path = Scenes(run.scenes[k]);
     const auto menu = std::find(path.begin(), path.end(), 49);
     ASSERT_NE(menu, path.end()) << run.scenes[k];
-    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 15, 1, 49})) << run.scenes[k];
+    // The select between the panel and the search.
+    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 24, 49, 15, 1, 49})) << run.scenes[k];
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
+  // Both machines fight the two picks, each on its own side.
+  EXPECT_EQ(fighters[0], fighters[1]);
+  EXPECT_EQ(fighters[0], picked_by_side[0] + " vs " + picked_by_side[1]) << run.outs[0] << run.outs[1];
+  const auto name = [](const std::string& pick) { return pick.substr(0, pick.find(" [")); };
+  EXPECT_NE(name(picked_by_side[0]), name(picked_by_side[1])) << "the two players picked two fighters";
   server.Stop();
 }
 

@@ -485,6 +485,39 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
   }
 }
 
+// A match of the network menu asks for its fighter: that visit hands the
+// active side's pick back and goes back to the menu; the ask is taken, so
+// the next visit leaves as its mode says.
+TEST_F(CharaSelectSceneTest, ANetworkMenusMatchTakesTheActiveSidesPickBackToTheMenu) {
+  struct MenuMatch : online::SelectMatchLinkNotBuilt {
+    bool TakeMenuMatchAsk() override { return asks-- > 0; }
+    void GiveMenuMatchPick(int32_t chara, int32_t color) override { given.push_back({chara, color}); }
+    int32_t asks = 1;
+    std::vector<std::vector<int32_t>> given;
+  } menu;
+  const BoundSelect bound(menu);
+  const auto visit = [&] {
+    CharaSelect_ResetAll();
+    core::g_BtlSetting.SetMode(0, 8);
+    EnterAndWait();
+    Press(0, 6, 0);
+    Press(0, 6, 0);  // onto character 1
+    Decide(0);
+    Decide(0);
+    for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) Frame();
+  };
+  visit();
+  EXPECT_EQ(last_change, scene::SceneChange::EnterNetworkMenu());
+  ASSERT_EQ(menu.given.size(), 1u);
+  EXPECT_EQ(menu.given[0][0], 1) << "the fighter the player decided";
+  EXPECT_EQ(menu.given[0][1], CharaSelectSlot_GetColor(0));
+  last_change = scene::SceneChange::Stay();
+  visit();
+  EXPECT_FALSE(last_change.Stays());
+  EXPECT_NE(last_change.Scene(), scene::scene_no::kNetworkMenu) << "nobody asked this visit";
+  EXPECT_EQ(menu.given.size(), 1u);
+}
+
 struct CancellingStageSelect : StageSelectPanel {
   void Start(int32_t) override {}
   int32_t Step(int32_t, bool, bool, int32_t*) override { return ++calls == 2 ? -1 : 0; }
