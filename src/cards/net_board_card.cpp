@@ -28,6 +28,7 @@ class NetPlayerBoard final : public netwidgets::NetBoardCard {
   void SetInfo(int32_t line, int32_t kind, int32_t a, int32_t b, int32_t c) override {
     card_.SetInfo(line, kind, a, b, c);
   }
+  void SetLines(const std::string& second, const std::string& third) override { card_.SetLines(second, third); }
   void Draw(int32_t x, int32_t y, int32_t layer, int32_t alpha) override {
     card_.SetPosition(x, y);
     card_.SetPriority(layer);

@@ -23,6 +23,9 @@ constexpr uint32_t kNameRed = 0xFF4040u;
 constexpr uint32_t kNameYellow = 0xFFE800u;
 constexpr uint32_t kGuildBlue = 0x50D2FFu;
 constexpr int32_t kInfoX = 52, kInfoRowStep = 22;
+// Kinds 7 to 9: the two lines under the information lines.
+constexpr int32_t kExtraLineY = 148;
+constexpr uint32_t kExtraLineColour = 0x64FFFFu;
 
 std::string Grouped(int64_t v) {
   char digits[32];
@@ -231,6 +234,7 @@ void CPlayerBoard::Clear() {
   highlight_ = 0;
   darken_ = 0;
   name_view_.clear();
+  for (std::string& line : lines_) line.clear();
   colour_ = 0xFFFFFFFFu;
 }
 
@@ -402,6 +406,10 @@ void CPlayerBoard::Draw() {
     case 8:
     case 9:
       Text(x_ + 72, y_ + 52, name_view_, named, p);
+      // The second and third lines stand under the information lines, in
+      // the card's last rows.
+      Text(x_ + kInfoX, y_ + kExtraLineY, lines_[0], a | kExtraLineColour, p);
+      Text(x_ + kInfoX, y_ + kExtraLineY + kInfoRowStep, lines_[1], a | kExtraLineColour, p);
       DrawParts();
       DrawInfo(false, false);
       break;

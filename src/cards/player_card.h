@@ -119,6 +119,14 @@ class CPlayerBoard {
   const std::string& Comment() const { return comment_; }
   // The name of kinds 7 to 17 (a persona name, say).
   void SetNameView(const std::string& name) { name_view_ = name; }
+  // The two text lines of kinds 7 to 9 under the name (at most 127
+  // characters each; empty: left out).
+  void SetLines(const std::string& second, const std::string& third) {
+    lines_[0] = second.substr(0, 127);
+    lines_[1] = third.substr(0, 127);
+  }
+  // 0 the second line, 1 the third.
+  const std::string& ExtraLine(int32_t i) const { return lines_[i == 1 ? 1 : 0]; }
   void SetInfo(int32_t line, int32_t kind, int32_t a, int32_t b, int32_t c);
   int32_t InfoKind(int32_t line) const;
   void SetPosition(int32_t x, int32_t y) {
@@ -175,6 +183,7 @@ class CPlayerBoard {
   std::array<gfx::DxTexHandle, kCardParts> textures_{};
   std::array<uint8_t, kCardParts> owned_{};
   std::string name_view_;
+  std::array<std::string, 2> lines_;
 };
 
 }  // namespace cards

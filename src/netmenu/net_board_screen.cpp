@@ -110,7 +110,10 @@ BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens
       others_(others),
       board_(parts.downloads, parts.dialog, parts.sounds, {}),
       member_board_(PlayerBoardParts{member_slot_, parts.sounds, parts.text, parts.cells, parts.characters,
-                                     parts.faces, parts.cards, parts.pictures}) {
+                                     parts.faces, parts.cards,
+                                     parts.resources != nullptr ? &parts.resources->ProfilePictures() : nullptr,
+                                     parts.resources != nullptr ? &parts.resources->ActivityTable() : nullptr,
+                                     parts.card_loader}) {
   parts_.cards = nullptr;
   if (parts_.faces != nullptr) {
     const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;

@@ -72,10 +72,11 @@ struct BoardScreenParts {
   // The menu's part data the cursor and the windows are drawn from (null,
   // or not loaded: the board goes on without them).
   netwidgets::CNetworkMenuResourceData* resources = nullptr;
-  // The member board's card maker (used as the screens are built) and its
-  // profile pictures (null: a plain panel, no picture).
+  // The member board's card maker (used as the screens are built; null: a
+  // plain panel) and the loader its card goes to (null: loaded here). Its
+  // profile pictures and information lines are the resources'.
   const netwidgets::NetBoardCardMaker* cards = nullptr;
-  netwidgets::ProfilePictureSet* pictures = nullptr;
+  netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr;
 };
 
 // The replay keeper's messages: kept, and not kept.

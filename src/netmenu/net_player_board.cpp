@@ -30,6 +30,9 @@ constexpr int32_t kPbInfoX = 340, kPbInfoY = 220, kPbInfoWidth = 600, kPbInfoHei
 // Rows of ranking.csv.
 constexpr int32_t kPbRowLoading = 64, kPbRowEmpty = 63, kPbRowNoData = 102;
 constexpr int32_t kPbRowSecondTextLabel = 101;
+// The card's third line, shown with the alternative title: ranking.csv has
+// no row left for it, so it is a row of player_list.csv.
+constexpr int32_t kPbPlayerListTable = 10, kPbRowAlternativeTitle = 6;
 constexpr int32_t kPbRowSortLead = 58;
 constexpr int32_t kPbRowSortNames1[4] = {59, 60, 61, 62};
 constexpr int32_t kPbRowSortNames2[3] = {59, 60, 61};
@@ -248,17 +251,27 @@ PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(par
 }
 
 PlayerBoardScreen::~PlayerBoardScreen() {
-  if (card_ != nullptr) card_->ReleaseTextures(true);
+  if (card_ == nullptr) return;
+  // The worker may still hold the card, or be about to take it: it is
+  // waited for (and its queue forgotten) before the card goes.
+  if (CardOut() && parts_.card_loader != nullptr) parts_.card_loader->Shutdown();
+  card_->ReleaseTextures(true);
+}
+
+bool PlayerBoardScreen::CardOut() {
+  const int32_t word = card_state_.load(std::memory_order_acquire);
+  if (word == netwidgets::kBoardQueued || word == netwidgets::kBoardTaken) {
+    card_pending_ = false;
+    return true;
+  }
+  if (word != netwidgets::kBoardNone) card_pending_ = false;
+  // Handed over but not queued yet: the loader queues it on its next
+  // step while it takes requests at all.
+  return card_pending_ && parts_.card_loader != nullptr &&
+         parts_.card_loader->GetState() == netwidgets::CNetworkMenuPlayerBoardLoader::kSubmitting;
 }
 
 void PlayerBoardScreen::FillCard(const PlayerBoardRecord& r) {
-  if (parts_.pictures != nullptr && !parts_.pictures->Loaded()) parts_.pictures->LoadAll();
-  if (!activity_lines_read_) {
-    activity_lines_read_ = true;
-    if (!activity_lines_.Load())
-      std::fprintf(stderr, "network menu: %s cannot be read: the information page lists nothing\n",
-                   netwidgets::BattleActivityTable::kPath);
-  }
   if (card_ == nullptr) return;
   card_->ReleaseTextures(true);
   card_->Clear();
@@ -268,9 +281,24 @@ void PlayerBoardScreen::FillCard(const PlayerBoardRecord& r) {
     card_->SetInfo(i, r.card_line_kinds[i], r.card_line_values[i][0], r.card_line_values[i][1],
                    r.card_line_values[i][2]);
   card_->SetName(r.name);
-  // A part the pictures lack falls back to the first of its kind.
-  card_filled_ = card_->PrepareTextures(false);
-  if (!card_filled_) std::fprintf(stderr, "network menu: the player card's pictures did not all load\n");
+  card_->SetLines(r.second_text.empty() ? std::string()
+                                        : std::string(Cell(kPbRankingTable, kPbRowSecondTextLabel)) + r.second_text,
+                  r.alternative_title ? Cell(kPbPlayerListTable, kPbRowAlternativeTitle) : std::string());
+  card_pending_ = false;
+  card_state_.store(netwidgets::kBoardNone, std::memory_order_release);
+  if (card_->PrepareTextures(true)) {
+    card_state_.store(netwidgets::kBoardReady, std::memory_order_release);
+  } else if (parts_.card_loader != nullptr) {
+    // A part outside the caches is read from its file: on the loader's
+    // worker, while the board waits.
+    parts_.card_loader->AddCardRequest(card_.get(), &card_state_);
+    card_pending_ = true;
+  } else {
+    // A part the pictures lack falls back to the first of its kind.
+    if (!card_->PrepareTextures(false))
+      std::fprintf(stderr, "network menu: the player card's pictures did not all load\n");
+    card_state_.store(netwidgets::kBoardReady, std::memory_order_release);
+  }
 }
 
 bool PlayerBoardScreen::DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const {
@@ -314,7 +342,9 @@ void PlayerBoardScreen::Open(int32_t board_kind) {
   opponent_rows_.clear();
   month_rows_.clear();
   win_rows_.clear();
-  card_filled_ = false;
+  // An earlier opening's card is filled again as the record comes (one
+  // still out stays the worker's until it is back).
+  if (!CardOut()) card_state_.store(netwidgets::kBoardNone, std::memory_order_release);
   header_.Open();
   state_ = kOpening;
 }
@@ -362,6 +392,9 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
         data_result_ = 2;
         state_ = kError;
       } else if (r.status == PlayerBoardRecord::kReady) {
+        // A card the worker still holds from an earlier opening is not
+        // touched until it is back.
+        if (CardOut()) return;
         data_result_ = 0;
         ClampPlayerBoardRecord(&r);
         BuildPages(r);
@@ -371,7 +404,8 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
       return;
     }
     case kLoading:
-      // The card's pictures are drawn from what is loaded; nothing waits.
+      // The pages wait for the card's pictures while the loader has them.
+      if (CardOut()) return;
       state_ = data_result_ == 1 ? kNoData : data_result_ == 2 ? kError : kShown;
       return;
     case kShown:
@@ -618,7 +652,7 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
     }
   }
   const int32_t x = 570;
-  if (card_ != nullptr && card_filled_) {
+  if (card_ != nullptr && card_state_.load(std::memory_order_acquire) == netwidgets::kBoardReady) {
     card_->Draw(x, 140, text, 255);
   } else {
     FlatQuad(x, 140, 500, 180, kPbWindowColour, layer + 2);
@@ -776,12 +810,14 @@ std::vector<std::pair<std::string, std::string>> PlayerBoardScreen::InfoLines(co
     lines.emplace_back(Cell(kPbRankingTable, kPbRowEmpty), std::string());
     return lines;
   }
-  BoardActivitySource source(activity_lines_, [this](int32_t chara) { return CharaName(chara); });
+  if (parts_.activity == nullptr) return lines;
+  const netwidgets::BattleActivityTable& table = *parts_.activity;
+  BoardActivitySource source(table, [this](int32_t chara) { return CharaName(chara); });
   netwidgets::BattleActivityText values(r.activity.get(), source);
-  for (int32_t i = 0; i < activity_lines_.Rows(); ++i) {
+  for (int32_t i = 0; i < table.Rows(); ++i) {
     std::string value;
     if (!values.Build(i, &value)) value.clear();
-    lines.emplace_back(activity_lines_.Line(i)->label, value);
+    lines.emplace_back(table.Line(i)->label, value);
   }
   return lines;
 }
@@ -819,10 +855,13 @@ OwnPlayerBoard::OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource
                                NetMenuRecordSource* record, netwidgets::NetworkText* text,
                                const netwidgets::NetworkMenuTextCells* cells, netwidgets::NetCharaFiles* characters,
                                const netwidgets::NetCharaTable* faces, const netwidgets::NetBoardCardMaker* cards,
-                               netwidgets::ProfilePictureSet* pictures)
+                               const netwidgets::ProfilePictureSet* pictures,
+                               const netwidgets::BattleActivityTable* activity,
+                               netwidgets::CNetworkMenuPlayerBoardLoader* card_loader)
     : buttons_(buttons),
       record_(record),
-      screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces, cards, pictures}) {}
+      screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces, cards, pictures, activity,
+                               card_loader}) {}
 
 void OwnPlayerBoard::Open(const std::string& name) {
   if (record_ != nullptr) {

@@ -165,9 +165,14 @@ struct PlayerBoardParts {
   // Makes the profile's player card as the board is built (null: a plain
   // panel with the name); not kept.
   const netwidgets::NetBoardCardMaker* cards = nullptr;
-  // The profile's character pictures, loaded as a board first needs them
-  // (null: none is drawn).
-  netwidgets::ProfilePictureSet* pictures = nullptr;
+  // The profile's character pictures, as the menu's resources loaded
+  // them (null, or not loaded: none is drawn).
+  const netwidgets::ProfilePictureSet* pictures = nullptr;
+  // The information page's lines (null: the page lists nothing).
+  const netwidgets::BattleActivityTable* activity = nullptr;
+  // Where the profile's card goes when the part caches do not hold all
+  // its pictures (null: they are loaded here, on the game thread).
+  netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr;
 };
 
 class PlayerBoardScreen {
@@ -219,8 +224,10 @@ class PlayerBoardScreen {
   // page has nothing to sort.
   std::string SortCaption() const;
   const BoardHeaderPanel& header() const { return header_; }
-  // The profile's card as the record filled it (null without a card maker).
+  // The profile's card as the record filled it (null without a card maker)
+  // and its state word (drawn once it reads ready).
   const netwidgets::NetBoardCard* card() const { return card_.get(); }
+  int32_t card_state() const { return card_state_.load(std::memory_order_acquire); }
   // The information page's lines as it draws them (label, value), the
   // empty-record text alone when the activity holds no battle yet.
   std::vector<std::pair<std::string, std::string>> InfoLines(const PlayerBoardRecord& r) const;
@@ -231,6 +238,8 @@ class PlayerBoardScreen {
   std::string CharaName(int32_t chara) const;
   void BuildPages(const PlayerBoardRecord& r);
   void FillCard(const PlayerBoardRecord& r);
+  // True while the loader holds the card or is about to take it.
+  bool CardOut();
   void PageInput(const scene::MenuInput& input, const BoardButtons& buttons);
   bool CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons);
   void ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible);
@@ -262,10 +271,11 @@ class PlayerBoardScreen {
   std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
   mutable int32_t row_slot_ = 2;
   std::unique_ptr<netwidgets::NetBoardCard> card_;
-  bool card_filled_ = false;
-  // The information page's lines, read as the first record comes.
-  netwidgets::BattleActivityTable activity_lines_;
-  bool activity_lines_read_ = false;
+  // The card's state word; the loader's worker writes it while the card
+  // is out (queued or taken), when the game thread leaves the card alone.
+  netwidgets::BoardStateWord card_state_{netwidgets::kBoardNone};
+  // Handed to the loader and not yet seen queued.
+  bool card_pending_ = false;
   BoardHeaderPanel header_{nullptr, nullptr};
   int32_t state_ = kOff;
   bool finished_ = false;
@@ -298,7 +308,9 @@ class OwnPlayerBoard {
                  netwidgets::NetworkText* text, const netwidgets::NetworkMenuTextCells* cells,
                  netwidgets::NetCharaFiles* characters, const netwidgets::NetCharaTable* faces,
                  const netwidgets::NetBoardCardMaker* cards = nullptr,
-                 netwidgets::ProfilePictureSet* pictures = nullptr);
+                 const netwidgets::ProfilePictureSet* pictures = nullptr,
+                 const netwidgets::BattleActivityTable* activity = nullptr,
+                 netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr);
 
   // name: the signed-in player's, shown when the record names nobody.
   void Open(const std::string& name);

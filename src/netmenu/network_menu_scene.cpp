@@ -267,7 +267,7 @@ struct NetworkMenuScene::Owned {
         resources(widgets.resources, tables),
         notice_bar(widgets.text, quads, widgets.textCells, input_delay, scene::GetGuideIconTexture),
         chat_sounds(context.sound),
-        loaders(context.cards, pictures, widgets.resources.ChatSounds(), chat_sounds),
+        loaders(context.cards, widgets.resources.ChatSounds(), chat_sounds),
         sub_screens(&notice_bar, &lobby_curtain),
         worker(resources),
         screens(context.online, context.sound, sub_screens),
@@ -278,7 +278,7 @@ struct NetworkMenuScene::Owned {
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
                                                  context.board_replays, &context.online,
                                                  context.board_players, &widgets.resources.DotFaces(),
-                                                 &widgets.resources, &context.cards, &loaders.profiles},
+                                                 &widgets.resources, &context.cards, &loaders.boards.Loader()},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},
@@ -305,7 +305,8 @@ struct NetworkMenuScene::Owned {
                       ? std::make_unique<OwnPlayerBoard>(sounds, *context.board_buttons, context.record, &widgets.text,
                                                          &widgets.textCells, context.chara_files,
                                                          &widgets.resources.DotFaces(), &context.cards,
-                                                         &loaders.profiles)
+                                                         &widgets.resources.ProfilePictures(),
+                                                         &widgets.resources.ActivityTable(), &loaders.boards.Loader())
                       : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,

@@ -90,6 +90,7 @@ class BattleActivityTable {
   // False when the file cannot be read: the table is then empty.
   bool Load();
   void LoadFromImage(const char* text, size_t size);
+  void Clear() { lines_.clear(); }
   int32_t Rows() const { return static_cast<int32_t>(lines_.size()); }
   // Null past the table's end.
   const BattleActivityLine* Line(int32_t row) const;

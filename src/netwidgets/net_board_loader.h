@@ -65,6 +65,8 @@ class NetBoardCard {
   virtual int32_t Part(int32_t slot) const = 0;
   virtual void SetName(const std::string& name) = 0;
   virtual void SetInfo(int32_t line, int32_t kind, int32_t a, int32_t b, int32_t c) = 0;
+  // The two text lines under the name (empty: none).
+  virtual void SetLines(const std::string& second, const std::string& third) = 0;
   virtual void Draw(int32_t x, int32_t y, int32_t layer, int32_t alpha) = 0;
   // The width of its character picture; 0 without one.
   virtual int32_t PictureWidth() const = 0;

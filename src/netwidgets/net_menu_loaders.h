@@ -1,7 +1,7 @@
 // What the network menu loads off its game thread besides its resource set
-// (namespace netwidgets): the card table with its card loader, the profile
-// pictures, the character illustrations with their loader, the chat sound
-// loader, and the render texture the room screens draw their avatars into.
+// (namespace netwidgets): the card table with its card loader, the
+// character illustrations with their loader, the chat sound loader, and
+// the render texture the room screens draw their avatars into.
 //
 // The menu owns one; before it unloads (any leave but a match) it waits,
 // one step a frame, until none of these threads runs: the card loader
@@ -19,14 +19,11 @@
 
 namespace netwidgets {
 
-class NetPictureSource;
-
 struct NetMenuLoaders {
   // `cards` makes the menu's player cards; the chat sounds are loaded
   // from `chat_sets` (the resource set's) through `sounds`.
-  NetMenuLoaders(const NetBoardCardMaker& cards, NetPictureSource& pictures, const ChatSoundSets& chat_sets,
-                 ChatSoundFactory& sounds)
-      : boards(cards), profiles(pictures), chatLoader(chat_sets, sounds) {}
+  NetMenuLoaders(const NetBoardCardMaker& cards, const ChatSoundSets& chat_sets, ChatSoundFactory& sounds)
+      : boards(cards), chatLoader(chat_sets, sounds) {}
   NetMenuLoaders(const NetMenuLoaders&) = delete;
   NetMenuLoaders& operator=(const NetMenuLoaders&) = delete;
 
@@ -43,7 +40,6 @@ struct NetMenuLoaders {
 
   NetRenderTexture renderTexture;
   NetworkBoardTable boards;
-  ProfilePictureSet profiles;
   NetIllustrations illustrations;
   CNetworkSeLoadThread chatLoader;
 };

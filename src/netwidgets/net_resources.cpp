@@ -47,8 +47,6 @@ constexpr int32_t kNumberLabelGap = 8;
 // The steps whose owners are not built yet, by code.
 const char* NotBuiltStepName(int32_t code) {
   switch (code) {
-    case 27: return "The network menu's battle activity table";
-    case 30: return "The network menu's profile pictures";
     case 31: return "The network menu's character illustrations";
     default: return nullptr;
   }
@@ -78,6 +76,7 @@ CNetworkMenuResourceData::CNetworkMenuResourceData(NetMenuResourceHost& host, Ne
       bgmList_(bgm_list),
       music_(music),
       bgmSelection_(bgm_selection),
+      profiles_(pictures),
       thread_(*this) {
   ResetAll();
 }
@@ -115,6 +114,8 @@ void CNetworkMenuResourceData::ResetAll() {
   avatars_.Release();
   dotFaces_.ClearAll();
   avatarOffsets_.Free();
+  activityTable_.Clear();
+  profiles_.ReleaseAll();
 }
 
 int32_t CNetworkMenuResourceData::StartLoad(bool display_reset) {
@@ -262,11 +263,19 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
                                              : "The network menu's dot faces (no character files)");
       }
       break;
+    case 27:
+      if (!activityTable_.Load())
+        std::fprintf(stderr, "network menu: %s cannot be read: the information page lists nothing\n",
+                     BattleActivityTable::kPath);
+      break;
     case 28:
       chatSounds_.LoadAll();
       break;
     case 29:
       avatarOffsets_.Load();
+      break;
+    case 30:
+      profiles_.LoadAll();
       break;
     default:
       if (const char* name = NotBuiltStepName(code)) scene::ReportNotBuiltOnce(name);
@@ -326,10 +335,12 @@ void CNetworkMenuResourceData::ReleaseCode(int32_t code) {
       break;
     case 25: avatars_.Release(); break;
     case 26: dotFaces_.ClearAll(); break;
+    case 27: activityTable_.Clear(); break;
     case 28:
       chatSounds_.ReleaseAll();
       break;
     case 29: avatarOffsets_.Free(); break;
+    case 30: profiles_.ReleaseAll(); break;
     default:
       break;
   }
@@ -350,9 +361,7 @@ void CNetworkMenuResourceData::Unload(uint32_t mode, bool keep) {
     return;
   }
   ReleaseCode(0);
-  ReleaseCode(26);
-  ReleaseCode(28);
-  ReleaseCode(29);
+  for (int32_t code : {26, 27, 28, 29, 30}) ReleaseCode(code);
   if (mode == 0) {
     for (int32_t code = 1; code <= 18; ++code) ReleaseCode(code);
     // Modes 1 and 2 keep the avatars: the room they leave for draws them.

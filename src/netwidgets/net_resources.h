@@ -25,6 +25,8 @@
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_avatar_offsets.h"
 #include "netwidgets/net_avatars.h"
+#include "netwidgets/net_battle_activity.h"
+#include "netwidgets/net_board_loader.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_dot_faces.h"
 #include "netwidgets/net_member_marks.h"
@@ -172,6 +174,10 @@ class CNetworkMenuResourceData {
   // The rooms' win and lose mark animations, built with pattern set 1
   // (code 15) and let go by every unload.
   NetMemberMarkSets& MemberMarks() { return memberMarks_; }
+  // The information page's lines (code 27) and the profile pictures (30).
+  const BattleActivityTable& ActivityTable() const { return activityTable_; }
+  ProfilePictureSet& ProfilePictures() { return profiles_; }
+  const ProfilePictureSet& ProfilePictures() const { return profiles_; }
 
  private:
   class CLoadThread final : public scene::CSceneResourceThread {
@@ -218,6 +224,8 @@ class CNetworkMenuResourceData {
   NetAvatarSet avatars_;
   NetDotFaces dotFaces_;
   AvatarDrawPriorityOffsets avatarOffsets_;
+  BattleActivityTable activityTable_;
+  ProfilePictureSet profiles_;
   // Last member: built after, and joined before, everything it loads into.
   CLoadThread thread_;
 };

@@ -47,6 +47,7 @@ class FakeCard final : public NetBoardCard {
   int32_t Part(int32_t slot) const override { return parts[static_cast<size_t>(slot)]; }
   void SetName(const std::string& n) override { name = n; }
   void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void SetLines(const std::string&, const std::string&) override {}
   void Draw(int32_t, int32_t, int32_t, int32_t) override { ++draws; }
   int32_t PictureWidth() const override { return owns ? 512 : 0; }
 

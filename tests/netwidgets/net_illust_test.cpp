@@ -154,14 +154,12 @@ TEST_F(Illust, HideAllSendsEveryShownPartOutAndKeepsWaiting) {
 }
 
 using net_menu_fakes::BlankCard;
-using net_menu_fakes::NoPictures;
 using net_menu_fakes::NoSounds;
 
 TEST_F(Illust, TheLeaveWaitsForTheCardsTheIllustrationsAndTheChatSounds) {
-  NoPictures pictures;
   NoSounds sounds;
   ChatSoundSets sets;
-  NetMenuLoaders loaders([] { return std::make_unique<BlankCard>(); }, pictures, sets, sounds);
+  NetMenuLoaders loaders([] { return std::make_unique<BlankCard>(); }, sets, sounds);
   EXPECT_TRUE(loaders.StepCardLoaderClosed()) << "a table never opened has nothing to wait for";
   loaders.Open();
   EXPECT_EQ(loaders.boards.Lists().idCount, 144);

@@ -23,6 +23,7 @@ class SeenCard final : public NetBoardCard {
   void SetInfo(int32_t line, int32_t k, int32_t a, int32_t b, int32_t c) override {
     info[static_cast<size_t>(line)] = {k, a, b, c};
   }
+  void SetLines(const std::string&, const std::string&) override {}
   void Draw(int32_t x, int32_t, int32_t layer, int32_t alpha) override { draws.push_back({x, layer, alpha}); }
   int32_t PictureWidth() const override { return 0; }
 

@@ -133,8 +133,10 @@ TEST_F(NetResources, TheLoadingSceneRunsEveryStepButTheOtherBackgroundReload) {
   EXPECT_EQ(host.displayResets, 1);
   loading.Update();
   EXPECT_EQ(host.displayResets, 1);
-  // Every sheet of codes 1..13 asked for (no illustration: no character).
-  EXPECT_EQ(pictures.loads.size(), 5u + 1u + 1u + 1u + 3u + 3u);
+  // Every sheet of codes 1..13 asked for (no illustration: no character),
+  // and the 39 profile pictures of code 30.
+  EXPECT_EQ(pictures.loads.size(), 5u + 1u + 1u + 1u + 3u + 3u + 39u);
+  EXPECT_TRUE(set.resources.ProfilePictures().Loaded());
   loading.ClearDone();
   EXPECT_FALSE(loading.IsDone());
 }
@@ -239,6 +241,9 @@ TEST_F(NetResources, UnloadModeOneKeepsWhatTheLobbyStillShows) {
   EXPECT_EQ(set.textCells.Cell(0), nullptr);
   EXPECT_STREQ(set.textCells.Cell(NetTextCellTableAt(kRankMatchTable).first), "cell of 2");
   EXPECT_FALSE(set.bgmList.IsLoaded());
+  // The information lines and the profile pictures go with the lobby.
+  EXPECT_EQ(set.resources.ActivityTable().Rows(), 0);
+  EXPECT_FALSE(set.resources.ProfilePictures().Loaded());
   // Mode 2 is mode 1; a mode above 3 releases nothing.
   set.resources.Unload(7, false);
   EXPECT_NE(slots.iconSheets[0], nullptr);
@@ -261,10 +266,14 @@ TEST_F(NetResources, UnloadModeZeroReleasesAllButThePlayerMatchTableWhenKept) {
 }
 
 TEST_F(NetResources, UnloadModeThreeReleasesOnlyWhatTheListedCodesLoaded) {
-  RunInCaller({1, 2, 13, 15});
+  folder.Put("grpdat/Network/csv/battle_activity.csv", "Battles,%NUM%\r\n");
+  RunInCaller({1, 2, 13, 15, 27, 30});
+  EXPECT_EQ(set.resources.ActivityTable().Rows(), 1);
   LoadTable(kRootMenuTable, "x\r\n");
-  set.resources.StepList() = {2, 15, 21, 23};
+  set.resources.StepList() = {2, 15, 21, 23, 30};
   set.resources.Unload(3, false);
+  EXPECT_FALSE(set.resources.ProfilePictures().Loaded());
+  EXPECT_GT(set.resources.ActivityTable().Rows(), 0) << "code 27 was not listed";
   EXPECT_NE(slots.iconSheets[0], nullptr);
   EXPECT_EQ(slots.iconSheets[1], nullptr);
   EXPECT_NE(slots.systemFontSheet, nullptr);
@@ -333,7 +342,7 @@ TEST_F(NetResources, LeavingWhileALoadRunsWaitsForItAndReleasesThePictures) {
     ASSERT_EQ(other.resources.StartLoad(false), 1);
   }
   EXPECT_EQ(own.Live(), 0u);
-  EXPECT_EQ(own.loads.size(), 14u);
+  EXPECT_EQ(own.loads.size(), 14u + 39u);
 }
 
 // The demo data set holds every sheet and text table the full list reads:

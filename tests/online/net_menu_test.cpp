@@ -755,18 +755,18 @@ TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
     int32_t Part(int32_t) const override { return 0; }
     void SetName(const std::string&) override {}
     void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetLines(const std::string&, const std::string&) override {}
     void Draw(int32_t, int32_t, int32_t, int32_t) override {}
     int32_t PictureWidth() const override { return 0; }
 
    private:
     Gate& gate_;
   };
-  net_menu_fakes::NoPictures pictures;
   net_menu_fakes::NoSounds sounds;
   netwidgets::ChatSoundSets sets;
   Rig r;
   RecordingExitHost host;
-  netwidgets::NetMenuLoaders loaders([&gate] { return std::make_unique<HeldCard>(gate); }, pictures, sets, sounds);
+  netwidgets::NetMenuLoaders loaders([&gate] { return std::make_unique<HeldCard>(gate); }, sets, sounds);
   gate.hold = false;  // the preloaded cards are not prepared here; nothing waits yet
   NetworkMenuScene scene_object(r.menu, r.worker, host, &loaders);
   core::SceneEntryCode = 1;
@@ -801,7 +801,6 @@ TEST(NetworkMenuScene, TheHandOverWaitsWhileTheCardLoaderRuns) {
 // Re-entries (results 3 and 4) keep the menu's render texture and open the
 // card table again; any other leave lets the texture go.
 TEST(NetworkMenuScene, ReentriesKeepTheRenderTextureAndOtherLeavesReleaseIt) {
-  net_menu_fakes::NoPictures pictures;
   net_menu_fakes::NoSounds sounds;
   netwidgets::ChatSoundSets sets;
   // The room's result 7 re-enters (result 4); the top menu's choice 2
@@ -809,7 +808,7 @@ TEST(NetworkMenuScene, ReentriesKeepTheRenderTextureAndOtherLeavesReleaseIt) {
   for (const bool reentry : {true, false}) {
     Rig r;
     RecordingExitHost host;
-    netwidgets::NetMenuLoaders loaders([] { return std::make_unique<net_menu_fakes::BlankCard>(true); }, pictures, sets, sounds);
+    netwidgets::NetMenuLoaders loaders([] { return std::make_unique<net_menu_fakes::BlankCard>(true); }, sets, sounds);
     NetworkMenuScene scene_object(r.menu, r.worker, host, &loaders);
     core::SceneEntryCode = 1;
     scene::PrevSceneNo = scene::scene_no::kMainMenu;
@@ -1487,6 +1486,9 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   }
   EXPECT_EQ(kit.DotFaces().Face(2).images[0].info.width, 0) << "no character 2 in the demo set";
   EXPECT_EQ(kit.Avatars().AssignedCharas(), 2);
+  // The information page's lines and the profile pictures are the load's.
+  EXPECT_EQ(kit.ActivityTable().Rows(), 3);
+  EXPECT_TRUE(kit.ProfilePictures().Loaded());
   // The card table opened at the entry; the load prepared its listed cards.
   netwidgets::NetMenuLoaders& loaders = *scene_object->loaders();
   EXPECT_EQ(loaders.boards.GetStatus(), netwidgets::NetworkBoardTable::kOpen);

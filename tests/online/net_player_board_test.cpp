@@ -5,14 +5,17 @@
 // close the own board and another player's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/game_file.h"
 #include "netmenu/net_player_board.h"
 #include "netwidgets/list_cursor.h"
+#include "netwidgets/net_text_cells.h"
 #include "online/online_player_record.h"
 
 namespace netmenu {
@@ -122,8 +125,11 @@ TEST(PlayerBoardRecord, TheCardAndPictureFollowTheRecord) {
 // A card that notes what the board set on it.
 struct NotedCard : netwidgets::NetBoardCard {
   void Clear() override { name.clear(); }
-  bool PrepareTextures(bool) override {
+  // Outside the caches a cache-only preparation fails.
+  bool PrepareTextures(bool cache_only) override {
+    if (cache_only && !in_cache) return false;
     ++prepared;
+    if (!cache_only) ++from_files;
     return true;
   }
   void ReleaseTextures(bool) override {}
@@ -133,11 +139,17 @@ struct NotedCard : netwidgets::NetBoardCard {
   int32_t Part(int32_t slot) const override { return parts[slot]; }
   void SetName(const std::string& n) override { name = n; }
   void SetInfo(int32_t line, int32_t k, int32_t, int32_t, int32_t) override { lines[line] = k; }
+  void SetLines(const std::string& second, const std::string& third) override {
+    texts[0] = second;
+    texts[1] = third;
+  }
   void Draw(int32_t, int32_t, int32_t, int32_t) override {}
   int32_t PictureWidth() const override { return 0; }
-  int32_t kind = 0, prepared = 0;
+  bool in_cache = true;
+  int32_t kind = 0, prepared = 0, from_files = 0;
   int32_t parts[4] = {};
   int32_t lines[3] = {};
+  std::string texts[2];
   std::string name;
 };
 
@@ -166,6 +178,69 @@ TEST(PlayerBoardScreen, TheProfileCardIsFilledFromTheRecordOnceItCame) {
   EXPECT_EQ(card.name, "Kaede");
 }
 
+// A card whose pictures are not all in the part caches goes to the card
+// loader's worker: the pages wait while it is out and the card is drawn
+// only once it is back. Its second line is the title label with the
+// record's second text, its third the alternative title's words.
+TEST(PlayerBoardScreen, ACardOutsideTheCachesIsPreparedOnTheLoadersWorkerWhileThePagesWait) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  netwidgets::NetworkMenuTextCells cells;
+  cells.LoadAll();
+  SoundLog sounds;
+  PlayerBoardSlot slot;
+  netwidgets::CNetworkMenuPlayerBoardLoader loader;
+  loader.Start();
+  const netwidgets::NetBoardCardMaker maker = [] {
+    auto card = std::make_unique<NotedCard>();
+    card->in_cache = false;
+    return card;
+  };
+  PlayerBoardParts parts{slot, sounds};
+  parts.cells = &cells;
+  parts.cards = &maker;
+  parts.card_loader = &loader;
+  PlayerBoardScreen screen{parts};
+  const auto& card = static_cast<const NotedCard&>(*screen.card());
+  slot.record.status = PlayerBoardRecord::kReady;
+  slot.record.second_text = "Champion";
+  slot.record.alternative_title = true;
+  screen.Open(PlayerBoardScreen::kMemberBoard);
+  for (int i = 0; i < 20 && screen.state() != PlayerBoardScreen::kLoading; ++i)
+    screen.Update(scene::MenuInput{}, BoardButtons{});
+  ASSERT_EQ(screen.state(), PlayerBoardScreen::kLoading);
+  EXPECT_EQ(loader.PendingCount(), 1u) << "handed to the loader, not prepared here";
+  EXPECT_EQ(card.prepared, 0);
+  EXPECT_EQ(card.texts[0], "Title: Champion");
+  EXPECT_EQ(card.texts[1], "Special title");
+  for (int i = 0; i < 3; ++i) screen.Update(scene::MenuInput{}, BoardButtons{});
+  EXPECT_EQ(screen.state(), PlayerBoardScreen::kLoading) << "not queued yet: the board waits";
+  EXPECT_NE(screen.card_state(), netwidgets::kBoardReady);
+  loader.Step();
+  for (int i = 0; i < 5000 && screen.card_state() != netwidgets::kBoardReady; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(screen.card_state(), netwidgets::kBoardReady);
+  screen.Update(scene::MenuInput{}, BoardButtons{});
+  EXPECT_EQ(screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(card.from_files, 1);
+  // Without a second text or the alternative title both lines are empty;
+  // without a loader the card is prepared at once.
+  PlayerBoardParts plain{slot, sounds};
+  plain.cells = &cells;
+  plain.cards = &maker;
+  PlayerBoardScreen here{plain};
+  slot.record.second_text.clear();
+  slot.record.alternative_title = false;
+  here.Open(PlayerBoardScreen::kMemberBoard);
+  for (int i = 0; i < 20 && here.state() != PlayerBoardScreen::kShown; ++i)
+    here.Update(scene::MenuInput{}, BoardButtons{});
+  const auto& plain_card = static_cast<const NotedCard&>(*here.card());
+  EXPECT_EQ(here.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(plain_card.from_files, 1);
+  EXPECT_EQ(here.card_state(), netwidgets::kBoardReady);
+  EXPECT_EQ(plain_card.texts[0], "");
+  EXPECT_EQ(plain_card.texts[1], "");
+}
+
 // The information page lists the table's lines with the activity's
 // values once a battle is there, and only the empty text before.
 TEST(PlayerBoardScreen, TheInformationPageListsTheActivityOnceABattleIsThere) {
@@ -173,11 +248,19 @@ TEST(PlayerBoardScreen, TheInformationPageListsTheActivityOnceABattleIsThere) {
   online::OnlinePlayerRecord own;
   own.ResetStats();
   PlayerBoardRecord r = PlayerBoardRecordOf(own);
-  Board b;
-  b.slot.record = r;
-  b.OpenShown(PlayerBoardScreen::kMemberBoard);
-  ASSERT_EQ(b.screen.state(), PlayerBoardScreen::kShown);
-  EXPECT_EQ(b.screen.InfoLines(r).size(), 1u) << "nothing played yet: the empty text alone";
+  netwidgets::BattleActivityTable table;
+  ASSERT_TRUE(table.Load());
+  SoundLog sounds;
+  PlayerBoardSlot slot;
+  PlayerBoardParts parts{slot, sounds};
+  parts.activity = &table;
+  PlayerBoardScreen screen{parts};
+  slot.record = r;
+  screen.Open(PlayerBoardScreen::kMemberBoard);
+  for (int i = 0; i < 40 && screen.state() != PlayerBoardScreen::kShown; ++i)
+    screen.Update(scene::MenuInput{}, BoardButtons{});
+  ASSERT_EQ(screen.state(), PlayerBoardScreen::kShown);
+  EXPECT_EQ(screen.InfoLines(r).size(), 1u) << "nothing played yet: the empty text alone";
   const int32_t rows[][2] = {{online::kLogYear, 2026}, {online::kLogMonth, 12}, {online::kLogDay, 20},
                              {online::kLogHour, 9},     {online::kLogMinute, 5}, {online::kLogChara, 1}};
   for (int i = 0; i < 3; ++i) {
@@ -185,7 +268,7 @@ TEST(PlayerBoardScreen, TheInformationPageListsTheActivityOnceABattleIsThere) {
     own.log.Push(online::kLogResult, static_cast<uint16_t>(i == 1 ? 1 : 0));
   }
   r = PlayerBoardRecordOf(own);
-  const auto lines = b.screen.InfoLines(r);
+  const auto lines = screen.InfoLines(r);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{"Last battle", "2026/12/20 09:05"}));
   EXPECT_EQ(lines[1].first, "Character played");

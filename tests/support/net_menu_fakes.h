@@ -51,6 +51,7 @@ class BlankCard final : public netwidgets::NetBoardCard {
   int32_t Part(int32_t) const override { return 0; }
   void SetName(const std::string&) override {}
   void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void SetLines(const std::string&, const std::string&) override {}
   void Draw(int32_t, int32_t, int32_t, int32_t) override {}
   int32_t PictureWidth() const override { return 0; }
 
