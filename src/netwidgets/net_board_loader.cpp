@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netwidgets/net_resources.h"
+#include "netwidgets/net_picture_source.h"
 
 namespace netwidgets {
 

@@ -30,6 +30,7 @@
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_dot_faces.h"
 #include "netwidgets/net_member_marks.h"
+#include "netwidgets/net_picture_source.h"
 #include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_csv.h"
 #include "netwidgets/net_text.h"
@@ -38,21 +39,6 @@
 #include "scene/scene_loader.h"
 
 namespace netwidgets {
-
-// Where the set's pictures come from (the game's: gfx's texture loader).
-class NetPictureSource {
- public:
-  virtual ~NetPictureSource() = default;
-  // A path without extension; null when no picture can be read.
-  virtual gfx::DxTexHandle LoadPicture(const char* base_name) = 0;
-  virtual void ReleasePicture(gfx::DxTexHandle handle) = 0;
-};
-
-class GfxPictureSource final : public NetPictureSource {
- public:
-  gfx::DxTexHandle LoadPicture(const char* base_name) override { return gfx::LoadTextureFromFile(base_name); }
-  void ReleasePicture(gfx::DxTexHandle handle) override { gfx::DeleteDxTexture(handle); }
-};
 
 // What the network menu that owns the set does for the steps its screens
 // own. Calls come on the thread that runs the load (RunScreenStep, the
