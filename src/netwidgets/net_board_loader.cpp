@@ -51,6 +51,68 @@ bool PrepareHolderCard(PlayerBoardHolder& holder, bool cache_only) {
   return true;
 }
 
+namespace {
+
+constexpr int32_t kNoValue3 = 2147483647;
+
+bool FillMemberCard(PlayerBoardHolder& holder, const MatchMemberCardRecord& record, int32_t kind,
+                    int32_t* shared_value) {
+  const int32_t word = holder.state.load(std::memory_order_acquire);
+  if (word == kBoardQueued || word == kBoardTaken) return false;
+  ReleaseHolderCard(holder);
+  NetBoardCard& card = *holder.card;
+  card.Clear();
+  card.SetKind(kind);
+  for (int32_t i = 0; i < kBoardCardParts; ++i) card.SetPart(i, record.parts[i]);
+  const bool room = kind == 11;
+  for (int32_t i = 0; i < 3; ++i) {
+    const MatchMemberCardRecord::Line& line = record.lines[i];
+    // A rating the player keeps hidden shows without its third value (the
+    // room layout has no such rule).
+    const bool hidden = !room && line.kind == 1 && record.ratingShown == 0;
+    card.SetInfo(i, line.kind, line.values[0], line.values[1], hidden ? 0 : line.values[2]);
+  }
+  card.SetName(record.name);
+  HolderCardFields& f = holder.fields;
+  f = HolderCardFields{};
+  f.iconKind = record.iconKind;
+  f.iconVariant = record.iconVariant;
+  f.userId = record.userId;
+  f.warning = record.warning;
+  f.value2 = record.value2;
+  f.value3 = room ? kNoValue3 : record.value3;
+  if (!room) f.value1 = record.value1;
+  f.value4 = record.value4;
+  f.mode = record.modeFlag != 0 ? 1 : 2;
+  if (f.mode == 2 && shared_value != nullptr) *shared_value = record.value4;
+  return true;
+}
+
+}  // namespace
+
+bool FillCardKind9(PlayerBoardHolder& holder, const MatchMemberCardRecord& record, int32_t* shared_value) {
+  return FillMemberCard(holder, record, 9, shared_value);
+}
+
+bool FillCardKind11(PlayerBoardHolder& holder, const MatchMemberCardRecord& record, int32_t* shared_value) {
+  return FillMemberCard(holder, record, 11, shared_value);
+}
+
+void FillCardIconsAndValue2(PlayerBoardHolder& holder, const MatchMemberCardRecord& record) {
+  holder.fields.iconKind = record.iconKind;
+  holder.fields.iconVariant = record.iconVariant;
+  holder.fields.value2 = record.value2;
+  holder.fields.value3 = kNoValue3;
+}
+
+void FillCardIconsAndValues(PlayerBoardHolder& holder, const MatchMemberCardRecord& record) {
+  holder.fields.iconKind = record.iconKind;
+  holder.fields.iconVariant = record.iconVariant;
+  holder.fields.value1 = record.value1;
+  holder.fields.value2 = record.value2;
+  holder.fields.value3 = record.value3;
+}
+
 void DrawHolderCard(PlayerBoardHolder& holder, int32_t x, int32_t y, int32_t alpha, int32_t layer) {
   holder.card->Draw(x, y, layer, alpha);
 }

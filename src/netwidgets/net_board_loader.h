@@ -77,6 +77,17 @@ inline constexpr int32_t kBoardCardParts = 4;
 // True while the thread runs: false once it has ended, or with no thread.
 bool IsResourceThreadBusy(const scene::CSceneResourceThread* thread);
 
+// What a holder's card shows besides the card's own fields: the network
+// icon pair, the storefront user id with its warning byte, four values
+// and the card's mode (1 or 2; 0 before a fill).
+struct HolderCardFields {
+  int32_t iconKind = 0, iconVariant = -1;
+  uint64_t userId = 0;
+  uint8_t warning = 0;
+  int32_t value1 = 0, value2 = 0, value3 = 0, value4 = 0;
+  int32_t mode = 0;
+};
+
 // A screen's own card with its state word.
 struct PlayerBoardHolder {
   explicit PlayerBoardHolder(std::unique_ptr<NetBoardCard> made) : card(std::move(made)) { card->Clear(); }
@@ -87,6 +98,7 @@ struct PlayerBoardHolder {
 
   BoardStateWord state{kBoardNone};
   const std::unique_ptr<NetBoardCard> card;
+  HolderCardFields fields;
 };
 struct PlayerBoardHolderPair {
   explicit PlayerBoardHolderPair(const NetBoardCardMaker& make) : first(make()), second(make()) {}
@@ -126,6 +138,38 @@ int32_t GetHolderPictureWidth(const PlayerBoardHolderPair& pair);
 void ClearHolderPair(PlayerBoardHolderPair& pair);
 // The first released when ready and, unless `keep_second`, the second.
 void ReleaseHolderPair(PlayerBoardHolderPair& pair, bool keep_second);
+
+// A match member's card as the matching screens receive it, in either
+// layout: the matchmaking one (filled as kind 9) and the room one (kind
+// 11, which has no value 1 and no value 3).
+struct MatchMemberCardRecord {
+  struct Line {
+    uint8_t kind = 0;
+    int32_t values[3] = {};
+  };
+  int32_t parts[kBoardCardParts] = {};
+  Line lines[3];
+  std::string name;
+  int32_t iconKind = 0, iconVariant = -1;
+  uint64_t userId = 0;
+  uint8_t warning = 0;
+  int32_t value1 = 0, value2 = 0, value3 = 0, value4 = 0;
+  // Clear: a rating line (kind 1) shows no third value.
+  uint8_t ratingShown = 0;
+  // Set: the card's mode is 1; clear: 2, and the fourth value is the
+  // matching screen's shared value.
+  uint8_t modeFlag = 0;
+};
+// The holder's card filled from a record (a ready card released first),
+// its pictures not asked for: callers follow with `RequestHolderCard`.
+// `shared_value` (null: none kept) takes the fourth value of a mode-2
+// card. False, and nothing changed, while the loader holds the card.
+bool FillCardKind9(PlayerBoardHolder& holder, const MatchMemberCardRecord& record, int32_t* shared_value);
+bool FillCardKind11(PlayerBoardHolder& holder, const MatchMemberCardRecord& record, int32_t* shared_value);
+// The two partial fills: the icon pair and value 2 (value 3 then
+// 2147483647), or the icon pair and values 1 to 3.
+void FillCardIconsAndValue2(PlayerBoardHolder& holder, const MatchMemberCardRecord& record);
+void FillCardIconsAndValues(PlayerBoardHolder& holder, const MatchMemberCardRecord& record);
 
 // Cards of the table that the resource load prepares once and the request
 // path never touches: 4..7, 120..222, 249..274 and 277..287.

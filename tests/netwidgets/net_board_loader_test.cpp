@@ -46,7 +46,9 @@ class FakeCard final : public NetBoardCard {
   void SetPart(int32_t slot, int32_t id) override { parts[static_cast<size_t>(slot)] = id; }
   int32_t Part(int32_t slot) const override { return parts[static_cast<size_t>(slot)]; }
   void SetName(const std::string& n) override { name = n; }
-  void SetInfo(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void SetInfo(int32_t line, int32_t k, int32_t a, int32_t b, int32_t c) override {
+    info[static_cast<size_t>(line)] = {k, a, b, c};
+  }
   void SetLines(const std::string&, const std::string&) override {}
   void Draw(int32_t, int32_t, int32_t, int32_t) override { ++draws; }
   int32_t PictureWidth() const override { return owns ? 512 : 0; }
@@ -54,6 +56,7 @@ class FakeCard final : public NetBoardCard {
   int32_t kind = 0;
   std::array<int32_t, 4> parts{};
   bool cached = false;
+  std::array<std::array<int32_t, 4>, 3> info{};
   std::atomic<bool> owns{false};
   std::string name;
   int draws = 0;
@@ -332,6 +335,97 @@ TEST_F(BoardLoader, AMissingProfilePictureIsNamedAndTheSetStillLoads) {
     EXPECT_EQ(pictures.live, 38);
   }
   EXPECT_EQ(pictures.live, 0) << "the set frees what it loaded";
+}
+
+// A match member's card: the matchmaking layout (kind 9) hides the third
+// value of a rating the player keeps hidden, the room layout (kind 11)
+// has no value 1 or 3 and no such rule; a mode-2 card hands its fourth
+// value to the matching screen; neither fill asks for pictures.
+TEST_F(BoardLoader, MemberCardFillsFollowTheirLayout) {
+  MatchMemberCardRecord record;
+  for (int32_t i = 0; i < 4; ++i) record.parts[i] = 20 + i;
+  record.lines[0] = {1, {1500, 1600, 7}};
+  record.lines[1] = {3, {4, 5, 6}};
+  record.name = "Ayumi";
+  record.iconKind = 2;
+  record.iconVariant = 1;
+  record.userId = 77;
+  record.warning = 1;
+  record.value1 = 11;
+  record.value2 = 12;
+  record.value3 = 13;
+  record.value4 = 14;
+  struct Case {
+    bool room;
+    uint8_t rating_shown, mode_flag;
+    int32_t third, value1, value3, mode, shared;
+  };
+  const Case cases[] = {
+      {false, 0, 0, 0, 11, 13, 2, 14},
+      {false, 1, 0, 7, 11, 13, 2, 14},
+      {false, 0, 1, 0, 11, 13, 1, -1},
+      {true, 0, 0, 7, 0, 2147483647, 2, 14},
+      {true, 0, 1, 7, 0, 2147483647, 1, -1},
+  };
+  for (const Case& c : cases) {
+    PlayerBoardHolder holder(std::make_unique<FakeCard>(gate));
+    FakeCard& card = Fake(*holder.card);
+    record.ratingShown = c.rating_shown;
+    record.modeFlag = c.mode_flag;
+    int32_t shared = -1;
+    ASSERT_TRUE(c.room ? FillCardKind11(holder, record, &shared) : FillCardKind9(holder, record, &shared));
+    const std::string at = std::string(c.room ? "room" : "match") + " shown " + std::to_string(c.rating_shown) +
+                           " flag " + std::to_string(c.mode_flag);
+    EXPECT_EQ(card.kind, c.room ? 11 : 9) << at;
+    EXPECT_EQ(card.parts, (std::array<int32_t, 4>{20, 21, 22, 23})) << at;
+    EXPECT_EQ(card.info[0], (std::array<int32_t, 4>{1, 1500, 1600, c.third})) << at;
+    EXPECT_EQ(card.info[1], (std::array<int32_t, 4>{3, 4, 5, 6})) << at << ": only a rating line hides";
+    EXPECT_EQ(card.name, "Ayumi") << at;
+    EXPECT_EQ(holder.fields.value1, c.value1) << at;
+    EXPECT_EQ(holder.fields.value2, 12) << at;
+    EXPECT_EQ(holder.fields.value3, c.value3) << at;
+    EXPECT_EQ(holder.fields.value4, 14) << at;
+    EXPECT_EQ(holder.fields.userId, 77u) << at;
+    EXPECT_EQ(holder.fields.warning, 1) << at;
+    EXPECT_EQ(holder.fields.iconVariant, 1) << at;
+    EXPECT_EQ(holder.fields.mode, c.mode) << at;
+    EXPECT_EQ(shared, c.shared) << at;
+    EXPECT_EQ(holder.state.load(), kBoardNone) << at << ": no pictures asked for";
+  }
+}
+
+// A ready card is let go before it is filled again; a card the loader
+// holds is not touched. The partial fills take only their fields.
+TEST_F(BoardLoader, AMemberCardFillReleasesAReadyCardAndLeavesOneInFlight) {
+  PlayerBoardHolder holder(std::make_unique<FakeCard>(gate));
+  FakeCard& card = Fake(*holder.card);
+  FillUncached(card);
+  ASSERT_TRUE(PrepareHolderCard(holder, false));
+  ASSERT_TRUE(card.owns.load());
+  MatchMemberCardRecord record;
+  record.name = "Kaede";
+  ASSERT_TRUE(FillCardKind9(holder, record, nullptr));
+  EXPECT_FALSE(card.owns.load()) << "the old pictures went";
+  EXPECT_EQ(holder.state.load(), kBoardNone);
+  holder.state.store(kBoardTaken);
+  record.name = "Other";
+  EXPECT_FALSE(FillCardKind11(holder, record, nullptr));
+  EXPECT_EQ(card.name, "Kaede");
+  EXPECT_EQ(card.kind, 9);
+  holder.state.store(kBoardNone);
+  record.iconKind = 4;
+  record.value1 = 1;
+  record.value2 = 2;
+  record.value3 = 3;
+  FillCardIconsAndValue2(holder, record);
+  EXPECT_EQ(holder.fields.iconKind, 4);
+  EXPECT_EQ(holder.fields.value1, 0);
+  EXPECT_EQ(holder.fields.value2, 2);
+  EXPECT_EQ(holder.fields.value3, 2147483647);
+  FillCardIconsAndValues(holder, record);
+  EXPECT_EQ(holder.fields.value1, 1);
+  EXPECT_EQ(holder.fields.value3, 3);
+  EXPECT_EQ(card.name, "Kaede") << "the card itself is left alone";
 }
 
 }  // namespace
