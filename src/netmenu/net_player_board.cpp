@@ -71,6 +71,12 @@ int32_t PbCap(int32_t v, int32_t hi) { return std::clamp(v, 0, hi); }
 
 bool PbPushed(const BoardButtons& b, int32_t i) { return i >= 0 && i < kBoardButtons && b.pushed[i]; }
 
+// A held scroll sounds on the frames its direction repeats, not on every
+// frame it moves.
+bool PbScrollRepeat(const scene::MenuInput& input) {
+  return input.all.entered != 0 && input.all.entered == input.all.direction;
+}
+
 // Ties keep the order the characters are listed in.
 template <typename Row, typename Key>
 void PbSortMostFirst(std::vector<Row>* rows, Key key) {
@@ -497,18 +503,33 @@ void PlayerBoardScreen::PageInput(const scene::MenuInput& input, const BoardButt
 void PlayerBoardScreen::ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible) {
   const int32_t most = std::max(0, rows * kListPitch - visible);
   int32_t& s = list_scroll_[page_];
+  const int32_t before = s;
   if (input.all.direction == kPbDirDown) s = std::min(most, s + 8);
   if (input.all.direction == kPbDirUp) s = std::max(0, s - 8);
   s = std::clamp(s, 0, most);
+  if (s != before && PbScrollRepeat(input)) parts_.sounds.PlayNormal(kPbSeCursor);
 }
 
 void PlayerBoardScreen::ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons) {
   const int32_t before = info_scroll_;
   if (input.all.direction == kPbDirDown) info_scroll_ = std::max(kInfoBottom, info_scroll_ - 8);
   if (input.all.direction == kPbDirUp) info_scroll_ = std::min(kInfoTop, info_scroll_ + 8);
-  if (PbPushed(buttons, kPrevButton)) info_scroll_ = kInfoTop;
-  if (PbPushed(buttons, kInfoEndButton)) info_scroll_ = kInfoBottom;
-  if (info_scroll_ != before) parts_.sounds.PlayNormal(kPbSeCursor);
+  const bool due = info_scroll_ != before && PbScrollRepeat(input);
+  // The jumps: to the top, else (the top button not pushed) to the end;
+  // each sounds only when it moved. Pushed where it already is, a jump
+  // does nothing.
+  if (PbPushed(buttons, kPrevButton)) {
+    if (info_scroll_ < kInfoTop) {
+      info_scroll_ = kInfoTop;
+      parts_.sounds.PlayNormal(kPbSeCursor);
+      return;
+    }
+  } else if (PbPushed(buttons, kInfoEndButton) && info_scroll_ > kInfoBottom) {
+    info_scroll_ = kInfoBottom;
+    parts_.sounds.PlayNormal(kPbSeCursor);
+    return;
+  }
+  if (due) parts_.sounds.PlayNormal(kPbSeCursor);
 }
 
 std::string PlayerBoardScreen::SortCaption() const {

@@ -476,5 +476,41 @@ TEST(PlayerBoardScreen, TheInformationPageScrollStopsAtItsEnds) {
   EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoTop);
 }
 
+// A held scroll moves every frame but sounds only on the frames its
+// direction repeats; of the two jumps pushed together the top one wins.
+TEST(PlayerBoardScreen, AHeldScrollSoundsOnItsRepeatsAndTheTopJumpWins) {
+  Board b;
+  b.slot.record.status = PlayerBoardRecord::kReady;
+  for (int32_t c = 0; c < kBoardCharaTotals; ++c) Played(&b.slot.record, c, 0, 1, 1);
+  b.OpenShown(PlayerBoardScreen::kOwnBoard);
+  b.Enter(6);
+  ASSERT_EQ(b.screen.page(), 1);
+  ASSERT_GT(b.screen.chara_rows().size(), 20u);
+  scene::MenuInput held;
+  held.all.direction = 2;
+  scene::MenuInput repeat = held;
+  repeat.all.entered = 2;
+  for (int32_t page : {1, 5}) {
+    if (page == 5)
+      for (int i = 0; i < 4; ++i) b.Enter(6);
+    ASSERT_EQ(b.screen.page(), page);
+    b.sounds.played.clear();
+    for (int i = 0; i < 3; ++i) b.Step(held);
+    EXPECT_TRUE(b.sounds.played.empty()) << "page " << page << ": held, not repeating";
+    b.Step(repeat);
+    EXPECT_EQ(b.sounds.played, (std::vector<int32_t>{150})) << "page " << page;
+  }
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoTop - 32);
+  BoardButtons both;
+  for (int32_t button : {PlayerBoardScreen::kPrevButton, PlayerBoardScreen::kInfoEndButton})
+    both.pushed[button] = both.held[button] = true;
+  b.sounds.played.clear();
+  b.Step(b.none, both);
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoTop);
+  EXPECT_EQ(b.sounds.played, (std::vector<int32_t>{150}));
+  b.Step(b.none, both);
+  EXPECT_EQ(b.screen.info_scroll(), PlayerBoardScreen::kInfoTop) << "at the top the end jump is not taken either";
+}
+
 }  // namespace player_board_test
 }  // namespace netmenu
