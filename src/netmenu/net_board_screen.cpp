@@ -214,6 +214,7 @@ void BoardMenuScreens::BuildParts() {
   const bool replay = board_.group() == 1;
   cursor_anims_.Build(replay ? netwidgets::SlidingCursorKind::kReplay : netwidgets::SlidingCursorKind::kSort,
                       &set.Data());
+  layout_.header().Build(&set.Data());
   // The replay cursor's row marks are not the board's.
   for (int32_t i = 0; i < netwidgets::kReplayRowMarks; ++i) {
     char name[16];
@@ -232,6 +233,7 @@ void BoardMenuScreens::BuildParts() {
 
 void BoardMenuScreens::ReleaseParts() {
   cursor_anims_.Release();
+  layout_.header().Release();
   if (windows_built_) windows_.Finalize();
   windows_built_ = false;
 }
@@ -473,6 +475,7 @@ void BoardMenuScreens::DrawBoard() const {
                   ScaleAlpha(i == kind ? kBoardDotOn : kBoardDotOff, dots), 103);
     }
   }
+  layout_.header().Draw();
   DrawParts(shown_kind);
   // The title strip and the column titles.
   if (layout_.title_strip().Drawn())

@@ -598,7 +598,8 @@ TEST(NetBoardLayout, PartsFadeInTheCursorWaitsToSlideAndTheFrameClosesWhenAllAre
       ++frames;
     }
     EXPECT_EQ(layout.state(), BoardLayoutParts::kClosed);
-    EXPECT_EQ(frames, BoardLayoutParts::kFadeFrames + 1) << mode;
+    // The parts are out after 8 frames; the header's band takes longer.
+    EXPECT_EQ(frames, std::max(BoardLayoutParts::kFadeFrames + 1, BoardHeaderAnims::kCloseFrames)) << mode;
     EXPECT_EQ(layout.cursor().state, BoardLayoutParts::kClosed);
     EXPECT_EQ(layout.index_window().Alpha(), 0);
   }
@@ -621,6 +622,59 @@ TEST(NetBoardLayout, ACloseWhileOpeningWaitsForThePartsToBeShown) {
   EXPECT_EQ(layout.state(), BoardLayoutParts::kClosed);
   EXPECT_EQ(most, 255) << "the fade-in ran out before the close";
   EXPECT_EQ(frames, 5 + 1 + BoardLayoutParts::kFadeFrames);
+}
+
+// The header opens with a board (19 the ranking, 25 the replay board),
+// shows once its opening has played and is not restarted by a board of
+// its kind opening while it shows; the frame stays closing until the
+// header's band has gone. Built from the menu's part data it plays its
+// band and sweep, and hides them once closed.
+TEST(NetBoardLayout, TheHeaderOpensWithTheBoardAndTheFrameWaitsForItToClose) {
+  BoardLayoutParts layout;
+  layout.Open(0, 0);
+  EXPECT_EQ(layout.header().state(), BoardHeaderAnims::kRankingOpening);
+  EXPECT_TRUE(layout.header().Animating());
+  for (int i = 0; i < BoardHeaderAnims::kOpenFrames; ++i) layout.Update();
+  EXPECT_EQ(layout.header().state(), BoardHeaderAnims::kRankingOpening + 1);
+  EXPECT_FALSE(layout.header().Animating());
+  layout.Open(0, 3);
+  EXPECT_EQ(layout.header().state(), BoardHeaderAnims::kRankingOpening + 1) << "already shown: not restarted";
+  layout.Open(1, 0);
+  EXPECT_EQ(layout.header().state(), BoardHeaderAnims::kReplayOpening);
+  for (int i = 0; i < 20; ++i) layout.Update();
+  ASSERT_EQ(layout.state(), BoardLayoutParts::kShown);
+  layout.BeginClose();
+  EXPECT_EQ(layout.header().state(), BoardHeaderAnims::kReplayOpening + 2);
+  int32_t frames = 0;
+  while (layout.state() == BoardLayoutParts::kClosing && frames < 40) {
+    layout.Update();
+    ++frames;
+    if (frames < BoardHeaderAnims::kCloseFrames) {
+      EXPECT_EQ(layout.state(), BoardLayoutParts::kClosing) << "the header still closes at " << frames;
+    }
+  }
+  EXPECT_EQ(frames, BoardHeaderAnims::kCloseFrames);
+  EXPECT_EQ(layout.header().state(), 0);
+
+  core::SetDataRoot(GAME_DATA_ROOT);
+  scene::CPaniData parts;
+  ASSERT_TRUE(parts.Load("grpdat/Network/new/network00.pat"));
+  BoardLayoutParts drawn;
+  drawn.header().Build(&parts);
+  ASSERT_TRUE(drawn.header().Loaded());
+  EXPECT_FALSE(drawn.header().BandVisible());
+  drawn.Open(0, 0);
+  EXPECT_TRUE(drawn.header().BandVisible());
+  EXPECT_TRUE(drawn.header().SweepVisible());
+  for (int i = 0; i < 20; ++i) drawn.Update();
+  drawn.header().Draw();
+  EXPECT_TRUE(drawn.header().BandVisible()) << "the band stays while the board shows";
+  EXPECT_FALSE(drawn.header().SweepVisible()) << "the sweep plays once";
+  drawn.BeginClose();
+  for (int i = 0; i < 40 && drawn.state() != BoardLayoutParts::kClosed; ++i) drawn.Update();
+  EXPECT_EQ(drawn.state(), BoardLayoutParts::kClosed);
+  EXPECT_FALSE(drawn.header().BandVisible());
+  drawn.header().Release();
 }
 
 }  // namespace ranking_board_test

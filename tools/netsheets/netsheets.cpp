@@ -273,6 +273,10 @@ gfx::CPatData* MakeWindowPatterns() {
   frame(0, 0, 420, 96);
   frame(0, 96, 420, 56);
   frame(0, 152, 512, 100);
+  // The boards' header band, under the marks and clear of every other
+  // part (a filtered part reads its neighbours' edge): white, fading
+  // downwards.
+  for (int32_t r = 0; r < 4; ++r) Fill(page, 440, 140 + r, 64, 1, static_cast<uint32_t>(0xFF - 0x38 * r) << 24 | 0xFFFFFFu);
   // The list cursors' bar: a soft gold band with bright edges, 16 x 32.
   Fill(page, 492, 0, 16, 32, 0x60FFE080);
   Fill(page, 492, 0, 16, 2, 0xFFFFE080);
@@ -295,6 +299,7 @@ gfx::CPatData* MakeWindowPatterns() {
   const int32_t two = file.Part("matchwin2", 0, 0, 420, 96);
   const int32_t one = file.Part("matchwin1", 0, 96, 420, 56);
   const int32_t box = file.Part("info3", 0, 152, 512, 100);
+  const int32_t header = file.Part("header_band", 440, 140, 64, 4);
   // Offsets of each part's centre from where its animation is drawn.
   patbuild::PatBuilder::Place p2{two};
   p2.x = 210;
@@ -418,6 +423,31 @@ gfx::CPatData* MakeWindowPatterns() {
     sort.sx = 300.0f / 420.0f;
     sort.sy = 36.0f / 56.0f;
     file.Pattern("ranking_sort_win000", {sort});
+  }
+  // The boards' header, placed from the screen's centre: a band across
+  // the top (8..64) that grows open from the middle over cells 0..7 and
+  // is whole on cell 8, and a light sweeping over it left to right.
+  for (int32_t c = 0; c < 9; ++c) {
+    patbuild::PatBuilder::Place band{header};
+    band.y = -324;
+    band.sx = 1280.0f * static_cast<float>(c + 1) / 9.0f / 64.0f;
+    band.sy = 56.0f / 4.0f;
+    band.colour = 0x90FFFFFFu;
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "network_header_bg%03d", static_cast<int>(c));
+    file.Pattern(cell, {band});
+  }
+  for (int32_t c = 0; c < 12; ++c) {
+    patbuild::PatBuilder::Place sweep{header};
+    sweep.x = -580 + 1160 * c / 11;
+    sweep.y = -324;
+    sweep.sx = 120.0f / 64.0f;
+    sweep.sy = 56.0f / 4.0f;
+    sweep.colour = 0xA0FFFFFFu;
+    sweep.blend = 1;
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "network_header_open%03d", static_cast<int>(c));
+    file.Pattern(cell, {sweep});
   }
   cursor("rank_cursor_na_%03d", 0, 1, 640, 64, 320, false);
   cursor("rank_cursor_ac_%03d", 0, 4, 640, 64, 320, true);
