@@ -357,6 +357,9 @@ int RunGameFrame() {
       FollowBattleAfterDispatch();
       // The menus' room's pop-up menu over the scenes of its battle.
       StepRoomMenuOverScenes();
+      // A watcher's overlay over the room's battle: its switches read the
+      // pads once a game frame, however many battle frames it ran.
+      ShellMenuBattle().StepWatchOverlay();
       // What the battle's rounds and decided match leave for the records.
       match::RecordBattleResults();
       match::FollowVersusPlayTime(g_SceneControl.scene_no == scene::scene_no::kBattle);

@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/battle_state_blocks.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
+#include "audio/se_manager.h"
 #include "battle/base/state_checksum.h"
 #include "battle/data/stage_list.h"
 #include "battle/fighter_slots.h"
 #include "battle/net_battle.h"
+#include "battle_view/mode_overlays.h"
 #include "core/battle_setting.h"
+#include "core/game_file.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "netmenu/net_battle_room.h"
@@ -27,6 +31,7 @@
 #include "select/fighter_load.h"
 #include "select/select_helpers.h"
 #include "storefront/storefront.h"
+#include "training/training_mode.h"
 
 namespace app {
 
@@ -53,7 +58,52 @@ int64_t MenuBattleMs() {
       .count();
 }
 
+constexpr const char* kKeyTablePath = "grpdat/Network/csv/key.csv";
+
 }  // namespace
+
+MenuOnlineBattle::MenuOnlineBattle()
+    : watch_([](int32_t se) { audio::SoundEffectManager().Play("normal_se", se, nullptr); },
+             [this](int32_t row) { return WatchGuideText(row); }) {}
+
+std::string MenuOnlineBattle::WatchGuideText(int32_t row) {
+  if (!key_table_read_) {
+    key_table_read_ = true;
+    // The game-file layer names a table it cannot read; the line is then
+    // not drawn.
+    std::vector<uint8_t> image;
+    if (core::ReadGameFileWhole(kKeyTablePath, &image) && image.size() <= UINT32_MAX) {
+      key_table_.Parse(reinterpret_cast<const char*>(image.data()), static_cast<uint32_t>(image.size()));
+    }
+  }
+  const char* text = row >= 0 ? key_table_.GetCell(0, static_cast<uint32_t>(row)) : nullptr;
+  return text != nullptr ? text : "";
+}
+
+void MenuOnlineBattle::ReleaseWatch() {
+  watch_.Reset();
+  if (watch_sheet_ != nullptr) gfx::DeleteDxTexture(watch_sheet_);
+  watch_sheet_ = nullptr;
+}
+
+void MenuOnlineBattle::StepWatchOverlay() {
+  if (!watch_.active() || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) return;
+  input::CPadSnapshot s;
+  s.ReadAllPadsPlain();
+  netmenu::WatchOverlayPad pad;
+  // The guide names them: decide and cancel.
+  pad.input_display = s.IsDecidePushed(1);
+  pad.guide = s.IsCancelPushed(1);
+  const std::string said = watch_.Update(pad);
+  if (!said.empty()) {
+    std::printf("online battle: watching, %s\n", said.c_str());
+    std::fflush(stdout);
+  }
+  watch_.DrawGuide(watch_frames_++);
+  if (!watch_.ShowsInputDisplay()) return;
+  if (watch_sheet_ == nullptr) watch_sheet_ = gfx::LoadTextureFromFile(training::kMonitorSheetPath);
+  battle_view::InputDisplay_Draw(ShellNetInputDisplay().display(), watch_sheet_);
+}
 
 bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const uint32_t* own) {
   if (phase_ != kIdle) {
@@ -82,6 +132,8 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   peer_ = battle.opponent;
   rank_ = battle.match_sub_kind == kMenuRankMatch;
   room_ = false;
+  SetRoomBattleInputDisplay(false);
+  ReleaseWatch();
   watchers_ = 0;
   room_start_ = nullptr;
   room_over_ = nullptr;
@@ -160,12 +212,22 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   watchers_ = plan.seat == 0 ? plan.watchers : 0;
   room_start_ = plan.start;
   room_over_ = plan.over;
+  // Every machine of the room, players and watchers alike, keeps the
+  // shared input display of the battle in its images.
+  SetRoomBattleInputDisplay(true);
+  ReleaseWatch();
   SetUpBattle(plan.picks);
   std::printf("online battle: the room's battle, seat %d, %s %016" PRIx64 ", %s [%d] vs %s [%d], %d watching here\n",
               static_cast<int>(side_), side_ < 0 ? "watching" : "against", peer_, subject_.fighters[0].c_str(),
               static_cast<int>(subject_.colours[0]), subject_.fighters[1].c_str(),
               static_cast<int>(subject_.colours[1]), static_cast<int>(watchers_));
   std::fflush(stdout);
+  if (side_ < 0) {
+    watch_.Open(plan.watch_mode);
+    std::printf("online battle: watching, the input display %s\n",
+                watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered");
+    std::fflush(stdout);
+  }
   PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
   options::COptionCS::ApplySettings();
   core::g_BtlSetting.SetGameMode(1);
@@ -175,6 +237,8 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
 
 void MenuOnlineBattle::ReleaseRoom() {
   if (!room_) return;
+  SetRoomBattleInputDisplay(false);
+  ReleaseWatch();
   if (phase_ == kRoomOver) phase_ = kIdle;
   room_ = false;
   room_start_ = nullptr;
@@ -456,6 +520,9 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
   std::printf("online battle: the room's battle is over at battle frame %d, winner %s, checksum %s\n",
               static_cast<int>(final_frame_), winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none",
               battle::FormatChecksum(final_checksum_).c_str());
+  const training::CBtlInputDisp& shown = ShellNetInputDisplay().display();
+  std::printf("online battle: the input display lists %d and %d rows\n", static_cast<int>(shown.ShownRows(0)),
+              static_cast<int>(shown.ShownRows(1)));
   std::fflush(stdout);
   if (!room_over_) return;
   // The menus' room takes the result and the player back.

@@ -30,6 +30,9 @@
 #include <vector>
 
 #include "app/linked_battle.h"
+#include "core/csv_table.h"
+#include "gfx/dx_texture.h"
+#include "netmenu/net_watch_overlay.h"
 #include "online/net_session.h"
 #include "scene/scene_step.h"
 
@@ -46,6 +49,9 @@ struct RoomBattlePlan {
   uint64_t peer = 0;
   int32_t watchers = 0;
   MenuMatchPick picks[2];
+  // The room's setting of what its watchers see (online::kRoomWatchInputDisplay
+  // offers them the fighters' input display).
+  int32_t watch_mode = -1;
   std::function<bool(const battle::NetBattleStartOptions& options)> start;
   // The battle's end told to the room of the menus (whether it was played
   // out, and its winner): the battle is then let go and the scene goes
@@ -56,6 +62,9 @@ struct RoomBattlePlan {
 
 class MenuOnlineBattle {
  public:
+  MenuOnlineBattle();
+  MenuOnlineBattle(const MenuOnlineBattle&) = delete;
+  MenuOnlineBattle& operator=(const MenuOnlineBattle&) = delete;
   enum Phase : int32_t {
     kIdle = 0,
     kArmed = 1,     // made; the preparation and the battle's first frame come
@@ -92,6 +101,11 @@ class MenuOnlineBattle {
   // (--online-battle-cpu); its inputs travel as the pads' would.
   void PlayEveryBattleByCpu() { cpu_plays_ = true; }
   Phase phase() const { return phase_; }
+  // A watcher's overlay over the room's battle, once a game frame while
+  // the battle is on screen: the pad's fresh presses switch it, its guide
+  // line is drawn, and the shared input display while it shows it.
+  void StepWatchOverlay();
+  const netmenu::WatchOverlay& watch_overlay() const { return watch_; }
   // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
   // its link lost, 3 the two battles differ, 4 the preparation left.
   int32_t outcome() const { return outcome_; }
@@ -154,6 +168,15 @@ class MenuOnlineBattle {
   MenuMatchPick picks_[2];
   FoughtPlayers last_players_;
   int32_t post_match_choice_ = 0;
+  // What a watcher sees over the room's battle; the input display's icons
+  // and the key table its guide line reads, loaded when first watched.
+  void ReleaseWatch();
+  std::string WatchGuideText(int32_t row);
+  netmenu::WatchOverlay watch_;
+  gfx::DxTexHandle watch_sheet_ = nullptr;
+  core::CCsvTable key_table_;
+  bool key_table_read_ = false;
+  int32_t watch_frames_ = 0;
 };
 
 // The one the shell's exit host and frame loop share.

@@ -238,6 +238,10 @@ bool RoomRun::Host() {
     settings_.words[netmenu::kRuleWordSetLength] = options_.rules[0];
     settings_.words[netmenu::kRuleWordRotation] = options_.rules[1];
     settings_.words[netmenu::kRuleWordIdle] = options_.rules[2];
+    // What its watchers see is the create menu's first offer.
+    online::CNetLobbyInfo first;
+    netmenu::FillRuleWordsFromCreateDefaults(&first);
+    settings_.words[netmenu::kRuleWordWatch] = first.words[netmenu::kRuleWordWatch];
   } else {
     netmenu::FillRuleWordsFromCreateDefaults(&settings_);
   }
@@ -375,6 +379,8 @@ bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarte
     }
     if (plan->seat == 0) plan->watchers = static_cast<int32_t>(order.size()) - 2;
   }
+  // The owner's settings came with the admission; the owner has its own.
+  plan->watch_mode = room.room_settings().words[online::kRoomRuleWordWatch];
   plan->start = [&services, &starters](const battle::NetBattleStartOptions& options) {
     return online::LaunchRoomBattle(services.room(), &services.network().session().table(), starters, 0,
                                     [&options](battle::RollbackSessionConfig* config) {

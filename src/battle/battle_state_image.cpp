@@ -88,6 +88,9 @@ struct Block {
   // same state kept as it lies in memory (see BtlSnapshot_Save).
   void (*snap_save)(BtlStateWriter& w) = nullptr;
   void (*snap_load)(BtlStateReader& r, bool commit) = nullptr;
+  // Present only while its host block's own present() answers true (the
+  // input display a room's battle shares, in that battle's images alone).
+  bool host_asks = false;
 };
 
 // A record copied as it lies, for the snapshot's own forms: only records
@@ -1484,6 +1487,7 @@ const std::vector<Block>& Blocks() {
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
       {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
+      {{38, "network input display", true, true}, SaveHost<38>, LoadHost<38>, false, false, false, nullptr, nullptr, true},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
       {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
@@ -1502,6 +1506,10 @@ bool Present(const Block& b, const Conditions& c) {
   if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
   if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson && !c.tutorial_asks) return false;
   if (b.training_only && !c.training) return false;
+  if (b.host_asks) {
+    const BtlStateHostBlock& h = BtlState().host_blocks[static_cast<size_t>(b.info.number - 1)];
+    if (h.present == nullptr || !h.present()) return false;
+  }
   return true;
 }
 

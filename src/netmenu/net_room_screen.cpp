@@ -54,12 +54,20 @@ std::string RoomOrderText(const std::vector<uint16_t>& order) {
 
 }  // namespace
 
+namespace {
+
+// The create menu's spectators row: 0 lets members watch.
+constexpr int32_t kCreateSpectatorsRow = 4;
+
+}  // namespace
+
 RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings) {
   RoomSetRules r;
   r.length = settings.words[kRuleWordSetLength];
   r.rotation = settings.words[kRuleWordRotation];
   r.idle = settings.words[kRuleWordIdle];
   r.side_limit = settings.words[kRuleWordSideLimit];
+  r.watch = settings.words[kRuleWordWatch];
   return r;
 }
 
@@ -101,6 +109,7 @@ bool LayerRoomLink::ChooseFighter(int32_t chara, int32_t colour) {
 void LayerRoomLink::ApplySetRules(const RoomSetRules& rules) {
   room_.set_set_rules(rules.length, rules.rotation, rules.idle);
   room_.set_side_limit(rules.side_limit);
+  room_.set_watch_mode(rules.watch);
 }
 
 void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings) {
@@ -109,6 +118,7 @@ void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* s
   settings->words[kRuleWordSideLimit] = values[11];
   settings->words[kRuleWordSetLength] = set >= 0 && set <= 2 ? set + 1 : 1;
   settings->words[kRuleWordRotation] = values[13];
+  settings->words[kRuleWordWatch] = values[kCreateSpectatorsRow] == 0 ? online::kRoomWatchInputDisplay : 0;
 }
 
 void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings) {

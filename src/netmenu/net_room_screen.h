@@ -50,12 +50,14 @@ inline constexpr int32_t kRuleWordIdle = 11;
 inline constexpr int32_t kRuleWordSideLimit = 13;
 inline constexpr int32_t kRuleWordSetLength = 14;
 inline constexpr int32_t kRuleWordRotation = 15;
+inline constexpr int32_t kRuleWordWatch = online::kRoomRuleWordWatch;
 RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings);
 // The rule words as a created room's settings take them from the create
 // menu's value indexes (one a row, kCreateRows of them): the idle limit
 // from the round-time row (15), the sets in a row from row 11, the set
-// length from row 12 (0, 1, 2 give codes 1, 2, 3; anything else 1) and
-// the rotation from row 13.
+// length from row 12 (0, 1, 2 give codes 1, 2, 3; anything else 1), the
+// rotation from row 13 and the watch mode from the spectators row (4): a
+// room that lets members watch offers them the fighters' input display.
 void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings);
 // The same from each row's first choice.
 void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings);

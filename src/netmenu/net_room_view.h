@@ -52,6 +52,9 @@ struct RoomSetRules {
   int32_t rotation = 0;
   int32_t idle = 0;
   int32_t side_limit = 0;
+  // What the room's watchers see (online::kRoomWatchInputDisplay: the
+  // fighters' input display is offered).
+  int32_t watch = -1;
   bool operator==(const RoomSetRules&) const = default;
 };
 

@@ -878,6 +878,10 @@ void RoomLayer::set_side_limit(int32_t sets) {
   std::lock_guard<std::mutex> lock(mutex_);
   side_limit_ = sets;
 }
+void RoomLayer::set_watch_mode(int32_t mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_.words[kRoomRuleWordWatch] = mode;
+}
 void RoomLayer::SetAsideFlags(int32_t s, bool aside, bool queued, bool leaving) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (s < 0 || s >= kRoomSlots) return;
@@ -1518,6 +1522,18 @@ void RoomLayer::InfoPass() {
 
 // ---------------------------------------------------------------- owner duties
 
+RoomSettingsMessage RoomLayer::OwnSettingsMessage() {
+  if (providers_.room_settings) return providers_.room_settings();
+  RoomSettingsMessage out;
+  uint8_t packet[kRoomSettingsPacketMax];
+  const size_t n = RoomSettings_WritePacket(settings_, kRoomPacketSettings, static_cast<uint16_t>(flow_.settings_serial),
+                                            packet, sizeof packet);
+  if (n == 0 || n > sizeof out.bytes) return out;
+  std::memcpy(out.bytes, packet, n);
+  out.length = static_cast<uint32_t>(n);
+  return out;
+}
+
 void RoomLayer::AdmitMembers() {
   RoomSlotState& own = slots_[local_];
   if (own.step == 3 && !own.admitted && !own.aside && !own.queued && !own.leaving) own.admitted = 1;
@@ -1529,7 +1545,7 @@ void RoomLayer::AdmitMembers() {
     if (s == local_ || !Linked(s) || st.step != 3 || st.admitted || st.aside || st.queued || st.leaving) continue;
     st.admitted = 1;
     SendFields(static_cast<uint16_t>(s), kRoomAdmit, {});
-    RoomSettingsMessage settings = providers_.room_settings ? providers_.room_settings() : RoomSettingsMessage();
+    RoomSettingsMessage settings = OwnSettingsMessage();
     settings.word = 1;
     uint8_t buf[kRoomMessageMax];
     const size_t n = EncodeRoomSettings(settings, buf, sizeof buf);

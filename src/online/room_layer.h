@@ -72,6 +72,10 @@ enum RoomPhase : int32_t {
 };
 
 // Room error codes.
+// The room settings' rule word of what the room's watchers see, and its
+// value that offers them the fighters' input display.
+inline constexpr int32_t kRoomRuleWordWatch = 7;
+inline constexpr int32_t kRoomWatchInputDisplay = 3;
 inline constexpr int32_t kRoomErrorPhase = -983;
 inline constexpr int32_t kRoomErrorConflict = -985;
 inline constexpr int32_t kRoomErrorUnanswered = -987;
@@ -359,6 +363,10 @@ class RoomLayer : public NetRoomLayer {
   void set_rotation_pending(bool on);
   // Sets in a row a member may play (0 no limit).
   void set_side_limit(int32_t sets);
+  // The owner's room setting of what its watchers see (rule word 7 of the
+  // room settings, kRoomWatchInputDisplay offers the fighters' input
+  // display): kept in the settings it sends the members it admits.
+  void set_watch_mode(int32_t mode);
   // The aside, queued and leaving flags of a slot (the leave step and the
   // battle flow set them).
   void SetAsideFlags(int32_t s, bool aside, bool queued, bool leaving);
@@ -523,6 +531,9 @@ class RoomLayer : public NetRoomLayer {
   void SendProfile(uint16_t requested);
   void InfoPass();
   void AdmitMembers();
+  // The room settings the owner sends: its providers', else its own copy
+  // (the rules it set, the room's watch mode among them). Under the mutex.
+  RoomSettingsMessage OwnSettingsMessage();
   void RecordNewMembers();
   void AppendToOrder(uint16_t s);
   void RemoveFromOrder(uint16_t s);

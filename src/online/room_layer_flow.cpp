@@ -835,7 +835,7 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
       return;
     case kRoomSettingsRequest: {
       if (!IsOwner()) return;
-      RoomSettingsMessage out = providers_.room_settings ? providers_.room_settings() : RoomSettingsMessage();
+      RoomSettingsMessage out = OwnSettingsMessage();
       out.word = 0;
       // The version is the owner's: what the asker compares its copy with.
       out.version = flow_.settings_serial;

@@ -32,6 +32,12 @@ class CNetworkInputDisplay {
   // Both rings emptied, the display on, side 0 listing the first fighter
   // and side 1 the second (either may be null: that side lists nothing).
   void Setup(battle::PLAYER_DATA* first, battle::PLAYER_DATA* second);
+  // The sides list these fighters from now on, their rows kept (a tag
+  // partner who comes in is listed on its side's rows).
+  void Follow(battle::PLAYER_DATA* first, battle::PLAYER_DATA* second) {
+    disp_.SetChara(0, first);
+    disp_.SetChara(1, second);
+  }
   // One battle frame of both sides.
   void Update() { disp_.Update(); }
   // Whether it is shown (1) or not (0).

@@ -75,6 +75,9 @@ struct FakeHostState {
   int32_t tutorial[2] = {};
   int32_t training[3] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
+  int32_t shared_display[3] = {};
+  // A room's battle: its network images carry the shared input display.
+  bool room_battle = false;
 };
 FakeHostState g_host;
 
@@ -155,11 +158,17 @@ void InstallFakeHostBlocks() {
                                        return 40;
                                      },
                                      [](const uint8_t*, size_t a) { return a < 40 ? 0 : 40; }}));
+  BtlStateHostBlock shared;
+  shared.save = [](uint8_t* o, size_t r) { return SaveWords(g_host.shared_display, o, r); };
+  shared.load = [](const uint8_t* i, size_t a) { return LoadWords(g_host.shared_display, i, a); };
+  shared.check = CheckWords<3>;
+  shared.present = [] { return g_host.room_battle; };
+  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, shared));
 }
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockCpuControllers,
+                    kBtlBlockInputDisplay, kBtlBlockCpuControllers, kBtlBlockNetInputDisplay,
                     kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
   }
@@ -306,6 +315,7 @@ struct StateBlock {
   bool network = false;
   bool training_slot = false;
   bool tutorial_slot = false;
+  bool room_battle = false;
 };
 
 std::string FighterBytes(const PLAYER_DATA& f) {
@@ -585,6 +595,8 @@ std::vector<StateBlock> StatefulBlocks() {
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, false, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
+      {"network input display", [] { g_host.shared_display[1] = 6; }, [] { return Raw(g_host.shared_display); },
+       true, false, false, true},
       {"bound capture", [] { BtlState().BoundCapture[1].push = -7; }, [] { return Raw(BtlState().BoundCapture); }},
       {"training recorder",
        [] {
@@ -663,6 +675,7 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
     SetUpBattle();
     BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
     BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
+    g_host.room_battle = block.room_battle;
     const Bytes image = SaveImage(block.network);
     const std::string before = block.observe();
     block.mutate();
@@ -699,6 +712,27 @@ TEST_F(BattleStateImageTest, AnUpdateEntryAloneInItsRunComesBackAtEveryPlace) {
   }
 }
 
+// The shared input display rides only in the network images of a room's
+// battle: another battle's images, and a plain image of the room's, are
+// as they were without it.
+TEST_F(BattleStateImageTest, OnlyARoomsBattleCarriesTheSharedInputDisplay) {
+  g_host.room_battle = true;
+  const Bytes room = SaveImage(true);
+  const Bytes room_plain = SaveImage(false);
+  g_host.room_battle = false;
+  const Bytes other = SaveImage(true);
+  EXPECT_EQ(room.size(), other.size() + 12);
+  EXPECT_EQ(SaveImage(false), room_plain);
+  // Its rows come back with the room's image.
+  g_host.shared_display[0] = 41;
+  g_host.room_battle = true;
+  const Bytes marked = SaveImage(true);
+  g_host.shared_display[0] = 0;
+  ASSERT_TRUE(BtlState_Load(true, marked.data(), marked.size()));
+  EXPECT_EQ(g_host.shared_display[0], 41);
+  g_host.room_battle = false;
+}
+
 TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
   for (bool network : {false, true}) {
     const Bytes first = SaveImage(network);
@@ -726,6 +760,7 @@ TEST_F(BattleStateImageTest, SnapshotLoadRestoresEveryBlockOfBattleState) {
     SetUpBattle();
     BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
     BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
+    g_host.room_battle = block.room_battle;
     const Bytes image = SaveImage(block.network);
     const Bytes snapshot = SaveSnapshot(block.network);
     const std::string before = block.observe();

@@ -98,16 +98,17 @@ struct Log {
 
 TEST(RoomScreenRules, TheCreateMenusRowsGiveTheRoomsSetRules) {
   struct Case {
-    int32_t set_row, order_row, idle_row, in_a_row;
+    int32_t set_row, order_row, idle_row, in_a_row, spectators_row;
     RoomSetRules want;
   };
   // The set-length row's three values are codes 1 to 3; a value outside
-  // them is the first code.
+  // them is the first code. A room that lets members watch offers them
+  // the fighters' input display; one that does not offers nothing.
   const Case cases[] = {
-      {0, 0, 0, 0, {1, 0, 0, 0}},
-      {2, 3, 8, 10, {3, 3, 8, 10}},
-      {1, 2, 4, 0, {2, 2, 4, 0}},
-      {7, 1, 1, 1, {1, 1, 1, 1}},
+      {0, 0, 0, 0, 0, {1, 0, 0, 0, online::kRoomWatchInputDisplay}},
+      {2, 3, 8, 10, 1, {3, 3, 8, 10, 0}},
+      {1, 2, 4, 0, 0, {2, 2, 4, 0, online::kRoomWatchInputDisplay}},
+      {7, 1, 1, 1, 1, {1, 1, 1, 1, 0}},
   };
   for (const Case& c : cases) {
     int32_t values[kCreateRows] = {};
@@ -115,6 +116,7 @@ TEST(RoomScreenRules, TheCreateMenusRowsGiveTheRoomsSetRules) {
     values[13] = c.order_row;
     values[15] = c.idle_row;
     values[11] = c.in_a_row;
+    values[4] = c.spectators_row;
     online::CNetLobbyInfo settings;
     FillRuleWordsFromCreateMenu(values, &settings);
     EXPECT_EQ(SetRulesOf(settings), c.want) << c.set_row << " " << c.order_row;
@@ -127,6 +129,7 @@ TEST(RoomScreenRules, TheCreateMenusRowsGiveTheRoomsSetRules) {
   first.rotation = CreateRowSpec(13).default_index;
   first.idle = CreateRowSpec(15).default_index;
   first.side_limit = CreateRowSpec(11).default_index;
+  first.watch = CreateRowSpec(4).default_index == 0 ? online::kRoomWatchInputDisplay : 0;
   EXPECT_EQ(SetRulesOf(settings), first);
 }
 

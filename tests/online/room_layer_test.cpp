@@ -240,6 +240,27 @@ TEST(RoomLayer, AnOwnerAndTwoGuestsReachTheIdleRoomInSlotsZeroToTwoWithEqualOrde
   EXPECT_EQ(room.owner().cloud_writes, (std::vector<uint64_t>{kGuest1, kGuest2}));
 }
 
+// What the owner set of its watchers' view goes with the room's settings
+// to every guest it admits; a room that set nothing offers nothing.
+TEST(RoomLayer, TheOwnersWatchModeReachesEveryGuestItAdmits) {
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    Room room;
+    ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+    if (set) room.owner().room->set_watch_mode(kRoomWatchInputDisplay);
+    ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 3));
+    room.Frames(20);
+    ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 3));
+    room.Frames(30);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(room.machines[i]->room->phase(), kRoomPhaseIdle) << i;
+      EXPECT_EQ(room.machines[i]->room->room_settings().words[kRoomRuleWordWatch] == kRoomWatchInputDisplay, set)
+          << i;
+    }
+    EXPECT_EQ(room.guest2().room->counters().malformed, 0);
+  }
+}
+
 TEST(RoomLayer, AnAnnouncementTheOwnersQueueRefusedGoesOutOnceItsLinkIsUp) {
   Room room;
   // The guest's session has the owner as a member whose peer link is not

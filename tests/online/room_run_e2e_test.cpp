@@ -17,6 +17,8 @@
 // the seats alike: the watcher takes the loser's seat for the second
 // battle against the winner, and the loser, now at the back of the line,
 // watches it.
+// The watcher of each battle sees the room's shared input display over it
+// and switches it off and on with its presses; the fighters see no overlay.
 // Each game runs --no-draw; the guests leave after the last battle, the
 // owner once they have gone.
 #include <gtest/gtest.h>
@@ -192,6 +194,29 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
       const auto begin = std::sregex_iterator(texts[i].begin(), texts[i].end(), back);
       EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << i << "\n" << texts[i];
     }
+    // The watcher of each battle sees the room's shared input display over
+    // it (the room offers it: its spectators row lets members watch), and
+    // its decide presses switch it off and on again; the fighters see no
+    // overlay. The display listed both fighters' inputs, and it rode in
+    // every machine's images alike (the checksums above agree).
+    const std::regex rows("online battle: the input display lists ([0-9]+) and ([0-9]+) rows\n");
+    for (int i = 0; i < 3; ++i) {
+      const int watched = (SeatIn(texts[i], 1) == -1 ? 1 : 0) + (SeatIn(texts[i], 2) == -1 ? 1 : 0);
+      EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display shown\n"), static_cast<size_t>(watched))
+          << i << "\n" << texts[i];
+      EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display is off\n") > 0, watched > 0)
+          << i << "\n" << texts[i];
+      EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display is on\n") > 0, watched > 0)
+          << i << "\n" << texts[i];
+      int listed = 0;
+      for (auto it = std::sregex_iterator(texts[i].begin(), texts[i].end(), rows); it != std::sregex_iterator(); ++it) {
+        ++listed;
+        EXPECT_GT(std::stoi((*it)[1].str()), 0) << i << "\n" << texts[i];
+        EXPECT_GT(std::stoi((*it)[2].str()), 0) << i << "\n" << texts[i];
+      }
+      EXPECT_EQ(listed, 2) << i << "\n" << texts[i];
+    }
+    EXPECT_EQ(CountOf(texts[winner], "online battle: watching"), 0u) << texts[winner];
     // Two sets of one battle each, counted alike on all three.
     const std::string sets = SetLines(texts[0]);
     for (int i = 1; i < 3; ++i) EXPECT_EQ(SetLines(texts[i]), sets) << i << "\n" << texts[i];
