@@ -10,6 +10,7 @@
 #include "online/network_services.h"
 #include "online/platform_services.h"
 #include "save/replay_players.h"
+#include "scene/scene_control.h"
 #include "storefront/storefront.h"
 
 namespace app {
@@ -48,6 +49,7 @@ void ShellConnect::Start() {
   ShellNetworkServices().dialog().Close();
   dialog_.Reset();
   said_state_ = CNetworkConnectDialog::kIdle;
+  stepped_scene_ = -1;
   dialog_.Start();
 }
 
@@ -81,6 +83,13 @@ void ShellConnect::Draw() {
 void ShellConnect::StepInScene() {
   const int32_t state = dialog_.state();
   if (state == CNetworkConnectDialog::kIdle || state == CNetworkConnectDialog::kFinished) return;
+  // Said once a scene: where the dialog went on watching.
+  const int32_t scene_now = scene::g_SceneControl.scene_no;
+  if (scene_now != stepped_scene_) {
+    stepped_scene_ = scene_now;
+    std::printf("connect dialog: stepped over scene %d, %s\n", static_cast<int>(scene_now), StateWord(state));
+    std::fflush(stdout);
+  }
   Step();
   Draw();
 }

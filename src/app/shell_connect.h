@@ -60,6 +60,8 @@ class ShellConnect final : public netmenu::ConnectDialogLink {
   netmenu::CNetworkConnectDialog dialog_;
   bool was_logged_on_ = false;
   int32_t said_state_ = netmenu::CNetworkConnectDialog::kIdle;
+  // The scene the dialog was last stepped over outside the battle.
+  int32_t stepped_scene_ = -1;
 };
 
 // The one the replay menu and the battle share.

@@ -313,6 +313,12 @@ TEST(ReplayRun, AnOnlineMatchsReplayAsksToGoOnlineSignsInAndPlays) {
     ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << run.out << run.err;
   }
   EXPECT_EQ(run.out.find("connect dialog: an error is shown"), std::string::npos) << run.out;
+  // The playback's VS screen stepped the dialog while it was up, between
+  // the sign-in and the battle; no other scene outside the battle did.
+  const size_t online = run.out.find("connect dialog: online\n");
+  const size_t over_vs = run.out.find("connect dialog: stepped over scene 15, ", online);
+  EXPECT_NE(over_vs, std::string::npos) << run.out;
+  EXPECT_EQ(CountOf(run.out, "connect dialog: stepped over scene "), 1u) << run.out;
   // The title, the main menu, the replay menu, the playback's VS screen and
   // its battle.
   const std::vector<int> path = ScenePath(ReplayRunRead(dir + "/scenes.txt"));
