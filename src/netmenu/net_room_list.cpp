@@ -160,6 +160,25 @@ void RoomListPage::Open(std::vector<RoomListEntry> rooms) {
   if (empty_notice_) dialog_.Open(kMsgNoRoom, RoomListProcess::kDialogLayer, 0);
 }
 
+bool RoomListPage::Refresh(std::vector<RoomListEntry> rooms) {
+  if (!shown_ || empty_notice_) return false;
+  if (static_cast<int32_t>(rooms.size()) > online::kRoomListRooms) rooms.resize(online::kRoomListRooms);
+  bool changed = rooms.size() != rooms_.size();
+  for (size_t i = 0; !changed && i < rooms.size(); ++i)
+    changed = rooms[i].index != rooms_[i].index || rooms[i].unavailable != rooms_[i].unavailable;
+  const int32_t at = Highlighted() != nullptr ? Highlighted()->index : -1;
+  rooms_ = std::move(rooms);
+  const int32_t n = static_cast<int32_t>(rooms_.size());
+  int32_t cursor = n > 0 ? std::min(cursor_, n - 1) : 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (rooms_[static_cast<size_t>(i)].index == at) cursor = i;
+  }
+  cursor_ = cursor;
+  if (cursor_ < top_) top_ = cursor_;
+  if (cursor_ >= top_ + kRows) top_ = cursor_ - kRows + 1;
+  return changed;
+}
+
 const RoomListEntry* RoomListPage::Highlighted() const {
   return cursor_ >= 0 && cursor_ < static_cast<int32_t>(rooms_.size()) ? &rooms_[static_cast<size_t>(cursor_)]
                                                                         : nullptr;
@@ -602,6 +621,14 @@ void RoomListProcess::EnterRoom(bool owner) {
   OpenScreen(owner);
 }
 
+void RoomListProcess::SayRows(const char* head) const {
+  std::printf("network menu: %s %d rooms\n", head, static_cast<int>(page_.rooms().size()));
+  for (const RoomListEntry& room : page_.rooms())
+    std::printf("network menu: room \"%s\" of %s, ping %s%s\n", room.name.c_str(), room.owner.c_str(),
+                PingText(room.ping_ms).c_str(), room.unavailable ? ", not open to the player" : "");
+  std::fflush(stdout);
+}
+
 void RoomListProcess::OpenScreen(bool owner) {
   CloseScreen();
   RoomScreenLink* link = link_.ScreenLink();
@@ -816,14 +843,12 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       dialog_.Close();
       switch_.Start();
       page_.Open(link_.Rooms());
-      std::printf("network menu: the room list shows %d rooms\n", static_cast<int>(page_.rooms().size()));
-      for (const RoomListEntry& room : page_.rooms())
-        std::printf("network menu: room \"%s\" of %s, ping %s%s\n", room.name.c_str(), room.owner.c_str(),
-                    PingText(room.ping_ms).c_str(), room.unavailable ? ", not open to the player" : "");
-      std::fflush(stdout);
+      SayRows("the room list shows");
       state_ = kList;
       return true;
     case kList: {
+      // The room list goes on measuring and deciding while it is shown.
+      if (page_.Refresh(link_.Rooms())) SayRows("the room list now shows");
       const bool search = buttons_ != nullptr && buttons_->Read().pushed[RoomListPage::kSearchButton];
       switch (page_.Update(input, search)) {
         case RoomListPage::kJoin: PickRoom(); return true;

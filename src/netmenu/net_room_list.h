@@ -185,6 +185,13 @@ class RoomListPage {
                CPlayerMatchSearchResultSwitch* events = nullptr)
       : dialog_(dialog), sounds_(sounds), look_(look), events_(events) {}
   void Open(std::vector<RoomListEntry> rooms);
+  // The rows as the room list now gives them (each frame while the list
+  // is shown: a room that became showable is added, a ping measured again
+  // or a room found closed shows); the cursor stays on its room, or on
+  // the last row when that room went. Whether the rooms listed, their
+  // order or their availability changed (a ping alone does not count).
+  // Nothing while the page is closed or says it found no room.
+  bool Refresh(std::vector<RoomListEntry> rooms);
   // One frame: the result (0 while it runs); search: the search button was
   // pushed this frame.
   int32_t Update(const scene::MenuInput& input, bool search = false);
@@ -374,6 +381,8 @@ class RoomListProcess {
   void StartPendingJoin();
   void EnterRoom(bool owner);
   void OpenScreen(bool owner);
+  // The rows listed, said on stdout after the head.
+  void SayRows(const char* head) const;
   void CloseScreen();
   // The local member is ready on its seat (cancel then takes the ready
   // mark back rather than leaving).

@@ -423,6 +423,38 @@ TEST(RoomListProcess, ASearchListsTheRoomsAndTheOneDecidedIsJoined) {
   EXPECT_EQ(rig.screen.result(), 6);
 }
 
+// The list's rows follow the room list while they are shown: a room that
+// became showable later is added, a room found closed shows as such, a
+// ping measured again shows its new value; the cursor stays on its room
+// (and goes to the last row when its room is gone), and a pick after it
+// joins the room under the cursor.
+TEST(RoomListProcess, TheRowsFollowTheRoomListWhileTheyAreShown) {
+  Rig rig;
+  rig.link.rooms = {RoomListEntry{4, "first", "A", 1, 2}, RoomListEntry{7, "second", "B", 3, 9}};
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+  rig.DecideMenu(kPlayerMatchSearch);
+  rig.Until(RoomListProcess::kList);
+  rig.screen.Step(Pad(2));
+  rig.screen.Step(scene::MenuInput{});
+  ASSERT_EQ(rig.process().page().cursor(), 1);
+  // A room before the highlighted one, a new ping, the first one closed.
+  rig.link.rooms = {RoomListEntry{2, "third", "C", 1, 2, 30}, RoomListEntry{4, "first", "A", 2, 2, 0, true},
+                    RoomListEntry{7, "second", "B", 3, 9, 55}};
+  rig.screen.Step(scene::MenuInput{});
+  const std::vector<RoomListEntry>& rows = rig.process().page().rooms();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].index, 2);
+  EXPECT_TRUE(rows[1].unavailable);
+  EXPECT_EQ(rows[2].ping_ms, 55);
+  EXPECT_EQ(rig.process().page().cursor(), 2) << "the cursor stays on its room";
+  // Its room gone, the cursor goes to the last row.
+  rig.link.rooms = {RoomListEntry{2, "third", "C", 1, 2, 30}};
+  rig.screen.Step(scene::MenuInput{});
+  EXPECT_EQ(rig.process().page().cursor(), 0);
+  rig.screen.Step(Pad(0, true));
+  EXPECT_EQ(rig.process().chosen(), 2);
+}
+
 // The room picked on the list is joined only once the result screen (the
 // page) has answered that it closed for the entry: the pick goes to it
 // through the result switch, the page's rows close, and whatever else
