@@ -90,7 +90,7 @@ inline constexpr int32_t kBootTextChars = 31;
 // cell reads "".
 struct NetworkMenuTables {
   netwidgets::NetworkCsvRowFile old_key{{kOldKeyTablePath, {}, 22}};
-  netwidgets::NetworkCsvRowFile extra_menu{{kExtraMenuTablePath, {}, 14}};
+  netwidgets::NetworkCsvRowFile extra_menu{{kExtraMenuTablePath, {}, 15}};
   netwidgets::NetworkCsvRowFile kick{{kKickTablePath, {}, 6}};
   netwidgets::NetworkCsvRowFile web_api{{kWebApiTablePath, {}, 10}};
   std::string boot_text;

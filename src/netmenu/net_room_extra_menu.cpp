@@ -162,15 +162,20 @@ void RoomMemberWindow::OpenKickFor(int32_t position, const RoomScreenView& view)
   const uint16_t slot = position < static_cast<int32_t>(view.order.size()) ? view.order[static_cast<size_t>(position)]
                                                                              : uint16_t{0xffff};
   if (slot >= kRoomScreenMembers || !view.members[slot].used) return;
+  const bool hand_over = kind_ == kHandOver;
   if (slot == view.local) {
-    // Nobody takes themselves out of a room this way.
-    if (dialogs_ != nullptr) dialogs_->Open(kRoomMessageNotYourself);
+    // Nobody takes themselves out of a room this way, nor hands it to
+    // themselves.
+    if (dialogs_ != nullptr) dialogs_->Open(hand_over ? kRoomMessageOwnerAlready : kRoomMessageNotYourself);
     kick_state_ = kRefusing;
     return;
   }
   target_slot_ = slot;
   target_id_ = view.members[slot].id;
-  if (dialogs_ != nullptr) dialogs_->Ask(RoomKickQuestion(kick_before_.c_str(), view.members[slot].name, kick_after_.c_str()));
+  if (dialogs_ != nullptr) {
+    dialogs_->Ask(hand_over ? RoomKickQuestion(hand_before_.c_str(), view.members[slot].name, hand_after_.c_str())
+                            : RoomKickQuestion(kick_before_.c_str(), view.members[slot].name, kick_after_.c_str()));
+  }
   kick_state_ = kAsking;
 }
 
@@ -195,7 +200,11 @@ bool RoomMemberWindow::StepKick(const RoomScreenView& view) {
   const int32_t answer = dialogs_ != nullptr ? dialogs_->Tick() : 2;
   if (answer == 0) return true;
   if (dialogs_ != nullptr) dialogs_->Close();
-  if (answer == 1) {
+  if (answer == 1 && kind_ == kHandOver) {
+    // The offer goes to that member alone and only from the owner; the
+    // window stays for another.
+    if (view.local >= 0 && view.local == view.owner) link_.OfferOwnerRole(target_slot_, target_id_);
+  } else if (answer == 1) {
     kick_confirmed_ = true;
     // A compact room has no removal: the answer still closes the window.
     if (!compact_) link_.RemoveMember(target_slot_, target_id_);
@@ -223,7 +232,7 @@ void RoomMemberWindow::Update(const scene::MenuPad& pad, const RoomScreenView& v
   if (cursor_shown_ && (pad.entered == 8 || pad.entered == 2)) {
     if (MoveBy(pad.entered == 8 ? -1 : 1, count)) link_.PlaySound(kExtraSoundMove);
   }
-  if (pad.decide && kind_ == kMemberActions) {
+  if (pad.decide && (kind_ == kMemberActions || kind_ == kHandOver)) {
     link_.PlaySound(kExtraSoundDecide);
     OpenKickFor(row_, view);
     return;
@@ -248,14 +257,15 @@ int32_t RoomExtraItemAction(int32_t item) {
 int32_t RoomExtraItemTextRow(int32_t item, bool owner) {
   static constexpr int32_t kRows[kRoomExtraItems] = {0, 0, 12, 5, 6, 1, 2, 7, 8, 13, 10, 4};
   if (item == kRoomExtraItems - 1 && owner) return 3;
+  if (item == 0 && owner) return 14;
   return item >= 0 && item < kRoomExtraItems ? kRows[item] : -1;
 }
 
 std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact, uint32_t entry_flags) {
   std::array<bool, kRoomExtraItems> hidden{};
   hidden[5] = hidden[10] = true;
-  hidden[0] = !compact;
   const bool owner_actions = owner && (entry_flags & kExtraEntryFlagNoDefaults) == 0;
+  hidden[0] = !compact && !owner_actions;
   hidden[4] = hidden[6] = !owner_actions;
   // The windows this game does not have: the members' boards, the
   // training while waiting, the settings windows, music, pad and keyboard
@@ -270,6 +280,8 @@ RoomExtraMenu::RoomExtraMenu(RoomScreenLink& link, RoomExtraDialogs* dialogs, co
   if (tables_ != nullptr) {
     member_window_.set_kick_texts(NetworkMenuTables::Row(tables_->kick, kKickRowAskBefore),
                                   NetworkMenuTables::Row(tables_->kick, kKickRowAskAfter));
+    member_window_.set_hand_over_texts(NetworkMenuTables::Row(tables_->kick, kKickRowHandOverBefore),
+                                       NetworkMenuTables::Row(tables_->kick, kKickRowHandOverAfter));
   }
   hidden_ = RoomExtraHiddenItems(false, false, 0);
 }
@@ -337,7 +349,8 @@ void RoomExtraMenu::StepCursor(int32_t direction) {
 
 void RoomExtraMenu::Decide(int32_t item, const RoomScreenView& view) {
   switch (item) {
-    case 0: member_window_.Open(RoomMemberWindow::kListOnly, false); break;
+    // The owner's member list is where it hands the room over.
+    case 0: member_window_.Open(owner_ ? RoomMemberWindow::kHandOver : RoomMemberWindow::kListOnly, false); break;
     case 6: member_window_.Open(RoomMemberWindow::kMemberActions, false); break;
     case 11:
       if (dialogs_ == nullptr) return;

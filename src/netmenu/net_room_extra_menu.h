@@ -94,6 +94,8 @@ inline constexpr int32_t kRoomMessageLeaveAsGuest = 74;
 inline constexpr int32_t kRoomMessageNotYourself = 76;
 inline constexpr int32_t kRoomMessageRemoved = 44;
 inline constexpr int32_t kRoomMessageTrainingAsk = 107;
+inline constexpr int32_t kRoomMessageOwnerAlready = 163;
+inline constexpr int32_t kRoomMessageOwnerOffered = 164;
 
 // The rows of kick.csv: the removal question's two parts around the name,
 // its "no" line, an empty slot's text.
@@ -101,14 +103,18 @@ inline constexpr int32_t kKickRowAskBefore = 0;
 inline constexpr int32_t kKickRowAskAfter = 1;
 inline constexpr int32_t kKickRowCancel = 2;
 inline constexpr int32_t kKickRowEmptySlot = 3;
+inline constexpr int32_t kKickRowHandOverBefore = 4;
+inline constexpr int32_t kKickRowHandOverAfter = 5;
 // The removal question as the owner sees it.
 std::string RoomKickQuestion(const char* before, const std::string& name, const char* after);
 
 // The member window: the room's members in their queue order, one a row,
-// only shown (kind 1) or offered for removal (kind 2, the owner's).
+// only shown (kind 1), offered for removal (kind 2, the owner's) or
+// offered the owner role (kind 6, the owner's: the member asked about is
+// told of the offer, and the window stays open).
 class RoomMemberWindow {
  public:
-  enum Kind : int32_t { kNone = 0, kListOnly = 1, kMemberActions = 2 };
+  enum Kind : int32_t { kNone = 0, kListOnly = 1, kMemberActions = 2, kHandOver = 6 };
   enum Result : int32_t { kNoResult = 0, kRemoved = 1, kCancelled = 2 };
   // The visible rows: the cursor stays inside them.
   static constexpr int32_t kRows = 8;
@@ -125,6 +131,11 @@ class RoomMemberWindow {
   void set_kick_texts(const char* before, const char* after) {
     kick_before_ = before != nullptr ? before : "";
     kick_after_ = after != nullptr ? after : "";
+  }
+  // The hand-over question's words (kick.csv rows 4 and 5).
+  void set_hand_over_texts(const char* before, const char* after) {
+    hand_before_ = before != nullptr ? before : "";
+    hand_after_ = after != nullptr ? after : "";
   }
 
   bool open() const { return zoom_.state != RoomZoomWindow::kClosed; }
@@ -159,6 +170,8 @@ class RoomMemberWindow {
   uint64_t target_id_ = 0;
   std::string kick_before_;
   std::string kick_after_;
+  std::string hand_before_;
+  std::string hand_after_;
 };
 
 // The menu's items in their order on screen and the action each stands for.
@@ -181,9 +194,10 @@ int32_t RoomExtraItemAction(int32_t item);
 // The item's row of extra_menu.csv.
 int32_t RoomExtraItemTextRow(int32_t item, bool owner);
 // The items the room lists on entering: the member list only in a compact
-// room, the owner's member actions and setting change only with the
-// room's defaults allowed (entry flag 0x20 clear), no invitation and no
-// seat request; and never an item whose window this game does not have.
+// room (and the owner's, where it hands the room over), the owner's member
+// actions and setting change only with the room's defaults allowed (entry
+// flag 0x20 clear), no invitation and no seat request; and never an item
+// whose window this game does not have.
 std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact, uint32_t entry_flags);
 
 class RoomExtraMenu {

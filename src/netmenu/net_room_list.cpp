@@ -63,6 +63,8 @@ class SoundedRoomLink final : public RoomScreenLink {
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
   void PlaySound(int32_t element) override { sounds_.PlayNormal(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
+  bool OfferOwnerRole(int32_t slot, uint64_t id) override { return room_.OfferOwnerRole(slot, id); }
+  void EndOwnerOffer() override { room_.EndOwnerOffer(); }
 
  private:
   RoomScreenLink& room_;

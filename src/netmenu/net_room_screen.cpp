@@ -6,6 +6,7 @@
 
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_room_extra_menu.h"
+#include "netmenu/net_room_notices.h"
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_member_marks.h"
 #include "netwidgets/net_member_rows.h"
@@ -15,6 +16,7 @@
 #include "netwidgets/net_slot_tags.h"
 #include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_widget_set.h"
+#include "netwidgets/net_windows.h"
 
 namespace netmenu {
 namespace {
@@ -83,6 +85,7 @@ RoomScreenView LayerRoomLink::View() {
   v.seat_ready[1] = order.side_flag(1);
   v.member_event_step = room_.member_event_step();
   v.training_ask = room_.training_wait_active();
+  v.owner_offer = room_.owner_offer();
   for (int32_t s = 0; s < v.slot_count && s < kRoomScreenMembers; ++s) {
     if (room_.link_state(s) == online::kRoomMemberFree) continue;
     RoomScreenMember& m = v.members[static_cast<size_t>(s)];
@@ -166,6 +169,7 @@ struct RoomScreen::Parts {
         drawer(w.text, w.sheets, names),
         rows(w.text, w.sheets, drawer, w.textCells),
         window(w.resources),
+        message(w.text, w.resources),
         background(w.resources.Slots(), w.quads),
         marks{netwidgets::RoomMemberMark(w.resources.MemberMarks()),
               netwidgets::RoomMemberMark(w.resources.MemberMarks())} {
@@ -179,11 +183,16 @@ struct RoomScreen::Parts {
   }
   void Release() {
     window.Release();
+    message.Release();
     floor.Release();
     for (auto& p : plates) p.Release();
   }
   const char* Cell(int32_t row) const {
     const char* t = widgets.textCells.TableCell(netwidgets::kPlayerMatchTable, row);
+    return t != nullptr ? t : "";
+  }
+  const char* KeyCell(int32_t row) const {
+    const char* t = widgets.textCells.TableCell(netwidgets::kKeyTable, row);
     return t != nullptr ? t : "";
   }
 
@@ -192,6 +201,7 @@ struct RoomScreen::Parts {
   netwidgets::NetNameDrawer drawer;
   netwidgets::NetMemberRowDrawer rows;
   netwidgets::NetMemberListWindow window;
+  netwidgets::CNetworkMessageWindow message;
   netwidgets::TiledMenuBackground background;
   netwidgets::RoomFloorAnime floor;
   netwidgets::SlotNamePlate plates[2];
@@ -213,7 +223,33 @@ RoomScreen::~RoomScreen() {
 
 void RoomScreen::EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables) {
   extra_ = std::make_unique<RoomExtraMenu>(link_, &dialogs, tables);
+  owner_notice_ = std::make_unique<RoomOwnerNotice>(link_, &dialogs, parts_ ? &parts_->message : nullptr);
   dialogs_ = &dialogs;
+}
+
+bool RoomScreen::StepOwnerNotice(const scene::MenuInput& input, bool menu_pushed) {
+  if (!owner_notice_) return false;
+  if (!owner_notice_->running()) {
+    if (view_.owner_offer < 0) return false;
+    owner_notice_->Start(view_.owner_offer, parts_ ? parts_->Cell(kOwnerNoticeTextRow) : nullptr,
+                         parts_ ? parts_->KeyCell(kOwnerNoticeKeyRow) : nullptr);
+    Say("the owner offers its role");
+  }
+  // The notice waits while the room's windows hold the pad.
+  const bool allowed = !(extra_ && extra_->shown()) && !training_open_ && !view_.training_ask;
+  const bool answered = owner_notice_->answered();
+  const bool running = owner_notice_->Update(input.all, menu_pushed, allowed);
+  if (!answered && owner_notice_->answered()) Say("the owner's offer answered");
+  if (!running) {
+    Say(owner_notice_->answered() ? "the owner's offer is over" : "the owner's offer went unanswered");
+    owner_notice_->Reset();
+    link_.EndOwnerOffer();
+    return false;
+  }
+  // Its dialog takes the pad; the message only its own answer (the menu
+  // button with up or down held never calls the menu up under it).
+  const bool answer_press = menu_pushed && (input.all.direction == 2 || input.all.direction == 8);
+  return owner_notice_->dialog_open() || (allowed && answer_press);
 }
 
 bool RoomScreen::TakeLeaveAsked() {
@@ -371,6 +407,7 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed) {
         ++input_wait_;
         return;
       }
+      if (StepOwnerNotice(input, menu_pushed)) return;
       if (StepExtraMenu(input, menu_pushed)) return;
       if (view_.training_ask || training_open_) {
         StepTrainingAsk(input);
@@ -544,6 +581,7 @@ void RoomScreen::Draw() {
     p.marks[side].Draw();
   }
   p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
+  if (owner_notice_ && owner_notice_->running()) owner_notice_->Draw();
   if (extra_) extra_->Draw(w, view_);
   if (training_open_ && dialogs_ != nullptr) dialogs_->Draw();
   const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];

@@ -9,7 +9,8 @@
 // right held towards the other seat it asks to swap seats), cancel takes
 // the ready mark back, left and right step the player's fighter while it is
 // not ready (the pick is told to the whole room at once); a room's ask to
-// train while it waits is answered on the screen. The menu button calls up
+// train while it waits is answered on the screen, and so is the owner's
+// offer of its role (its notice). The menu button calls up
 // the room's pop-up menu (netmenu/net_room_extra_menu.h) over the screen,
 // when the screen was given its dialogs; while it is up it takes the pad. When the room sets a
 // battle up the screen confirms the picks the players readied with, takes
@@ -43,6 +44,7 @@ namespace netmenu {
 
 class RoomExtraDialogs;
 class RoomExtraMenu;
+class RoomOwnerNotice;
 struct NetworkMenuTables;
 
 // The settings record's words that carry the set rules.
@@ -81,6 +83,8 @@ class LayerRoomLink final : public RoomScreenLink {
     if (sound_) sound_(element);
   }
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
+  bool OfferOwnerRole(int32_t slot, uint64_t id) override { return room_.OfferOwnerRole(slot, id); }
+  void EndOwnerOffer() override { room_.EndOwnerOffer(); }
 
  private:
   online::RoomLayer& room_;
@@ -145,6 +149,7 @@ class RoomScreen {
   // The marks shown on the two seats: 1 win, 2 lose, 0 none.
   int32_t seat_mark(int32_t seat) const { return seat == 0 || seat == 1 ? marks_[seat] : 0; }
   bool training_dialog_open() const { return training_open_; }
+  const RoomOwnerNotice* owner_notice() const { return owner_notice_.get(); }
   const RoomExtraMenu* extra_menu() const { return extra_.get(); }
   // The same menu called up over the room's other scenes.
   RoomExtraMenu* extra_menu() { return extra_.get(); }
@@ -157,6 +162,8 @@ class RoomScreen {
   void StepMarks();
   // True while the pop-up menu takes the frame's pad.
   bool StepExtraMenu(const scene::MenuInput& input, bool menu_pushed);
+  // True while the owner's offer takes the frame's pad.
+  bool StepOwnerNotice(const scene::MenuInput& input, bool menu_pushed);
   void SayOrder();
   void ApplyRules();
 
@@ -186,6 +193,7 @@ class RoomScreen {
   std::vector<uint16_t> said_order_;
   bool said_ready_[2] = {false, false};
   std::unique_ptr<RoomExtraMenu> extra_;
+  std::unique_ptr<RoomOwnerNotice> owner_notice_;
   RoomExtraDialogs* dialogs_ = nullptr;
   bool leave_asked_ = false;
 };

@@ -40,6 +40,9 @@ struct RoomScreenView {
   bool seat_ready[2] = {false, false};
   int32_t member_event_step = 0;
   bool training_ask = false;
+  // The owner's slot while its offer of the owner role waits to be shown
+  // (-1 none).
+  int32_t owner_offer = -1;
 };
 
 // The set rules of a room's settings record: the set length code (k wins
@@ -78,6 +81,11 @@ class RoomScreenLink {
   // The owner takes the member in slot out of the room, when it still is
   // the member with that id; false when it does not.
   virtual bool RemoveMember(int32_t slot, uint64_t id) = 0;
+  // The owner offers its role to the member in slot, when it still is the
+  // member with that id; false when it does not.
+  virtual bool OfferOwnerRole(int32_t slot, uint64_t id) = 0;
+  // The offer's notice is over.
+  virtual void EndOwnerOffer() = 0;
 };
 
 }  // namespace netmenu

@@ -130,6 +130,7 @@ void RoomLayer::ResetLocked() {
   join_requests_.clear();
   join_answers_.clear();
   refused_ids_.clear();
+  owner_offer_ = kRoomNoSlot;
 }
 
 void RoomLayer::ResetSlotLocked(int32_t s) {
@@ -836,6 +837,24 @@ bool RoomLayer::RemoveMember(int32_t s, uint64_t id) {
   }
   if (providers_.remove_member) providers_.remove_member(id, join_value);
   return true;
+}
+
+bool RoomLayer::OfferOwnerRole(int32_t s, uint64_t id) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (!IsOwner() || s < 0 || s >= slot_count_ || s == local_ || id == 0) return false;
+  if (table_.entry(s).state() == kRoomMemberFree || slots_[s].id != id) return false;
+  const uint8_t m[2] = {0, static_cast<uint8_t>(kRoomGrantOffer)};
+  return Send(static_cast<uint16_t>(s), m, sizeof m);
+}
+
+int32_t RoomLayer::owner_offer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return owner_offer_ == kRoomNoSlot ? -1 : owner_offer_;
+}
+
+void RoomLayer::EndOwnerOffer() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  owner_offer_ = kRoomNoSlot;
 }
 
 bool RoomLayer::IsRefused(uint64_t id) const {

@@ -350,6 +350,15 @@ class RoomLayer : public NetRoomLayer {
   // room, the own slot, a slot that now holds someone else).
   bool RemoveMember(int32_t s, uint64_t id);
   bool IsRefused(uint64_t id) const;
+  // The owner offers its role to the member in slot s, when it is still
+  // the member with that id: type 123 to that member alone. False when
+  // not (a guest's room, the own slot, a slot that now holds someone
+  // else).
+  bool OfferOwnerRole(int32_t s, uint64_t id);
+  // The slot whose offer of the owner role waits to be shown (-1 none):
+  // the first offer counts until its notice is over (EndOwnerOffer).
+  int32_t owner_offer() const;
+  void EndOwnerOffer();
   void set_options(uint32_t options);
   uint32_t options() const;
   // The owner's pending step mark (type 124 sets it on the owner).
@@ -715,6 +724,8 @@ class RoomLayer : public NetRoomLayer {
   std::vector<RoomJoinRequest> join_requests_;
   // The members this room's owner removed: their joins are refused.
   std::vector<uint64_t> refused_ids_;
+  // The owner's offer of its role, while its notice runs.
+  uint16_t owner_offer_ = kRoomNoSlot;
   std::vector<std::pair<RoomJoinResponse, uint64_t>> join_answers_;
   int32_t countdown_ = 0;
 };

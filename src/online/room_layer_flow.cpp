@@ -810,6 +810,11 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
     case kRoomLeaveGo:
       leave_wait_ = 0;
       return;
+    case kRoomGrantOffer:
+      // Only the owner's word reaches here; a second offer while the first
+      // is still shown is not taken.
+      if (owner_offer_ == kRoomNoSlot && s != local_) owner_offer_ = sender;
+      return;
     case kRoomChoice: {
       // One ring per slot; a full ring drops the newest rather than
       // overwrite what the screens have not shown yet.

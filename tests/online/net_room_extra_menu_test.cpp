@@ -8,6 +8,7 @@
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomExtraPicture*'
 // ).
 #include "netmenu/net_room_extra_menu.h"
+#include "netmenu/net_room_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,17 @@ class FakeLink final : public RoomScreenLink {
     removals.emplace_back(slot, id);
     return true;
   }
+  bool OfferOwnerRole(int32_t slot, uint64_t id) override {
+    offers.emplace_back(slot, id);
+    return true;
+  }
+  void EndOwnerOffer() override {
+    ++offers_ended;
+    view.owner_offer = -1;
+  }
   RoomScreenView view;
+  std::vector<std::pair<int32_t, uint64_t>> offers;
+  int32_t offers_ended = 0;
   std::vector<int32_t> sounds;
   std::vector<std::pair<int32_t, uint64_t>> removals;
   std::vector<bool> answers;
@@ -138,7 +149,7 @@ TEST(RoomExtraMenu, TheRoomListsTheOwnersActionsOnlyToTheOwnerAndNeverAWindowItL
     std::vector<int32_t> listed;
   };
   const Case cases[] = {
-      {true, false, 0, {6, 11}},
+      {true, false, 0, {0, 6, 11}},
       {false, false, 0, {11}},
       {true, false, 0x20, {11}},
       {true, true, 0, {0, 6, 11}},
@@ -208,8 +219,11 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
   for (const int32_t local : {0, 1}) {
     MenuRig rig(local);
     rig.Frames(12);
-    // The owner's list starts on its member actions: one down to leave.
-    if (local == 0) rig.Frames(1, Pad(2));
+    // The owner's list starts on its member list: two down to leave.
+    if (local == 0) {
+      rig.Frames(1, Pad(2));
+      rig.Frames(1, Pad(2));
+    }
     rig.Frames(1, Pad(5, true));
     EXPECT_EQ(rig.dialogs.opened,
               (std::vector<int32_t>{local == 0 ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest}));
@@ -229,6 +243,7 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
 TEST(RoomExtraMenu, TheOwnerTakesAMemberOutOnlyAfterAYes) {
   MenuRig rig(0);
   rig.Frames(12);
+  rig.Frames(1, Pad(2));
   rig.Press(Pad(5, true));  // member actions
   const RoomMemberWindow& window = rig.menu.member_window();
   ASSERT_TRUE(window.open());
@@ -281,6 +296,97 @@ TEST(RoomExtraMenu, TheOwnerTakesAMemberOutOnlyAfterAYes) {
   rig.Frames(15);
   EXPECT_FALSE(rig.menu.shown());
   EXPECT_EQ(rig.link.removals.size(), 1u) << "one removal for one yes";
+}
+
+TEST(RoomExtraMenu, TheOwnersMemberListOffersTheRoleToAMemberOnlyAfterAYes) {
+  MenuRig rig(0);
+  rig.Frames(12);
+  ASSERT_EQ(rig.menu.cursor(), 0) << "the owner's list starts on its member list";
+  rig.Press(Pad(5, true));
+  const RoomMemberWindow& window = rig.menu.member_window();
+  ASSERT_TRUE(window.open());
+  EXPECT_EQ(window.kind(), RoomMemberWindow::kHandOver);
+  EXPECT_TRUE(window.cursor_shown());
+  // Its own row: "you are the owner already", nothing offered.
+  rig.Frames(1, Pad(5, true));
+  EXPECT_EQ(rig.dialogs.opened, (std::vector<int32_t>{kRoomMessageOwnerAlready}));
+  rig.dialogs.answer = 1;
+  rig.Frames(3);
+  EXPECT_TRUE(rig.link.offers.empty());
+  // Guest 2: "no" offers nothing; "yes" offers it to guest 2 alone, and
+  // the window stays for another.
+  rig.Frames(1, Pad(8));
+  rig.dialogs.answer = 2;
+  rig.Frames(1, Pad(5, true));
+  ASSERT_EQ(rig.dialogs.asked.size(), 1u);
+  EXPECT_NE(rig.dialogs.asked[0].find("Guest2"), std::string::npos);
+  rig.Frames(3);
+  EXPECT_TRUE(rig.link.offers.empty());
+  rig.dialogs.answer = 1;
+  rig.Frames(1, Pad(5, true));
+  rig.Frames(3);
+  EXPECT_EQ(rig.link.offers, (std::vector<std::pair<int32_t, uint64_t>>{{2, 102}}));
+  EXPECT_TRUE(rig.link.removals.empty()) << "an offer takes nobody out";
+  EXPECT_TRUE(window.open());
+  EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+  // A guest's same list offers nothing: it only shows the members.
+  MenuRig guest(1);
+  guest.menu.SetHiddenItems(RoomExtraHiddenItems(false, true, 0));
+  guest.Frames(12);
+  guest.Press(Pad(5, true));
+  EXPECT_EQ(guest.menu.member_window().kind(), RoomMemberWindow::kListOnly);
+}
+
+// The owner's offer as the member it was made to sees it: the message
+// waits for the menu button with up or down held (and only while no other
+// window holds the pad), then the dialog says what it means; unanswered it
+// goes on its own after its frames, without the dialog.
+TEST(RoomScreenWithDialogs, TheOwnersOfferIsAnsweredWithTheMenuButtonHeldUpOrDownThenItsDialog) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(2);
+  RoomScreen screen(link, nullptr, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  link.view.owner_offer = 0;
+  screen.Step(scene::MenuInput());
+  ASSERT_NE(screen.owner_notice(), nullptr);
+  ASSERT_TRUE(screen.owner_notice()->running());
+  EXPECT_EQ(screen.owner_notice()->requester(), 0);
+  // The menu button alone calls the menu up; the notice waits under it and
+  // takes no answer while the menu is up.
+  screen.Step(scene::MenuInput(), true);
+  ASSERT_TRUE(screen.extra_menu()->shown());
+  for (int32_t i = 0; i < 12; ++i) screen.Step(scene::MenuInput());
+  ASSERT_EQ(screen.extra_menu()->state(), RoomExtraMenu::kOpen);
+  scene::MenuInput up;
+  up.all.direction = 8;
+  screen.Step(up, true);
+  EXPECT_FALSE(screen.owner_notice()->answered());
+  for (int32_t i = 0; i < 20 && screen.extra_menu()->shown(); ++i) screen.Step(scene::MenuInput());
+  ASSERT_FALSE(screen.extra_menu()->shown());
+  // Now held up with the button: answered, and the menu stays shut.
+  screen.Step(up, true);
+  EXPECT_TRUE(screen.owner_notice()->answered());
+  EXPECT_FALSE(screen.extra_menu()->shown());
+  screen.Step(scene::MenuInput());
+  EXPECT_EQ(dialogs.opened, (std::vector<int32_t>{kRoomMessageOwnerOffered}));
+  EXPECT_TRUE(screen.owner_notice()->dialog_open());
+  EXPECT_EQ(link.offers_ended, 0);
+  dialogs.answer = 1;
+  screen.Step(scene::MenuInput());
+  EXPECT_FALSE(screen.owner_notice()->running());
+  EXPECT_EQ(link.offers_ended, 1);
+  EXPECT_EQ(link.view.owner_offer, -1);
+  // The next offer, never answered: gone after its frames, no dialog.
+  link.view.owner_offer = 0;
+  dialogs.opened.clear();
+  int32_t frames = 0;
+  for (; frames < kOwnerNoticeFrames + 5 && link.offers_ended == 1; ++frames) screen.Step(scene::MenuInput(), false);
+  EXPECT_EQ(link.offers_ended, 2);
+  EXPECT_GE(frames, kOwnerNoticeFrames);
+  EXPECT_TRUE(dialogs.opened.empty());
 }
 
 TEST(RoomExtraMenu, TheListOnlyWindowTakesNoDecideAndCancelGoesBackToTheList) {
@@ -448,10 +554,10 @@ TEST(RoomSessionPopup, ALeaveChosenCarriesTheOwnersOrTheGuestsReasonOrNoneInTheT
     // Opened (a quiet caller cannot call it up: opened as a loud one).
     rig.Frames(1, 1, true, true, false, c.training, c.training ? 4 : 5);
     rig.Frames(12, 1, false, false, c.quiet);
-    // The owner's list starts on its member actions: one down to leave.
+    // The owner's list starts on its member list: two down to leave.
     scene::MenuPad down;
     down.entered = 2;
-    if (c.local == 0) rig.Frames(1, 1, false, false, c.quiet, false, 5, down);
+    if (c.local == 0) rig.Frames(2, 1, false, false, c.quiet, false, 5, down);
     rig.dialogs.answer = 1;
     scene::MenuPad decide;
     decide.decide = true;
@@ -501,10 +607,12 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
 
   scene::MenuInput press;
   press.all.decide = true;
-  screen.Step(press);
-  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
   scene::MenuInput down;
   down.all.entered = 2;
+  // Down from the member list to the member actions.
+  screen.Step(down);
+  screen.Step(press);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
   screen.Step(down);
   screen.Step(down);
   screen.Step(press);
@@ -513,6 +621,44 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   EXPECT_EQ(screen.extra_menu()->member_window().target_slot(), 2);
   kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_extra_kick.png");
   EXPECT_TRUE(link.removals.empty());
+  shared.Close();
+  scene::SysWindowTextures_Release();
+}
+
+// The owner's offer as the guest it was made to sees it: the message slid
+// in over the room, then, answered, its dialog.
+TEST_F(RoomExtraPicture, TheOwnersOfferAsTheGuestSeesItThenItsDialog) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  online::CNetworkCommonDialog shared;
+  ASSERT_TRUE(shared.NetDialogTable_Load());
+  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  online::CNetLobbyInfo settings;
+  std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
+  FakeLink link;
+  link.view = RoomOfThree(1);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0, 1}, 0, 1, settings);
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  link.view.owner_offer = 0;
+  // Drawn each frame, as the game does: the message's text slides in as
+  // it is drawn.
+  for (int32_t i = 0; i < 40; ++i) {
+    screen.Step(scene::MenuInput());
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    screen.Draw();
+  }
+  ASSERT_TRUE(screen.owner_notice()->running());
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_owner_offer.png");
+  scene::MenuInput up;
+  up.all.direction = 8;
+  screen.Step(up, true);
+  for (int32_t i = 0; i < 40; ++i) screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.owner_notice()->dialog_open());
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_owner_offer_dialog.png");
   shared.Close();
   scene::SysWindowTextures_Release();
 }

@@ -58,6 +58,8 @@ struct ScriptedScreenRoom : RoomScreenLink {
     removed.push_back(slot);
     return id == view.members[static_cast<size_t>(slot)].id;
   }
+  bool OfferOwnerRole(int32_t, uint64_t) override { return false; }
+  void EndOwnerOffer() override {}
 
   RoomScreenView view = [] {
     RoomScreenView v;
@@ -920,26 +922,29 @@ TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestO
   ASSERT_EQ(rig.process().state(), RoomListProcess::kInRoom);
   frames(12);
   EXPECT_FALSE(menu.shown());
-  // Member actions (the owner's first item), down onto the guest, decide:
-  // asked, and taken out once the question is answered yes.
+  // Member actions (the owner's second item, under its member list), down
+  // onto the guest, decide: asked, and taken out once the question is
+  // answered yes.
   rig.buttons.menu = true;
   frames(13);
-  frames(1, Pad(0, true));
-  frames(12);
   scene::MenuInput down;
   down.all.entered = 2;
+  frames(1, down);
+  frames(1, Pad(0, true));
+  frames(12);
   frames(1, down);
   frames(1, Pad(0, true));
   rig.AnswerYes();
   frames(3);
   EXPECT_EQ(room.removed, (std::vector<int32_t>{1})) << "the removal reaches the room";
   EXPECT_EQ(rig.link.leaves, 0);
-  // The menu again: one down to leaving, yes, and the room is left.
+  // The menu again: two down to leaving, yes, and the room is left.
   frames(1, Pad(0, false, true));
   frames(30);
   ASSERT_FALSE(menu.shown());
   rig.buttons.menu = true;
   frames(13);
+  frames(1, down);
   frames(1, down);
   frames(1, Pad(0, true));
   EXPECT_EQ(rig.online.dialog.current_message(), kRoomMessageLeaveAsOwner);
@@ -973,9 +978,10 @@ TEST(RoomListProcess, ALeaveChosenOverTheBattleLeavesTheRoomOnTheWayBack) {
   EXPECT_TRUE(menu.shown());
   for (int i = 0; i < 12; ++i) list.StepPopupOverScene("the battle", 1, true, idle);
   ASSERT_EQ(menu.state(), RoomExtraMenu::kOpen);
-  // The owner's list: one down to leaving, decide, and the question's yes.
+  // The owner's list: two down to leaving, decide, and the question's yes.
   RoomPopupInput down;
   down.pad.entered = 2;
+  list.StepPopupOverScene("the battle", 1, true, down);
   list.StepPopupOverScene("the battle", 1, true, down);
   RoomPopupInput decide;
   decide.pad.decide = true;

@@ -40,6 +40,12 @@ class FakeRoom final : public RoomScreenLink {
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void PlaySound(int32_t) override {}
   bool RemoveMember(int32_t, uint64_t) override { return false; }
+  bool OfferOwnerRole(int32_t, uint64_t) override { return false; }
+  void EndOwnerOffer() override {
+    ++offers_ended;
+    view.owner_offer = -1;
+  }
+  int32_t offers_ended = 0;
 
   RoomScreenView view;
   bool takes_picks = true;

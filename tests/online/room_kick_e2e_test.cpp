@@ -38,13 +38,24 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     VRK_REQUIRE_SERVER(server);
     const auto deadline = Clock::now() + std::chrono::seconds(150);
     // The owner waits 15 seconds for the guest, then: the menu, its
-    // member actions, down onto the guest, the question and "yes" above
-    // "no". 25 seconds on (the guest's second try is over by then) the
-    // menu again, down to "close the room", and "yes".
-    const std::string kick = Press("5P") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A");
-    const std::string leave = Press("5P") + Press("2") + Press("5A") + Press("8") + Press("5A");
+    // member list (where it hands the room over), down onto the guest, the
+    // question and "yes" above "no", and cancel twice, out of the list and
+    // the menu. Ten seconds on (the guest has answered the offer by then):
+    // the menu, down to its member actions, down onto the guest, the
+    // question and "yes". 25 seconds on (the guest's second try is over by
+    // then) the menu again, down to "close the room", and "yes".
+    const std::string offer = Press("5P") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A") +
+                              Press("5B") + Press("5B");
+    const std::string kick =
+        Press("5P") + Press("2") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A");
+    const std::string leave = Press("5P") + Press("2") + Press("2") + Press("5A") + Press("8") + Press("5A");
     const std::string owner_pads = root + "/owner_pads.txt";
-    std::ofstream(owner_pads, std::ios::binary) << "900 5 5\n" + kick + "1500 5 5\n" + leave;
+    std::ofstream(owner_pads, std::ios::binary) << "900 5 5\n" + offer + "600 5 5\n" + kick + "1500 5 5\n" + leave;
+    // The guest, in the room well before the offer comes and taken out
+    // well after: start with up held answers the offer's notice, decide
+    // its dialog.
+    const std::string guest_pads = root + "/guest_pads.txt";
+    std::ofstream(guest_pads, std::ios::binary) << "1150 5 5\n" + Press("8P") + "60 5 5\n" + Press("5A");
     const std::unique_ptr<RunningGame> owner = testsupport::StartNamedOnlineGame(
         server, root + "/owner", "Owner", {"--room-host", "2", "--pads", owner_pads, "--frames", "6000"});
     std::smatch m;
@@ -54,7 +65,10 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     ASSERT_TRUE(std::regex_search(said, m, hosting));
     const std::string lobby = m[1];
     const std::vector<std::string> join = {"--room-join", lobby, "--frames", "6000"};
-    const std::unique_ptr<RunningGame> guest = testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", join);
+    std::vector<std::string> first_join = join;
+    first_join.insert(first_join.end(), {"--pads", guest_pads});
+    const std::unique_ptr<RunningGame> guest =
+        testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", first_join);
     ASSERT_TRUE(guest->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest->Report();
     const GameRun out = guest->WaitUntil(deadline);
@@ -65,6 +79,17 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
         << out.out;
     // Taken out well before its frame limit: the run did not just run out.
     EXPECT_EQ(out.out.find("--room: battle"), std::string::npos) << out.out;
+    // Before that the owner offered it the room's owner role: its notice
+    // came, was answered and its dialog was read, once; the guest never
+    // called its own menu up.
+    const size_t offered = out.out.find("--room: room screen: the owner offers its role\n");
+    EXPECT_NE(offered, std::string::npos) << out.out;
+    EXPECT_EQ(CountOf(out.out, "--room: room screen: the owner offers its role\n"), 1u) << out.out;
+    const size_t answered = out.out.find("--room: room screen: the owner's offer answered\n", offered);
+    EXPECT_NE(answered, std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("--room: room screen: the owner's offer is over\n", answered), std::string::npos)
+        << out.out;
+    EXPECT_EQ(out.out.find("--room: room screen: menu open"), std::string::npos) << out.out;
 
     // The same player (the same save, so the same account) tries again.
     const std::unique_ptr<RunningGame> again = testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", join);

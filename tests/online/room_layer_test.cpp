@@ -468,6 +468,33 @@ TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
   EXPECT_EQ(room.guest1().room->counters().join_dropped, 3);
 }
 
+// The owner offers its role to guest 2 alone: only the owner can, only to
+// the member still in that slot, never to itself; a guest's forged offer is
+// not taken, nor a second while the first is shown.
+TEST(RoomLayer, TheOwnersOfferOfItsRoleReachesThatMemberAloneAndOnlyFromTheOwner) {
+  Room room;
+  room.Fill();
+  EXPECT_FALSE(room.guest1().room->OfferOwnerRole(2, kGuest2)) << "a guest offers nothing";
+  EXPECT_FALSE(room.owner().room->OfferOwnerRole(0, kOwner)) << "nor the owner to itself";
+  EXPECT_FALSE(room.owner().room->OfferOwnerRole(2, kGuest1)) << "the slot holds someone else";
+  // A guest's word dressed as the offer: dropped by guest 1.
+  const uint8_t forged[2] = {0, 123};
+  ASSERT_TRUE(room.guest2().room->SendToSlot(1, forged, sizeof forged));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->owner_offer(), -1);
+  ASSERT_TRUE(room.owner().room->OfferOwnerRole(2, kGuest2));
+  room.Frames(3);
+  EXPECT_EQ(room.guest2().room->owner_offer(), 0);
+  EXPECT_EQ(room.guest1().room->owner_offer(), -1) << "to that member alone";
+  EXPECT_EQ(room.owner().room->owner_offer(), -1) << "never looped back";
+  // Shown until its notice is over; then the next offer counts again.
+  room.guest2().room->EndOwnerOffer();
+  EXPECT_EQ(room.guest2().room->owner_offer(), -1);
+  ASSERT_TRUE(room.owner().room->OfferOwnerRole(1, kGuest1));
+  room.Frames(3);
+  EXPECT_EQ(room.guest1().room->owner_offer(), 0);
+}
+
 // The owner takes guest 2 out: only the owner can, only the member still in
 // that slot, never itself. Guest 2 is told (the session's word), and its
 // room ends with the removal once the word has come; asking to join again
