@@ -10,6 +10,7 @@
 #include "scene/glyph_draw.h"
 #include "scene/glyph_measure.h"
 #include "scene/scene_control.h"
+#include "scene/scene_step.h"
 #include "scene/sys_window.h"
 
 namespace scene {
@@ -49,7 +50,7 @@ int32_t CNotBuiltScreen::Update() {
   // counts, and not on the screen's first frame.
   if (frames_ > 1 && snap.ReadAllPads() && snap.IsCancelPushed(1)) {
     audio::SoundEffectManager().PlayNormal(kCancelSe);
-    g_SceneControl.ChangeTo(scene_no::kMainMenu);
+    ApplySceneChange(SceneChange::Enter(scene_no::kMainMenu));
   }
   return idle_result_;
 }

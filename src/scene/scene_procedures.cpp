@@ -2,6 +2,7 @@
 
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
+#include "scene/scene_step.h"
 
 namespace scene {
 
@@ -9,26 +10,22 @@ using namespace core;
 
 namespace {
 
-class IdleStartUpScene : public SceneObject {
+// The minimal start-up scene: sets itself up (loader joined) and hands the
+// title back, drawing nothing.
+class IdleStartUpScene : public InputScene {
  public:
-  int32_t Update() override {
-    IdleStartUpScene_Update();
-    return 1;
-  }
-};
-
-}  // namespace
-
-void IdleStartUpScene_Update() {
-  if (SceneEntryCode != 0) {
+  SceneChange Step(const MenuInput& /*input*/) override {
+    if (SceneEntryCode == 0) return SceneChange::Stay();
     // Nothing to load yet: the loader counts as joined from the start, so a
     // shutdown here has nothing to wait for.
     g_SceneWords.startup_loader_joined = 1;
     SceneEntryCode = 0;
     // With nothing to show before it, the game opens on the title.
-    g_SceneControl.ChangeToTitle(1);
+    return SceneChange::EnterTitle(1);
   }
-}
+};
+
+}  // namespace
 
 void InstallBuiltInScenes() {
   static IdleStartUpScene idle_start_up;

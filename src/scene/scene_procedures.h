@@ -78,8 +78,4 @@ class SceneSystemScreensProvider {
 // start-up scene, registered there first by the shell, is kept.
 void InstallBuiltInScenes();
 
-// The minimal start-up scene: sets itself up (loader joined) and goes on to
-// the title, drawing nothing.
-void IdleStartUpScene_Update();
-
 }  // namespace scene
