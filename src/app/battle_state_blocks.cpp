@@ -3,7 +3,6 @@
 #include "audio/sound_fade.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
-#include "cpu/btl_com.h"
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
@@ -91,11 +90,6 @@ void InstallBattleStateHostBlocks() {
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});
-  // The battle start clears every CPU record itself (the clear the CPU
-  // controller hands in), before it restarts the readers from the placed
-  // fighters.
-  BtlState_SetHostBlock(kBtlBlockCpuControllers,
-                        {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   // The training's input display and its dummy and read-outs ride in every
   // image of a training battle.
   BtlState_SetHostBlock(kBtlBlockInputDisplay,

@@ -291,7 +291,7 @@ void BtlAnnounce_StartRound() {
 }
 
 void BtlAnnounce_StartMusic() {
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->StartBattleMusic(BattleBgmNumber_Get());
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->StartBattleMusic(BattleBgmNumber_Get());
 }
 
 bool BtlAnnounce_EntrancesDone() {

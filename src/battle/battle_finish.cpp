@@ -48,7 +48,7 @@ bool TrainingAC() { return Mode() == 0 && Kind() == kSinglePlayTrainingAC; }
 int32_t MainSide() { return BtlSetting().GetMainSide(); }
 
 void PlaySe(int32_t number, int32_t first_param) {
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(number, first_param);
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(number, first_param);
 }
 
 void ChangeState(int32_t state, int32_t wait = 0) {
@@ -189,7 +189,7 @@ void StepSettle() {
   if (Btl_GetAnnouncers().ko.done == 0) ready = false;
   if (r.skip_flag == 0 && r.frames_after_wait <= kSettleGiveUp && !ready) return;
   // The winners' poses play without the head-up display.
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->HideCockpit();
+  if (BtlHud* presenter = BtlProc_GetHud()) presenter->HideCockpit();
   if (LessonMode()) {
     ChangeState(204);
   } else if (r.arcade_event != 0) {

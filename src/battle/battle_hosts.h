@@ -20,13 +20,14 @@ struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
 
-// What a battle step asks of the presentation: its drawing and its sounds.
-// The battle view provides it. The calls that draw what the battle holds
-// are handed the battle's view: the presentation reads the battle it is
-// asked to show, never the one that happens to be current.
-class BtlPresenter {
+// What a battle step asks of the presentation, in three parts the battle
+// view provides together (BtlPresenter): the drawing, the sounds and the
+// head-up display. The calls that draw what the battle holds are handed
+// the battle's view: the presentation reads the battle it is asked to show,
+// never the one that happens to be current.
+class BtlDrawing {
  public:
-  virtual ~BtlPresenter() = default;
+  virtual ~BtlDrawing() = default;
   // Drops what the frame has queued so far (the draw lists, the frame's
   // scratch list and effect tags) and refreshes the texture cache, so that a
   // repeated step starts from empty lists.
@@ -34,20 +35,6 @@ class BtlPresenter {
   // A 1280 x 720 quad of the flash colour (low 24 bits) at that alpha.
   virtual void DrawScreenFlash(int32_t alpha, uint32_t color) = 0;
   virtual void DrawRoundInfo() = 0;
-  // A sound effect of the "normal_se" list (the round finish's KO, double
-  // KO and time-up calls), with the first word of its play parameters.
-  virtual void PlayNormalSe(int32_t number, int32_t first_param) = 0;
-  // A sound a battle object asks for (battle/sound_request_key.h): queued
-  // with its rollback key, started with the frame's other requests.
-  virtual void PlaySe(const BtlSoundRequest& request) = 0;
-  // A script's SE_Stop: `list` as in BtlSoundRequest, or kBtlSoundAllLists.
-  // With `category` below -1 element `number` (every element when it is
-  // negative); otherwise the first playing element of that category unless
-  // its priority is above 0. Fading out over `fade_frames` when above 0.
-  virtual void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) = 0;
-  // A script's percentage fade of the music, the effects or the voices
-  // (BtlSoundFade) towards `percent` over `frames`.
-  virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(const BattleView& view, CHARA_DATA* object, bool update, bool draw) = 0;
   // The hit displays and the cockpit over the battle; `full` false leaves
@@ -67,28 +54,6 @@ class BtlPresenter {
   // The pause menu's window over a paused battle (its title line and
   // items), while a menu is open.
   virtual void DrawResultChoiceWindow() = 0;
-  // The head-up display takes the battle's numbers and advances one frame:
-  // every stepped frame, drawn or not.
-  virtual void UpdateCockpit(const BattleView& view) = 0;
-  // What the scripts and the round's finish ask of the head-up display,
-  // whose state travels in the battle state image (block 18). The script's
-  // view request: 0 hides it, 1 shows it, 2 hides all but the characters'
-  // talk balloons, any other mode only asks; the answer is the view the
-  // display then has (0 hidden, 1 shown, 2 balloons only), 0 without one.
-  virtual int32_t SetCockpitView(int32_t mode) = 0;
-  // Whether the display draws over the fighters' supers (on) or at its
-  // usual layer.
-  virtual void SetCockpitOnTop(bool on) = 0;
-  // The round's finish: the display slides away.
-  virtual void HideCockpit() = 0;
-  // A script's music change: music `number` from its beginning.
-  virtual void PlayBgm(int32_t number) = 0;
-  // The battle's own music as a round is called: music `number` starts from
-  // its beginning unless it already plays (the next round goes on with it);
-  // whatever else plays stops. A negative number (no music chosen, or the
-  // player chose none) starts nothing. Asked again by a re-simulated frame,
-  // it changes nothing.
-  virtual void StartBattleMusic(int32_t number) = 0;
   // The stage of a battle about to be set up again on another stage (a
   // training restart with the menu's stage): its model loaded and made the
   // current stage.
@@ -99,11 +64,51 @@ class BtlPresenter {
   virtual void DrawStage(const BattleView& view, bool grayscale) = 0;
   // The black screen of the online pacing.
   virtual void DrawBlackScreen() = 0;
+  // Frees the stage, cut-in, cockpit and announcer resources of a battle.
+  virtual void ReleaseBattleResources() = 0;
+  // The overlay of an online frame whose inputs are missing: started on the
+  // first such frame, drawn on each.
+  virtual void StartNetWaitOverlay() = 0;
+  virtual void DrawNetWaitOverlay() = 0;
+  // The hold-to-pause notice of the holding player: the count of total
+  // frames held (battle/battle_mode.h).
+  virtual void DrawPauseNotice(int32_t player, int32_t count, int32_t total) = 0;
+  // A frame of the leave fade: black over the whole screen.
+  virtual void DrawLeaveFade() = 0;
+  // The player's plate textures are freed (the pause menu's way back to
+  // the character select, which loads them again).
+  virtual void FreePlateTextures(int32_t player) = 0;
+};
+// The battle's sounds and music, and the sound layer's rollback
+// bookkeeping.
+class BtlSounds {
+ public:
+  virtual ~BtlSounds() = default;
+  // A sound effect of the "normal_se" list (the round finish's KO, double
+  // KO and time-up calls), with the first word of its play parameters.
+  virtual void PlayNormalSe(int32_t number, int32_t first_param) = 0;
+  // A sound a battle object asks for (battle/sound_request_key.h): queued
+  // with its rollback key, started with the frame's other requests.
+  virtual void PlaySe(const BtlSoundRequest& request) = 0;
+  // A script's SE_Stop: `list` as in BtlSoundRequest, or kBtlSoundAllLists.
+  // With `category` below -1 element `number` (every element when it is
+  // negative); otherwise the first playing element of that category unless
+  // its priority is above 0. Fading out over `fade_frames` when above 0.
+  virtual void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) = 0;
+  // A script's percentage fade of the music, the effects or the voices
+  // (BtlSoundFade) towards `percent` over `frames`.
+  virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;
+  // A script's music change: music `number` from its beginning.
+  virtual void PlayBgm(int32_t number) = 0;
+  // The battle's own music as a round is called: music `number` starts from
+  // its beginning unless it already plays (the next round goes on with it);
+  // whatever else plays stops. A negative number (no music chosen, or the
+  // player chose none) starts nothing. Asked again by a re-simulated frame,
+  // it changes nothing.
+  virtual void StartBattleMusic(int32_t number) = 0;
   // Stops the battle's sounds: the BGM too when `bgm` is set; sound effects
   // are enabled again afterwards.
   virtual void StopSounds(bool bgm) = 0;
-  // Frees the stage, cut-in, cockpit and announcer resources of a battle.
-  virtual void ReleaseBattleResources() = 0;
   // Stops every sound effect (a state slot's load).
   virtual void StopSoundEffects() = 0;
   // Rollback and the sound layer's request history, which keeps a
@@ -119,19 +124,27 @@ class BtlPresenter {
   // Once per displayed frame of a session: requests older than 30 frames
   // are forgotten.
   virtual void DropOldSoundRequests() = 0;
-  // The overlay of an online frame whose inputs are missing: started on the
-  // first such frame, drawn on each.
-  virtual void StartNetWaitOverlay() = 0;
-  virtual void DrawNetWaitOverlay() = 0;
-  // The hold-to-pause notice of the holding player: the count of total
-  // frames held (battle/battle_mode.h).
-  virtual void DrawPauseNotice(int32_t player, int32_t count, int32_t total) = 0;
-  // A frame of the leave fade: black over the whole screen.
-  virtual void DrawLeaveFade() = 0;
-  // The player's plate textures are freed (the pause menu's way back to
-  // the character select, which loads them again).
-  virtual void FreePlateTextures(int32_t player) = 0;
 };
+// The head-up display over the battle.
+class BtlHud {
+ public:
+  virtual ~BtlHud() = default;
+  // The head-up display takes the battle's numbers and advances one frame:
+  // every stepped frame, drawn or not.
+  virtual void UpdateCockpit(const BattleView& view) = 0;
+  // What the scripts and the round's finish ask of the head-up display,
+  // whose own state travels in the battle state image (block 18). The view
+  // the scripts asked for is the battle's (BtlCockpit_RequestView): the
+  // display shows it (0 shown, 1 hidden, 2 all but the talk balloons).
+  virtual void ShowCockpitView(int32_t view) = 0;
+  // Whether the display draws over the fighters' supers (on) or at its
+  // usual layer.
+  virtual void SetCockpitOnTop(bool on) = 0;
+  // The round's finish: the display slides away.
+  virtual void HideCockpit() = 0;
+};
+// The whole presentation, as the battle's host set holds it.
+class BtlPresenter : public BtlDrawing, public BtlSounds, public BtlHud {};
 // What the process asks of the training mode, which sits above the battle.
 class BtlTrainingHost {
  public:

@@ -495,7 +495,7 @@ void ModeStepBody() {
     } else {
       BtlProc_PauseMenu().UpdatePauseMenu();
       if (BtlProc_PauseMenu().PauseMenuOpen()) {
-        if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawResultChoiceWindow();
+        if (BtlDrawing* view = BtlProc_GetDrawing()) view->DrawResultChoiceWindow();
       }
     }
   }
@@ -523,14 +523,14 @@ void BtlMode_PostStep() {
   }
   // 3. The hold notice.
   if (ModeHoldRuleOn() && BtlState().mode_flow.holding_player >= 0) {
-    if (BtlPresenter* view = BtlProc_GetPresenter()) {
+    if (BtlDrawing* view = BtlProc_GetDrawing()) {
       view->DrawPauseNotice(BtlState().mode_flow.holding_player, BtlState().mode_flow.hold_count, kHoldToPauseFrames);
     }
   }
   // 4. The leave fade: black over everything, then the battle ends.
   if (BtlState().mode_flow.leave_fade != 0 && Btl_GetHoldKind() != 0) {
     ++BtlState().mode_flow.fade_count;
-    if (BtlPresenter* view = BtlProc_GetPresenter()) view->DrawLeaveFade();
+    if (BtlDrawing* view = BtlProc_GetDrawing()) view->DrawLeaveFade();
     if (BtlState().mode_flow.fade_count >= kLeaveFadeFrames) {
       BtlExitRequest_Set(kModeEndRequestLeaveFade);
       BtlState().mode_flow.fade_count = 0;
@@ -562,7 +562,7 @@ void BtlMode_ExecuteMenuResult(int32_t code) {
         if (BtlSetting().GetGameMode() == kModeSkillTraining) BtlProc_Select().ApplyCharaSelectPick(i);
         BtlState().BtlPcInfo[i].ClearRound();
         // The select shows the players' plates afresh.
-        if (BtlPresenter* view = BtlProc_GetPresenter()) view->FreePlateTextures(i);
+        if (BtlDrawing* view = BtlProc_GetDrawing()) view->FreePlateTextures(i);
       }
       scenes.ChangeScene(kModeSceneCharaSelect, 1);
       if (playback) BtlSetup_MakeStartParam();

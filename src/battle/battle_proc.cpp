@@ -178,6 +178,9 @@ BtlSelectHost& BtlProc_Select() { return *BtlState().hosts.select; }
 BtlSceneHost& BtlProc_SceneHost() { return *BtlState().hosts.scene; }
 BtlOnlineHost& BtlProc_OnlineHost() { return *BtlState().hosts.online; }
 BtlPresenter* BtlProc_GetPresenter() { return BtlState().hosts.presenter == HeadlessHosts().presenter ? nullptr : BtlState().hosts.presenter; }
+BtlDrawing* BtlProc_GetDrawing() { return BtlProc_GetPresenter(); }
+BtlSounds* BtlProc_GetSounds() { return BtlProc_GetPresenter(); }
+BtlHud* BtlProc_GetHud() { return BtlProc_GetPresenter(); }
 
 namespace {
 template <typename Host>
@@ -670,7 +673,10 @@ int32_t BtlProc_Create() {
   }
   if (!next_round && TrainingBattle() && BtlState().hosts.training->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);
+  // Every round starts with the head-up display shown, the display's own
+  // state and the view the scripts hold alike.
   BtlState_StartHostBlocks();
+  BtlCockpit_ResetView();
   BtlResult_Reset();
   BtlRound_SetRoundEndAction(-1);
   if (TrainingBattle()) SetUpTrainingBattle();

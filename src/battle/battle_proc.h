@@ -61,6 +61,11 @@ BtlOnlineHost& BtlProc_OnlineHost();
 // The presenter, or null while the battle runs headless (nothing is drawn:
 // callers skip the work of building what would be drawn).
 BtlPresenter* BtlProc_GetPresenter();
+// Its parts, each null where it is: a caller that only sounds, only draws
+// or only asks the head-up display takes that part alone.
+BtlDrawing* BtlProc_GetDrawing();
+BtlSounds* BtlProc_GetSounds();
+BtlHud* BtlProc_GetHud();
 // One host of the running battle's set replaced, the others kept: tests and
 // tools that watch one provider. Null puts that host's headless one back.
 void BtlProc_SetPresenter(BtlPresenter* presenter);

@@ -52,7 +52,7 @@ bool SaveImage(std::vector<uint8_t>& image, bool training) {
 
 bool LoadImage(const std::vector<uint8_t>& image, bool training) {
   if (image.size() != kBtlStateBufferSize) return false;
-  if (BtlProc_GetPresenter() != nullptr) BtlProc_GetPresenter()->StopSoundEffects();
+  if (BtlProc_GetSounds() != nullptr) BtlProc_GetSounds()->StopSoundEffects();
   BtlState().BtlStateSlotFlags.training_slot = training;
   const bool ok = BtlState_Load(false, image.data(), image.size());
   BtlState().BtlStateSlotFlags.training_slot = false;

@@ -426,7 +426,7 @@ void BtlStart_SetDummySetting(int32_t setting) {
 void BtlStart_Setup(bool next_round) {
   // Nothing the battle or round before started goes on sounding over this
   // one (a KO call cut short by a fast re-entry, a voice of a state load).
-  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
+  if (BtlSounds* view = BtlProc_GetSounds()) view->StopSoundEffects();
   // The calls go back to idle before anything of the battle is reset: a KO
   // or winner call of the battle before (a pause menu's restart, a fast
   // re-entry) must not be running while the fighters and their places are

@@ -235,6 +235,8 @@ struct BattleStateFields : BtlHitsState {
 
   // ---- cockpit feed ----
   battle::BtlCockpitFeed feed;
+  // The view the scripts asked of the head-up display (cockpit_feed.h).
+  int32_t cockpit_view = 0;
 
   // ---- cutin blackout ----
   battle::CBtlCutInBlackOut BtlCutIn;

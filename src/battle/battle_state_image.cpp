@@ -964,10 +964,12 @@ void LoadEffects(BtlStateReader& r, bool commit) {
 // The words ahead of the input state's own held, in an earlier form of the
 // record, the input a rollback session handed in apart from the pads (a
 // flag, each side's buttons and direction). The session now hands its input
-// in as the pads do (net_battle.h), so they are no battle state: their
-// places in the image stay, always 0, and a load skips them, so that a
-// battle's image is the same whichever way its input came (straight, under
-// the self-test, over the network) and images kept before still read.
+// in as the pads do (net_battle.h), so they are no input state: their
+// places in the image stay, and a battle's image is the same whichever way
+// its input came (straight, under the self-test, over the network). The
+// first holds the view the scripts asked of the head-up display (0, shown,
+// unless a script hid it: images kept before still read); the other two
+// are always 0 and a load skips them.
 inline constexpr int32_t kInputChannelWords = 3;
 inline constexpr int32_t kInputChannelBytes = 2;
 
@@ -981,7 +983,8 @@ void InputStateWords(BattleInputState& s, F&& f) {
 }
 
 void SaveInputState(BtlStateWriter& w) {
-  for (int32_t i = 0; i < kInputChannelWords; ++i) w.I32(0);
+  w.I32(BtlState().cockpit_view);
+  for (int32_t i = 1; i < kInputChannelWords; ++i) w.I32(0);
   InputStateWords(BtlState().BattleInput, [&](int32_t& word) { w.I32(word); });
   for (int32_t i = 0; i < kInputChannelBytes; ++i) w.U8(0);
   w.Bytes(BtlState().SideLines, sizeof BtlState().SideLines);
@@ -996,7 +999,8 @@ static_assert(sizeof(SideInputLine) == kSideLineEntries * sizeof(SideLineEntry))
 
 void LoadInputState(BtlStateReader& r, bool commit) {
   BattleInputState state = BtlState().BattleInput;
-  for (int32_t i = 0; i < kInputChannelWords; ++i) r.I32();
+  const int32_t cockpit_view = r.I32();
+  for (int32_t i = 1; i < kInputChannelWords; ++i) r.I32();
   InputStateWords(state, [&](int32_t& word) { word = r.I32(); });
   for (int32_t i = 0; i < kInputChannelBytes; ++i) r.U8();
   const uint8_t* lines = r.Take(sizeof BtlState().SideLines);
@@ -1005,11 +1009,12 @@ void LoadInputState(BtlStateReader& r, bool commit) {
     BtlState().BattleInput = state;
     std::memcpy(static_cast<void*>(BtlState().SideLines), lines, sizeof BtlState().SideLines);
     BtlEntryCode() = entry_code;
+    BtlState().cockpit_view = cockpit_view;
   }
 }
 
-// The snapshot's form: the input record as it lies, then the delay lines
-// and the entry code.
+// The snapshot's form: the input record as it lies, then the delay lines,
+// the entry code and the scripts' cockpit view.
 static_assert(std::is_trivially_copyable_v<BattleInputState>);
 // The twelve words the image carries are the whole record. A new field
 // fails here first.
@@ -1020,23 +1025,24 @@ inline constexpr size_t kSideLinesInImage =
     (kInputChannelWords + sizeof(BattleInputState) / sizeof(int32_t)) * sizeof(int32_t) + kInputChannelBytes;
 
 void SnapSaveInputState(BtlStateWriter& w) {
-  uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
+  uint8_t* at = w.Reserve(sizeof(BattleInputState) + sizeof BtlState().SideLines + 2 * sizeof(int32_t));
   if (at == nullptr) return;
   std::memcpy(at, &BtlState().BattleInput, sizeof(BattleInputState));
   SnapshotSeal_Move(at + sizeof(BattleInputState), BtlState().SideLines, sizeof BtlState().SideLines);
-  const int32_t entry_code = BtlEntryCode();
-  std::memcpy(at + sizeof(BattleInputState) + sizeof BtlState().SideLines, &entry_code, sizeof entry_code);
+  const int32_t words[2] = {BtlEntryCode(), BtlState().cockpit_view};
+  std::memcpy(at + sizeof(BattleInputState) + sizeof BtlState().SideLines, words, sizeof words);
 }
 
 void SnapLoadInputState(BtlStateReader& r, bool commit) {
-  const uint8_t* at = r.Take(sizeof(BattleInputState) + sizeof BtlState().SideLines + sizeof(int32_t));
+  const uint8_t* at = r.Take(sizeof(BattleInputState) + sizeof BtlState().SideLines + 2 * sizeof(int32_t));
   if (!commit || at == nullptr) return;
   BattleInputState& state = BtlState().BattleInput;
   std::memcpy(&state, at, sizeof state);
   SnapshotSeal_Move(BtlState().SideLines, at + sizeof state, sizeof BtlState().SideLines);
-  int32_t entry_code = 0;
-  std::memcpy(&entry_code, at + sizeof state + sizeof BtlState().SideLines, sizeof entry_code);
-  BtlEntryCode() = entry_code;
+  int32_t words[2] = {};
+  std::memcpy(words, at + sizeof state + sizeof BtlState().SideLines, sizeof words);
+  BtlEntryCode() = words[0];
+  BtlState().cockpit_view = words[1];
 }
 
 // ---- 24: the replay input ----
@@ -1450,6 +1456,32 @@ void LoadHost(BtlStateReader& r, bool commit) {
   r.Advance(static_cast<size_t>(n));
 }
 
+// ---- the computer players' records ----
+
+// Kept and written by the battle's CPU host; a host that keeps none (the
+// headless set's) writes no block.
+void SaveCpuRecords(BtlStateWriter& w) {
+  const CpuInputSource* cpu = BtlState().hosts.cpu;
+  if (cpu == nullptr || !cpu->KeepsRecords() || !w.ok()) return;
+  const int32_t n = cpu->SaveRecords(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadCpuRecords(BtlStateReader& r, bool commit) {
+  CpuInputSource* cpu = BtlState().hosts.cpu;
+  if (cpu == nullptr || !cpu->KeepsRecords() || !r.ok()) return;
+  const int32_t n = commit ? cpu->LoadRecords(r.Here(), r.left()) : cpu->CheckRecords(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
       {{1, "achievement queue", false, true}, SaveHost<1>, LoadHost<1>},
@@ -1486,7 +1518,7 @@ const std::vector<Block>& Blocks() {
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom, false, false, false, SnapSaveRandom, SnapLoadRandom},
       {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
       {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
-      {{37, "CPU controllers", false, true}, SaveHost<37>, LoadHost<37>},
+      {{37, "CPU controllers", false, false}, SaveCpuRecords, LoadCpuRecords},
       {{38, "network input display", true, true}, SaveHost<38>, LoadHost<38>, false, false, false, nullptr, nullptr, true},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},

@@ -127,11 +127,13 @@ inline constexpr int32_t kBtlBlockScreenFade = 35;
 // and in the training state slot.
 inline constexpr int32_t kBtlBlockInputDisplay = 36;
 inline constexpr int32_t kBtlBlockTrainingMode = 41;
-inline constexpr int32_t kBtlBlockCpuControllers = 37;
 // The input display a room's battle shares (its watchers see it): in the
 // network images of a room's battle only, while its present() says so.
 inline constexpr int32_t kBtlBlockNetInputDisplay = 38;
 inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and lesson battles
+// The computer players' records: written by the battle's own CPU host
+// (CpuInputSource::SaveRecords), not handed in.
+inline constexpr int32_t kBtlBlockCpuControllers = 37;
 // False for a number that is not a host block. An empty record removes it.
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
 // The host blocks' start, step and finish, in block order.

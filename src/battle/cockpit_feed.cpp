@@ -13,6 +13,7 @@
 #include "battle/training_gauge.h"
 #include "battle/battle_words.h"
 #include "core/mode_words.h"
+#include "battle/battle_proc.h"
 #include "battle/battle_state.h"
 
 namespace battle {
@@ -151,5 +152,30 @@ void Btl_SurvivalGaugeBonus() {
 }
 
 const BtlCockpitFeed& BtlCockpit_GetFeed() { return BtlState().feed; }
+
+int32_t BtlCockpit_RequestView(int32_t mode) {
+  int32_t& view = BtlState().cockpit_view;
+  switch (mode) {
+    case 0:
+      view = kCockpitViewHidden;
+      break;
+    case 1:
+      view = kCockpitViewShown;
+      break;
+    case 2:
+      view = kCockpitViewBalloonsOnly;
+      break;
+    default:
+      break;
+  }
+  if (mode >= 0 && mode <= 2) {
+    if (BtlHud* hud = BtlProc_GetHud()) hud->ShowCockpitView(view);
+  }
+  return view == kCockpitViewHidden ? 0 : view == kCockpitViewBalloonsOnly ? 2 : 1;
+}
+
+int32_t BtlCockpit_View() { return BtlState().cockpit_view; }
+
+void BtlCockpit_ResetView() { BtlState().cockpit_view = kCockpitViewShown; }
 
 }  // namespace battle

@@ -99,4 +99,19 @@ void TrainingSideTimer_Step();
 void BtlProc_FeedCockpit();
 const BtlCockpitFeed& BtlCockpit_GetFeed();
 
+// The view the scripts ask of the head-up display is battle state, not the
+// display's: a script branches on the answer, which must be the same with
+// a display, without one, and after a rollback. The battle keeps it (the
+// state image carries it) and the presenter shows it. Views: 0 shown, 1
+// hidden, 2 all but the talk balloons; every round starts shown.
+inline constexpr int32_t kCockpitViewShown = 0;
+inline constexpr int32_t kCockpitViewHidden = 1;
+inline constexpr int32_t kCockpitViewBalloonsOnly = 2;
+// A script's request: mode 0 hides, 1 shows, 2 leaves the balloons, any
+// other mode only asks. The answer is the script's word for the view then
+// held: 0 hidden, 1 shown, 2 balloons only.
+int32_t BtlCockpit_RequestView(int32_t mode);
+int32_t BtlCockpit_View();
+void BtlCockpit_ResetView();
+
 }  // namespace battle

@@ -35,7 +35,7 @@ class HeadlessPresenter : public BtlPresenter {
   void DrawDemoLogo() override {}
   void DrawResultChoiceWindow() override {}
   void UpdateCockpit(const BattleView& /*view*/) override {}
-  int32_t SetCockpitView(int32_t /*mode*/) override { return 0; }
+  void ShowCockpitView(int32_t /*view*/) override {}
   void SetCockpitOnTop(bool /*on*/) override {}
   void HideCockpit() override {}
   void PlayBgm(int32_t /*number*/) override {}
@@ -179,6 +179,10 @@ class StillCpu : public CpuInputSource {
   void AttackContact(const CHARA_DATA* /*body*/, int32_t /*bits*/) override {}
   void RoundStart(PLAYER_DATA* /*body*/) override {}
   void ClearRecord(int32_t /*slot*/) override {}
+  bool KeepsRecords() const override { return false; }
+  int32_t SaveRecords(uint8_t* /*out*/, size_t /*room*/) const override { return 0; }
+  int32_t LoadRecords(const uint8_t* /*in*/, size_t /*available*/) override { return 0; }
+  int32_t CheckRecords(const uint8_t* /*in*/, size_t /*available*/) const override { return 0; }
 };
 
 // The headless set, one instance of each.

@@ -71,7 +71,7 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
     }
   }
   if (mode <= 2) BtlState().glue.step_mode = mode;
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) {
+  if (BtlSounds* presenter = BtlProc_GetSounds()) {
     presenter->SetSoundRollbackFrames(true, BtlState().glue.battle_frame, mode == 2 ? BtlState().glue.restored_frame : BtlState().glue.battle_frame);
   }
   // The step reads the frame's input the words make, as a straight battle
@@ -167,12 +167,12 @@ bool LoadState(const uint8_t* buffer, int32_t length, int32_t frames_back, int32
     return false;
   }
   BtlState().glue.restored_frame = target;
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->RollbackSoundsLoaded(target);
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->RollbackSoundsLoaded(target);
   return true;
 }
 
 void RollbackFinished() {
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->RollbackSoundsFinished();
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->RollbackSoundsFinished();
 }
 
 // A log holds the frame's image, which tools and the other side can read.
@@ -522,7 +522,7 @@ void CloseRollbackSession() {
   BtlState().glue.scratch.shrink_to_fit();
   BtlState().glue.spare_saves.clear();
   BtlState().glue.spare_saves.shrink_to_fit();
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->SetSoundRollbackFrames(false, -1, -1);
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->SetSoundRollbackFrames(false, -1, -1);
 }
 
 bool NetBattle_SessionActive() { return BtlState().glue.session_active; }
@@ -577,13 +577,13 @@ int32_t NetBattle_AddAndSyncInput() {
     if (BtlState().glue.self_test != nullptr && !BtlState().glue.self_test->sync_error().empty()) result = -1;
   }
   if (waiting && !BtlState().glue.waiting) {
-    if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->StartNetWaitOverlay();
+    if (BtlDrawing* presenter = BtlProc_GetDrawing()) presenter->StartNetWaitOverlay();
   }
   if (waiting) {
-    if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->DrawNetWaitOverlay();
+    if (BtlDrawing* presenter = BtlProc_GetDrawing()) presenter->DrawNetWaitOverlay();
   }
   BtlState().glue.waiting = waiting;
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->DropOldSoundRequests();
+  if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->DropOldSoundRequests();
   return result;
 }
 

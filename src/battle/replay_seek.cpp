@@ -81,7 +81,7 @@ void KeepBoundary(int32_t frame) {
 }
 
 void StopEffects() {
-  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
+  if (BtlSounds* view = BtlProc_GetSounds()) view->StopSoundEffects();
 }
 
 bool PlaybackRuns() { return ReplayPlaysBack() && !BtlState().ReplayInput.rounds.empty(); }
@@ -467,7 +467,7 @@ bool ReplaySeek_ApplyPendingRestart() {
   BtlReplayRestartPoint& point = BtlState().BtlReplayRestartPoint;
   // Only the playing round's own start can be gone back to.
   if (point.image.empty() || point.round != BtlState().ReplayInput.current_round) return false;
-  if (BtlPresenter* view = BtlProc_GetPresenter()) view->StopSoundEffects();
+  if (BtlSounds* view = BtlProc_GetSounds()) view->StopSoundEffects();
   if (!BtlState_Load(false, point.image.data(), point.image.size())) {
     std::fprintf(stderr, "replay: the round's restart point did not load; the replay plays on\n");
     return false;

@@ -98,7 +98,7 @@ void ScoreBonus_Update() {
       }
       ++r.timer;
       if (r.timer == kRowSoundFrame && RowHasSound(r.kind)) {
-        if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(kRowSound, 0);
+        if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(kRowSound, 0);
       }
     }
   }

@@ -16,7 +16,7 @@ void InitSoundRequestKey(SoundRequestKey* key, const CHARA_DATA* object, int32_t
 }
 
 void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number, int32_t kind) {
-  BtlPresenter* presenter = BtlProc_GetPresenter();
+  BtlSounds* presenter = BtlProc_GetSounds();
   if (presenter == nullptr || number < 0) return;
   BtlSoundRequest request;
   request.list = list;

@@ -559,7 +559,7 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
     case 15:
       // The music's volume is the presentation's: muted, or back to the
       // volume the options and the scripts' fades left it at.
-      if (BtlPresenter* presenter = BtlProc_GetPresenter())
+      if (BtlSounds* presenter = BtlProc_GetSounds())
         presenter->StartSoundFade(kBtlFadeMusic, p[0] != 0 ? kFullMusicPercent : 0, 0);
       break;
     case 16:

@@ -15,6 +15,7 @@
 #include "battle/cutin_blackout.h"
 #include "battle/hit_spark.h"
 #include "battle/round_outcome.h"
+#include "battle/cockpit_feed.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
 #include "battle/battle_state.h"
@@ -157,20 +158,20 @@ void ChangeStartCorrectTimingPlus() {
     c->start_correct[kPresentCorrectState] = kPresentCorrectKept;
 }
 
+// The battle keeps the view and answers, display or none.
 int32_t Cockpit_SetView(Sqrat::Object args) {
-  BtlPresenter* presenter = BtlProc_GetPresenter();
-  if (presenter == nullptr || !IsTable(args)) return 0;
-  return presenter->SetCockpitView(GetSlotInt(args, "mode", 1));
+  if (!IsTable(args)) return 0;
+  return BtlCockpit_RequestView(GetSlotInt(args, "mode", 1));
 }
 
 int32_t Cockpit_SetPrioU(int32_t on) {
-  if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->SetCockpitOnTop(on != 0);
+  if (BtlHud* presenter = BtlProc_GetHud()) presenter->SetCockpitOnTop(on != 0);
   return 0;
 }
 
 void BGM_Set(Sqrat::Object args) {
   const int32_t number = IsTable(args) ? GetSlotInt(args, "num", -1) : -1;
-  BtlPresenter* presenter = BtlProc_GetPresenter();
+  BtlSounds* presenter = BtlProc_GetSounds();
   if (number > 0 && presenter != nullptr) presenter->PlayBgm(number);
 }
 

@@ -79,7 +79,7 @@ int32_t StopList(int32_t type, const CHARA_DATA* c) {
 
 void SE_Stop(ScriptTable args) {
   const CHARA_DATA* c = CurrentChara();
-  BtlPresenter* presenter = BtlProc_GetPresenter();
+  BtlSounds* presenter = BtlProc_GetSounds();
   if (c == nullptr || presenter == nullptr) return;
   presenter->StopSe(StopList(GetSlotInt(args, "type", kSeTypeNormal), c), GetSlotInt(args, "num", -1),
                     GetSlotInt(args, "category", kSeCategoryAny), GetSlotInt(args, "fadetime", 0));
@@ -122,7 +122,7 @@ void BGM_Mute() {}
 void BGM_SetNum(int32_t number) { BattleBgmNumber_Set(number); }
 
 void StartFade(BtlSoundFade kind, const ScriptTable& args) {
-  if (BtlPresenter* presenter = BtlProc_GetPresenter())
+  if (BtlSounds* presenter = BtlProc_GetSounds())
     presenter->StartSoundFade(kind, GetSlotInt(args, "val", kFullVolume), GetSlotInt(args, "time", 0));
 }
 void BGM_SetFade(ScriptTable args) { StartFade(kBtlFadeMusic, args); }

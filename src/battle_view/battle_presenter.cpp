@@ -178,7 +178,7 @@ void BattleViewPresenter::UpdateCockpit(const BattleView& view) {
   Cockpit_UpdatePlayerPlates(view);
 }
 
-int32_t BattleViewPresenter::SetCockpitView(int32_t mode) { return hud::Cockpit_SetView(mode); }
+void BattleViewPresenter::ShowCockpitView(int32_t view) { hud::Cockpit_ShowView(view); }
 
 void BattleViewPresenter::SetCockpitOnTop(bool on) { hud::Cockpit_SetPrioU(on ? 1 : 0); }
 

@@ -33,7 +33,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void DrawStage(const battle::BattleView& view, bool grayscale) override;
   void DrawObject(const battle::BattleView& view, battle::CHARA_DATA* object, bool update, bool draw) override;
   void UpdateCockpit(const battle::BattleView& view) override;
-  int32_t SetCockpitView(int32_t mode) override;
+  void ShowCockpitView(int32_t view) override;
   void SetCockpitOnTop(bool on) override;
   void HideCockpit() override;
   void PlayBgm(int32_t number) override;

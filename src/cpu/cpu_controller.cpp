@@ -193,4 +193,10 @@ void CpuController::RoundStart(PLAYER_DATA* body) {
 // readers of the fighters in play.
 void CpuController::ClearRecord(int32_t slot) { BtlCom_ResetSlot(slot); }
 
+int32_t CpuController::SaveRecords(uint8_t* out, size_t room) const { return BtlCom_SaveState(out, room); }
+int32_t CpuController::LoadRecords(const uint8_t* in, size_t available) { return BtlCom_LoadState(in, available); }
+int32_t CpuController::CheckRecords(const uint8_t* in, size_t available) const {
+  return BtlCom_CheckState(in, available);
+}
+
 }  // namespace cpu

@@ -3,8 +3,8 @@
 // what a computer-controlled fighter presses (right after that fighter's
 // input record was handed the frame), the hit resolution asks it whether the
 // fighter guards and tells it what attacks did. The shell builds it once at
-// start-up and puts it in the battle's host set, beside the CPU block of the
-// battle state image.
+// start-up and puts it in the battle's host set; it writes the CPU block of
+// the battle state image.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,12 @@ class CpuController : public battle::CpuInputSource {
   void AttackContact(const battle::CHARA_DATA* body, int32_t bits) override;
   void RoundStart(battle::PLAYER_DATA* body) override;
   void ClearRecord(int32_t slot) override;
+  // The CPU block of the battle state image (BtlCom_SaveState and its
+  // fellows).
+  bool KeepsRecords() const override { return true; }
+  int32_t SaveRecords(uint8_t* out, size_t room) const override;
+  int32_t LoadRecords(const uint8_t* in, size_t available) override;
+  int32_t CheckRecords(const uint8_t* in, size_t available) const override;
 };
 
 // The CPU level the readers play at: the battle settings' level for the

@@ -528,22 +528,8 @@ int32_t Cockpit_SwapCharaPicture(int32_t slot, int32_t chara, int32_t value) {
   return 1;
 }
 
-int32_t Cockpit_SetView(int32_t mode) {
-  if (g_cockpit == nullptr) return 0;
-  int32_t& view = g_cockpit->view_mode;
-  switch (mode) {
-    case 0:
-      view = 1;
-      return 0;
-    case 1:
-      view = 0;
-      return 1;
-    case 2:
-      view = 2;
-      return 2;
-    default:
-      return view == 1 ? 0 : view == 2 ? 2 : 1;
-  }
+void Cockpit_ShowView(int32_t view) {
+  if (g_cockpit != nullptr) g_cockpit->view_mode = view;
 }
 
 bool BtlProc_IsCockpitShown(bool hide) {

@@ -224,10 +224,9 @@ bool Cockpit_GaugesShownInMode(const battle::BattleView& view);
 void Cockpit_ShakeChara(int32_t side);
 void Cockpit_SetCharaShake(int32_t side, int32_t frames);
 void Cockpit_SetHpFlag(int32_t side);
-// The scripts' view request (0 hide, 1 show, 2 hide all but the talk
-// balloons, anything else only asks); the view it leaves: 0 hidden, 1
-// shown, 2 balloons only; 0 without a cockpit.
-int32_t Cockpit_SetView(int32_t mode);
+// The view the battle holds for the scripts (battle/cockpit_feed.h): 0
+// shown, 1 hidden, 2 all but the talk balloons. Nothing without a cockpit.
+void Cockpit_ShowView(int32_t view);
 // Whether the cockpit shows: it exists with its pictures loaded and the
 // scripts have not hidden it (view 1); the balloons-only view (2) counts as
 // shown unless `hide` asks for the cockpit itself.

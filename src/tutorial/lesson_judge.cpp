@@ -380,12 +380,12 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
       TutorialLessons_RecordClear(*this, st == 0 ? 1 : 0);
     }
     a.ko.variant = kKoCallSuccess;
-    if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(kSeLessonCleared, 0);
+    if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(kSeLessonCleared, 0);
     ++r.cleared_count;
     loser = Btl_GetActiveFighter(1 - player);
   } else {
     a.ko.variant = kKoCallFailed;
-    if (BtlPresenter* presenter = BtlProc_GetPresenter()) presenter->PlayNormalSe(kSeLessonFailed, 0);
+    if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(kSeLessonFailed, 0);
     loser = JudgedFighter();
   }
   CBtlAnnounce_Ko_Build();

@@ -107,6 +107,19 @@ int32_t CheckWords(const uint8_t*, size_t available) {
   return available < N * 4 ? 0 : static_cast<int32_t>(N * 4);
 }
 
+// A CPU host that keeps four words of records.
+class RecordingCpuHost : public StillCpu {
+ public:
+  bool KeepsRecords() const override { return true; }
+  int32_t SaveRecords(uint8_t* out, size_t room) const override { return SaveWords(g_host.cpu, out, room); }
+  int32_t LoadRecords(const uint8_t* in, size_t available) override { return LoadWords(g_host.cpu, in, available); }
+  int32_t CheckRecords(const uint8_t* in, size_t available) const override { return CheckWords<4>(in, available); }
+};
+RecordingCpuHost& RecordingCpu() {
+  static RecordingCpuHost cpu;
+  return cpu;
+}
+
 void InstallFakeHostBlocks() {
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockAchievementQueue,
@@ -135,9 +148,10 @@ void InstallFakeHostBlocks() {
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockCpuControllers, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cpu, o, r); },
-                                [](const uint8_t* i, size_t a) { return LoadWords(g_host.cpu, i, a); }, CheckWords<4>}));
+  // The computer players' records are the battle's CPU host's to write.
+  BtlHosts hosts = BtlProc_Hosts();
+  hosts.cpu = &RecordingCpu();
+  BtlProc_SetHosts(hosts);
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockTutorialManager,
       {[](uint8_t* o, size_t r) { return SaveWords(g_host.tutorial, o, r); },
@@ -168,10 +182,13 @@ void InstallFakeHostBlocks() {
 
 void RemoveHostBlocks() {
   for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockCpuControllers, kBtlBlockNetInputDisplay,
+                    kBtlBlockInputDisplay, kBtlBlockNetInputDisplay,
                     kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
   }
+  BtlHosts hosts = BtlProc_Hosts();
+  hosts.cpu = HeadlessHosts().cpu;
+  BtlProc_SetHosts(hosts);
 }
 
 // ---- a small battle ----
@@ -1469,6 +1486,8 @@ TEST_F(BattleStateImageTest, ChecksumFollowsTheBytes) {
 TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {
   EXPECT_FALSE(BtlState_SetHostBlock(3, {}));
   EXPECT_FALSE(BtlState_SetHostBlock(99, {}));
+  // The CPU block comes from the battle's CPU host, not from the shell.
+  EXPECT_FALSE(BtlState_SetHostBlock(kBtlBlockCpuControllers, {}));
   EXPECT_TRUE(BtlState_SetHostBlock(kBtlBlockScreenFade, {}));
   const Bytes without = SaveImage();
   InstallFakeHostBlocks();

@@ -30,6 +30,10 @@ class PressingCpu final : public CpuInputSource {
   void AttackContact(const CHARA_DATA*, int32_t) override {}
   void RoundStart(PLAYER_DATA*) override {}
   void ClearRecord(int32_t) override {}
+  bool KeepsRecords() const override { return false; }
+  int32_t SaveRecords(uint8_t*, size_t) const override { return 0; }
+  int32_t LoadRecords(const uint8_t*, size_t) override { return 0; }
+  int32_t CheckRecords(const uint8_t*, size_t) const override { return 0; }
 
   std::vector<PLAYER_DATA*> thought;
 };

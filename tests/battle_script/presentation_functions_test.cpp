@@ -12,6 +12,8 @@
 #include "battle/data/chara_string.h"
 #include "battle/hits/combo_disp.h"
 #include "battle/cutin_blackout.h"
+#include "battle/battle_state_image.h"
+#include "battle/cockpit_feed.h"
 #include "battle/records/hit_disp.h"
 #include "battle/hit_spark.h"
 #include "battle/sound_request_key.h"
@@ -35,10 +37,7 @@ struct PresentChara : CHARA_DATA {
 // What the display and the music were asked for.
 class PresentationLog : public HeadlessPresenter {
  public:
-  int32_t SetCockpitView(int32_t mode) override {
-    views.push_back(mode);
-    return 7;
-  }
+  void ShowCockpitView(int32_t view) override { views.push_back(view); }
   void SetCockpitOnTop(bool on) override { on_top.push_back(on ? 1 : 0); }
   void PlayBgm(int32_t number) override { music.push_back(number); }
   void PlaySe(const BtlSoundRequest& request) override { sounds.push_back(request); }
@@ -189,15 +188,36 @@ TEST_F(PresentationFunctionsTest, ComboRateByType) {
   EXPECT_EQ(EvalBattleScript("BMvEff.ComboView_Get()"), 100);
 }
 
+// The view the scripts ask of the head-up display is the battle's: 0
+// hides, 1 shows, 2 leaves the balloons, other modes only ask; a script
+// reads the same answers with a display and without one, and the display
+// is shown each view the battle takes.
 TEST_F(PresentationFunctionsTest, HeadUpDisplayAndMusicGoThroughThePresenter) {
-  // Without a display the view reads 0.
-  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 1 })"), 0);
+  struct Case {
+    const char* call;
+    int32_t answer, view_after;
+  };
+  const Case cases[] = {
+      {"BMvEff.Cockpit_SetView({ mode = 5 })", 1, kCockpitViewShown},
+      {"BMvEff.Cockpit_SetView({ mode = 0 })", 0, kCockpitViewHidden},
+      {"BMvEff.Cockpit_SetView({ mode = 7 })", 0, kCockpitViewHidden},
+      {"BMvEff.Cockpit_SetView({ mode = 2 })", 2, kCockpitViewBalloonsOnly},
+      {"BMvEff.Cockpit_SetView({ mode = -1 })", 2, kCockpitViewBalloonsOnly},
+      {"BMvEff.Cockpit_SetView({})", 1, kCockpitViewShown},  // mode 1 unless given
+      {"BMvEff.Cockpit_SetView(2)", 0, kCockpitViewShown},   // not a table: not asked
+  };
   PresentationLog log;
-  BtlProc_SetPresenter(&log);
-  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 2 })"), 7);
-  EXPECT_EQ(As("BMvEff.Cockpit_SetView({})"), 7);
-  EXPECT_EQ(As("BMvEff.Cockpit_SetView(2)"), 0);  // not a table: not asked
-  EXPECT_EQ(log.views, (std::vector<int32_t>{2, 1}));
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "with a display" : "headless");
+    BtlProc_SetPresenter(display ? &log : nullptr);
+    BtlCockpit_ResetView();
+    for (const Case& c : cases) {
+      EXPECT_EQ(As(c.call), c.answer) << c.call;
+      EXPECT_EQ(BtlCockpit_View(), c.view_after) << c.call;
+    }
+  }
+  EXPECT_EQ(log.views, (std::vector<int32_t>{kCockpitViewHidden, kCockpitViewBalloonsOnly, kCockpitViewShown}));
+  BtlCockpit_ResetView();
   EXPECT_EQ(As("BMvEff.Cockpit_SetPrioU(1)"), 0);
   As("BMvEff.Cockpit_SetPrioU(0)");
   EXPECT_EQ(log.on_top, (std::vector<int32_t>{1, 0}));
@@ -205,6 +225,36 @@ TEST_F(PresentationFunctionsTest, HeadUpDisplayAndMusicGoThroughThePresenter) {
   As("BMvEff.BGM_Set({})");
   As("BMvEff.BGM_Set({ num = 12 })");
   EXPECT_EQ(log.music, (std::vector<int32_t>{12}));
+}
+
+// The view rides in the battle state image and in the rollback snapshot: a
+// battle rolled back to before a script hid the display answers as it did
+// then. Shown, it leaves the image as it was before the battle kept it.
+TEST_F(PresentationFunctionsTest, TheScriptsCockpitViewComesBackWithTheBattle) {
+  BtlCockpit_ResetView();
+  std::vector<uint8_t> shown(kBtlStateBufferSize), shown_snapshot(kBtlStateBufferSize);
+  shown.resize(BtlState_Save(false, shown.data(), shown.size()));
+  shown_snapshot.resize(BtlSnapshot_Save(false, shown_snapshot.data(), shown_snapshot.size()));
+  ASSERT_FALSE(shown.empty());
+  ASSERT_FALSE(shown_snapshot.empty());
+  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 0 })"), 0);
+  std::vector<uint8_t> hidden(kBtlStateBufferSize), hidden_snapshot(kBtlStateBufferSize);
+  hidden.resize(BtlState_Save(false, hidden.data(), hidden.size()));
+  hidden_snapshot.resize(BtlSnapshot_Save(false, hidden_snapshot.data(), hidden_snapshot.size()));
+  EXPECT_NE(hidden, shown);
+  ASSERT_TRUE(BtlState_Load(false, shown.data(), shown.size()));
+  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 5 })"), 1);
+  ASSERT_TRUE(BtlState_Load(false, hidden.data(), hidden.size()));
+  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 5 })"), 0);
+  ASSERT_TRUE(BtlSnapshot_Load(false, shown_snapshot.data(), shown_snapshot.size()));
+  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 5 })"), 1);
+  ASSERT_TRUE(BtlSnapshot_Load(false, hidden_snapshot.data(), hidden_snapshot.size()));
+  EXPECT_EQ(As("BMvEff.Cockpit_SetView({ mode = 5 })"), 0);
+  // A new round starts shown.
+  BtlCockpit_ResetView();
+  std::vector<uint8_t> again(kBtlStateBufferSize);
+  again.resize(BtlState_Save(false, again.data(), again.size()));
+  EXPECT_EQ(again, shown);
 }
 
 TEST_F(PresentationFunctionsTest, CounterAnnouncementStartsOnTheOwnersSideWithItsCall) {

@@ -65,14 +65,11 @@ class CpuBattle {
       p.after_image.range = 0;
     }
     SetQuickBattleCpuSides(3);
-    BtlState_SetHostBlock(kBtlBlockCpuControllers,
-                          {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
     started_ = battle_.Start();
     MasterRandSeed(seed);
   }
   ~CpuBattle() {
     SetQuickBattleCpuSides(0);
-    BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
   }
   bool started() const { return started_; }
   DemoBattle& battle() { return battle_; }
@@ -418,7 +415,6 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   SetQuickBattleCpuSides(3);
   cpu::CpuController controller;
   test_support::WithCpuHost cpu_host(controller);
-  BtlState_SetHostBlock(kBtlBlockCpuControllers, {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   {
     DemoBattle b;
     ASSERT_TRUE(b.Start(c.side0, c.side1));
@@ -451,7 +447,6 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
   }
   cpu::Cpu_SetLevel(-1);
   SetQuickBattleCpuSides(0);
-  BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,13 +61,10 @@ class CpuReplayMatch {
       p.after_image.range = 0;
     }
     selection::SetQuickBattleCpuSides(3);
-    BtlState_SetHostBlock(kBtlBlockCpuControllers,
-                          {cpu::BtlCom_SaveState, cpu::BtlCom_LoadState, cpu::BtlCom_CheckState});
   }
   ~CpuReplayMatch() {
     CReplayRecorder::Reset();
     selection::SetQuickBattleCpuSides(0);
-    BtlState_SetHostBlock(kBtlBlockCpuControllers, {});
     core::GetSystemSettings().Battle = saved_;
   }
   CpuReplayMatch(const CpuReplayMatch&) = delete;

@@ -80,20 +80,14 @@ TEST(CockpitFade, TheGameModePicksTheDisplayMode) {
   Cockpit_Destroy();
 }
 
-// The scripts' view request: 0 hides, 1 shows, 2 leaves the balloons;
-// other modes only report.
-TEST(CockpitView, TheScriptsViewRequest) {
-  EXPECT_EQ(Cockpit_SetView(1), 0);  // no cockpit
+// The display shows the view the battle holds for the scripts (the
+// requests and their answers are the battle's: battle_script's tests).
+TEST(CockpitView, TheDisplayShowsTheViewTheBattleHolds) {
+  Cockpit_ShowView(1);  // no cockpit: nothing to show it on
   Cockpit_Create(0);
-  struct Case {
-    int32_t mode, view_before, answer, view_after;
-  };
-  const Case cases[] = {{0, 0, 0, 1}, {1, 1, 1, 0}, {2, 0, 2, 2}, {5, 1, 0, 1},
-                        {5, 2, 2, 2}, {5, 0, 1, 0}, {-1, 0, 1, 0}};
-  for (const Case& c : cases) {
-    Cockpit_Get()->view_mode = c.view_before;
-    EXPECT_EQ(Cockpit_SetView(c.mode), c.answer) << c.mode << " from " << c.view_before;
-    EXPECT_EQ(Cockpit_Get()->view_mode, c.view_after) << c.mode << " from " << c.view_before;
+  for (const int32_t view : {1, 2, 0}) {
+    Cockpit_ShowView(view);
+    EXPECT_EQ(Cockpit_Get()->view_mode, view);
   }
   Cockpit_SetPrioU(1);
   EXPECT_EQ(Cockpit_Get()->draw_priority, 706);

@@ -183,13 +183,13 @@ TEST(HitIndicatorView, HitDisplaysFollowTheCockpitsView) {
   EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));  // nothing loaded
   c->resources_loaded = 1;
   EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
-  hud::Cockpit_SetView(0);
+  hud::Cockpit_ShowView(1);  // hidden
   EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));
-  hud::Cockpit_SetView(2);  // the balloons-only view keeps them
+  hud::Cockpit_ShowView(2);  // the balloons-only view keeps them
   EXPECT_TRUE(hud::HitDisplays_Shown(BattleView(BtlState())));
   EXPECT_TRUE(hud::BtlProc_IsCockpitShown(false));
   EXPECT_FALSE(hud::BtlProc_IsCockpitShown(true));
-  hud::Cockpit_SetView(1);
+  hud::Cockpit_ShowView(0);
   g_BtlSetting.game_mode = 3;
   BtlState().BtlTrainingSettings.show_combo = 0;
   EXPECT_FALSE(hud::HitDisplays_Shown(BattleView(BtlState())));

@@ -6,6 +6,7 @@
 // run-length coded replay input (one byte per fighter slot and frame).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -135,6 +136,16 @@ class CpuInputSource {
   // The battle start: player slot `slot`'s CPU record starts again (the AI
   // it loaded stays).
   virtual void ClearRecord(int32_t slot) = 0;
+  // The computer players' records are battle state: they ride in the state
+  // image as its CPU block, written by the source that keeps them. A source
+  // that keeps none writes no block (KeepsRecords false, the other three
+  // never asked). Save returns the bytes written, 0 when they do not fit;
+  // load the bytes taken, 0 when it refuses; check how many load would
+  // take, changing nothing.
+  virtual bool KeepsRecords() const = 0;
+  virtual int32_t SaveRecords(uint8_t* out, size_t room) const = 0;
+  virtual int32_t LoadRecords(const uint8_t* in, size_t available) = 0;
+  virtual int32_t CheckRecords(const uint8_t* in, size_t available) const = 0;
 };
 // The battle's own CPU host (its host set's).
 CpuInputSource& Input_GetCpuSource(const BtlInputState& input);
