@@ -4,11 +4,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
 #include "app/shell_net_session.h"
+#include "input/pad_input.h"
 #include "online/net_session.h"
 #include "online/network_dialog.h"
 #include "online/game_session_requests.h"
@@ -22,6 +24,7 @@
 #include "online/room_search_task.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
+#include "select/select_helpers.h"
 #include "storefront/storefront.h"
 
 namespace app {
@@ -232,6 +235,40 @@ int32_t ShellLobbyLink::CanJoin(int32_t room) {
   return p_.finder.rooms().JoinCheck(room, p_.standing.own().IsOverRatio());
 }
 
+namespace {
+
+// What a room's maker asks, as its rows published it: the rounds, the
+// fighters it meets, whether only rated players. Values another machine
+// put there are only read, never trusted as indexes.
+std::string RoomInfoText(const online::SessionEntry& e) {
+  if (!e.has_attributes) return "";
+  const auto value = [&](int32_t key, int32_t* out) {
+    const int32_t at = key - online::kIntKeyBase;
+    if (at < 0 || at >= static_cast<int32_t>(std::size(e.attributes.ints.set)) || !e.attributes.ints.set[at])
+      return false;
+    *out = e.attributes.ints.value[at];
+    return true;
+  };
+  std::string text;
+  int32_t rounds = 0;
+  if (value(online::kLobbyRoundsKey, &rounds) && rounds >= 1 && rounds <= 9)
+    text += std::to_string(rounds) + " rounds";
+  int32_t low = online::kLobbyAnyFighterLow;
+  int32_t fighter = -1;
+  value(online::kLobbyFighterLowKey, &low);
+  if (value(online::kLobbyFighterKey, &fighter) && low == fighter && fighter >= 0) {
+    const char* name = selection::CharaTable_GetName(fighter);
+    text += std::string(text.empty() ? "" : ", ") + (name != nullptr ? name : "one fighter") + " only";
+  } else {
+    text += text.empty() ? "any fighter" : ", any fighter";
+  }
+  int32_t rated_only = 0;
+  if (value(online::kLobbyRatedOnlyKey, &rated_only) && rated_only == 1) text += ", rated players only";
+  return text;
+}
+
+}  // namespace
+
 int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) {
   *table = netmenu::LobbyListTable{};
   for (int32_t i = 0; i < netmenu::kLobbyListSlots; ++i) own[i] = false;
@@ -257,6 +294,7 @@ int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netm
     row.SetName(name.empty() ? "?" : name.c_str());
     const int32_t grade = e->has_attributes && e->attributes.ints.set[2] ? e->attributes.ints.value[2] : 0;
     row.grade = grade >= 1 && grade <= 9 ? grade : 0;
+    row.SetInfo(RoomInfoText(*e).c_str());
     own[rows] = mine;
     ++rows;
   }
@@ -265,6 +303,17 @@ int32_t ShellLobbyLink::RoomsFound(netmenu::LobbyListTable* table, bool own[netm
               rows == 1 ? "" : "s");
   std::fflush(stdout);
   return rows;
+}
+
+netmenu::LobbyRoomButtons ShellLobbyLink::Buttons() {
+  input::CPadSnapshot s;
+  s.ReadAllPadsPlain();
+  const auto pushed = [&](int32_t button) { return (s.buttons[button] & input::kPadPushed) != 0; };
+  netmenu::LobbyRoomButtons b;
+  b.info = pushed(input::kPadFaceX);
+  b.search_again = pushed(input::kPadStart);
+  b.leave = pushed(input::kPadBack);
+  return b;
 }
 
 void ShellLobbyLink::JoinRoom(int32_t room) {

@@ -129,6 +129,8 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   int32_t RoomsFound(netmenu::LobbyListTable* table, bool own[netmenu::kLobbyListSlots]) override;
   int32_t CanJoin(int32_t room) override;
   void JoinRoom(int32_t room) override;
+  // Any pad's first face button, start and back, as the menus read pads.
+  netmenu::LobbyRoomButtons Buttons() override;
 
   int32_t phase() const { return phase_; }
   // This machine made the lobby it is in.

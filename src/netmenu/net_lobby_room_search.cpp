@@ -1,5 +1,7 @@
 #include "netmenu/net_lobby_room_search.h"
 
+#include <cstdio>
+
 #include "online/network_dialog.h"
 
 namespace netmenu {
@@ -9,6 +11,7 @@ namespace {
 constexpr int32_t kRoomChoiceLayer = 200;
 constexpr int32_t kRoomChoiceDecideSe = 156;
 constexpr int32_t kRoomChoiceCancelSe = 143;
+constexpr int32_t kRoomChoiceCursorSe = 150;
 
 }  // namespace
 
@@ -22,6 +25,8 @@ void LobbyRoomSearch::Reset() {
   room_ = -1;
   frames_ = 0;
   ping_wait_ = 0;
+  option_ = 0;
+  none_usable_ = false;
 }
 
 void LobbyRoomSearch::OpenMessage(int32_t message) {
@@ -33,6 +38,8 @@ void LobbyRoomSearch::OpenMessage(int32_t message) {
 void LobbyRoomSearch::Start(int32_t option, netwidgets::CNoticeBar* notice) {
   Reset();
   notice_ = notice;
+  option_ = option;
+  screen_.ShowInfo(false);
   link_.StartRoomSearch(option);
   OpenMessage(kMsgRoomChoiceSearching);
   state_ = kSearching;
@@ -52,6 +59,42 @@ void LobbyRoomSearch::ShowList() {
     screen_.RequestRelease();
   }
   state_ = kList;
+}
+
+void LobbyRoomSearch::SearchAgain() {
+  sounds_.PlayNormal(kRoomChoiceDecideSe);
+  // The list goes while the search runs; it comes back with what is found.
+  if (screen_.state() != LobbyScreen::kOff) screen_.RequestWait();
+  table_ = LobbyListTable{};
+  for (bool& o : own_) o = false;
+  none_usable_ = false;
+  link_.StartRoomSearch(option_);
+  std::printf("network menu: the room choice searches again\n");
+  std::fflush(stdout);
+  OpenMessage(kMsgRoomChoiceSearchingAgain);
+  state_ = kSearchingAgain;
+}
+
+void LobbyRoomSearch::TakeSearch() {
+  const int32_t found = link_.RoomsFound(&table_, own_);
+  int32_t usable = 0;
+  for (int32_t i = 0; i < table_.Count(); ++i) usable += own_[i] ? 0 : 1;
+  if (found <= 0) {
+    OpenMessage(kMsgRoomChoiceNoneFound);
+    state_ = kNoRoom;
+  } else if (usable == 0) {
+    OpenMessage(kMsgRoomChoiceNoneUsable);
+    none_usable_ = true;
+    state_ = kNoRoom;
+  } else {
+    ShowList();
+  }
+}
+
+void LobbyRoomSearch::ConfirmLeave() {
+  sounds_.PlayNormal(kRoomChoiceDecideSe);
+  OpenMessage(kMsgRoomChoiceLeave);
+  state_ = kConfirmLeave;
 }
 
 void LobbyRoomSearch::TryJoin(int32_t room) {
@@ -89,6 +132,27 @@ void LobbyRoomSearch::TryJoin(int32_t room) {
 void LobbyRoomSearch::Step(const scene::MenuInput& input) {
   ++frames_;
   const bool open = dialog_.IsActive() && dialog_.Tick();
+  const LobbyRoomButtons buttons = link_.Buttons();
+  if (state_ == kList && screen_.state() == LobbyScreen::kListActive) {
+    // The info turns the rows over and ends the frame; a search again or
+    // a leave takes the list away first.
+    if (buttons.info) {
+      sounds_.PlayNormal(kRoomChoiceCursorSe);
+      screen_.ToggleInfo();
+      std::printf("network menu: the room choice shows %s\n",
+                  screen_.info_shown() ? "what each room asks" : "the rooms' makers");
+      std::fflush(stdout);
+      return;
+    }
+    if (buttons.search_again) {
+      SearchAgain();
+      return;
+    }
+    if (buttons.leave) {
+      ConfirmLeave();
+      return;
+    }
+  }
   if (screen_.state() != LobbyScreen::kOff) {
     const int32_t said = screen_.Update(LobbyScreenInput::FromMenu(input));
     if (state_ == kList && said == LobbyScreen::kDecided) {
@@ -109,23 +173,39 @@ void LobbyRoomSearch::Step(const scene::MenuInput& input) {
         return;
       }
       if (link_.UpdateRoomSearch()) return;
-      const int32_t found = link_.RoomsFound(&table_, own_);
-      int32_t usable = 0;
-      for (int32_t i = 0; i < table_.Count(); ++i) usable += own_[i] ? 0 : 1;
-      if (found <= 0) {
-        OpenMessage(kMsgRoomChoiceNoneFound);
-        state_ = kNoRoom;
-      } else if (usable == 0) {
-        OpenMessage(kMsgRoomChoiceNoneUsable);
-        state_ = kNoRoom;
-      } else {
-        ShowList();
-      }
+      TakeSearch();
       return;
     }
+    case kSearchingAgain:
+      // The info may still be turned while the rooms come.
+      if (buttons.info) screen_.ToggleInfo();
+      if (link_.UpdateRoomSearch()) return;
+      TakeSearch();
+      return;
     case kNoRoom:
+      // None usable (the player's own only): start looks again.
+      if (none_usable_ && buttons.search_again) {
+        SearchAgain();
+        return;
+      }
       // Read, then back to the panel.
       if (open || frames_ < kNoticeFrames) return;
+      Leave();
+      return;
+    case kConfirmLeave:
+      if (input.all.cancel) {
+        sounds_.PlayNormal(kRoomChoiceCancelSe);
+        std::printf("network menu: the room choice is left\n");
+        std::fflush(stdout);
+        frames_ = 0;
+        state_ = kLeaveAnswered;
+        return;
+      }
+      // Its decide (the message answered) stays on the list.
+      if (!open && frames_ > 1) ShowList();
+      return;
+    case kLeaveAnswered:
+      if (frames_ < kLeaveAnswerFrames) return;
       Leave();
       return;
     case kList:

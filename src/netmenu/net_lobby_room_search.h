@@ -8,7 +8,12 @@
 // (message 102 over the join). No room found (83), or none left once the
 // player's own is taken out (186), leaves once the message is read; the
 // player's own room cannot be chosen (87, then the list again); cancel on
-// the list or while it searches leaves. Leaving ends with result 2, a
+// the list or while it searches leaves. On the list the first face button
+// turns the rows between their makers and what each room asks (its info),
+// start searches again (message 15 while it does; also on the notice
+// that none is usable), and back leaves once confirmed: the searching
+// message again, whose cancel leaves (after its sound has played for 20
+// frames) and whose decide comes back to the list. Leaving ends with result 2, a
 // room handed over with result 1 and `room()` its search index. What it
 // asks of the online side is `LobbyRoomLink`. Game thread only.
 #pragma once
@@ -27,6 +32,14 @@ class CNoticeBar;
 
 namespace netmenu {
 
+// The room choice's own buttons: the first face button (the info), start
+// (search again) and back (leave, asked first).
+struct LobbyRoomButtons {
+  bool info = false;
+  bool search_again = false;
+  bool leave = false;
+};
+
 // What the room choice asks of the online side.
 class LobbyRoomLink {
  public:
@@ -43,6 +56,8 @@ class LobbyRoomLink {
   // The chosen room joined; the join is then stepped as the lobby's own
   // (`NetLobbyLink::UpdateLobbyJoin`, `LobbyJoinFailed`).
   virtual void JoinRoom(int32_t room) = 0;
+  // The pad's buttons beyond decide and cancel, pushed this frame.
+  virtual LobbyRoomButtons Buttons() = 0;
 };
 
 // Why a room cannot be joined: its maker asks for a connection and its
@@ -56,6 +71,9 @@ enum LobbyJoinCheck : int32_t {
 // Messages of the room choice.
 enum : int32_t {
   kMsgRoomChoiceSearching = 14,
+  kMsgRoomChoiceSearchingAgain = 15,
+  // The leave's confirmation: the searching message again.
+  kMsgRoomChoiceLeave = 14,
   kMsgRoomChoiceNoneFound = 83,
   kMsgRoomChoiceOwn = 87,
   kMsgRoomChoiceJoining = 102,
@@ -74,9 +92,12 @@ class LobbyRoomSearch {
     kSearching = 2,
     kNoRoom = 3,
     kList = 4,
+    kSearchingAgain = 6,
     kHandedOver = 8,
     kPingWait = 13,
     kRefused = 14,
+    kConfirmLeave = 16,
+    kLeaveAnswered = 17,
     kLeaving = 18,
     kLeft = 19,
   };
@@ -85,12 +106,16 @@ class LobbyRoomSearch {
   static constexpr int32_t kNoticeFrames = 60;
   // A picked room's ping is waited for this long.
   static constexpr int32_t kPingWaitFrames = 180;
+  // The leave question's answer is shown this long before the leave.
+  static constexpr int32_t kLeaveAnswerFrames = 20;
 
   LobbyRoomSearch(LobbyRoomLink& link, online::CNetworkCommonDialog& dialog, const LobbyListLook& look,
                   netwidgets::MenuSounds& sounds)
       : link_(link), dialog_(dialog), screen_(look, sounds), sounds_(sounds) {}
 
   void Start(int32_t option, netwidgets::CNoticeBar* notice);
+  // The rows show what each room asks in place of its maker (the info).
+  bool info_shown() const { return screen_.info_shown(); }
   void Step(const scene::MenuInput& input);
   void Draw() const;
   void Reset();
@@ -104,6 +129,11 @@ class LobbyRoomSearch {
  private:
   void Leave();
   void ShowList();
+  // The rooms searched for again (the list, or the notice of none usable).
+  void SearchAgain();
+  // The search's answer: the list, or the notice of none found or usable.
+  void TakeSearch();
+  void ConfirmLeave();
   void OpenMessage(int32_t message);
   // The picked room joined, waited for or refused by its check.
   void TryJoin(int32_t room);
@@ -120,6 +150,9 @@ class LobbyRoomSearch {
   int32_t room_ = -1;
   int32_t frames_ = 0;
   int32_t ping_wait_ = 0;
+  int32_t option_ = 0;
+  // The notice of none usable (not none found) is up.
+  bool none_usable_ = false;
 };
 
 }  // namespace netmenu

@@ -39,6 +39,12 @@ void LobbyListEntry::SetName(const char* text) {
   std::strncpy(name, text, sizeof(name) - 1);
 }
 
+void LobbyListEntry::SetInfo(const char* text) {
+  std::memset(info, 0, sizeof(info));
+  if (text == nullptr) return;
+  std::strncpy(info, text, sizeof(info) - 1);
+}
+
 LobbyScreenInput LobbyScreenInput::FromMenu(const scene::MenuInput& input) {
   LobbyScreenInput in;
   in.direction = input.all.direction;
@@ -166,9 +172,10 @@ void LobbyListVisual::DrawRows(int32_t selected, int32_t first, const LobbyListT
     if (on) FlatQuad(x - 6, line - kLobbyPlateH - 2, 6, kLobbyPlateH, ScaleAlpha(0xFFFFE070u, alpha), kLayer);
     if (text != nullptr) {
       text->State().textColour = ScaleAlpha(e.not_selectable ? 0xFF808890u : 0xFFFFFFFFu, alpha);
-      text->DrawNetworkText(x + 70, line - kLobbyPlateH + 14, e.name, kLayer + 1);
+      const bool info = info_shown_ && e.info[0] != '\0';
+      text->DrawNetworkText(x + 70, line - kLobbyPlateH + 14, info ? e.info : e.name, kLayer + 1);
       if (e.grade >= 1 && e.grade <= 9) text->DrawGradeTagIcon(x + 16, line - kLobbyPlateH + 10, e.grade, kLayer + 1);
-      if (e.rating >= 0) {
+      if (e.rating >= 0 && !info) {
         char digits[16];
         std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(e.rating));
         text->DrawNetTextRightAligned(x + kLobbyPlateW - 20, line - kLobbyPlateH + 14, digits, kLayer + 1);

@@ -36,6 +36,9 @@ namespace netmenu {
 inline constexpr int32_t kLobbyListSlots = 32;
 inline constexpr int32_t kLobbyVisibleRows = 8;
 inline constexpr int32_t kLobbyNameBytes = 33;
+// A row's second look: what its owner tells of it beside the name (a
+// room's rows), shown while the screen's info is on.
+inline constexpr int32_t kLobbyInfoBytes = 49;
 
 struct LobbyListEntry {
   // What a decide hands back (a member's or a room's number).
@@ -44,8 +47,11 @@ struct LobbyListEntry {
   char name[kLobbyNameBytes] = {};
   int32_t grade = 0;    // 1 .. 9; 0 none shown
   int32_t rating = -1;  // negative: not shown
+  char info[kLobbyInfoBytes] = {};
   // Copies at most 32 bytes of the name (a longer one is cut).
   void SetName(const char* text);
+  // At most 48 bytes of the info, likewise.
+  void SetInfo(const char* text);
 };
 
 struct LobbyListTable {
@@ -92,6 +98,9 @@ class LobbyListVisual {
   // The notice bar (when attached) and, while the rows are up, the rows.
   void Draw(int32_t selected, int32_t first, const LobbyListTable* table) const;
   void DrawRows(int32_t selected, int32_t first, const LobbyListTable* table) const;
+  // The rows show their info (when they have one) in place of the name.
+  void set_info_shown(bool on) { info_shown_ = on; }
+  bool info_shown() const { return info_shown_; }
 
   void RequestSlideIn() { slide_in_request_ = true; }
   void RequestSlideOut() { slide_out_request_ = true; }
@@ -132,6 +141,7 @@ class LobbyListVisual {
   bool end_request_ = false;
   uint8_t end_value_ = 0;
   bool fade_request_ = false;
+  bool info_shown_ = false;
   mutable DrawnRows drawn_;
 };
 
@@ -196,6 +206,10 @@ class LobbyScreen {
   void RequestFadeEnd() { fade_end_request_ = true; }
   void RequestClose5() { close5_request_ = true; }
   void RequestClose4() { close4_request_ = true; }
+  // The info toggle: the rows' info in place of their names, or back.
+  void ToggleInfo() { visual_.set_info_shown(!visual_.info_shown()); }
+  void ShowInfo(bool on) { visual_.set_info_shown(on); }
+  bool info_shown() const { return visual_.info_shown(); }
 
   bool IsRefreshing() const { return (refresh_pending_ && list_opened_) || state_ == kListClosing; }
   bool IsRunning() const {

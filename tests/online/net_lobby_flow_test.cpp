@@ -689,6 +689,13 @@ struct FakeRooms : LobbyRoomLink {
     return unknown-- > 0 ? kJoinPingUnknown : check;
   }
   void JoinRoom(int32_t room) override { joined.push_back(room); }
+  // The buttons of the next frame, then none.
+  LobbyRoomButtons Buttons() override {
+    const LobbyRoomButtons b = buttons;
+    buttons = LobbyRoomButtons{};
+    return b;
+  }
+  LobbyRoomButtons buttons;
   std::vector<const char*> names;
   int32_t check = kJoinable, unknown = 0;
   std::vector<int32_t> checked;
@@ -783,6 +790,77 @@ TEST(LobbyRoomSearch, TheRoomsFoundAreListedAndOnlyAnothersRoomIsHandedOver) {
     ASSERT_TRUE(RoomSearchTo(again, link.dialog, LobbyRoomSearch::kLeft)) << while_searching;
     EXPECT_EQ(again.result(), LobbyRoomSearch::kLeftSearch);
   }
+}
+
+// On the list the first face button turns the rows to what each room
+// asks and back; start searches again (message 15) and lists what that
+// search found; back confirms the leave first: the searching message,
+// whose answer comes back to the list and whose cancel leaves 20 frames
+// later. Start on the notice that only the own room was found searches
+// again too.
+TEST(LobbyRoomSearch, TheListsInfoSearchAgainAndLeaveAfterAConfirmation) {
+  FakeLink link;
+  Quiet sounds;
+  FakeRooms found;
+  found.names = {"Ayumi", "Bo"};
+  LobbyRoomSearch rooms(found, link.dialog, LobbyListLook{}, sounds);
+  const auto to_active_list = [&] {
+    if (!RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kList)) return false;
+    for (int i = 0; i < 40 && rooms.screen().state() != LobbyScreen::kListActive; ++i) rooms.Step({});
+    return rooms.screen().state() == LobbyScreen::kListActive;
+  };
+  rooms.Start(1, nullptr);
+  ASSERT_TRUE(to_active_list());
+  EXPECT_FALSE(rooms.info_shown());
+  found.buttons.info = true;
+  rooms.Step({});
+  EXPECT_TRUE(rooms.info_shown());
+  found.buttons.info = true;
+  rooms.Step({});
+  EXPECT_FALSE(rooms.info_shown());
+  // Search again: the same lobby kind, another answer listed.
+  found.names = {"Chie"};
+  found.buttons.search_again = true;
+  rooms.Step({});
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kSearchingAgain);
+  EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceSearchingAgain);
+  EXPECT_EQ(found.searches, (std::vector<int32_t>{1, 1}));
+  ASSERT_TRUE(to_active_list());
+  EXPECT_EQ(rooms.table().Count(), 1);
+  EXPECT_STREQ(rooms.table().entries[0].name, "Chie");
+  // Back: the confirmation; its answer stays.
+  found.buttons.leave = true;
+  rooms.Step({});
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kConfirmLeave);
+  EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceLeave);
+  ASSERT_TRUE(to_active_list());
+  EXPECT_EQ(rooms.result(), LobbyRoomSearch::kRunning);
+  // Back, then cancel: left 20 frames on.
+  found.buttons.leave = true;
+  rooms.Step({});
+  ASSERT_EQ(rooms.state(), LobbyRoomSearch::kConfirmLeave);
+  rooms.Step(Pad(0, false, true));
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kLeaveAnswered);
+  for (int i = 0; i < LobbyRoomSearch::kLeaveAnswerFrames - 1; ++i) rooms.Step({});
+  EXPECT_EQ(rooms.state(), LobbyRoomSearch::kLeaveAnswered) << "the answer is heard first";
+  ASSERT_TRUE(RoomSearchTo(rooms, link.dialog, LobbyRoomSearch::kLeft));
+  EXPECT_EQ(rooms.result(), LobbyRoomSearch::kLeftSearch);
+  EXPECT_TRUE(found.joined.empty());
+  // Only the own room: start looks again, and another's room is listed.
+  FakeRooms mine;
+  mine.names = {"Me"};
+  mine.own_room = 0;
+  LobbyRoomSearch own(mine, link.dialog, LobbyListLook{}, sounds);
+  own.Start(0, nullptr);
+  for (int i = 0; i < 20 && own.state() != LobbyRoomSearch::kNoRoom; ++i) own.Step({});
+  ASSERT_EQ(own.state(), LobbyRoomSearch::kNoRoom);
+  EXPECT_EQ(link.dialog.current_message(), kMsgRoomChoiceNoneUsable);
+  mine.names = {"Me", "Dai"};
+  mine.buttons.search_again = true;
+  own.Step({});
+  EXPECT_EQ(own.state(), LobbyRoomSearch::kSearchingAgain);
+  ASSERT_TRUE(RoomSearchTo(own, link.dialog, LobbyRoomSearch::kList));
+  EXPECT_EQ(own.table().Count(), 2);
 }
 
 // A picked room is checked before it is handed over: a ping its maker

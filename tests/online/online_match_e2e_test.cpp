@@ -599,7 +599,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
 // its panel on the lobby list, makes the ranked lobby and waits; the
 // second, later, turns its panel's "match with" row to a room: the room
 // choice searches the ranked rooms and lists the first one's on the lobby
-// member screen (its picture, drawn), the second picks it, joins, and the
+// member screen (its picture, drawn), the second turns the rows to what
+// the rooms ask and back, searches again, picks the room, joins, and the
 // two fight (the computer on both sides) and come back into the lobby.
 // The list's picture is regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='OnlineMatchEndToEnd.*Room*'
@@ -628,8 +629,11 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   fs::create_directories(seeker_save);
   std::ofstream(maker_save / "pads.txt", std::ios::binary)
       << head + to_panel + "1 5A 5     # the lobby list\n" + maker_accept;
+  // On the list the seeker turns the rows to what the rooms ask and back,
+  // and searches again before the accept's decide picks the room.
   std::ofstream(seeker_save / "pads.txt", std::ios::binary)
-      << seeker_to_list + std::to_string(kListWait) + " 5 5\n" + seeker_accept;
+      << seeker_to_list + std::to_string(kListWait) + " 5 5\n" + "1 5C 5\n5 5 5\n1 5C 5\n5 5 5\n1 5P 5\n" +
+             seeker_accept;
   std::vector<std::unique_ptr<RunningGame>> games;
   games.push_back(StartGame(server, maker_save,
                             {"--pads", (maker_save / "pads.txt").string(), "--online-battle-frames", "300",
@@ -665,7 +669,13 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   EXPECT_EQ(CountOf(maker, "network menu: no ranked lobby open: making one\n"), 1u) << maker;
   EXPECT_EQ(CountOf(seeker, "network menu: the lobby's conditions: room, level 0, grades 0 to 9, 2 rounds, connection 0, "
                               "any fighter, any player\n"), 1u) << seeker;
-  EXPECT_EQ(CountOf(seeker, "network menu: 1 ranked room listed\n"), 1u) << seeker;
+  EXPECT_EQ(CountOf(seeker, "network menu: 1 ranked room listed\n"), 2u) << "listed, then again: " << seeker;
+  const size_t info_at = seeker.find("network menu: the room choice shows what each room asks\n");
+  const size_t makers_at = seeker.find("network menu: the room choice shows the rooms' makers\n");
+  const size_t again_at = seeker.find("network menu: the room choice searches again\n");
+  EXPECT_LT(info_at, makers_at) << seeker;
+  EXPECT_LT(makers_at, again_at) << seeker;
+  EXPECT_LT(again_at, seeker.find("network menu: joining the ranked room ")) << seeker;
   EXPECT_EQ(CountOf(seeker, "network menu: joining the ranked room "), 1u) << seeker;
   EXPECT_EQ(CountOf(seeker, "network menu: making one"), 0u) << seeker;
   for (int k = 0; k < 2; ++k) {
