@@ -113,6 +113,7 @@ void CMenuList::Clear() {
   title_.clear();
   left_repeat_ = right_repeat_ = 0;
   layer_ = 0;
+  enter_frames_ = -1;
 }
 
 void CMenuList::ClearRows() {
@@ -309,6 +310,39 @@ void CMenuList::Resume() {
   state_ = kTakingInput;
 }
 
+namespace {
+
+constexpr int32_t kRowEnterFrom = -32;
+constexpr int32_t kRowSlideFrames = 3;
+constexpr int32_t kRowFadeFrames = 2;
+
+}  // namespace
+
+void CMenuList::StepRowsEntering() {
+  if (enter_frames_ < 0) return;
+  ++enter_frames_;
+  if (!RowsEntering()) enter_frames_ = -1;
+}
+
+bool CMenuList::RowsEntering() const {
+  if (enter_frames_ < 0) return false;
+  const int32_t rows = page_ >= 0 && page_ < pages() ? static_cast<int32_t>(pages_[static_cast<size_t>(page_)].size()) : 0;
+  // The page-tab row enters last, after the page's rows.
+  return enter_frames_ - rows < kRowSlideFrames;
+}
+
+int32_t CMenuList::RowEnterOffset(int32_t index) const {
+  if (enter_frames_ < 0) return 0;
+  const int32_t local = std::clamp(enter_frames_ - index, 0, kRowSlideFrames);
+  return kRowEnterFrom - kRowEnterFrom * local / kRowSlideFrames;
+}
+
+int32_t CMenuList::RowEnterAlpha(int32_t index) const {
+  if (enter_frames_ < 0) return 255;
+  const int32_t local = std::clamp(enter_frames_ - index, 0, kRowFadeFrames);
+  return 255 * local / kRowFadeFrames;
+}
+
 void CMenuList::Refresh(int32_t frame_counter) {
   if (panel_ == nullptr || page_ < 0 || page_ >= pages()) return;
   std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
@@ -331,6 +365,8 @@ void CMenuList::Refresh(int32_t frame_counter) {
                          ? r.value_ids[static_cast<size_t>(r.value)]
                          : 0;
     draw.value_text_kind = r.draw_kind;
+    draw.x_offset = RowEnterOffset(i);
+    draw.alpha = RowEnterAlpha(i);
     panel_->DrawRow(draw);
   }
   if (count > visible) panel_->DrawScrollBar(visible, cursor_.scroll, count, frame_counter);
@@ -349,6 +385,8 @@ void CMenuList::Refresh(int32_t frame_counter) {
     tab.colour_kind = 2;
     tab.render_cursor = OnTabRow();
     tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
+    tab.x_offset = RowEnterOffset(count);
+    tab.alpha = RowEnterAlpha(count);
     panel_->DrawRow(tab);
     panel_->SetArrowOffsets(0, 0);
   }

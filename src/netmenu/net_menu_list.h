@@ -97,6 +97,15 @@ class CMenuList {
   void Resume();
   // Draws the list through its panel.
   void Refresh(int32_t frame_counter);
+  // The rows' entrance, which the player-match menus give their lists:
+  // row i of the page waits i frames, then slides in from 32 pixels left
+  // over 3 frames while it fades in over 2. Started by the owner, stepped
+  // once a frame; a list never started shows every row in place.
+  void StartRowsEntering() { enter_frames_ = 0; }
+  void StepRowsEntering();
+  bool RowsEntering() const;
+  int32_t RowEnterOffset(int32_t index) const;
+  int32_t RowEnterAlpha(int32_t index) const;
 
   void Measure(int32_t* max_rows, int32_t* has_tabs, int32_t* shown_rows) const;
   bool PageOverflows() const;
@@ -139,6 +148,8 @@ class CMenuList {
   int32_t notice_kind_ = 0;
   std::string title_;
   int32_t layer_ = 0;
+  // Frames since the rows began to enter; -1: every row is in.
+  int32_t enter_frames_ = -1;
 };
 
 }  // namespace netmenu

@@ -1,5 +1,7 @@
 #include "netmenu/net_menu_panel.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "netmenu/net_draw_bits.h"
@@ -218,11 +220,11 @@ MenuPanelRowLayout CMenuCursorPanel::DrawRow(const MenuPanelRow& row) {
   MenuPanelRowLayout out;
   if (fade_ != kFadeSettled) return out;
   out.drawn = true;
-  const int32_t l = Left();
+  const int32_t l = Left() + row.x_offset;
   const int32_t top = y_ + row.row * kRowStep;
   out.text_y = top + 62;
   out.arrow_y = top + 73;
-  const int32_t alpha = Alpha255();
+  const int32_t alpha = Alpha255() * std::clamp(row.alpha, 0, 255) / 255;
   const uint32_t colour = ScaleAlpha(MenuPanelTextColour(row.colour_kind), alpha);
   const int32_t text_layer = layer_ + 3;
   if (row.render_cursor) cursor_.Render();

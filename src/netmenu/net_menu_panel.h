@@ -61,6 +61,10 @@ struct MenuPanelRow {
   // 2..11 grade icons 0..9, 12..14 row-kind icons 1..3; 0 and 1 none.
   int32_t icon_kind = 0;
   int32_t value_text_kind = 0;
+  // The row's own entrance: pixels left of its place, and its alpha
+  // (0..255) over the panel's.
+  int32_t x_offset = 0;
+  int32_t alpha = 255;
 };
 
 // Where a drawn row put its pieces (for the drawer's callers and tests).

@@ -248,6 +248,7 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
   ++frames_;
   ApplyRules();
   panel_.Update();
+  list_.StepRowsEntering();
   switch (state_) {
     case kOpening:
       if (abort_request_) {
@@ -255,6 +256,8 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
       } else if (close_request_) {
         StartClose(kCancelled);
       } else if (panel_.state() == CMenuCursorPanel::kShown) {
+        // The rows come in one after another once the window is up.
+        list_.StartRowsEntering();
         state_ = kInput;
       }
       return;
@@ -456,11 +459,13 @@ void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
   if (state_ == kIdle || state_ == kFinished) return;
   ++frames_;
   panel_.Update();
+  list_.StepRowsEntering();
   switch (state_) {
     case kOpening:
       if (close_request_) {
         StartClose(kClosedByRequest);
       } else if (panel_.state() == CMenuCursorPanel::kShown) {
+        list_.StartRowsEntering();
         state_ = kInput;
       }
       return;

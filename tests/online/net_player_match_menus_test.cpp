@@ -144,6 +144,46 @@ TEST(PlayerMatchCreateMenu, FirstOpeningShowsTheDefaultsAndTheNextTheStoredValue
   EXPECT_EQ(again.Selected(), 0) << "every opening starts on the first row";
 }
 
+// Once the window is up the rows come in one after another: row k waits
+// k frames, then slides in from 32 pixels left over 3 frames and fades in
+// over 2; the search menu's rows the same. After the last one every row
+// stands in place.
+TEST(PlayerMatchCreateMenu, EachRowSlidesInItsIndexInFramesAfterTheWindowIsUp) {
+  Rig rig;
+  PlayerMatchCreateMenu menu(rig.Parts(), rig.sounds);
+  menu.Open("Ayumi");
+  rig.UntilInput(menu);
+  const CMenuList& list = menu.list();
+  ASSERT_TRUE(list.RowsEntering());
+  struct Case {
+    int32_t frames, row, offset, alpha;
+  };
+  // Frames stepped since the window was up, then the row looked at.
+  const Case cases[] = {{0, 0, -32, 0},  {1, 0, -22, 127}, {2, 0, -11, 255}, {3, 0, 0, 255},
+                        {3, 3, -32, 0},  {4, 3, -22, 127}, {6, 3, 0, 255},   {15, 15, -32, 0},
+                        {17, 15, -11, 255}, {18, 15, 0, 255}};
+  int32_t stepped = 0;
+  for (const Case& c : cases) {
+    for (; stepped < c.frames; ++stepped) menu.Update(scene::MenuInput{});
+    EXPECT_EQ(list.RowEnterOffset(c.row), c.offset) << "row " << c.row << " after " << c.frames;
+    EXPECT_EQ(list.RowEnterAlpha(c.row), c.alpha) << "row " << c.row << " after " << c.frames;
+  }
+  for (int i = 0; i < 10; ++i) menu.Update(scene::MenuInput{});
+  EXPECT_FALSE(list.RowsEntering());
+  EXPECT_EQ(list.RowEnterOffset(kCreateRows - 1), 0);
+  EXPECT_EQ(list.RowEnterAlpha(kCreateRows - 1), 255);
+
+  CPlayerMatchSearchMenuResult conditions;
+  PlayerMatchSearchMenu search(rig.Parts(), rig.sounds, conditions);
+  search.Open();
+  for (int i = 0; i < 120 && search.state() != PlayerMatchSearchMenu::kInput; ++i) search.Update(scene::MenuInput{});
+  ASSERT_EQ(search.state(), PlayerMatchSearchMenu::kInput);
+  EXPECT_EQ(search.list().RowEnterAlpha(1), 0);
+  search.Update(scene::MenuInput{});
+  search.Update(scene::MenuInput{});
+  EXPECT_EQ(search.list().RowEnterOffset(1), -22);
+}
+
 TEST(PlayerMatchCreateMenu, StoredValuesOutsideARowAreClamped) {
   Rig rig;
   save::CSaveDataNetwork::SlotTable& table = rig.save.RoomSettingsA();
