@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_game.h"
+
 extern char** environ;
 
 namespace testhosts {
@@ -111,15 +113,7 @@ class HostProcess {
     std::vector<char*> args;
     for (std::string& a : copy) args.push_back(a.data());
     args.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view v(*e);
-      if (v.starts_with("LC_ALL=") || v.starts_with("LC_MESSAGES=") || v.starts_with("LANG=")) continue;
-      env.push_back(*e);
-    }
-    static char kPlainLocale[] = "LANG=C.UTF-8";
-    env.push_back(kPlainLocale);
-    env.push_back(nullptr);
+    std::vector<char*> env = PlainLocaleEnvironment();
     const std::string err_path = out_path + ".err";
     const pid_t pid = ::fork();
     if (pid == 0) {

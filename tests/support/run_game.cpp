@@ -89,6 +89,20 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::vector<char*> PlainLocaleEnvironment() {
+  // The game speaks the language of the locale it is started in.
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (v.starts_with("LC_ALL=") || v.starts_with("LC_MESSAGES=") || v.starts_with("LANG=")) continue;
+    env.push_back(*e);
+  }
+  static char kPlainLocale[] = "LANG=C.UTF-8";
+  env.push_back(kPlainLocale);
+  env.push_back(nullptr);
+  return env;
+}
+
 std::string MakeTempDir(const std::string& tag) {
   const char* base = getenv("TMPDIR");
   std::string templ = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/vrk_" + tag + "_XXXXXX";
@@ -129,18 +143,7 @@ void RunningGame::Start(const std::vector<std::string>& args, const GameStart& s
   posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (!start.working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, start.working_folder.c_str());
-  // The game speaks the language of the locale it is started in: every run
-  // starts in the same one (no language named: English), whatever this
-  // machine's, so the reference pictures and scene paths hold everywhere.
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (v.starts_with("LC_ALL=") || v.starts_with("LC_MESSAGES=") || v.starts_with("LANG=")) continue;
-    env.push_back(*e);
-  }
-  static char kPlainLocale[] = "LANG=C.UTF-8";
-  env.push_back(kPlainLocale);
-  env.push_back(nullptr);
+  std::vector<char*> env = PlainLocaleEnvironment();
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);

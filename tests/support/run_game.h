@@ -78,6 +78,12 @@ GameRun RunGame(const std::vector<std::string>& args);
 // A fresh empty folder under the test temp folder.
 std::string MakeTempDir(const std::string& tag);
 
+// The environment a game is started in: this process's, in one plain
+// locale whatever this machine's (no language named: the game speaks
+// English), so that reference pictures and scene paths hold everywhere.
+// Null-ended; the strings are the environment's own and a static one.
+std::vector<char*> PlainLocaleEnvironment();
+
 // The frames a --pads or --keys script runs: the first number of each line
 // that is not a comment.
 int FramesOf(const std::string& script);
