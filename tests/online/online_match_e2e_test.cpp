@@ -604,7 +604,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
 // two fight (the computer on both sides) and come back into the lobby.
 // The list's picture is regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='OnlineMatchEndToEnd.*Room*'
-// (look at tests/online/data/lobby_room_list.png before committing it).
+// (look at tests/online/data/lobby_room_list.png and lobby_room_list_info.png
+// before committing them).
 TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   const fs::path root = MakeTempDir("online-room");
   ASSERT_FALSE(root.empty());
@@ -623,6 +624,8 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   // the first decide after it picks the room under the cursor.
   constexpr int kListWait = 180;
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
+  // Three frames after the first face button: the rows' info.
+  const int info_frame = FramesOf(seeker_to_list) + kListWait + 4;
   const fs::path maker_save = root / "m0";
   const fs::path seeker_save = root / "m1";
   fs::create_directories(maker_save);
@@ -643,7 +646,8 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   games.push_back(std::make_unique<RunningGame>(
       std::vector<std::string>{"--headless", "--save", seeker_save.string(), "--runtime-dir", seeker_save.string(),
                                "--pads", (seeker_save / "pads.txt").string(), "--online-battle-frames", "300",
-                               "--online-battle-cpu", "--print-screen-at", std::to_string(list_frame), "--frames",
+                               "--online-battle-cpu", "--print-screen-at",
+                               std::to_string(list_frame) + "," + std::to_string(info_frame), "--frames",
                                "3000"},
       [&] {
         GameStart start;
@@ -690,17 +694,22 @@ TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
     EXPECT_TRUE(back(k)) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
   }
-  // The member screen with the maker's room on it, the cursor on it.
-  const std::string bmp = ReadText(seeker_save / "ScreenShot" / "00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << seeker;
-  std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
-  // The notice bar's key glyphs turn on a clock of their own: its line is
-  // left out.
-  for (size_t p = static_cast<size_t>(166) * gfx::kRefW; p < static_cast<size_t>(180) * gfx::kRefW; ++p)
-    small[p] = 0xFF000000u;
-  EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/lobby_room_list.png"),
-            0);
+  // The member screen with the maker's room on it, the cursor on it; then
+  // the same row showing what that room asks.
+  const std::pair<const char*, const char*> shots[] = {{"00000000.bmp", "lobby_room_list.png"},
+                                                       {"00000001.bmp", "lobby_room_list_info.png"}};
+  for (const auto& [file, reference] : shots) {
+    const std::string bmp = ReadText(seeker_save / "ScreenShot" / file);
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << file << seeker;
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // The notice bar's key glyphs turn on a clock of their own: its line
+    // is left out.
+    for (size_t p = static_cast<size_t>(166) * gfx::kRefW; p < static_cast<size_t>(180) * gfx::kRefW; ++p)
+      small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + reference), 0)
+        << reference;
+  }
 }
 
 // Two games from the plain start both search ranked through the root
