@@ -1,5 +1,6 @@
 #include "netmenu/network_menu_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/battle_setting.h"
@@ -187,14 +188,25 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
   // The listed player cards (19) are the card table's; the other steps
   // come with their screens.
   void BindCards(netwidgets::NetworkBoardTable& boards) { boards_ = &boards; }
+  // The character illustrations (31) are the loaders': no screen runs
+  // their switcher while the load does.
+  void BindIllustrations(netwidgets::NetIllustrations& illustrations) { illustrations_ = &illustrations; }
   void RunScreenStep(int32_t code, scene::CPaniData* pattern) override {
     if (code == kListedCardsStep && boards_ != nullptr) {
       boards_->PrepareListedBoards();
       return;
     }
+    if (code == kIllustrationsStep && illustrations_ != nullptr) {
+      illustrations_->ShowCharacterNow();
+      return;
+    }
     plain_.RunScreenStep(code, pattern);
   }
   void UnloadScreenSteps(uint32_t mode, bool keep, const std::vector<int32_t>& step_list) override {
+    // Every mode but 3 lets the illustrations go; mode 3 when its list
+    // loaded them.
+    const bool listed = std::find(step_list.begin(), step_list.end(), kIllustrationsStep) != step_list.end();
+    if (illustrations_ != nullptr && (mode <= 2 || (mode == 3 && listed))) illustrations_->slots.ResetAll();
     plain_.UnloadScreenSteps(mode, keep, step_list);
   }
   void ResetDisplayStates() override { plain_.ResetDisplayStates(); }
@@ -204,8 +216,10 @@ class MenuScreenSteps final : public netwidgets::NetMenuResourceHost {
 
  private:
   static constexpr int32_t kListedCardsStep = 19;
+  static constexpr int32_t kIllustrationsStep = 31;
   netwidgets::PlainNetMenuResourceHost plain_;
   netwidgets::NetworkBoardTable* boards_ = nullptr;
+  netwidgets::NetIllustrations* illustrations_ = nullptr;
   netwidgets::NetCharaFiles* files_ = nullptr;
   netwidgets::MenuBgmSelection* selection_ = nullptr;
   netwidgets::MenuBgmSaved* setting_ = nullptr;
@@ -318,6 +332,7 @@ struct NetworkMenuScene::Owned {
         menu(context.online, root_screens, worker) {
     steps.Bind(widgets.bgmSelection, music_setting);
     steps.BindCards(loaders.boards);
+    steps.BindIllustrations(loaders.illustrations);
     steps.BindCharacters(context.chara_files);
   }
 

@@ -44,14 +44,6 @@ constexpr LabelCell kLabelCells[kNetValueLabelCount] = {
 constexpr int32_t kExtraLabelRow = 23;
 constexpr int32_t kNumberLabelGap = 8;
 
-// The steps whose owners are not built yet, by code.
-const char* NotBuiltStepName(int32_t code) {
-  switch (code) {
-    case 31: return "The network menu's character illustrations";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 void PlainNetMenuResourceHost::LoadMenuMusic(uint8_t, int32_t) {
@@ -277,8 +269,10 @@ void CNetworkMenuResourceData::RunStep(int32_t code) {
     case 30:
       profiles_.LoadAll();
       break;
+    case 31:
+      host_.RunScreenStep(code, nullptr);
+      break;
     default:
-      if (const char* name = NotBuiltStepName(code)) scene::ReportNotBuiltOnce(name);
       break;
   }
 }

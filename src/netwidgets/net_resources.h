@@ -55,7 +55,9 @@ class NetMenuResourceHost {
   // A step of the screens: 14 (shared part managers), 15..18 with the
   // pattern data the set has just loaded for it (null otherwise), 19 (the
   // listed player cards), 20 after the text tables (the version table),
-  // 22 and 23 (background reload, flag 1 and 0), 24 (common background).
+  // 22 and 23 (background reload, flag 1 and 0), 24 (common background),
+  // 31 (the network character illustrations: both slots cleared, the
+  // chosen character's loaded and shown).
   virtual void RunScreenStep(int32_t code, scene::CPaniData* pattern) = 0;
   // What the screens hold for an unload mode (0..3; mode 3 releases what
   // the codes of the step list loaded), with the mode's common tail.

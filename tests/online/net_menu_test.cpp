@@ -1462,6 +1462,8 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   auto scene_object = std::make_unique<NetworkMenuScene>(context);
   ASSERT_NE(scene_object->widgets(), nullptr);
   ASSERT_NE(scene_object->sub_screens(), nullptr);
+  // A character chosen for the illustrations is loaded by the load.
+  scene_object->loaders()->illustrations.choice.SetNow(1);
   core::SceneEntryCode = 1;
   scene::PrevSceneNo = scene::scene_no::kMainMenu;
   scene::MenuInput input;
@@ -1496,6 +1498,11 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   EXPECT_TRUE(loaders.boards.IsBoardItemReady(150));
   EXPECT_FALSE(loaders.boards.IsBoardItemReady(8)) << "not a preloaded card";
   EXPECT_EQ(loaders.illustrations.switcher.GetState(), netwidgets::CIllustSwitcher::kWaiting);
+  const netwidgets::NetIllustPart& first = loaders.illustrations.slots.parts[0];
+  EXPECT_EQ(first.loaded.load(), 2) << "code 31 loaded the chosen character";
+  EXPECT_EQ(first.character, 1);
+  EXPECT_EQ(first.shown, 1);
+  EXPECT_EQ(loaders.illustrations.slots.parts[1].loaded.load(), 0);
   // The switch lends its own notice bar to the search, or the caller's.
   NetworkSubScreenSwitch& sw = *scene_object->sub_screens();
   sw.Request(3);
