@@ -8,14 +8,20 @@
 // The computer fights both sides over rollback across the lossy link to
 // the battle's limit; both judge the same frame, the match is rated and
 // uploaded. The server's records then hold both new ratings and records
-// and both players on the ranking board. Each game's --scene-log holds the
-// path from the plain start through the network menu, the battle and back.
+// and both players on the ranking board. Then two more players on the
+// same hosts meet the same way, and some way into their battle B's host is
+// cut off the network: both see the other side leave, come back to the
+// network menu and search again once the host is back, and every record
+// the server and the games keep still holds what it held. Each game's
+// --scene-log holds the path from the plain start through the network
+// menu, the battle and back.
 // Without namespace rights or the link tools the case skips, saying why;
 // under CI=true it fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -59,11 +65,13 @@ struct WalkPlayer {
   std::string name;
   std::string pads;
   bool server_in_settings = true;
+  // Its save folder under the case's; the host's name when empty.
+  std::string folder;
 };
 
 HostProcess& StartWalkPlayer(testhosts::PlayerNetwork& net, const std::string& dir, const WalkPlayer& p,
                              int battle_frames) {
-  const std::string save = dir + "/" + p.host;
+  const std::string save = dir + "/" + (p.folder.empty() ? p.host : p.folder);
   fs::create_directories(save + "/Save");
   {
     std::ofstream ini(save + "/Save/zavpw.ini", std::ios::binary);
@@ -93,7 +101,7 @@ std::string RankedSearchPads(int side) {
          "1200 5 5\n";
 }
 
-TEST(WalkBetweenHosts, ARankedMatchFoundBySearchIsFoughtOverALossyLinkRatedAndRanked) {
+TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsOnBothSides) {
   const std::string dir = MakeTempDir("walk_ranked");
   ASSERT_FALSE(dir.empty());
   testhosts::PlayerNetwork net("w", dir);
@@ -117,7 +125,8 @@ TEST(WalkBetweenHosts, ARankedMatchFoundBySearchIsFoughtOverALossyLinkRatedAndRa
   }
   // B, on the quick link, makes the lobby; A searches ten seconds later,
   // once the lobby's data is on the server.
-  const WalkPlayer players[2] = {{"pa", "Aoi", RankedSearchPads(1), true}, {"pb", "Botan", RankedSearchPads(0), false}};
+  const WalkPlayer players[2] = {{"pa", "Aoi", RankedSearchPads(1), true, ""},
+                                 {"pb", "Botan", RankedSearchPads(0), false, ""}};
   constexpr int kMaker = 1, kSeeker = 0;
   HostProcess* games[2] = {&StartWalkPlayer(net, dir, players[0], 600), &StartWalkPlayer(net, dir, players[1], 600)};
   TESTHOSTS_REQUIRE(net.hosts);
@@ -180,30 +189,120 @@ TEST(WalkBetweenHosts, ARankedMatchFoundBySearchIsFoughtOverALossyLinkRatedAndRa
   // What the server keeps: one more rated match on each record, what one
   // won the other lost, and both players on the points board the rankings
   // open on.
+  online::OnlinePlayerRecord rated[2];
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    int32_t delta[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / players[k].host);
+      ASSERT_TRUE(account.signed_in) << k;
+      ASSERT_EQ(account.client->UserId(), ids[k]);
+      online::OnlinePlayerRecord& after = rated[k];
+      ASSERT_TRUE(account.Load(&after)) << k;
+      EXPECT_EQ(after.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll],
+                before[k]->entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll] + 1)
+          << k;
+      EXPECT_NE(after.class_points, before[k]->class_points) << k;
+      delta[k] = after.overall - before[k]->overall;
+      // The rating the game showed at the match's end is the one kept.
+      const std::string result = LineOf(outs[k], "online battle: result: ");
+      EXPECT_NE(result.find(", rating " + std::to_string(after.overall)), std::string::npos) << result;
+      const online::LeaderboardRow row = account.BoardRowOf(online::kBoardBestPoints, ids[k]);
+      EXPECT_TRUE(row.valid) << players[k].name << " is not on the ranking board";
+      const online::LeaderboardRow other = account.BoardRowOf(online::kBoardBestPoints, ids[1 - k]);
+      EXPECT_TRUE(other.valid) << players[1 - k].name << " is not on the ranking board";
+    }
+    EXPECT_NE(delta[0], 0) << outs[0] << outs[1];
+    EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
+  }
+
+  // Two more players on the same hosts meet from the plain start; some
+  // way into their battle B's host is cut off the network. Both see the
+  // other side leave (the broken session's ending), come back to the
+  // network menu, and once the host is back each one's next search goes
+  // through.
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::GiveTwoAccountsEarlierStandings(net.ServerAddress(), net.fingerprint, dir, "cut", "Chiyo", "Daichi"));
+  }
+  const WalkPlayer again[2] = {{"pa", "Chiyo", RankedSearchPads(1), true, "cut0"},
+                               {"pb", "Daichi", RankedSearchPads(0), false, "cut1"}};
+  HostProcess* cut_games[2] = {&StartWalkPlayer(net, dir, again[0], 6000), &StartWalkPlayer(net, dir, again[1], 6000)};
+  TESTHOSTS_REQUIRE(net.hosts);
+  const auto fighting = [&](int k) {
+    return testhosts::ReadText(dir + "/" + again[k].folder + "/scenes.txt").find(" battle start ") != std::string::npos;
+  };
+  const Clock::time_point cut_deadline = Clock::now() + std::chrono::seconds(240);
+  while (Clock::now() < cut_deadline && !(fighting(0) && fighting(1)) && cut_games[0]->Alive() && cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(fighting(0) && fighting(1)) << cut_games[0]->Output() << cut_games[1]->Output();
+  // Past the rollback session's start (a second or two across the lossy
+  // link): the battle runs.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  ASSERT_TRUE(net.SetConnected("nat", false)) << net.hosts.why_not;
+  const std::string left = "online battle: the other side left at battle frame ";
+  const auto saw_leave = [&](int k) { return cut_games[k]->Errors().find(left) != std::string::npos; };
+  while (Clock::now() < cut_deadline && !(saw_leave(0) && saw_leave(1)) && cut_games[0]->Alive() &&
+         cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(net.SetConnected("nat", true)) << net.hosts.why_not;
+  // (The leave is told on stderr; the way back and the search on stdout.)
+  const auto searched_again = [&](int k) {
+    const std::string out = cut_games[k]->Output();
+    const size_t at = out.find("online battle: back to the network menu");
+    return saw_leave(k) && at != std::string::npos && out.find("network menu: in lobby ", at) != std::string::npos;
+  };
+  while (Clock::now() < cut_deadline && !(searched_again(0) && searched_again(1)) && cut_games[0]->Alive() &&
+         cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string cut_outs[2];
+  for (int k = 0; k < 2; ++k) {
+    cut_games[k]->Stop(SIGKILL, 5000);
+    cut_outs[k] = cut_games[k]->Output() + cut_games[k]->Errors();
+    const std::string log = testhosts::ReadText(dir + "/" + again[k].folder + "/scenes.txt");
+    EXPECT_TRUE(saw_leave(k)) << cut_outs[k];
+    std::printf("%s: %s\n", again[k].name.c_str(), LineOf(cut_outs[k], left).c_str());
+    EXPECT_TRUE(searched_again(k)) << cut_outs[k];
+    EXPECT_EQ(cut_outs[k].find("desync"), std::string::npos) << cut_outs[k];
+    const std::vector<int> path = ScenePath(log);
+    ASSERT_GE(path.size(), 8u) << log;
+    EXPECT_EQ(std::vector<int>(path.begin(), path.begin() + 8), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << log;
+    const std::vector<std::string> battle = BattleLines(log);
+    ASSERT_GE(battle.size(), 2u) << log;
+    EXPECT_EQ(battle[1], "battle end winner none") << log;
+  }
+  // Nothing kept is lost: the server's records still hold the rated
+  // match's players' results and the cut match's players' earlier
+  // standings, and so does each game's copy beside its save data.
   testhosts::InHost at_server(net.hosts.Ns("srv"));
   ASSERT_TRUE(at_server.entered());
-  int32_t delta[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / players[k].host);
-    ASSERT_TRUE(account.signed_in) << k;
-    ASSERT_EQ(account.client->UserId(), ids[k]);
-    online::OnlinePlayerRecord after;
-    ASSERT_TRUE(account.Load(&after)) << k;
-    EXPECT_EQ(after.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll],
-              before[k]->entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll] + 1)
-        << k;
-    EXPECT_NE(after.class_points, before[k]->class_points) << k;
-    delta[k] = after.overall - before[k]->overall;
-    // The rating the game showed at the match's end is the one kept.
-    const std::string result = LineOf(outs[k], "online battle: result: ");
-    EXPECT_NE(result.find(", rating " + std::to_string(after.overall)), std::string::npos) << result;
-    const online::LeaderboardRow row = account.BoardRowOf(online::kBoardBestPoints, ids[k]);
-    EXPECT_TRUE(row.valid) << players[k].name << " is not on the ranking board";
-    const online::LeaderboardRow other = account.BoardRowOf(online::kBoardBestPoints, ids[1 - k]);
-    EXPECT_TRUE(other.valid) << players[1 - k].name << " is not on the ranking board";
+  const auto matches_of = [](const online::OnlinePlayerRecord& r) {
+    return r.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll];
+  };
+  const std::string folders[4] = {"pa", "pb", "cut0", "cut1"};
+  for (int k = 0; k < 4; ++k) {
+    testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / folders[k]);
+    ASSERT_TRUE(account.signed_in) << folders[k];
+    online::OnlinePlayerRecord now;
+    ASSERT_TRUE(account.Load(&now)) << folders[k];
+    const int32_t kept = k < 2 ? matches_of(rated[k]) : 12;
+    EXPECT_GE(matches_of(now), kept) << folders[k];
+    if (k < 2) {
+      EXPECT_EQ(now.overall, rated[k].overall) << folders[k];
+    } else {
+      online::OnlinePlayerRecord local;
+      std::string why;
+      ASSERT_EQ(online::LoadOnlineRecordFile(online::OnlineRecordPathIn(dir + "/" + folders[k]), &local, &why),
+                online::RecordLoad::kLoaded)
+          << why;
+      EXPECT_GE(matches_of(local), kept) << folders[k];
+      std::printf("%s: the server's record %d matches, rating %d; the copy's %d, %d\n", folders[k].c_str(),
+                  matches_of(now), now.overall, matches_of(local), local.overall);
+    }
   }
-  EXPECT_NE(delta[0], 0) << outs[0] << outs[1];
-  EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
 }
 
 }  // namespace
