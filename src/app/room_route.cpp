@@ -13,8 +13,11 @@
 #include "battle/base/state_checksum.h"
 #include "battle/net_battle_start.h"
 #include "input/pad_input.h"
+#include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_list.h"
 #include "online/network_dialog.h"
 #include "online/network_layer.h"
+#include "online/net_receive_control.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
 #include "online/room_launch.h"
@@ -35,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kSessionMs = 60000;
 // The room's search text, as the network menu's rooms carry one.
 constexpr const char* kRoomText = "room";
+// The create menu's members row (two members at its first value).
+constexpr int32_t kCreateMembersRow = 3;
 // After the last battle: a guest stays this long before it leaves; the
 // owner until the others have gone, at most this long.
 constexpr int32_t kGuestStayFrames = 60;
@@ -211,8 +216,18 @@ bool RoomRun::Start() {
 
 bool RoomRun::Host() {
   const int32_t slots = options_.host_slots;
-  online::IntAttributes ints;
-  tasks_.StartHostFlow(online::PlayerMatchPublication(slots, ints, kRoomText, online::RoomGlobals()));
+  // Published as the create menu first offers a room of that many members
+  // (its name the room's text): the menus' search finds it as theirs.
+  int32_t values[netmenu::kRoomKeyValues] = {};
+  for (int32_t r = 0; r < netmenu::kRoomKeyValues && r < netmenu::kCreateRows; ++r)
+    values[r] = netmenu::CreateRowSpec(r).default_index;
+  values[kCreateMembersRow] = slots - 2;
+  online::NetVersionTable version;
+  if (!version.Load()) {
+    std::fprintf(stderr, "--room-host: %s cannot be read; the network version is 0\n", online::kNetVersionPath);
+  }
+  const online::SessionPublication room = netmenu::PlayerMatchRoom(values, kRoomText, "", 0, version.version());
+  tasks_.StartHostFlow(room);
   const int64_t deadline = NowUs() / 1000 + kSessionMs;
   while (tasks_.UpdateFlow()) {
     if (!Tick(deadline)) {
@@ -227,7 +242,7 @@ bool RoomRun::Host() {
   }
   const uint64_t lobby = services_.network().layer().sessions().GetCurrentLobby();
   // The owner's attribute refresh publishes the room as it was made.
-  services_.room_host().SetPublication(ints, kRoomText, {});
+  services_.room_host().SetPublication(room.ints, room.text27, {});
   if (!services_.room().OpenAsOwner(slots)) {
     std::fprintf(stderr, "--room-host: the room of lobby %" PRIu64 " does not open\n", lobby);
     return false;

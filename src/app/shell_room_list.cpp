@@ -204,7 +204,10 @@ bool ShellRoomListLink::StepTask() {
         return false;
       }
       // The list decides which rooms show and measures each one's ping;
-      // the rows are read once it has been round them.
+      // the rows are read once it has been round them. The player's own
+      // room may be among those found (one its account made from another
+      // machine): it is never listed.
+      SayFound();
       finder_.rooms().Reset(online::CNetworkRoomList::kListPlayerMatch);
       frames_ = 0;
       task_ = kListing;
@@ -298,6 +301,20 @@ bool ShellRoomListLink::StepTask() {
     }
     default: return false;
   }
+}
+
+void ShellRoomListLink::SayFound() {
+  online::CNetwork& network = services_.network();
+  const uint64_t me = client_.UserId();
+  const int32_t found = network.GetRoomSearchCount();
+  int32_t own = 0;
+  for (int32_t i = 0; i < found; ++i) {
+    const online::SessionEntry* e = network.RoomList_GetSearchEntry(i);
+    if (e != nullptr && (e->has_owner ? e->owner.id : (e->has_owner_id ? e->owner_id : 0)) == me) ++own;
+  }
+  std::printf("network menu: the search found %d rooms, %d of them the player's own\n", static_cast<int>(found),
+              static_cast<int>(own));
+  std::fflush(stdout);
 }
 
 std::vector<netmenu::RoomListEntry> ShellRoomListLink::Rooms() {

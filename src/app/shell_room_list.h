@@ -93,6 +93,9 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   int32_t task() const { return task_; }
 
  private:
+  // The rooms the search found, and how many of them are the player's own,
+  // said on stdout.
+  void SayFound();
   bool StepFlow();
   void Done(int32_t result);
   // The room carries this machine's fighter (false: the game has none).

@@ -6,14 +6,16 @@
 // plain start sets the search menu to show full rooms and decides it; its
 // list holds the eight, in the room list's display order, each open room
 // with the ping measured to its owner, the locked one last, grey and not
-// measured. Decide on the locked room joins nothing. The game keeps a
-// picture of the list.
+// measured. The seeker's own account has a room the search finds too
+// (made from another game): it is never listed. Decide on the locked room
+// joins nothing. The game keeps a picture of the list.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,20 +106,39 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
   }
   ASSERT_EQ(allowed.size(), 8u);
 
+  // The seeker's own account (its save folder's key) makes a room the
+  // search lets through, from a game of its own (a moment later: the
+  // server lets an address sign in ten times a second) that is held still
+  // once the seeker starts. The seeker's sign-in, before the server's
+  // keep-alive would find that game gone, ends its session; its room
+  // stays, the search finds it and the list never shows it.
   const std::string dir = root + "/seeker";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::unique_ptr<RunningGame> own_room =
+      testsupport::StartNamedOnlineGame(server, dir, "Seeker", {"--room-host", "9", "--frames", "20000"});
+  ASSERT_TRUE(own_room->WaitForOutput(std::regex("--room: hosting room [0-9]+ of 9 slots\n"),
+                                      Clock::now() + std::chrono::minutes(2)))
+      << own_room->Report();
+
   const std::string to_list = testsupport::PadsToNetworkMenu() + kToSearch;
   const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n" + kPickLocked;
   const int picture_frame = FramesOf(to_list) + kListFrames - 60;
   RunningGame game(testsupport::MenuPlayerArgs(
       server, {dir, "Seeker", pads, true, {"--print-screen-at", std::to_string(picture_frame)}}));
+  // Held still as the seeker starts, long before the seeker signs in.
+  own_room->Signal(SIGSTOP);
   // Over once the game has played its pads out.
   const auto deadline = Clock::now() + std::chrono::minutes(3);
   while (Clock::now() < deadline && game.Alive()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   game.Signal(SIGKILL);
   const GameRun run = game.Wait();
+  own_room->Signal(SIGKILL);
+  own_room->Wait();
   owners.clear();
   server.Stop();
   const std::string& out = run.out;
+  ASSERT_EQ(CountOf(out, "network menu: the search found 9 rooms, 1 of them the player's own\n"), 1u)
+      << out << run.err;
   ASSERT_EQ(CountOf(out, "network menu: the room list shows 8 rooms\n"), 1u) << out << run.err;
   std::set<std::string> listed;
   size_t at = out.find("network menu: the room list shows");
