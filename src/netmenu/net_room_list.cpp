@@ -65,6 +65,10 @@ class SoundedRoomLink final : public RoomScreenLink {
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
   bool OfferOwnerRole(int32_t slot, uint64_t id) override { return room_.OfferOwnerRole(slot, id); }
   void EndOwnerOffer() override { room_.EndOwnerOffer(); }
+  void SendChat(int32_t category, int32_t index) override { room_.SendChat(category, index); }
+  bool TakeChat(int32_t slot, int32_t* category, int32_t* index) override {
+    return room_.TakeChat(slot, category, index);
+  }
 
  private:
   RoomScreenLink& room_;
@@ -917,8 +921,8 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       bool menu_up = false;
       if (screen_) {
         menu_up = MenuUp();
-        const bool menu_pushed = buttons_ != nullptr && buttons_->Read().pushed[kMenuButton];
-        screen_->Step(input, menu_pushed);
+        const BoardButtons pressed = buttons_ != nullptr ? buttons_->Read() : BoardButtons{};
+        screen_->Step(input, pressed.pushed[kMenuButton], pressed.pushed[kChatButton], pressed.pushed[kLogButton]);
         menu_up = menu_up || MenuUp();
         if (screen_->TakeBattleDue()) {
           Say("the room's battle is due");

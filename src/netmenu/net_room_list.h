@@ -275,6 +275,10 @@ class RoomListProcess {
 
   // The pad button that calls up the room's pop-up menu.
   static constexpr int32_t kMenuButton = 8;
+  // In the room: the fixed chat's window, and the log in the member
+  // list's place.
+  static constexpr int32_t kChatButton = 0;
+  static constexpr int32_t kLogButton = 1;
 
   // widgets: the kit the room's screen draws with (null: it draws nothing);
   // buttons: the pad's buttons beyond decide and cancel (null: the list

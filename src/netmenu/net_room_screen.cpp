@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
 
 #include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_chat.h"
 #include "netmenu/net_room_extra_menu.h"
 #include "netmenu/net_room_notices.h"
 #include "netwidgets/net_chara_sprite.h"
+#include "netwidgets/net_chat_queue.h"
+#include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_member_marks.h"
 #include "netwidgets/net_member_rows.h"
 #include "netwidgets/net_menu_background.h"
@@ -102,6 +107,20 @@ RoomScreenView LayerRoomLink::View() {
   return v;
 }
 
+void LayerRoomLink::SendChat(int32_t category, int32_t index) {
+  if (category < 0 || index < 0) return;
+  room_.SendRoomChoice(static_cast<uint32_t>(category), static_cast<uint32_t>(index));
+}
+
+bool LayerRoomLink::TakeChat(int32_t slot, int32_t* category, int32_t* index) {
+  uint32_t value = 0, entry = 0;
+  if (!room_.TakeRoomChoice(slot, &value, &entry)) return false;
+  // A peer's words: out of any table's range they read as nothing.
+  *category = value < 0x10000u ? static_cast<int32_t>(value) : -1;
+  *index = entry < 0x10000u ? static_cast<int32_t>(entry) : -1;
+  return true;
+}
+
 bool LayerRoomLink::ChooseFighter(int32_t chara, int32_t colour) {
   online::VsSelectEntry pick;
   pick.Set(chara, colour, 0, -1, false, 0, 0);
@@ -149,24 +168,60 @@ namespace {
 class RoomViewNames final : public netwidgets::NetPersonaNames {
  public:
   explicit RoomViewNames(const RoomScreenView& view) : view_(view) {}
+  // A member who has left keeps the name it had: the log still shows it.
   std::string PersonaName(uint64_t id) override {
     for (const RoomScreenMember& m : view_.members) {
-      if (m.used && m.id == id) return m.name;
+      if (m.used && m.id == id && !m.name.empty()) return seen_[id] = m.name;
     }
-    return "";
+    const auto it = seen_.find(id);
+    return it != seen_.end() ? it->second : "";
   }
 
  private:
   const RoomScreenView& view_;
+  std::map<uint64_t, std::string> seen_;
 };
+
+// The log's chat sounds are not played in the room (no sound is made).
+class SilentChatSounds final : public netwidgets::ChatSoundFactory {
+ public:
+  std::unique_ptr<netwidgets::ChatSound> Load(const std::string&) override { return nullptr; }
+};
+
+// The log's cues, as the screen's own.
+class LinkSounds final : public netwidgets::MenuSounds {
+ public:
+  explicit LinkSounds(RoomScreenLink& link) : link_(link) {}
+  void PlayNormal(int32_t element) override { link_.PlaySound(element); }
+
+ private:
+  RoomScreenLink& link_;
+};
+
+void LocalLogTime(netwidgets::NetLogTime* t) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return;
+  t->valid = true;
+  t->year = static_cast<uint16_t>(local.tm_year + 1900);
+  t->month = static_cast<uint16_t>(local.tm_mon + 1);
+  t->day = static_cast<uint16_t>(local.tm_mday);
+  t->hour = static_cast<uint16_t>(local.tm_hour);
+  t->minute = static_cast<uint16_t>(local.tm_min);
+  t->second = static_cast<uint16_t>(local.tm_sec);
+}
 
 }  // namespace
 
 struct RoomScreen::Parts {
-  Parts(netwidgets::NetworkWidgetSet& w, const RoomScreenView& view)
+  Parts(netwidgets::NetworkWidgetSet& w, const RoomScreenView& view, RoomChat& chat, RoomScreenLink& link)
       : widgets(w),
         names(view),
         drawer(w.text, w.sheets, names),
+        chat_loader(w.resources.ChatSounds(), silent),
+        chat_queue(chat_loader),
+        sounds(link),
+        log_panel(chat.log, w.text, drawer, w.textCells, chat.messages, w.resources, chat_queue, sounds),
         rows(w.text, w.sheets, drawer, w.textCells),
         window(w.resources),
         message(w.text, w.resources),
@@ -177,12 +232,14 @@ struct RoomScreen::Parts {
   }
   void Open() {
     window.Open();
+    log_panel.Open();
     floor.Load(widgets.resources);
     for (int32_t side = 0; side < 2; ++side) plates[side].Open(side);
     tag.Start();
   }
   void Release() {
     window.Release();
+    log_panel.Release();
     message.Release();
     floor.Release();
     for (auto& p : plates) p.Release();
@@ -199,6 +256,11 @@ struct RoomScreen::Parts {
   netwidgets::NetworkWidgetSet& widgets;
   RoomViewNames names;
   netwidgets::NetNameDrawer drawer;
+  SilentChatSounds silent;
+  netwidgets::CNetworkSeLoadThread chat_loader;
+  netwidgets::CChatSeQueue chat_queue;
+  LinkSounds sounds;
+  netwidgets::MemberLogPanel log_panel;
   netwidgets::NetMemberRowDrawer rows;
   netwidgets::NetMemberListWindow window;
   netwidgets::CNetworkMessageWindow message;
@@ -213,8 +275,8 @@ struct RoomScreen::Parts {
 
 RoomScreen::RoomScreen(RoomScreenLink& link, netwidgets::NetworkWidgetSet* widgets,
                        std::function<void(const std::string&)> log)
-    : link_(link), widgets_(widgets), log_(std::move(log)) {
-  if (widgets_ != nullptr) parts_ = std::make_unique<Parts>(*widgets_, view_);
+    : link_(link), widgets_(widgets), chat_(std::make_unique<RoomChat>()), log_clock_(LocalLogTime), log_(std::move(log)) {
+  if (widgets_ != nullptr) parts_ = std::make_unique<Parts>(*widgets_, view_, *chat_, link_);
 }
 
 RoomScreen::~RoomScreen() {
@@ -225,6 +287,62 @@ void RoomScreen::EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTab
   extra_ = std::make_unique<RoomExtraMenu>(link_, &dialogs, tables);
   owner_notice_ = std::make_unique<RoomOwnerNotice>(link_, &dialogs, parts_ ? &parts_->message : nullptr);
   dialogs_ = &dialogs;
+}
+
+void RoomScreen::AddMemberLine(int32_t slot, int32_t category, int32_t index) {
+  const RoomScreenMember& m = view_.members[static_cast<size_t>(slot)];
+  netwidgets::NetNameItem name;
+  name.valid = 1;
+  name.userId = m.id;
+  name.yellow = slot == view_.local ? 1 : 0;
+  netwidgets::NetLogTime time;
+  if (log_clock_) log_clock_(&time);
+  chat_->log.AddMemberRow(time, name, slot, 0, category, index, chat_->messages, parts_ ? &parts_->chat_queue : nullptr);
+}
+
+void RoomScreen::StepLogLines() {
+  for (int32_t s = 0; s < kRoomScreenMembers; ++s) {
+    const RoomScreenMember& m = view_.members[static_cast<size_t>(s)];
+    uint64_t& known = chat_->known[static_cast<size_t>(s)];
+    const uint64_t id = m.used ? m.id : 0;
+    if (id != known) {
+      known = id;
+      if (id != 0 && s != view_.local) {
+        AddMemberLine(s, -1, -1);
+        Say("log: slot " + std::to_string(s) + " came in");
+      }
+    }
+    int32_t category = -1, index = -1;
+    while (link_.TakeChat(s, &category, &index)) {
+      // A message from nobody the room knows, or one no category of the
+      // table holds (another game's table, or a peer's junk), is dropped.
+      if (id == 0) continue;
+      if (chat_->messages_loaded && chat_->messages.MessageText(category, index) == nullptr) continue;
+      AddMemberLine(s, category, index);
+      Say("log: slot " + std::to_string(s) + " says message " + std::to_string(index) + " of category " +
+          std::to_string(category));
+    }
+  }
+}
+
+bool RoomScreen::StepChatWindow(const scene::MenuInput& input, bool chat_pushed) {
+  RoomChoiceWindow& window = chat_->window;
+  if (window.open()) {
+    window.Update(input.all, chat_pushed, link_);
+    int32_t category = -1, index = -1;
+    if (window.TakeChoice(&category, &index)) {
+      link_.SendChat(category, index);
+      Say("chat: message " + std::to_string(index) + " of category " + std::to_string(category) + " sent");
+    }
+    return true;
+  }
+  if (!chat_pushed || view_.member_event_step != 0 || training_open_ || view_.training_ask) return false;
+  if (extra_ && extra_->shown()) return false;
+  if (chat_->messages.CategoryCount() == 0) return false;
+  window.Open();
+  link_.PlaySound(kRoomSoundDecide);
+  Say("chat open");
+  return true;
 }
 
 bool RoomScreen::StepOwnerNotice(const scene::MenuInput& input, bool menu_pushed) {
@@ -310,6 +428,16 @@ void RoomScreen::Start(std::vector<int32_t> fighters, int32_t first_pick, int32_
   if (parts_) parts_->Open();
   view_ = link_.View();
   colour_ = colour;
+  // A new room's log: the player's own coming in, the members already
+  // there taken as they are.
+  if (!chat_->messages_loaded) chat_->messages_loaded = chat_->messages.Load();
+  chat_->log.Clear();
+  chat_->log_shown = false;
+  for (int32_t s = 0; s < kRoomScreenMembers; ++s) {
+    const RoomScreenMember& m = view_.members[static_cast<size_t>(s)];
+    chat_->known[static_cast<size_t>(s)] = m.used ? m.id : 0;
+  }
+  if (view_.local >= 0) AddMemberLine(view_.local, -1, -1);
   ApplyRules();
   Say("open in slot " + std::to_string(view_.local) + ", fighter " + std::to_string(pick()));
 }
@@ -359,11 +487,13 @@ void RoomScreen::SayOrder() {
       (position == 0 || position == 1 ? "player " + std::to_string(position + 1) : std::string("watching")));
 }
 
-void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed) {
+void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat_pushed, bool log_pushed) {
   if (state_ == kOff || state_ == kLeft) return;
   view_ = link_.View();
   ++frames_;
+  if (state_ != kAway) StepLogLines();
   if (parts_) {
+    parts_->log_panel.Update();
     parts_->window.Update();
     parts_->floor.Update();
     for (int32_t side = 0; side < 2; ++side) {
@@ -408,11 +538,17 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed) {
         return;
       }
       if (StepOwnerNotice(input, menu_pushed)) return;
+      if (StepChatWindow(input, chat_pushed)) return;
       if (StepExtraMenu(input, menu_pushed)) return;
       if (view_.training_ask || training_open_) {
         StepTrainingAsk(input);
         return;
       }
+      if (log_pushed) {
+        chat_->log_shown = !chat_->log_shown;
+        Say(chat_->log_shown ? "the log shown" : "the member list shown");
+      }
+      if (chat_->log_shown && parts_) parts_->log_panel.HandleScroll(input.all.entered);
       StepIdle(input);
       return;
     // The battle's set-up: the picks are the ones the players readied
@@ -540,17 +676,9 @@ void RoomScreen::StepMarks() {
   }
 }
 
-void RoomScreen::Draw() {
-  if (!parts_ || state_ == kOff || state_ == kLeft || state_ == kAway) return;
+void RoomScreen::DrawMembers() {
   Parts& p = *parts_;
   netwidgets::NetworkWidgetSet& w = p.widgets;
-  p.background.Draw(netwidgets::MenuBgVariant{});
-  p.floor.Draw(false, w.fonts);
-  netwidgets::NetEntryName title;
-  title.name = settings_.name;
-  if (title.name.empty() && view_.owner >= 0) title.name = view_.members[static_cast<size_t>(view_.owner)].name;
-  netwidgets::DrawRoomTitle(p.drawer, title);
-  // The members in their queue order, then the vacant slots.
   p.window.Draw(0, kRoomMemberListLayer);
   int32_t row = 0;
   for (size_t k = 0; k < view_.order.size() && row < kRoomScreenMembers; ++k) {
@@ -574,6 +702,25 @@ void RoomScreen::Draw() {
     ++row;
   }
   for (; row < view_.slot_count && row < kRoomScreenMembers; ++row) p.rows.DrawEmpty(row, 0);
+}
+
+void RoomScreen::Draw() {
+  if (!parts_ || state_ == kOff || state_ == kLeft || state_ == kAway) return;
+  Parts& p = *parts_;
+  netwidgets::NetworkWidgetSet& w = p.widgets;
+  p.background.Draw(netwidgets::MenuBgVariant{});
+  p.floor.Draw(false, w.fonts);
+  netwidgets::NetEntryName title;
+  title.name = settings_.name;
+  if (title.name.empty() && view_.owner >= 0) title.name = view_.members[static_cast<size_t>(view_.owner)].name;
+  netwidgets::DrawRoomTitle(p.drawer, title);
+  // The members in their queue order, then the vacant slots; or the log
+  // in their place.
+  if (chat_->log_shown) {
+    p.log_panel.Draw(0);
+  } else {
+    DrawMembers();
+  }
   // The seats: the players' plates, the tag of this member's seat, the
   // marks of the set just played and the seats' line.
   for (int32_t side = 0; side < 2; ++side) {
@@ -582,6 +729,7 @@ void RoomScreen::Draw() {
   }
   p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
   if (owner_notice_ && owner_notice_->running()) owner_notice_->Draw();
+  chat_->window.Draw(w);
   if (extra_) extra_->Draw(w, view_);
   if (training_open_ && dialogs_ != nullptr) dialogs_->Draw();
   const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];

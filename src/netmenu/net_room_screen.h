@@ -10,7 +10,12 @@
 // the ready mark back, left and right step the player's fighter while it is
 // not ready (the pick is told to the whole room at once); a room's ask to
 // train while it waits is answered on the screen, and so is the owner's
-// offer of its role (its notice). The menu button calls up
+// offer of its role (its notice). The chat button opens the room's
+// fixed chat (netmenu/net_room_chat.h): the message chosen goes to every
+// member, and the room's log, shown in the member list's place while the
+// log button says so (up and down scroll it), has a line for it, for the
+// player's coming into the room and for every member coming after. The
+// menu button calls up
 // the room's pop-up menu (netmenu/net_room_extra_menu.h) over the screen,
 // when the screen was given its dialogs; while it is up it takes the pad. When the room sets a
 // battle up the screen confirms the picks the players readied with, takes
@@ -37,6 +42,7 @@
 #include "scene/scene_step.h"
 
 namespace netwidgets {
+struct NetLogTime;
 struct NetworkWidgetSet;
 }
 
@@ -45,6 +51,7 @@ namespace netmenu {
 class RoomExtraDialogs;
 class RoomExtraMenu;
 class RoomOwnerNotice;
+struct RoomChat;
 struct NetworkMenuTables;
 
 // The settings record's words that carry the set rules.
@@ -85,6 +92,8 @@ class LayerRoomLink final : public RoomScreenLink {
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
   bool OfferOwnerRole(int32_t slot, uint64_t id) override { return room_.OfferOwnerRole(slot, id); }
   void EndOwnerOffer() override { room_.EndOwnerOffer(); }
+  void SendChat(int32_t category, int32_t index) override;
+  bool TakeChat(int32_t slot, int32_t* category, int32_t* index) override;
 
  private:
   online::RoomLayer& room_;
@@ -130,8 +139,9 @@ class RoomScreen {
   // null (the texts are then empty).
   void EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTables* tables);
   // One frame. The menu input's "all" pad drives it; menu_pushed is the
-  // menu button's push.
-  void Step(const scene::MenuInput& input, bool menu_pushed = false);
+  // menu button's push, chat_pushed and log_pushed the chat and log
+  // buttons'.
+  void Step(const scene::MenuInput& input, bool menu_pushed = false, bool chat_pushed = false, bool log_pushed = false);
   // The player chose to leave the room in its menu: true once.
   bool TakeLeaveAsked();
   // The room hands a battle over: true once on the frame it does; the
@@ -150,6 +160,12 @@ class RoomScreen {
   int32_t seat_mark(int32_t seat) const { return seat == 0 || seat == 1 ? marks_[seat] : 0; }
   bool training_dialog_open() const { return training_open_; }
   const RoomOwnerNotice* owner_notice() const { return owner_notice_.get(); }
+  // The room's chat: its table (loaded on the first start), window and log.
+  RoomChat& chat() { return *chat_; }
+  const RoomChat& chat() const { return *chat_; }
+  // Where the log's lines take their time from (the local clock unless
+  // told).
+  void set_log_clock(std::function<void(netwidgets::NetLogTime*)> clock) { log_clock_ = std::move(clock); }
   const RoomExtraMenu* extra_menu() const { return extra_.get(); }
   // The same menu called up over the room's other scenes.
   RoomExtraMenu* extra_menu() { return extra_.get(); }
@@ -164,11 +180,20 @@ class RoomScreen {
   bool StepExtraMenu(const scene::MenuInput& input, bool menu_pushed);
   // True while the owner's offer takes the frame's pad.
   bool StepOwnerNotice(const scene::MenuInput& input, bool menu_pushed);
+  // True while the chat window takes the frame's pad.
+  bool StepChatWindow(const scene::MenuInput& input, bool chat_pushed);
+  // The log's lines of the members who came and the messages that did.
+  void StepLogLines();
+  void AddMemberLine(int32_t slot, int32_t category, int32_t index);
+  void DrawMembers();
   void SayOrder();
   void ApplyRules();
 
   RoomScreenLink& link_;
   netwidgets::NetworkWidgetSet* widgets_;
+  // Before the parts, which draw its log.
+  std::unique_ptr<RoomChat> chat_;
+  std::function<void(netwidgets::NetLogTime*)> log_clock_;
   std::unique_ptr<Parts> parts_;
   std::function<void(const std::string&)> log_;
   State state_ = kOff;

@@ -86,6 +86,11 @@ class RoomScreenLink {
   virtual bool OfferOwnerRole(int32_t slot, uint64_t id) = 0;
   // The offer's notice is over.
   virtual void EndOwnerOffer() = 0;
+  // A chosen chat message (its category and index) to every member, this
+  // one too; and the next one that came from the member in slot, false
+  // when none waits.
+  virtual void SendChat(int32_t category, int32_t index) = 0;
+  virtual bool TakeChat(int32_t slot, int32_t* category, int32_t* index) = 0;
 };
 
 }  // namespace netmenu

@@ -428,6 +428,9 @@ class RoomLayer : public NetRoomLayer {
   RoomFlowFlags flow_flags() const;
   // The room settings as the owner last sent them.
   CNetLobbyInfo room_settings() const;
+  // A member's chosen room message (type 101: its category and entry) to
+  // every member of the room, this one too.
+  void SendRoomChoice(uint32_t value, uint32_t entry);
   // The oldest room choice of slot s that the screens have not taken yet.
   bool TakeRoomChoice(int32_t s, uint32_t* value, uint32_t* entry);
 

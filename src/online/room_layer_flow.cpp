@@ -906,6 +906,12 @@ CNetLobbyInfo RoomLayer::room_settings() const {
   return copy;
 }
 
+void RoomLayer::SendRoomChoice(uint32_t value, uint32_t entry) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot) return;
+  BroadcastFields(kRoomChoice, {value, entry}, true, false);
+}
+
 bool RoomLayer::TakeRoomChoice(int32_t s, uint32_t* value, uint32_t* entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (s < 0 || s >= kRoomSlots) return false;

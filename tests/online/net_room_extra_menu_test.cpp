@@ -7,6 +7,7 @@
 // to train over the screen (net_room_training_ask.png); rewritten with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomExtraPicture*'
 // ).
+#include "netmenu/net_room_chat.h"
 #include "netmenu/net_room_extra_menu.h"
 #include "netmenu/net_room_notices.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,7 @@ namespace room_extra_test {
 class FakeLink final : public RoomScreenLink {
  public:
   RoomScreenView View() override { return view; }
-  void StepPad(const online::RoomPadInput&) override {}
+  void StepPad(const online::RoomPadInput& pad) override { pad_decides += pad.decide ? 1 : 0; }
   bool ChooseFighter(int32_t, int32_t) override { return true; }
   void ApplySetRules(const RoomSetRules&) override {}
   void SetUpDone() override {}
@@ -49,9 +51,23 @@ class FakeLink final : public RoomScreenLink {
     ++offers_ended;
     view.owner_offer = -1;
   }
+  void SendChat(int32_t category, int32_t index) override { sent.emplace_back(category, index); }
+  bool TakeChat(int32_t slot, int32_t* category, int32_t* index) override {
+    for (size_t k = 0; k < incoming.size(); ++k) {
+      if (std::get<0>(incoming[k]) != slot) continue;
+      *category = std::get<1>(incoming[k]);
+      *index = std::get<2>(incoming[k]);
+      incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(k));
+      return true;
+    }
+    return false;
+  }
   RoomScreenView view;
   std::vector<std::pair<int32_t, uint64_t>> offers;
   int32_t offers_ended = 0;
+  std::vector<std::pair<int32_t, int32_t>> sent;
+  std::vector<std::tuple<int32_t, int32_t, int32_t>> incoming;
+  int32_t pad_decides = 0;
   std::vector<int32_t> sounds;
   std::vector<std::pair<int32_t, uint64_t>> removals;
   std::vector<bool> answers;
@@ -448,6 +464,127 @@ TEST(RoomScreenWithDialogs, TheTrainingAskIsTheDialogsQuestion) {
   EXPECT_EQ(link.answers, (std::vector<bool>{true, false}));
 }
 
+// ---------------------------------------------------------------- chat and log
+
+constexpr char kChatTable[] =
+    "%CATEGORY%Greetings,\r\nHello!,1\r\nGood luck!,\r\nThanks.,\r\n%CATEGORY%Replies,\r\nYes.,\r\n"
+    "%CATEGORY%Empty,\r\n";
+
+scene::MenuPad Entered(int32_t d) {
+  scene::MenuPad p;
+  p.entered = static_cast<uint8_t>(d);
+  return p;
+}
+
+TEST(RoomChoiceWindow, PagesAndMessagesGoRoundDecideChoosesOnceAndCancelOrTheButtonClose) {
+  netwidgets::NetMessageTable table;
+  table.LoadFromImage(kChatTable, sizeof kChatTable - 1);
+  ASSERT_EQ(table.CategoryCount(), 3);
+  FakeLink link;
+  RoomChoiceWindow w(table);
+  w.Open();
+  for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames - 1; ++i) w.Update(scene::MenuPad(), false, link);
+  EXPECT_EQ(w.state(), RoomChoiceWindow::kOpening);
+  w.Update(scene::MenuPad(), false, link);
+  ASSERT_EQ(w.state(), RoomChoiceWindow::kChoosing);
+  // Up from the first message goes round to the last; down from it back.
+  w.Update(Entered(8), false, link);
+  EXPECT_EQ(w.index(), 2);
+  w.Update(Entered(2), false, link);
+  EXPECT_EQ(w.index(), 0);
+  // Left from the first page goes round to the last; right back, the
+  // cursor on the page's first message.
+  w.Update(Entered(2), false, link);
+  w.Update(Entered(4), false, link);
+  EXPECT_EQ(w.page(), 2);
+  EXPECT_EQ(w.index(), 0);
+  // A page without messages sends nothing.
+  w.Update(Pad(5, true), false, link);
+  int32_t category = -1, index = -1;
+  EXPECT_FALSE(w.TakeChoice(&category, &index));
+  EXPECT_EQ(w.state(), RoomChoiceWindow::kChoosing);
+  w.Update(Entered(6), false, link);
+  w.Update(Entered(6), false, link);
+  EXPECT_EQ(w.page(), 1);
+  link.sounds.clear();
+  w.Update(Pad(5, true), false, link);
+  EXPECT_EQ(link.sounds, (std::vector<int32_t>{156}));
+  ASSERT_TRUE(w.TakeChoice(&category, &index));
+  EXPECT_EQ(category, 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(w.TakeChoice(&category, &index)) << "once";
+  for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames + 1; ++i) w.Update(scene::MenuPad(), false, link);
+  EXPECT_FALSE(w.open());
+  // Cancel, or the chat button again, closes it with nothing chosen.
+  for (const bool button : {false, true}) {
+    w.Open();
+    for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames; ++i) w.Update(scene::MenuPad(), false, link);
+    w.Update(button ? scene::MenuPad() : Pad(5, false, true), button, link);
+    EXPECT_EQ(w.state(), RoomChoiceWindow::kClosing) << button;
+    EXPECT_FALSE(w.TakeChoice(&category, &index)) << button;
+    for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames + 1; ++i) w.Update(scene::MenuPad(), false, link);
+    EXPECT_FALSE(w.open()) << button;
+  }
+}
+
+// The log has a line when the player comes in, one for each member after
+// it, and one for each message a member sent that the table holds; the
+// chat button's window sends the message chosen.
+TEST(RoomScreenChat, TheLogKeepsTheComingsAndTheMessagesAndTheWindowSendsTheChoice) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(1);
+  link.view.members[2] = RoomScreenMember();
+  link.view.order = {0, 1};
+  RoomScreen screen(link, nullptr, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.chat().messages.LoadFromImage(kChatTable, sizeof kChatTable - 1);
+  screen.chat().messages_loaded = true;
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  const netwidgets::NetMemberLog& log = screen.chat().log;
+  ASSERT_EQ(log.RowCount(), 1) << "the player's own coming in; the owner already there";
+  EXPECT_EQ(log.Row(0).name.userId, 101u);
+  EXPECT_EQ(log.Row(0).name.yellow, 1);
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  EXPECT_EQ(log.RowCount(), 1);
+  // A third member comes in.
+  link.view.members[2].used = true;
+  link.view.members[2].id = 102;
+  link.view.order = {0, 1, 2};
+  screen.Step(scene::MenuInput());
+  ASSERT_EQ(log.RowCount(), 2);
+  EXPECT_EQ(log.Row(1).name.userId, 102u);
+  EXPECT_EQ(log.Row(1).category, -1);
+  // The owner's message; one the table does not hold and one from an
+  // empty slot are dropped.
+  link.incoming = {{0, 0, 1}, {0, 7, 0}, {0, 1, 5}, {5, 0, 0}};
+  screen.Step(scene::MenuInput());
+  ASSERT_EQ(log.RowCount(), 3);
+  EXPECT_EQ(log.Row(2).name.userId, 100u);
+  EXPECT_EQ(log.Row(2).category, 0);
+  EXPECT_EQ(log.Row(2).index, 1);
+  EXPECT_TRUE(link.incoming.empty()) << "every message taken";
+  // The chat button: the window; down once, decide: the second message.
+  screen.Step(scene::MenuInput(), false, true);
+  ASSERT_TRUE(screen.chat().window.open());
+  for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput down;
+  down.all.entered = 2;
+  screen.Step(down);
+  scene::MenuInput decide;
+  decide.all.decide = true;
+  screen.Step(decide);
+  EXPECT_EQ(link.sent, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  EXPECT_EQ(link.pad_decides, 0) << "the window took the decide: the room's pad saw none";
+  for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames + 1; ++i) screen.Step(scene::MenuInput());
+  EXPECT_FALSE(screen.chat().window.open());
+  // The log button shows the log in the member list's place, and back.
+  screen.Step(scene::MenuInput(), false, false, true);
+  EXPECT_TRUE(screen.chat().log_shown);
+  screen.Step(scene::MenuInput(), false, false, true);
+  EXPECT_FALSE(screen.chat().log_shown);
+}
+
 // ---------------------------------------------------------------- over the other scenes
 
 struct PopupRig {
@@ -661,6 +798,42 @@ TEST_F(RoomExtraPicture, TheOwnersOfferAsTheGuestSeesItThenItsDialog) {
   kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_owner_offer_dialog.png");
   shared.Close();
   scene::SysWindowTextures_Release();
+}
+
+// The room's log in the member list's place, as guest 1 sees it after the
+// owner greeted the room; then the chat window over the room.
+TEST_F(RoomExtraPicture, TheLogInTheMemberListsPlaceThenTheChatWindow) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  online::CNetworkCommonDialog shared;
+  ASSERT_TRUE(shared.NetDialogTable_Load());
+  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  online::CNetLobbyInfo settings;
+  std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
+  FakeLink link;
+  link.view = RoomOfThree(1);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.set_log_clock([](netwidgets::NetLogTime* t) {
+    t->valid = true;
+    t->hour = 21;
+    t->minute = 5;
+  });
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0, 1}, 0, 1, settings);
+  ASSERT_TRUE(screen.chat().messages_loaded) << "the game's message table";
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  link.incoming = {{0, 0, 0}, {2, 2, 2}};
+  screen.Step(scene::MenuInput(), false, false, true);
+  for (int32_t i = 0; i < 40; ++i) screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.chat().log_shown);
+  ASSERT_EQ(screen.chat().log.RowCount(), 3);
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_log_shown.png");
+  screen.Step(scene::MenuInput(), false, true);
+  for (int32_t i = 0; i < 10; ++i) screen.Step(scene::MenuInput());
+  ASSERT_EQ(screen.chat().window.state(), RoomChoiceWindow::kChoosing);
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_chat.png");
+  shared.Close();
 }
 
 TEST_F(RoomExtraPicture, TheRoomsAskToTrainAsTheWatcherSeesIt) {

@@ -60,6 +60,8 @@ struct ScriptedScreenRoom : RoomScreenLink {
   }
   bool OfferOwnerRole(int32_t, uint64_t) override { return false; }
   void EndOwnerOffer() override {}
+  void SendChat(int32_t, int32_t) override {}
+  bool TakeChat(int32_t, int32_t*, int32_t*) override { return false; }
 
   RoomScreenView view = [] {
     RoomScreenView v;

@@ -46,6 +46,8 @@ class FakeRoom final : public RoomScreenLink {
     view.owner_offer = -1;
   }
   int32_t offers_ended = 0;
+  void SendChat(int32_t, int32_t) override {}
+  bool TakeChat(int32_t, int32_t*, int32_t*) override { return false; }
 
   RoomScreenView view;
   bool takes_picks = true;

@@ -468,6 +468,23 @@ TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
   EXPECT_EQ(room.guest1().room->counters().join_dropped, 3);
 }
 
+// A member's chosen message reaches every member of the room, the sender
+// too, in the ring of the sender's slot.
+TEST(RoomLayer, AChosenMessageGoesToEveryMemberAndBackToItsSender) {
+  Room room;
+  room.Fill();
+  room.guest1().room->SendRoomChoice(2, 3);
+  room.Frames(3);
+  for (Machine* m : {&room.owner(), &room.guest1(), &room.guest2()}) {
+    uint32_t value = 0, entry = 0;
+    ASSERT_TRUE(m->room->TakeRoomChoice(1, &value, &entry)) << m->id;
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(entry, 3u);
+    EXPECT_FALSE(m->room->TakeRoomChoice(1, &value, &entry)) << "once";
+    EXPECT_FALSE(m->room->TakeRoomChoice(0, &value, &entry)) << "from the sender's slot only";
+  }
+}
+
 // The owner offers its role to guest 2 alone: only the owner can, only to
 // the member still in that slot, never to itself; a guest's forged offer is
 // not taken, nor a second while the first is shown.

@@ -6,7 +6,8 @@
 // search menu, finds that room on the room list, picks it and is taken in
 // as a guest, and the owner's room holds both, each on the room's screen.
 // The guest calls up the room's pop-up menu there with the start button
-// and closes it with cancel, still in the room. Both get ready there: the room's battle follows (the computer plays it,
+// and closes it with cancel, still in the room; it sends the room a chat
+// message, which both rooms' logs show, and looks at its log. Both get ready there: the room's battle follows (the computer plays it,
 // cut short; the guest calls the menu up over it and takes it down again),
 // and both come back from it into the room through the result
 // window. The owner answers it with decide (its first line: the battle is
@@ -92,6 +93,18 @@ constexpr const char* kMenu =
     "1 5B 5     # cancel closes it\n"
     "40 5 5\n";
 constexpr int kMenuShown = 30;
+// The room's chat: its button opens the window, decide sends the first
+// page's first message; the log button shows the room's log and again
+// the member list.
+constexpr const char* kChat =
+    "1 5C 5     # the chat button: its window\n"
+    "40 5 5\n"
+    "1 5A 5     # decide: the first message to everyone\n"
+    "40 5 5\n"
+    "1 5D 5     # the log button: the log\n"
+    "30 5 5\n"
+    "1 5D 5     # and the member list again\n"
+    "10 5 5\n";
 constexpr int kReadyPresses = 8;
 // The battle (cut at battle frame 600) and the way back into the room take
 // this long at most; the result window stays up 15 seconds untouched.
@@ -149,7 +162,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
   const std::string seeker_in_room =
       seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
-  const std::string seeker_menu = seeker_in_room + kMenu;
+  const std::string seeker_menu = seeker_in_room + kMenu + kChat;
   const std::string seeker_ready = seeker_menu + Presses(kReadyPresses);
   const std::string seeker_over_battle =
       seeker_ready + std::to_string(kIntoTheBattle) + " 5 5\n" + kMenuOverBattle;
@@ -230,6 +243,16 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_NE(s.find("network menu: room screen: player 2 is ready\n", menu_open == std::string::npos ? 0 : menu_open),
             std::string::npos)
       << s;
+  // Its chat window sent the first message to the room: both logs have a
+  // line for it, the owner's a line for the guest's coming in too.
+  EXPECT_EQ(CountOf(s, "network menu: room screen: chat open\n"), 1u) << s;
+  EXPECT_EQ(CountOf(s, "network menu: room screen: chat: message 0 of category 0 sent\n"), 1u) << s;
+  for (const std::string* out : {&m, &s}) {
+    EXPECT_EQ(CountOf(*out, "network menu: room screen: log: slot 1 says message 0 of category 0\n"), 1u) << *out;
+  }
+  EXPECT_NE(m.find("network menu: room screen: log: slot 1 came in\n"), std::string::npos) << m;
+  EXPECT_NE(s.find("network menu: room screen: the log shown\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("network menu: room screen: the member list shown\n"), std::string::npos) << s;
   // Over the battle the guest's menu came up and went again; the owner's
   // never did.
   const size_t popup = s.find("network menu: the room's menu opens over the battle\n");
