@@ -110,7 +110,9 @@ void RoomChoiceWindow::Draw(netwidgets::NetworkWidgetSet& widgets) const {
   // One dot a page, the page's own lit.
   const int32_t pages = std::max(messages_.CategoryCount(), 1);
   const int32_t left = 640 - (28 * (pages - 1) + 16) / 2;
-  for (int32_t p = 0; p < pages; ++p) FlatQuad(left + 28 * p, 154, 16, 16, p == page_ ? kChatDotOn : kChatDotOff, kLayer + 2);
+  for (int32_t p = 0; p < pages; ++p) {
+    FlatQuad(left + 28 * p, 154, 16, 16, p == page_ ? kChatDotOn : kChatDotOff, kLayer + 2);
+  }
   text.SetNetTextColourAll(kChatWhite);
   const int32_t count = Count();
   for (int32_t r = 0; r < kVisibleRows && scroll_ + r < count; ++r) {

@@ -77,7 +77,9 @@ struct RoomChat {
   bool messages_loaded = false;
   // The log is shown in the member list's place.
   bool log_shown = false;
-  // The members the log has had a line for, by slot (0 none).
+  // The log has begun (the player is in the room), and the members it has
+  // had a line for, by slot (0 none).
+  bool started = false;
   std::array<uint64_t, 9> known{};
 };
 

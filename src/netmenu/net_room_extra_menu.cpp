@@ -1,10 +1,15 @@
 #include "netmenu/net_room_extra_menu.h"
 
+#include <cstring>
+
 #include "netmenu/net_draw_bits.h"
 #include "netmenu/net_menu_worker.h"
+#include "netmenu/net_player_match_menus.h"
 #include "netwidgets/net_text.h"
+#include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
+#include "online/room_settings.h"
 
 namespace netmenu {
 namespace {
@@ -28,6 +33,22 @@ constexpr int32_t kExtraGuideMenu = 12;
 constexpr int32_t kExtraGuideMemberList = 13;
 constexpr int32_t kExtraGuideMemberActions = 14;
 constexpr uint32_t kExtraEntryFlagNoDefaults = 0x20;
+// The room setting window: where it stands, its rows and its texts'
+// tables and rows.
+constexpr int32_t kSettingTarget = 544;
+constexpr int32_t kSettingTop = 88;
+constexpr int32_t kSettingCompactTarget = 338;
+constexpr int32_t kSettingCompactTop = 191;
+constexpr int32_t kSettingLayer = 1116;
+constexpr int32_t kSettingRowsTop = 96;
+constexpr int32_t kSettingRowPitch = 40;
+constexpr int32_t kSettingLabelX = 365;
+constexpr int32_t kSettingValueRight = 915;
+constexpr int32_t kSettingTitleRow = 11;   // player_match.csv
+constexpr int32_t kSettingRoomRow = 53;    // player_match.csv: "Room"
+constexpr int32_t kSettingGuideRow = 13;   // old_key.csv
+constexpr uint32_t kSettingFrame = 0xe0182440u;
+constexpr uint32_t kSettingTitleColour = 0xffffe860u;
 
 }  // namespace
 
@@ -244,6 +265,189 @@ void RoomMemberWindow::Update(const scene::MenuPad& pad, const RoomScreenView& v
   }
 }
 
+// ---------------------------------------------------------------- room setting window
+
+namespace {
+
+// The record's word n of the room's settings, as the room carries the
+// create menu's rows (the first word is the record's own).
+int32_t SettingWord(const online::CNetLobbyInfo& settings, int32_t n) { return settings.words[n + 1]; }
+
+const char* NetworkMenuTablesTitle(netwidgets::NetworkWidgetSet& widgets) {
+  const char* t = widgets.textCells.TableCell(netwidgets::kPlayerMatchTable, kSettingTitleRow);
+  return t != nullptr ? t : "";
+}
+
+std::string CellText(const netwidgets::NetworkMenuTextCells* cells, int32_t table, int32_t row, int32_t field) {
+  const char* t = cells != nullptr ? cells->TableCell(table, row, field) : nullptr;
+  return t != nullptr ? t : "";
+}
+
+// A choice's cell: the value's own when it is one of the row's, else the
+// row's first.
+int32_t ChoiceCell(int32_t v, int32_t choices) { return v >= 0 && v < choices ? v + 1 : 1; }
+
+}  // namespace
+
+std::array<RoomSettingRow, kRoomSettingRows> RoomSettingRows(const online::CNetLobbyInfo& settings,
+                                                              const netwidgets::NetworkMenuTextCells* cells) {
+  constexpr int32_t kCreate = 7, kSearch = 6, kPlayerMatch = netwidgets::kPlayerMatchTable;
+  std::array<RoomSettingRow, kRoomSettingRows> rows;
+  auto set = [&](int32_t i, int32_t label_row, int32_t table, int32_t row, int32_t cell) {
+    rows[static_cast<size_t>(i)].label = CellText(cells, kCreate, label_row, 0);
+    rows[static_cast<size_t>(i)].value = CellText(cells, table, row, cell);
+  };
+  rows[0].label = CellText(cells, kPlayerMatch, kSettingRoomRow, 0);
+  rows[0].value.assign(settings.name, strnlen(settings.name, sizeof settings.name));
+  const auto w = [&](int32_t n) { return SettingWord(settings, n); };
+  set(1, 3, kCreate, 3, ChoiceCell(w(0), 8));
+  set(2, 4, kCreate, 4, w(1) == 1 ? 2 : 1);
+  // The rounds are kept the other way round: 1 four, 4 one.
+  set(3, 6, kCreate, 6, w(7) >= 1 && w(7) <= 4 ? 6 - w(7) : 1);
+  set(4, 7, kCreate, 7, ChoiceCell(w(3), 10));
+  set(5, 8, kCreate, 8, ChoiceCell(w(4), 10));
+  set(6, 13, kCreate, 13, ChoiceCell(w(11), 5));
+  // The room kind, kept from 1 (0 is a search's "any").
+  set(7, 18, kSearch, 10, w(15) >= 1 && w(15) <= 3 ? w(15) + 1 : 2);
+  set(8, 9, kCreate, 9, ChoiceCell(w(8), 11));
+  set(9, 10, kCreate, 10, ChoiceCell(w(12), 11));
+  // The rematch is kept as the set's length code, 1 to 3.
+  set(10, 14, kCreate, 14, w(13) >= 1 && w(13) <= 3 ? w(13) : 1);
+  set(11, 15, kCreate, 15, ChoiceCell(w(14), 4));
+  set(12, 11, kCreate, 11, w(9) == 1 ? 2 : 1);
+  set(13, 12, kCreate, 12, ChoiceCell(w(10), 9));
+  return rows;
+}
+
+int32_t RoomSettingChangeCreateRow(int32_t i) {
+  static constexpr int32_t kRows[kRoomSettingChangeRows] = {5, 8, 9, 10, 11, 12, 13, 14, 15};
+  return i >= 0 && i < kRoomSettingChangeRows ? kRows[i] : -1;
+}
+
+void CreateMenuValuesOf(const online::CNetLobbyInfo& settings, int32_t values[kRoomSettingCreateRows]) {
+  static_assert(kRoomSettingCreateRows == kCreateRows);
+  const auto w = [&](int32_t word) { return settings.words[word]; };
+  const auto in = [](int32_t v, int32_t row) { return v >= 0 && v < CreateRowSpec(row).values ? v : 0; };
+  for (int32_t r = 0; r < kCreateRows; ++r) values[r] = 0;
+  values[3] = in(w(1), 3);
+  values[4] = in(w(2), 4);
+  values[5] = w(8) >= 1 && w(8) <= 4 ? 5 - w(8) : 0;
+  values[6] = in(w(4), 6);
+  values[7] = in(w(5), 7);
+  values[8] = in(w(12), 8);
+  values[9] = in(w(9), 9);
+  values[10] = in(w(16) - 1, 10);
+  values[11] = in(w(13), 11);
+  values[12] = in(w(14) - 1, 12);
+  values[13] = in(w(15), 13);
+  values[14] = in(w(10), 14);
+  values[15] = in(w(11), 15);
+}
+
+void RoomSettingChangeWindow::Open(const online::CNetLobbyInfo& settings) {
+  if (zoom_.state != RoomZoomWindow::kClosed) return;
+  zoom_.Open();
+  zoom_.priority = kSettingLayer;
+  zoom_.target = kSettingTarget;
+  zoom_.top = kSettingTop;
+  CreateMenuValuesOf(settings, values_.data());
+  original_ = values_;
+  row_ = 0;
+}
+
+bool RoomSettingChangeWindow::Update(const scene::MenuPad& pad, RoomScreenLink& link) {
+  zoom_.Update();
+  if (zoom_.state != RoomZoomWindow::kOpen) return false;
+  if (pad.entered == 8 || pad.entered == 2) {
+    row_ = (row_ + (pad.entered == 2 ? 1 : kRoomSettingChangeRows - 1)) % kRoomSettingChangeRows;
+    link.PlaySound(kExtraSoundMove);
+  }
+  const int32_t create_row = RoomSettingChangeCreateRow(row_);
+  const int32_t choices = CreateRowSpec(create_row).values;
+  if (choices > 1 && (pad.entered == 4 || pad.entered == 6)) {
+    int32_t& v = values_[static_cast<size_t>(create_row)];
+    v = (v + (pad.entered == 6 ? 1 : choices - 1)) % choices;
+    link.PlaySound(kExtraSoundMove);
+  }
+  if (pad.decide) {
+    link.PlaySound(kExtraSoundDecide);
+    zoom_.BeginClose();
+    // Nothing changed: nothing is sent.
+    return values_ != original_;
+  }
+  if (pad.cancel) {
+    link.PlaySound(kExtraSoundBack);
+    values_ = original_;
+    zoom_.BeginClose();
+  }
+  return false;
+}
+
+void RoomSettingChangeWindow::Draw(netwidgets::NetworkWidgetSet& widgets) const {
+  if (zoom_.state == RoomZoomWindow::kClosed) return;
+  netwidgets::NetworkText& text = widgets.text;
+  const int32_t layer = zoom_.priority;
+  const int32_t height = static_cast<int32_t>(static_cast<float>(zoom_.target) * zoom_.scale);
+  FlatQuad(240, 360 - height / 2, 800, height, ScaleAlpha(kSettingFrame, zoom_.alpha()), layer);
+  if (zoom_.state != RoomZoomWindow::kOpen) return;
+  text.SetNetTextColourAll(kSettingTitleColour);
+  const char* title = NetworkMenuTablesTitle(widgets);
+  text.DrawNetTextCentered(640, kSettingTop + 4, title, layer + 1);
+  text.SetNetTextColourAll(kExtraWhite);
+  for (int32_t i = 0; i < kRoomSettingChangeRows; ++i) {
+    const int32_t create_row = RoomSettingChangeCreateRow(i);
+    const PlayerMatchRowSpec& spec = CreateRowSpec(create_row);
+    const int32_t y = kSettingRowsTop + 40 + 44 * i;
+    if (i == row_) FlatQuad(345, y - 4, 590, 36, kExtraCursorBar, layer + 1);
+    const char* label = widgets.textCells.TableCell(7, spec.csv_row, 0);
+    const char* value = widgets.textCells.TableCell(7, spec.csv_row, values_[static_cast<size_t>(create_row)] + 1);
+    text.DrawNetworkText(kSettingLabelX, y, label != nullptr ? label : "", layer + 2);
+    const std::string shown = std::string("< ") + (value != nullptr ? value : "") + " >";
+    text.DrawNetworkText(kSettingValueRight - text.GetNetworkTextWidth(shown.c_str()), y, shown.c_str(), layer + 2);
+  }
+}
+
+void RoomSettingWindow::Open(bool compact) {
+  if (zoom_.state != RoomZoomWindow::kClosed) return;
+  compact_ = compact;
+  zoom_.Open();
+  zoom_.priority = kSettingLayer;
+  zoom_.target = compact ? kSettingCompactTarget : kSettingTarget;
+  zoom_.top = compact ? kSettingCompactTop : kSettingTop;
+}
+
+void RoomSettingWindow::Update(const scene::MenuPad& pad, RoomScreenLink& link) {
+  zoom_.Update();
+  if (zoom_.state == RoomZoomWindow::kOpen && pad.cancel) {
+    link.PlaySound(kExtraSoundBack);
+    zoom_.BeginClose();
+  }
+}
+
+void RoomSettingWindow::Draw(netwidgets::NetworkWidgetSet& widgets, const online::CNetLobbyInfo& settings) const {
+  if (zoom_.state == RoomZoomWindow::kClosed) return;
+  netwidgets::NetworkText& text = widgets.text;
+  const int32_t layer = zoom_.priority;
+  const int32_t height = static_cast<int32_t>(static_cast<float>(zoom_.target) * zoom_.scale);
+  // The title stands above the rows, in a band of the window's own.
+  FlatQuad(240, 360 - height / 2 - 44, 800, height + 44, ScaleAlpha(kSettingFrame, zoom_.alpha()), layer);
+  text.SetNetTextColourAll(ScaleAlpha(kSettingTitleColour, zoom_.alpha()));
+  const char* title = widgets.textCells.TableCell(netwidgets::kPlayerMatchTable, kSettingTitleRow);
+  if (zoom_.scale > 0.9f) text.DrawNetTextCentered(640, 360 - height / 2 - 38, title != nullptr ? title : "", layer + 1);
+  text.SetNetTextColourAll(ScaleAlpha(kExtraWhite, zoom_.alpha()));
+  // The rows only once it is fully open, and never in a compact room.
+  if (zoom_.state == RoomZoomWindow::kOpen && !compact_) {
+    const std::array<RoomSettingRow, kRoomSettingRows> rows = RoomSettingRows(settings, &widgets.textCells);
+    for (int32_t i = 0; i < kRoomSettingRows; ++i) {
+      const int32_t y = kSettingRowsTop + kSettingRowPitch * i;
+      const RoomSettingRow& r = rows[static_cast<size_t>(i)];
+      text.DrawNetworkText(kSettingLabelX, y, r.label.c_str(), layer + 1);
+      text.DrawNetworkText(kSettingValueRight - text.GetNetworkTextWidth(r.value.c_str()), y, r.value.c_str(), layer + 1);
+    }
+  }
+  text.SetNetTextColourAll(kExtraWhite);
+}
+
 // ---------------------------------------------------------------- the menu
 
 int32_t RoomExtraItemAction(int32_t item) {
@@ -268,9 +472,8 @@ std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact,
   hidden[0] = !compact && !owner_actions;
   hidden[4] = hidden[6] = !owner_actions;
   // The windows this game does not have: the members' boards, the
-  // training while waiting, the settings windows, music, pad and keyboard
-  // settings.
-  for (int32_t item : {1, 2, 3, 4, 7, 8, 9}) hidden[static_cast<size_t>(item)] = true;
+  // training while waiting, music, pad and keyboard settings.
+  for (int32_t item : {1, 2, 7, 8, 9}) hidden[static_cast<size_t>(item)] = true;
   return hidden;
 }
 
@@ -304,6 +507,8 @@ void RoomExtraMenu::Open(bool owner) {
   closing_ = false;
   asking_leave_ = false;
   member_window_.Reset();
+  setting_window_.Reset();
+  setting_change_.Reset();
 }
 
 void RoomExtraMenu::BeginClose() {
@@ -313,6 +518,8 @@ void RoomExtraMenu::BeginClose() {
   if (asking_leave_ && dialogs_ != nullptr) dialogs_->Close();
   asking_leave_ = false;
   member_window_.ForceClose();
+  setting_window_.BeginClose();
+  setting_change_.BeginClose();
   closing_ = true;
 }
 
@@ -351,6 +558,12 @@ void RoomExtraMenu::Decide(int32_t item, const RoomScreenView& view) {
   switch (item) {
     // The owner's member list is where it hands the room over.
     case 0: member_window_.Open(owner_ ? RoomMemberWindow::kHandOver : RoomMemberWindow::kListOnly, false); break;
+    case 3: setting_window_.Open(false); break;
+    case 4:
+      // Grey while a member is busy: no sound either.
+      if (!AllIdle(view)) return;
+      setting_change_.Open(view.settings);
+      break;
     case 6: member_window_.Open(RoomMemberWindow::kMemberActions, false); break;
     case 11:
       if (dialogs_ == nullptr) return;
@@ -371,6 +584,17 @@ void RoomExtraMenu::Update(const scene::MenuPad& pad, const RoomScreenView& view
     for (int32_t k = 0; k < kRoomExtraItems && hidden_[static_cast<size_t>(cursor_)]; ++k) {
       cursor_ = (cursor_ + 1) % kRoomExtraItems;
     }
+  }
+  if (setting_window_.open()) {
+    setting_window_.Update(pad, link_);
+    return;
+  }
+  if (setting_change_.open()) {
+    if (setting_change_.Update(pad, link_)) {
+      chosen_ = 4;
+      result_ = kChosen;
+    }
+    return;
   }
   if (member_window_.open()) {
     member_window_.Update(pad, view);
@@ -415,6 +639,11 @@ void RoomExtraMenu::Update(const scene::MenuPad& pad, const RoomScreenView& view
   }
 }
 
+bool RoomExtraMenu::AllIdle(const RoomScreenView& view) {
+  return view.phase == online::kRoomPhaseIdle && view.member_event_step == 0 && !view.seat_ready[0] &&
+         !view.seat_ready[1];
+}
+
 const char* RoomExtraMenu::Text(int32_t item) const {
   if (tables_ == nullptr) return "";
   return NetworkMenuTables::Row(tables_->extra_menu, RoomExtraItemTextRow(item, owner_));
@@ -426,7 +655,8 @@ void RoomExtraMenu::Draw(netwidgets::NetworkWidgetSet& widgets, const RoomScreen
   const int32_t layer = zoom_.priority;
   const char* guide = "";
   if (tables_ != nullptr) {
-    const int32_t row = !member_window_.open()                                   ? kExtraGuideMenu
+    const int32_t row = setting_window_.open()                                   ? kSettingGuideRow
+                        : !member_window_.open()                                 ? kExtraGuideMenu
                         : member_window_.kind() == RoomMemberWindow::kListOnly ? kExtraGuideMemberList
                                                                                  : kExtraGuideMemberActions;
     guide = NetworkMenuTables::Row(tables_->old_key, row);
@@ -436,12 +666,23 @@ void RoomExtraMenu::Draw(netwidgets::NetworkWidgetSet& widgets, const RoomScreen
   FlatQuad(0, 360 - height / 2 - 8, 1280, height + 16, ScaleAlpha(kExtraBand, zoom_.alpha()), layer);
   text.SetNetTextColourAll(ScaleAlpha(kExtraWhite, zoom_.alpha()));
   if (zoom_.scale > 0.9f) text.DrawNetTextRightAligned(1184, 356 + height / 2 + 8, guide, layer + 2);
+  if (setting_window_.open()) {
+    // The menu's guide line is the window's.
+    setting_window_.Draw(widgets, view.settings);
+    text.SetNetTextColourAll(kExtraWhite);
+    return;
+  }
+  if (setting_change_.open()) {
+    setting_change_.Draw(widgets);
+    text.SetNetTextColourAll(kExtraWhite);
+    return;
+  }
   if (zoom_.state == RoomZoomWindow::kOpen && !member_window_.open()) {
     int32_t place = 0;
     for (int32_t item = 0; item < kRoomExtraItems; ++item) {
       if (hidden_[static_cast<size_t>(item)]) continue;
       if (item == cursor_) FlatQuad(440, zoom_.top + kExtraItemPitch * place, 400, kExtraItemPitch, kExtraCursorBar, layer + 1);
-      text.SetNetTextColourAll(kExtraWhite);
+      text.SetNetTextColourAll(item == 4 && !AllIdle(view) ? kExtraGrey : kExtraWhite);
       text.DrawNetTextCentered(640, zoom_.top + kExtraItemPitch * place + 4, Text(item), layer + 2);
       ++place;
     }

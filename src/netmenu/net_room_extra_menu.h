@@ -23,10 +23,12 @@
 #include "scene/scene_step.h"
 
 namespace netwidgets {
+class NetworkMenuTextCells;
 struct NetworkWidgetSet;
 }
 namespace online {
 class CNetworkCommonDialog;
+struct CNetLobbyInfo;
 }
 
 namespace netmenu {
@@ -174,6 +176,71 @@ class RoomMemberWindow {
   std::string hand_after_;
 };
 
+// The room setting window: what the room is set to, fourteen rows of a
+// label and the text of its value, from the room's settings record
+// (create_setting.csv's labels and choices; the room's name first). A
+// value out of its row's range reads as the row's first choice. Only
+// shown: the owner sets the room up in the create menu.
+inline constexpr int32_t kRoomSettingRows = 14;
+struct RoomSettingRow {
+  std::string label;
+  std::string value;
+};
+// cells may be null (every text empty but the room's name).
+std::array<RoomSettingRow, kRoomSettingRows> RoomSettingRows(const online::CNetLobbyInfo& settings,
+                                                              const netwidgets::NetworkMenuTextCells* cells);
+
+class RoomSettingWindow {
+ public:
+  // 544 high, or 338 in a compact room (no rows then).
+  void Open(bool compact);
+  void BeginClose() { zoom_.BeginClose(); }
+  void Reset() { zoom_ = RoomZoomWindow(); }
+  // One frame: cancel closes it.
+  void Update(const scene::MenuPad& pad, RoomScreenLink& link);
+  void Draw(netwidgets::NetworkWidgetSet& widgets, const online::CNetLobbyInfo& settings) const;
+  bool open() const { return zoom_.state != RoomZoomWindow::kClosed; }
+  const RoomZoomWindow& zoom() const { return zoom_; }
+
+ private:
+  RoomZoomWindow zoom_;
+  bool compact_ = false;
+};
+
+// The owner's setting change: the room's settings the room can take on
+// while it lives (the rounds, connection, stage, room kind, battles in a
+// row, rematch, order, voice chat and round time; not the members, the
+// spectators or the grades, which the room's listing carries), one a row
+// with its choices: up and down choose the row, left and right its
+// choice, decide applies what changed, cancel keeps everything.
+inline constexpr int32_t kRoomSettingChangeRows = 9;
+inline constexpr int32_t kRoomSettingCreateRows = 16;
+// The create menu's row of change row i.
+int32_t RoomSettingChangeCreateRow(int32_t i);
+// The create menu's choices as the room's settings carry them (each row's
+// first choice where a word is out of range).
+void CreateMenuValuesOf(const online::CNetLobbyInfo& settings, int32_t values[kRoomSettingCreateRows]);
+
+class RoomSettingChangeWindow {
+ public:
+  void Open(const online::CNetLobbyInfo& settings);
+  void Reset() { zoom_ = RoomZoomWindow(); }
+  void BeginClose() { zoom_.BeginClose(); }
+  // One frame; true on the frame a change was applied (values() holds it).
+  bool Update(const scene::MenuPad& pad, RoomScreenLink& link);
+  void Draw(netwidgets::NetworkWidgetSet& widgets) const;
+  bool open() const { return zoom_.state != RoomZoomWindow::kClosed; }
+  const RoomZoomWindow& zoom() const { return zoom_; }
+  int32_t row() const { return row_; }
+  const std::array<int32_t, kRoomSettingCreateRows>& values() const { return values_; }
+
+ private:
+  RoomZoomWindow zoom_;
+  std::array<int32_t, kRoomSettingCreateRows> values_{};
+  std::array<int32_t, kRoomSettingCreateRows> original_{};
+  int32_t row_ = 0;
+};
+
 // The menu's items in their order on screen and the action each stands for.
 inline constexpr int32_t kRoomExtraItems = 12;
 enum RoomExtraAction : int32_t {
@@ -196,8 +263,8 @@ int32_t RoomExtraItemTextRow(int32_t item, bool owner);
 // The items the room lists on entering: the member list only in a compact
 // room (and the owner's, where it hands the room over), the owner's member
 // actions and setting change only with the room's defaults allowed (entry
-// flag 0x20 clear), no invitation and no seat request; and never an item
-// whose window this game does not have.
+// flag 0x20 clear), the room's settings to everyone, no invitation and no
+// seat request; and never an item whose window this game does not have.
 std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact, uint32_t entry_flags);
 
 class RoomExtraMenu {
@@ -229,9 +296,13 @@ class RoomExtraMenu {
   int32_t cursor() const { return cursor_; }
   const RoomZoomWindow& zoom() const { return zoom_; }
   const RoomMemberWindow& member_window() const { return member_window_; }
+  const RoomSettingWindow& setting_window() const { return setting_window_; }
+  const RoomSettingChangeWindow& setting_change() const { return setting_change_; }
 
  private:
   void Decide(int32_t item, const RoomScreenView& view);
+  // The setting change only while every member is idle in the room.
+  static bool AllIdle(const RoomScreenView& view);
   void StepCursor(int32_t direction);
   const char* Text(int32_t item) const;
 
@@ -240,6 +311,8 @@ class RoomExtraMenu {
   const NetworkMenuTables* tables_;
   RoomZoomWindow zoom_;
   RoomMemberWindow member_window_;
+  RoomSettingWindow setting_window_;
+  RoomSettingChangeWindow setting_change_;
   std::array<bool, kRoomExtraItems> hidden_{};
   int32_t cursor_ = 0;
   int32_t result_ = kNoResult;

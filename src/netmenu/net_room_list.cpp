@@ -69,6 +69,8 @@ class SoundedRoomLink final : public RoomScreenLink {
   bool TakeChat(int32_t slot, int32_t* category, int32_t* index) override {
     return room_.TakeChat(slot, category, index);
   }
+  void ShareSettings(const online::CNetLobbyInfo& settings) override { room_.ShareSettings(settings); }
+  bool ChangeSettings(const online::CNetLobbyInfo& settings) override { return room_.ChangeSettings(settings); }
 
  private:
   RoomScreenLink& room_;

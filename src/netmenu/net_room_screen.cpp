@@ -91,6 +91,8 @@ RoomScreenView LayerRoomLink::View() {
   v.member_event_step = room_.member_event_step();
   v.training_ask = room_.training_wait_active();
   v.owner_offer = room_.owner_offer();
+  v.settings = room_.room_settings();
+  v.settings_version = room_.flow_flags().settings_serial;
   for (int32_t s = 0; s < v.slot_count && s < kRoomScreenMembers; ++s) {
     if (room_.link_state(s) == online::kRoomMemberFree) continue;
     RoomScreenMember& m = v.members[static_cast<size_t>(s)];
@@ -136,11 +138,24 @@ void LayerRoomLink::ApplySetRules(const RoomSetRules& rules) {
 
 void FillRuleWordsFromCreateMenu(const int32_t* values, online::CNetLobbyInfo* settings) {
   const int32_t set = values[12];
-  settings->words[kRuleWordIdle] = values[15];
-  settings->words[kRuleWordSideLimit] = values[11];
-  settings->words[kRuleWordSetLength] = set >= 0 && set <= 2 ? set + 1 : 1;
-  settings->words[kRuleWordRotation] = values[13];
-  settings->words[kRuleWordWatch] = values[kCreateSpectatorsRow] == 0 ? online::kRoomWatchInputDisplay : 0;
+  const int32_t rounds = values[5];
+  int32_t* w = settings->words;
+  w[1] = values[3];
+  w[2] = values[4];
+  w[4] = values[6];
+  w[5] = values[7];
+  // The rounds the other way round (1 four, 4 one; 0 the standard).
+  w[8] = rounds >= 1 && rounds <= 4 ? 5 - rounds : 0;
+  w[9] = values[9];
+  w[10] = values[14];
+  w[kRuleWordIdle] = values[15];
+  w[12] = values[8];
+  w[kRuleWordSideLimit] = values[11];
+  w[kRuleWordSetLength] = set >= 0 && set <= 2 ? set + 1 : 1;
+  w[kRuleWordRotation] = values[13];
+  w[kRuleWordWatch] = values[kCreateSpectatorsRow] == 0 ? online::kRoomWatchInputDisplay : 0;
+  // The room kind from 1 (0 is a search's "any").
+  w[16] = values[10] + 1;
 }
 
 void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings) {
@@ -275,7 +290,11 @@ struct RoomScreen::Parts {
 
 RoomScreen::RoomScreen(RoomScreenLink& link, netwidgets::NetworkWidgetSet* widgets,
                        std::function<void(const std::string&)> log)
-    : link_(link), widgets_(widgets), chat_(std::make_unique<RoomChat>()), log_clock_(LocalLogTime), log_(std::move(log)) {
+    : link_(link),
+      widgets_(widgets),
+      chat_(std::make_unique<RoomChat>()),
+      log_clock_(LocalLogTime),
+      log_(std::move(log)) {
   if (widgets_ != nullptr) parts_ = std::make_unique<Parts>(*widgets_, view_, *chat_, link_);
 }
 
@@ -297,10 +316,24 @@ void RoomScreen::AddMemberLine(int32_t slot, int32_t category, int32_t index) {
   name.yellow = slot == view_.local ? 1 : 0;
   netwidgets::NetLogTime time;
   if (log_clock_) log_clock_(&time);
-  chat_->log.AddMemberRow(time, name, slot, 0, category, index, chat_->messages, parts_ ? &parts_->chat_queue : nullptr);
+  netwidgets::CChatSeQueue* queue = parts_ ? &parts_->chat_queue : nullptr;
+  chat_->log.AddMemberRow(time, name, slot, 0, category, index, chat_->messages, queue);
 }
 
 void RoomScreen::StepLogLines() {
+  // The player's own coming in, once it is in the room; the members
+  // already there are taken as they are (a joining room's members are not
+  // news).
+  if (!chat_->started) {
+    if (view_.local < 0 || view_.phase != online::kRoomPhaseIdle) return;
+    chat_->started = true;
+    for (int32_t s = 0; s < kRoomScreenMembers; ++s) {
+      const RoomScreenMember& m = view_.members[static_cast<size_t>(s)];
+      chat_->known[static_cast<size_t>(s)] = m.used ? m.id : 0;
+    }
+    AddMemberLine(view_.local, -1, -1);
+    return;
+  }
   for (int32_t s = 0; s < kRoomScreenMembers; ++s) {
     const RoomScreenMember& m = view_.members[static_cast<size_t>(s)];
     uint64_t& known = chat_->known[static_cast<size_t>(s)];
@@ -383,7 +416,9 @@ bool RoomScreen::StepExtraMenu(const scene::MenuInput& input, bool menu_pushed) 
       extra_->CloseAll();
       link_.PlaySound(kRoomSoundBack);
     }
+    const bool settings_shown = extra_->setting_window().open();
     extra_->Update(input.all, view_);
+    if (!settings_shown && extra_->setting_window().open()) Say("the room's settings shown");
     if (extra_->GetChosenAction() == kExtraLeave) {
       extra_->ClearResult();
       leave_asked_ = true;
@@ -391,6 +426,17 @@ bool RoomScreen::StepExtraMenu(const scene::MenuInput& input, bool menu_pushed) 
     } else if (extra_->GetChosenAction() == kExtraMemberActions) {
       extra_->ClearResult();
       Say("member removed");
+    } else if (extra_->GetChosenAction() == kExtraSettingChange) {
+      extra_->ClearResult();
+      // The owner's choices over the room's settings, the rest kept.
+      online::CNetLobbyInfo changed;
+      changed.CopyFrom(view_.settings);
+      FillRuleWordsFromCreateMenu(extra_->setting_change().values().data(), &changed);
+      if (link_.ChangeSettings(changed)) {
+        SetSettings(changed);
+        settings_version_ = link_.View().settings_version;
+        Say("the room's settings changed");
+      }
     }
     return true;
   }
@@ -428,22 +474,22 @@ void RoomScreen::Start(std::vector<int32_t> fighters, int32_t first_pick, int32_
   if (parts_) parts_->Open();
   view_ = link_.View();
   colour_ = colour;
-  // A new room's log: the player's own coming in, the members already
-  // there taken as they are.
+  // A new room's log: it starts once the player is in the room.
   if (!chat_->messages_loaded) chat_->messages_loaded = chat_->messages.Load();
   chat_->log.Clear();
   chat_->log_shown = false;
-  for (int32_t s = 0; s < kRoomScreenMembers; ++s) {
-    const RoomScreenMember& m = view_.members[static_cast<size_t>(s)];
-    chat_->known[static_cast<size_t>(s)] = m.used ? m.id : 0;
-  }
-  if (view_.local >= 0) AddMemberLine(view_.local, -1, -1);
+  chat_->started = false;
+  StepLogLines();
+  // The owner's settings are the room's: its guests are given them.
+  if (view_.local >= 0 && view_.local == view_.owner) link_.ShareSettings(settings_);
+  settings_version_ = view_.settings_version;
   ApplyRules();
   Say("open in slot " + std::to_string(view_.local) + ", fighter " + std::to_string(pick()));
 }
 
 void RoomScreen::SetSettings(const online::CNetLobbyInfo& settings) {
   settings_.CopyFrom(settings);
+  if (view_.local >= 0 && view_.local == view_.owner) link_.ShareSettings(settings_);
   ApplyRules();
 }
 
@@ -492,6 +538,13 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat
   view_ = link_.View();
   ++frames_;
   if (state_ != kAway) StepLogLines();
+  // A guest is told when the owner changed the room's settings.
+  if (view_.settings_version != settings_version_) {
+    settings_version_ = view_.settings_version;
+    if (view_.local >= 0 && view_.local != view_.owner) {
+      Say("the room's settings are now the owner's version " + std::to_string(settings_version_));
+    }
+  }
   if (parts_) {
     parts_->log_panel.Update();
     parts_->window.Update();

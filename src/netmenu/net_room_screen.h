@@ -61,8 +61,10 @@ inline constexpr int32_t kRuleWordSetLength = 14;
 inline constexpr int32_t kRuleWordRotation = 15;
 inline constexpr int32_t kRuleWordWatch = online::kRoomRuleWordWatch;
 RoomSetRules SetRulesOf(const online::CNetLobbyInfo& settings);
-// The rule words as a created room's settings take them from the create
-// menu's value indexes (one a row, kCreateRows of them): the idle limit
+// The words as a created room's settings take them from the create
+// menu's value indexes (one a row, kCreateRows of them): every row's
+// choice in the order the room carries them (the room setting window
+// reads them), and among them the rule words: the idle limit
 // from the round-time row (15), the sets in a row from row 11, the set
 // length from row 12 (0, 1, 2 give codes 1, 2, 3; anything else 1), the
 // rotation from row 13 and the watch mode from the spectators row (4): a
@@ -94,6 +96,8 @@ class LayerRoomLink final : public RoomScreenLink {
   void EndOwnerOffer() override { room_.EndOwnerOffer(); }
   void SendChat(int32_t category, int32_t index) override;
   bool TakeChat(int32_t slot, int32_t* category, int32_t* index) override;
+  void ShareSettings(const online::CNetLobbyInfo& settings) override { room_.SetOwnSettings(settings); }
+  bool ChangeSettings(const online::CNetLobbyInfo& settings) override { return room_.ChangeSettings(settings); }
 
  private:
   online::RoomLayer& room_;
@@ -221,6 +225,8 @@ class RoomScreen {
   std::unique_ptr<RoomOwnerNotice> owner_notice_;
   RoomExtraDialogs* dialogs_ = nullptr;
   bool leave_asked_ = false;
+  // The settings version the screen last saw (a guest says when it moves).
+  uint32_t settings_version_ = 0;
 };
 
 }  // namespace netmenu

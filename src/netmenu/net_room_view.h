@@ -43,6 +43,11 @@ struct RoomScreenView {
   // The owner's slot while its offer of the owner role waits to be shown
   // (-1 none).
   int32_t owner_offer = -1;
+  // The room's settings: the owner's own, as a guest last had them from
+  // the owner.
+  online::CNetLobbyInfo settings;
+  // Their version: a new one is the owner's change.
+  uint32_t settings_version = 0;
 };
 
 // The set rules of a room's settings record: the set length code (k wins
@@ -91,6 +96,10 @@ class RoomScreenLink {
   // when none waits.
   virtual void SendChat(int32_t category, int32_t index) = 0;
   virtual bool TakeChat(int32_t slot, int32_t* category, int32_t* index) = 0;
+  // The owner's settings for the room: what its guests are given.
+  virtual void ShareSettings(const online::CNetLobbyInfo& settings) = 0;
+  // The owner changes them: every member is sent the new ones.
+  virtual bool ChangeSettings(const online::CNetLobbyInfo& settings) = 0;
 };
 
 }  // namespace netmenu

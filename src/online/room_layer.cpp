@@ -1545,11 +1545,14 @@ RoomSettingsMessage RoomLayer::OwnSettingsMessage() {
   if (providers_.room_settings) return providers_.room_settings();
   RoomSettingsMessage out;
   uint8_t packet[kRoomSettingsPacketMax];
-  const size_t n = RoomSettings_WritePacket(settings_, kRoomPacketSettings, static_cast<uint16_t>(flow_.settings_serial),
-                                            packet, sizeof packet);
+  // The room's name with its settings: a guest's room setting window
+  // shows it.
+  const size_t n = RoomSettings_WritePacket(settings_, kRoomPacketSettings | kRoomPacketName,
+                                            static_cast<uint16_t>(flow_.settings_serial), packet, sizeof packet);
   if (n == 0 || n > sizeof out.bytes) return out;
   std::memcpy(out.bytes, packet, n);
   out.length = static_cast<uint32_t>(n);
+  out.version = flow_.settings_serial;
   return out;
 }
 

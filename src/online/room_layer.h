@@ -426,8 +426,17 @@ class RoomLayer : public NetRoomLayer {
   int32_t member_event_step() const;
   bool set_over_arrived() const;
   RoomFlowFlags flow_flags() const;
-  // The room settings as the owner last sent them.
+  // The room settings as the owner last sent them (the owner's own on the
+  // owner).
   CNetLobbyInfo room_settings() const;
+  // The owner's settings for its room: kept as the room's, and what a
+  // guest is given when it is let in or asks for them (unless the
+  // providers give the settings themselves).
+  void SetOwnSettings(const CNetLobbyInfo& settings);
+  // The owner changes its room's settings: kept as the room's, a new
+  // version, and sent to every other member (type 114 to all). False when
+  // this machine is not the owner.
+  bool ChangeSettings(const CNetLobbyInfo& settings);
   // A member's chosen room message (type 101: its category and entry) to
   // every member of the room, this one too.
   void SendRoomChoice(uint32_t value, uint32_t entry);

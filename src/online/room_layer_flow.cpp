@@ -899,6 +899,29 @@ RoomFlowFlags RoomLayer::flow_flags() const {
   return flow_;
 }
 
+void RoomLayer::SetOwnSettings(const CNetLobbyInfo& settings) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!IsOwner()) return;
+  settings_.CopyFrom(settings);
+}
+
+bool RoomLayer::ChangeSettings(const CNetLobbyInfo& settings) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (!IsOwner()) return false;
+  settings_.CopyFrom(settings);
+  ++flow_.settings_serial;
+  RoomSettingsMessage out = OwnSettingsMessage();
+  out.word = 0;
+  out.version = flow_.settings_serial;
+  uint8_t buf[kRoomMessageMax];
+  const size_t n = EncodeRoomSettings(out, buf, sizeof buf);
+  if (n == 0) return false;
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s != local_ && table_.entry(s).state() != kRoomMemberFree) Send(static_cast<uint16_t>(s), buf, n);
+  }
+  return true;
+}
+
 CNetLobbyInfo RoomLayer::room_settings() const {
   std::lock_guard<std::mutex> lock(mutex_);
   CNetLobbyInfo copy;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -21,9 +22,12 @@
 
 #include "net_menu_picture_kit.h"
 #include "netmenu/net_menu_worker.h"
+#include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_room_popup.h"
 #include "netmenu/net_room_screen.h"
+#include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
+#include "support/run_game.h"
 
 namespace netmenu {
 namespace room_extra_test {
@@ -68,6 +72,14 @@ class FakeLink final : public RoomScreenLink {
   std::vector<std::pair<int32_t, int32_t>> sent;
   std::vector<std::tuple<int32_t, int32_t, int32_t>> incoming;
   int32_t pad_decides = 0;
+  void ShareSettings(const online::CNetLobbyInfo& settings) override { view.settings.CopyFrom(settings); }
+  bool ChangeSettings(const online::CNetLobbyInfo& settings) override {
+    view.settings.CopyFrom(settings);
+    ++view.settings_version;
+    changes.push_back(settings.words[kRuleWordRotation]);
+    return true;
+  }
+  std::vector<int32_t> changes;
   std::vector<int32_t> sounds;
   std::vector<std::pair<int32_t, uint64_t>> removals;
   std::vector<bool> answers;
@@ -165,11 +177,11 @@ TEST(RoomExtraMenu, TheRoomListsTheOwnersActionsOnlyToTheOwnerAndNeverAWindowItL
     std::vector<int32_t> listed;
   };
   const Case cases[] = {
-      {true, false, 0, {0, 6, 11}},
-      {false, false, 0, {11}},
-      {true, false, 0x20, {11}},
-      {true, true, 0, {0, 6, 11}},
-      {false, true, 0, {0, 11}},
+      {true, false, 0, {0, 3, 4, 6, 11}},
+      {false, false, 0, {3, 11}},
+      {true, false, 0x20, {3, 11}},
+      {true, true, 0, {0, 3, 4, 6, 11}},
+      {false, true, 0, {0, 3, 11}},
   };
   for (const Case& c : cases) {
     const auto hidden = RoomExtraHiddenItems(c.owner, c.compact, c.flags);
@@ -235,11 +247,9 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
   for (const int32_t local : {0, 1}) {
     MenuRig rig(local);
     rig.Frames(12);
-    // The owner's list starts on its member list: two down to leave.
-    if (local == 0) {
-      rig.Frames(1, Pad(2));
-      rig.Frames(1, Pad(2));
-    }
+    // Up from the owner's first item goes round to leaving, the last; the
+    // guest's is one down.
+    rig.Frames(1, Pad(local == 0 ? 8 : 2));
     rig.Frames(1, Pad(5, true));
     EXPECT_EQ(rig.dialogs.opened,
               (std::vector<int32_t>{local == 0 ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest}));
@@ -259,6 +269,9 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
 TEST(RoomExtraMenu, TheOwnerTakesAMemberOutOnlyAfterAYes) {
   MenuRig rig(0);
   rig.Frames(12);
+  // Down past the room's settings and their change to the member actions.
+  rig.Frames(1, Pad(2));
+  rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
   rig.Press(Pad(5, true));  // member actions
   const RoomMemberWindow& window = rig.menu.member_window();
@@ -462,6 +475,196 @@ TEST(RoomScreenWithDialogs, TheTrainingAskIsTheDialogsQuestion) {
   dialogs.answer = 2;
   screen.Step(scene::MenuInput());
   EXPECT_EQ(link.answers, (std::vector<bool>{true, false}));
+}
+
+// ---------------------------------------------------------------- room setting window
+
+// The game's own text tables (create_setting, search_setting, player_match).
+void LoadSettingCells(netwidgets::NetworkMenuTextCells& cells) {
+  const std::pair<int32_t, const char*> files[] = {{7, "player_match_create_setting.csv"},
+                                                   {6, "player_match_search_setting.csv"},
+                                                   {netwidgets::kPlayerMatchTable, "player_match.csv"}};
+  for (const auto& [table, name] : files) {
+    // The game's files end their lines as the table reader wants them.
+    std::string text;
+    for (const char c : ReadWholeFile(std::string(GAME_SOURCE_DIR) + "/data/network_tables/" + name)) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    cells.LoadTableFromImage(table, text.data(), text.size());
+  }
+}
+
+// What the room is set to, from the create menu's choices as the room
+// carries them; a value out of its row's range reads as the first choice.
+TEST(RoomSettingWindow, TheRowsListTheCreateMenusChoicesAsTheRoomCarriesThem) {
+  netwidgets::NetworkMenuTextCells cells;
+  LoadSettingCells(cells);
+  online::CNetLobbyInfo settings;
+  std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
+  // Members 4, spectators not allowed, 2 rounds, grades 3 to 7,
+  // connection 3 bars, stage 2, room kind ranked, 5 in a row, rematch
+  // once, loser stays, voice chat on, round time 90.
+  int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
+  FillRuleWordsFromCreateMenu(values, &settings);
+  const auto rows = RoomSettingRows(settings, &cells);
+  const std::pair<const char*, const char*> expected[kRoomSettingRows] = {
+      {"Room", "Aki's room"},           {"Members", "4"},           {"Spectators", "Not allowed"},
+      {"Rounds", "2"},                  {"Lowest grade", "Grade 3"}, {"Highest grade", "Grade 7"},
+      {"Connection", "3 bars or more"}, {"Room kind", "Ranked rules"}, {"Stage", "Stage 2"},
+      {"Battles in a row", "5"},        {"Rematch", "Once"},        {"Order", "Loser stays"},
+      {"Voice chat", "On"},             {"Round time", "90"},
+  };
+  for (int32_t i = 0; i < kRoomSettingRows; ++i) {
+    EXPECT_EQ(rows[static_cast<size_t>(i)].label, expected[i].first) << i;
+    EXPECT_EQ(rows[static_cast<size_t>(i)].value, expected[i].second) << i;
+  }
+  // Out of range: the row's first choice.
+  for (int32_t& w : settings.words) w = 99;
+  const auto fallback = RoomSettingRows(settings, &cells);
+  EXPECT_EQ(fallback[1].value, "2");
+  EXPECT_EQ(fallback[3].value, "Standard");
+  EXPECT_EQ(fallback[7].value, "Casual");
+  EXPECT_EQ(fallback[13].value, "Infinite");
+  // Without tables only the room's name.
+  EXPECT_EQ(RoomSettingRows(settings, nullptr)[0].value, "Aki's room");
+  EXPECT_EQ(RoomSettingRows(settings, nullptr)[5].label, "");
+}
+
+TEST(RoomExtraMenu, TheRoomSettingsItemOpensItsWindowForEveryoneAndCancelClosesIt) {
+  for (const int32_t local : {0, 1}) {
+    MenuRig rig(local);
+    rig.Frames(12);
+    // The guest's list starts on it; the owner's one down.
+    if (local == 0) rig.Frames(1, Pad(2));
+    ASSERT_EQ(rig.menu.cursor(), 3) << local;
+    rig.Frames(1, Pad(5, true));
+    const RoomSettingWindow& window = rig.menu.setting_window();
+    ASSERT_TRUE(window.open()) << local;
+    EXPECT_EQ(window.zoom().target, 544);
+    EXPECT_EQ(window.zoom().top, 88);
+    // 544 high: a tenth of it eleven times over.
+    for (int32_t i = 0; i < 10; ++i) rig.Frames(1);
+    EXPECT_EQ(window.zoom().state, RoomZoomWindow::kOpening);
+    rig.Frames(1);
+    EXPECT_EQ(window.zoom().state, RoomZoomWindow::kOpen);
+    // The menu's pad is the window's: decide does nothing more.
+    rig.Frames(1, Pad(5, true));
+    EXPECT_TRUE(rig.dialogs.opened.empty());
+    rig.link.sounds.clear();
+    rig.Frames(1, Pad(5, false, true));
+    EXPECT_EQ(rig.link.sounds, (std::vector<int32_t>{143}));
+    for (int32_t i = 0; i < 12; ++i) rig.Frames(1);
+    EXPECT_FALSE(window.open());
+    EXPECT_TRUE(rig.menu.shown()) << "back to the list";
+    EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+  }
+}
+
+// The create menu's choices come back out of the room's settings as they
+// went in; a word out of its row's range reads as the first choice.
+TEST(RoomSettingChange, TheCreateMenusChoicesComeBackOutOfTheSettings) {
+  const int32_t cases[][kCreateRows] = {
+      {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5},
+      {0, 0, 0, 7, 0, 4, 9, 9, 4, 10, 2, 10, 2, 3, 0, 8},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& values : cases) {
+    online::CNetLobbyInfo settings;
+    FillRuleWordsFromCreateMenu(values, &settings);
+    int32_t back[kCreateRows] = {};
+    CreateMenuValuesOf(settings, back);
+    for (int32_t r = 3; r < kCreateRows; ++r) EXPECT_EQ(back[r], values[r]) << r;
+  }
+  online::CNetLobbyInfo junk;
+  for (int32_t& w : junk.words) w = 77;
+  int32_t back[kCreateRows] = {};
+  CreateMenuValuesOf(junk, back);
+  for (int32_t r = 0; r < kCreateRows; ++r) EXPECT_EQ(back[r], 0) << r;
+}
+
+// The owner's change: only while every member is idle; left and right
+// step the row's choice, decide applies what changed (nothing when
+// nothing did), cancel keeps everything.
+TEST(RoomSettingChange, TheOwnerChangesARowAndDecideAppliesItOnlyWhenTheRoomIsIdle) {
+  MenuRig rig(0);
+  int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
+  FillRuleWordsFromCreateMenu(values, &rig.link.view.settings);
+  rig.Frames(12);
+  rig.Frames(1, Pad(2));
+  rig.Frames(1, Pad(2));
+  ASSERT_EQ(rig.menu.cursor(), 4);
+  // A player ready: grey, no window, no sound.
+  rig.link.view.seat_ready[0] = true;
+  rig.link.sounds.clear();
+  rig.Frames(1, Pad(5, true));
+  EXPECT_FALSE(rig.menu.setting_change().open());
+  EXPECT_TRUE(rig.link.sounds.empty());
+  rig.link.view.seat_ready[0] = false;
+  const RoomSettingChangeWindow& window = rig.menu.setting_change();
+  for (const bool cancel : {true, false}) {
+    rig.Frames(1, Pad(5, true));
+    ASSERT_TRUE(window.open());
+    rig.Frames(10);
+    // Down to the order (create row 13), one choice on.
+    for (int32_t i = 0; i < 6; ++i) rig.Frames(1, Pad(2));
+    ASSERT_EQ(RoomSettingChangeCreateRow(window.row()), 13);
+    rig.Frames(1, Pad(6));
+    EXPECT_EQ(window.values()[13], 2);
+    rig.Frames(1, cancel ? Pad(5, false, true) : Pad(5, true));
+    EXPECT_EQ(rig.menu.GetChosenAction(), cancel ? -1 : kExtraSettingChange) << cancel;
+    rig.Frames(12);
+    EXPECT_FALSE(window.open());
+    EXPECT_EQ(window.values()[13], cancel ? 1 : 2);
+  }
+  rig.menu.ClearResult();
+  // Opened again and decided unchanged: nothing to apply.
+  rig.Frames(1, Pad(5, true));
+  rig.Frames(10);
+  rig.Frames(1, Pad(5, true));
+  EXPECT_EQ(rig.menu.GetChosenAction(), -1);
+}
+
+// Through the room screen: the owner's change goes to the room (its rules
+// re-applied); a guest says when the owner's version of the settings moved.
+TEST(RoomSettingChange, TheOwnersChangeGoesToTheRoomAndAGuestHearsOfTheNewVersion) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(0);
+  int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
+  FillRuleWordsFromCreateMenu(values, &link.view.settings);
+  std::vector<std::string> said;
+  RoomScreen screen(link, nullptr, [&](const std::string& line) { said.push_back(line); });
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0}, 0, 1, link.view.settings);
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput(), true);
+  for (int32_t i = 0; i < 12; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput down, right, decide;
+  down.all.entered = 2;
+  right.all.entered = 6;
+  decide.all.decide = true;
+  screen.Step(down);
+  screen.Step(down);
+  screen.Step(decide);
+  for (int32_t i = 0; i < 10; ++i) screen.Step(scene::MenuInput());
+  for (int32_t i = 0; i < 6; ++i) screen.Step(down);
+  screen.Step(right);
+  screen.Step(decide);
+  EXPECT_EQ(link.changes, (std::vector<int32_t>{2})) << "the order now: take turns";
+  EXPECT_NE(std::find(said.begin(), said.end(), "room screen: the room's settings changed"), said.end());
+
+  FakeLink guest_link;
+  guest_link.view = RoomOfThree(1);
+  std::vector<std::string> heard;
+  RoomScreen guest(guest_link, nullptr, [&](const std::string& line) { heard.push_back(line); });
+  guest.Start({0}, 0, 1, guest_link.view.settings);
+  guest.Step(scene::MenuInput());
+  const std::string moved = "room screen: the room's settings are now the owner's version 1";
+  EXPECT_EQ(std::find(heard.begin(), heard.end(), moved), heard.end());
+  guest_link.view.settings_version = 1;
+  guest.Step(scene::MenuInput());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), moved), heard.end());
 }
 
 // ---------------------------------------------------------------- chat and log
@@ -691,10 +894,11 @@ TEST(RoomSessionPopup, ALeaveChosenCarriesTheOwnersOrTheGuestsReasonOrNoneInTheT
     // Opened (a quiet caller cannot call it up: opened as a loud one).
     rig.Frames(1, 1, true, true, false, c.training, c.training ? 4 : 5);
     rig.Frames(12, 1, false, false, c.quiet);
-    // The owner's list starts on its member list: two down to leave.
-    scene::MenuPad down;
-    down.entered = 2;
-    if (c.local == 0) rig.Frames(2, 1, false, false, c.quiet, false, 5, down);
+    // Up from the owner's first item goes round to leaving, the last; the
+    // guest's is one down.
+    scene::MenuPad step;
+    step.entered = c.local == 0 ? 8 : 2;
+    rig.Frames(1, 1, false, false, c.quiet, false, 5, step);
     rig.dialogs.answer = 1;
     scene::MenuPad decide;
     decide.decide = true;
@@ -746,7 +950,10 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   press.all.decide = true;
   scene::MenuInput down;
   down.all.entered = 2;
-  // Down from the member list to the member actions.
+  // Down from the member list past the room's settings and their change
+  // to the member actions.
+  screen.Step(down);
+  screen.Step(down);
   screen.Step(down);
   screen.Step(press);
   for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
@@ -834,6 +1041,72 @@ TEST_F(RoomExtraPicture, TheLogInTheMemberListsPlaceThenTheChatWindow) {
   ASSERT_EQ(screen.chat().window.state(), RoomChoiceWindow::kChoosing);
   kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_chat.png");
   shared.Close();
+}
+
+// The room setting window over the room, as a guest sees the owner's
+// settings.
+TEST_F(RoomExtraPicture, TheRoomSettingWindowAsAGuestSeesIt) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  NetworkMenuTables tables;
+  testing::internal::CaptureStderr();
+  const bool tables_loaded = tables.LoadAll();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(tables_loaded) << said;
+  online::CNetworkCommonDialog shared;
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  FakeLink link;
+  link.view = RoomOfThree(1);
+  std::snprintf(link.view.settings.name, sizeof link.view.settings.name, "%s", "Aki's room");
+  int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
+  FillRuleWordsFromCreateMenu(values, &link.view.settings);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.EnableExtraMenu(dialogs, &tables);
+  screen.Start({0, 1}, 0, 1, link.view.settings);
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput(), true);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput press;
+  press.all.decide = true;
+  screen.Step(press);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
+  ASSERT_EQ(screen.extra_menu()->setting_window().zoom().state, RoomZoomWindow::kOpen);
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_settings.png");
+}
+
+// The owner's setting change, the order row stepped on.
+TEST_F(RoomExtraPicture, TheOwnersSettingChange) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  NetworkMenuTables tables;
+  testing::internal::CaptureStderr();
+  const bool tables_loaded = tables.LoadAll();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(tables_loaded) << said;
+  online::CNetworkCommonDialog shared;
+  SharedRoomDialogs dialogs(shared, 1200, 0);
+  FakeLink link;
+  link.view = RoomOfThree(0);
+  int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
+  FillRuleWordsFromCreateMenu(values, &link.view.settings);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.EnableExtraMenu(dialogs, &tables);
+  screen.Start({0, 1}, 0, 1, link.view.settings);
+  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput(), true);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput down, right, decide;
+  down.all.entered = 2;
+  right.all.entered = 6;
+  decide.all.decide = true;
+  screen.Step(down);
+  screen.Step(down);
+  screen.Step(decide);
+  for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
+  for (int32_t i = 0; i < 6; ++i) screen.Step(down);
+  screen.Step(right);
+  ASSERT_TRUE(screen.extra_menu()->setting_change().open());
+  kit.ExpectPicture([&] { screen.Draw(); }, [&] { return RenderScreen(); }, "net_room_setting_change.png");
 }
 
 TEST_F(RoomExtraPicture, TheRoomsAskToTrainAsTheWatcherSeesIt) {

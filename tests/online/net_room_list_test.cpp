@@ -62,6 +62,8 @@ struct ScriptedScreenRoom : RoomScreenLink {
   void EndOwnerOffer() override {}
   void SendChat(int32_t, int32_t) override {}
   bool TakeChat(int32_t, int32_t*, int32_t*) override { return false; }
+  void ShareSettings(const online::CNetLobbyInfo&) override {}
+  bool ChangeSettings(const online::CNetLobbyInfo&) override { return false; }
 
   RoomScreenView view = [] {
     RoomScreenView v;
@@ -924,13 +926,16 @@ TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestO
   ASSERT_EQ(rig.process().state(), RoomListProcess::kInRoom);
   frames(12);
   EXPECT_FALSE(menu.shown());
-  // Member actions (the owner's second item, under its member list), down
+  // Member actions (the owner's fourth item, under its member list, the
+  // room's settings and their change), down
   // onto the guest, decide: asked, and taken out once the question is
   // answered yes.
   rig.buttons.menu = true;
   frames(13);
   scene::MenuInput down;
   down.all.entered = 2;
+  frames(1, down);
+  frames(1, down);
   frames(1, down);
   frames(1, Pad(0, true));
   frames(12);
@@ -940,14 +945,15 @@ TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestO
   frames(3);
   EXPECT_EQ(room.removed, (std::vector<int32_t>{1})) << "the removal reaches the room";
   EXPECT_EQ(rig.link.leaves, 0);
-  // The menu again: two down to leaving, yes, and the room is left.
+  // The menu again: up round to leaving, yes, and the room is left.
   frames(1, Pad(0, false, true));
   frames(30);
   ASSERT_FALSE(menu.shown());
   rig.buttons.menu = true;
   frames(13);
-  frames(1, down);
-  frames(1, down);
+  scene::MenuInput up;
+  up.all.entered = 8;
+  frames(1, up);
   frames(1, Pad(0, true));
   EXPECT_EQ(rig.online.dialog.current_message(), kRoomMessageLeaveAsOwner);
   EXPECT_EQ(rig.link.leaves, 0) << "not before the question is answered";
@@ -980,11 +986,10 @@ TEST(RoomListProcess, ALeaveChosenOverTheBattleLeavesTheRoomOnTheWayBack) {
   EXPECT_TRUE(menu.shown());
   for (int i = 0; i < 12; ++i) list.StepPopupOverScene("the battle", 1, true, idle);
   ASSERT_EQ(menu.state(), RoomExtraMenu::kOpen);
-  // The owner's list: two down to leaving, decide, and the question's yes.
-  RoomPopupInput down;
-  down.pad.entered = 2;
-  list.StepPopupOverScene("the battle", 1, true, down);
-  list.StepPopupOverScene("the battle", 1, true, down);
+  // The owner's list: up round to leaving, decide, and the question's yes.
+  RoomPopupInput up;
+  up.pad.entered = 8;
+  list.StepPopupOverScene("the battle", 1, true, up);
   RoomPopupInput decide;
   decide.pad.decide = true;
   list.StepPopupOverScene("the battle", 1, true, decide);

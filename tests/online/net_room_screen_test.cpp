@@ -48,6 +48,9 @@ class FakeRoom final : public RoomScreenLink {
   int32_t offers_ended = 0;
   void SendChat(int32_t, int32_t) override {}
   bool TakeChat(int32_t, int32_t*, int32_t*) override { return false; }
+  void ShareSettings(const online::CNetLobbyInfo& settings) override { shared.push_back(settings.words[11]); }
+  std::vector<int32_t> shared;
+  bool ChangeSettings(const online::CNetLobbyInfo&) override { return false; }
 
   RoomScreenView view;
   bool takes_picks = true;

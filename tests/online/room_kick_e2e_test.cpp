@@ -1,8 +1,10 @@
 // The room's pop-up menu between two game processes through a
 // vrkgame-server this test starts on loopback, its pads scripted: one game
 // makes a room of two slots (--room-host 2), a second joins it
-// (--room-join). The owner calls up the menu with the start button, picks
-// its member actions, steps onto the guest's row and answers the question
+// (--room-join). The owner calls up the menu with the start button, offers
+// the guest the owner's role (the guest answers the notice), changes the
+// room's settings (the guest has the new ones), picks its member actions,
+// steps onto the guest's row and answers the question
 // "yes": the guest's game says it was taken out (the dialog table's words)
 // and its run ends cleanly; the owner's room holds its own member alone.
 // The same player joining again is refused by the owner's room. The owner
@@ -41,16 +43,24 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     // member list (where it hands the room over), down onto the guest, the
     // question and "yes" above "no", and cancel twice, out of the list and
     // the menu. Ten seconds on (the guest has answered the offer by then):
-    // the menu, down to its member actions, down onto the guest, the
-    // question and "yes". 25 seconds on (the guest's second try is over by
-    // then) the menu again, down to "close the room", and "yes".
+    // the menu, down past the room's settings and their change to its
+    // member actions, down
+    // onto the guest, the question and "yes". 25 seconds on (the guest's
+    // second try is over by then) the menu again, up round to "close the
+    // room", and "yes".
     const std::string offer = Press("5P") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A") +
                               Press("5B") + Press("5B");
     const std::string kick =
-        Press("5P") + Press("2") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A");
-    const std::string leave = Press("5P") + Press("2") + Press("2") + Press("5A") + Press("8") + Press("5A");
+        Press("5P") + Press("2") + Press("2") + Press("2") + Press("5A") + Press("2") + Press("5A") + Press("8") +
+        Press("5A");
+    const std::string leave = Press("5P") + Press("8") + Press("5A") + Press("8") + Press("5A");
     const std::string owner_pads = root + "/owner_pads.txt";
-    std::ofstream(owner_pads, std::ios::binary) << "900 5 5\n" + offer + "600 5 5\n" + kick + "1500 5 5\n" + leave;
+    // Then the room's settings changed: the menu, down twice to the change,
+    // the first row's next choice, decide, and the menu closed.
+    const std::string change =
+        Press("5P") + Press("2") + Press("2") + Press("5A") + Press("6") + Press("5A") + Press("5B");
+    std::ofstream(owner_pads, std::ios::binary)
+        << "900 5 5\n" + offer + change + "600 5 5\n" + kick + "1500 5 5\n" + leave;
     // The guest, in the room well before the offer comes and taken out
     // well after: start with up held answers the offer's notice, decide
     // its dialog.
@@ -90,6 +100,10 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     EXPECT_NE(out.out.find("--room: room screen: the owner's offer is over\n", answered), std::string::npos)
         << out.out;
     EXPECT_EQ(out.out.find("--room: room screen: menu open"), std::string::npos) << out.out;
+    // The owner's change of the room's settings reached it.
+    EXPECT_NE(out.out.find("--room: room screen: the room's settings are now the owner's version 1\n"),
+              std::string::npos)
+        << out.out;
 
     // The same player (the same save, so the same account) tries again.
     const std::unique_ptr<RunningGame> again = testsupport::StartNamedOnlineGame(server, root + "/guest", "Guest", join);
@@ -109,6 +123,7 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     const std::string& text = host.out;
     EXPECT_NE(text.find("--room: room screen: menu open\n"), std::string::npos) << text;
     EXPECT_NE(text.find("--room: room screen: member removed\n"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "--room: room screen: the room's settings changed\n"), 1u) << text;
     // After the removal the room holds the owner alone, and the owner left
     // it through the menu.
     const size_t removed = text.find("--room: room screen: member removed\n");

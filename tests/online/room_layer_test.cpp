@@ -468,6 +468,28 @@ TEST(RoomLayer, JoinPacketsCountOnlyFromTheirRightfulSenders) {
   EXPECT_EQ(room.guest1().room->counters().join_dropped, 3);
 }
 
+// The owner's settings are the room's: a guest has them with the room's
+// name, and the owner's change reaches every guest with a new version; a
+// guest changes nothing.
+TEST(RoomLayer, TheOwnersSettingsAndItsChangeReachEveryGuest) {
+  Room room;
+  room.Fill();
+  CNetLobbyInfo info;
+  std::snprintf(info.name, sizeof info.name, "%s", "evening room");
+  info.words[15] = 2;
+  room.owner().room->SetOwnSettings(info);
+  EXPECT_FALSE(room.guest1().room->ChangeSettings(info)) << "a guest's change is nobody's";
+  info.words[15] = 3;
+  ASSERT_TRUE(room.owner().room->ChangeSettings(info));
+  room.Frames(3);
+  for (Machine* m : {&room.guest1(), &room.guest2()}) {
+    EXPECT_EQ(m->room->room_settings().words[15], 3) << m->id;
+    EXPECT_STREQ(m->room->room_settings().name, "evening room") << m->id;
+    EXPECT_EQ(m->room->flow_flags().settings_serial, 1u) << m->id;
+  }
+  EXPECT_EQ(room.owner().room->room_settings().words[15], 3);
+}
+
 // A member's chosen message reaches every member of the room, the sender
 // too, in the ring of the sender's slot.
 TEST(RoomLayer, AChosenMessageGoesToEveryMemberAndBackToItsSender) {

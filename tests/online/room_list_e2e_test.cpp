@@ -5,8 +5,9 @@
 // as the menu first shows them); the second, a while later, decides the
 // search menu, finds that room on the room list, picks it and is taken in
 // as a guest, and the owner's room holds both, each on the room's screen.
-// The guest calls up the room's pop-up menu there with the start button
-// and closes it with cancel, still in the room; it sends the room a chat
+// The guest calls up the room's pop-up menu there with the start button,
+// looks at the room's settings and closes it with cancel, still in the
+// room; it sends the room a chat
 // message, which both rooms' logs show, and looks at its log. Both get ready there: the room's battle follows (the computer plays it,
 // cut short; the guest calls the menu up over it and takes it down again),
 // and both come back from it into the room through the result
@@ -16,7 +17,8 @@
 // alone. The guest searches again and lists the room; its owner leaves it
 // then, and the guest's pick of the room that went is refused. The maker
 // runs --no-draw; the seeker keeps pictures of the room list, the room as
-// it sees it, its pop-up menu over it, the result window and the refusal.
+// it sees it, its pop-up menu over it, the room's settings, the result
+// window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,13 +88,20 @@ constexpr const char* kPick = "1 5A 5     # the room highlighted: joined\n";
 // In the room a while (the join and the screen's opening), then both press
 // decide for a while: ready, and the battle is on.
 constexpr int kInRoomWait = 400;
-// The pop-up menu: start calls it up, cancel (once it is open) closes it.
+// The pop-up menu: start calls it up, decide on its first item opens the
+// room's settings, cancel closes them and (once back on the list) the
+// menu.
 constexpr const char* kMenu =
     "1 5P 5     # start: the room's menu\n"
     "40 5 5\n"
-    "1 5B 5     # cancel closes it\n"
+    "1 5A 5     # decide: its first item, the room's settings\n"
+    "40 5 5\n"
+    "1 5B 5     # cancel closes them\n"
+    "20 5 5\n"
+    "1 5B 5     # cancel closes the menu\n"
     "40 5 5\n";
 constexpr int kMenuShown = 30;
+constexpr int kSettingsShown = 72;
 // The room's chat: its button opens the window, decide sends the first
 // page's first message; the log button shows the room's log and again
 // the member list.
@@ -186,6 +195,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
   const int room_frame = FramesOf(seeker_in_room) - 10;
   const int menu_frame = FramesOf(seeker_in_room) + kMenuShown;
+  const int settings_frame = FramesOf(seeker_in_room) + kSettingsShown;
   const int window_frame = FramesOf(seeker_back) - 10;
   const int refusal_frame = FramesOf(seeker_refused) - 10;
   RunningGame maker(testsupport::MenuPlayerArgs(
@@ -194,7 +204,8 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       server, {seeker_dir, "Seeker", seeker_pads, true,
                {"--print-screen-at",
                 std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(menu_frame) +
-                    "," + std::to_string(window_frame) + "," + std::to_string(refusal_frame),
+                    "," + std::to_string(settings_frame) + "," + std::to_string(window_frame) + "," +
+                    std::to_string(refusal_frame),
                 "--online-battle-frames", "600", "--online-battle-cpu"}}));
   // Over once the owner's room has held the guest, come back from the
   // battle, answered its result window and lost the guest again, and the
@@ -240,6 +251,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const size_t menu_open = s.find("network menu: room screen: menu open\n");
   EXPECT_NE(menu_open, std::string::npos) << s;
   EXPECT_EQ(CountOf(s, "network menu: room screen: menu open\n"), 1u) << s;
+  EXPECT_EQ(CountOf(s, "network menu: room screen: the room's settings shown\n"), 1u) << s;
   EXPECT_NE(s.find("network menu: room screen: player 2 is ready\n", menu_open == std::string::npos ? 0 : menu_open),
             std::string::npos)
       << s;
@@ -338,11 +350,13 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_NE(s.find("network menu: the room list ends (result 2)\n", refused), std::string::npos) << s;
 
   // The room list, the room as the guest sees it (both members, the guest
-  // not ready yet), its pop-up menu over it, the result window over the
-  // room after the battle and the refusal of the room that went.
-  const char* const pictures[5] = {"room_list.png", "room_list_room.png", "room_list_room_menu.png",
+  // not ready yet), its pop-up menu over it, the room's settings as the
+  // owner made them, the result window over the room after the battle and
+  // the refusal of the room that went.
+  const char* const pictures[6] = {"room_list.png",          "room_list_room.png",
+                                   "room_list_room_menu.png", "room_list_room_settings.png",
                                    "room_list_result_window.png", "room_list_refused.png"};
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < 6; ++k) {
     const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
@@ -352,11 +366,11 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       small[p] = 0xFF000000u;
     for (int y = kPingTop; y < kPingBottom && k == 0; ++y)
       for (int x = kPingLeft; x < kPingRight; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
-    for (int y = kOwnerState.top; y < kOwnerState.bottom && (k == 1 || k == 2); ++y)
+    for (int y = kOwnerState.top; y < kOwnerState.bottom && (k >= 1 && k <= 3); ++y)
       for (int x = kOwnerState.left; x < kOwnerState.right; ++x)
         small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     for (const Band& band : kWindowClock) {
-      for (int y = band.top; y < band.bottom && k == 3; ++y)
+      for (int y = band.top; y < band.bottom && k == 4; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k]), 0)
