@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "battle/battle_proc.h"
+#include "battle/battle_finish.h"
+#include "battle/battle_result.h"
 #include "battle/battle_setup.h"
+#include "battle/cockpit_feed.h"
 #include "battle/battle_start.h"
 #include "battle/records/battle_version.h"
 #include "battle/game_mode_query.h"
@@ -413,4 +416,21 @@ TEST(ArcadeRoute, AnArcadeBattleTakesThePlayersRoute) {
   EXPECT_EQ(info.route.current, -1);
   info.stage_route.count = 0;
   info.route_index = 0;
+}
+
+// The view the scripts asked of the head-up display is the battle's: a
+// battle starts with the display shown and so does each next round, as the
+// display's own view does, whatever a script asked before.
+TEST(BattleStart, EveryRoundStartsWithTheScriptsCockpitViewShown) {
+  BtlState().cockpit_view = kCockpitViewHidden;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start("demo_a", "demo_b", GAME_DATA_ROOT, false));
+  EXPECT_EQ(BtlCockpit_View(), kCockpitViewShown) << "the battle's start";
+  EXPECT_EQ(BtlCockpit_RequestView(0), 0);
+  b.Step(battle::FrameInput{});
+  EXPECT_EQ(BtlCockpit_View(), kCockpitViewHidden) << "a frame keeps it";
+  BtlRound_SetRoundEndAction(kNextReentry);
+  SceneEntryCode = 1;
+  b.Step(battle::FrameInput{});
+  EXPECT_EQ(BtlCockpit_View(), kCockpitViewShown) << "the next round";
 }
