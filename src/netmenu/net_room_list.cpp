@@ -461,7 +461,7 @@ void RoomListProcess::Say(const char* what) {
   std::fflush(stdout);
 }
 
-void RoomListProcess::Start(int32_t mode) {
+void RoomListProcess::BeginEntry(int32_t mode) {
   mode_ = mode;
   result_ = 0;
   activity_ = kNothing;
@@ -470,6 +470,10 @@ void RoomListProcess::Start(int32_t mode) {
   owner_ = false;
   closing_create_ = false;
   said_phase_ = said_members_ = 0;
+}
+
+void RoomListProcess::Start(int32_t mode) {
+  BeginEntry(mode);
   if (mode == kPlayerMatchJoinPending) {
     StartPendingJoin();
     return;
@@ -486,26 +490,14 @@ void RoomListProcess::Start(int32_t mode) {
 }
 
 void RoomListProcess::StartRefused() {
-  mode_ = kPlayerMatchSearch;
-  result_ = 0;
-  failure_kind_ = 0;
-  abort_ = false;
-  owner_ = false;
-  closing_create_ = false;
-  said_phase_ = said_members_ = 0;
+  BeginEntry(kPlayerMatchSearch);
   activity_ = kRefusedEntry;
   Say("the entry was refused");
   Fail(32);
 }
 
 void RoomListProcess::BeginBattleRoom() {
-  mode_ = kPlayerMatchBattleRoom;
-  result_ = 0;
-  failure_kind_ = 0;
-  abort_ = false;
-  owner_ = false;
-  closing_create_ = false;
-  said_phase_ = said_members_ = 0;
+  BeginEntry(kPlayerMatchBattleRoom);
   room_name_.clear();
   BattleRoomPlayers battle;
   if (!link_.BattlePlayers(&battle)) {

@@ -402,6 +402,8 @@ class RoomListProcess {
   // begun is left. True when it acted.
   bool CheckCancel(const scene::MenuInput& input);
   void Say(const char* what);
+  // Every entry starts from a process that holds nothing of the last one.
+  void BeginEntry(int32_t mode);
   // The failure's words in the shared dialog: the dialog table's message,
   // or the service's own (the first system message when the one asked for
   // is missing; message 40 when the game has none).
