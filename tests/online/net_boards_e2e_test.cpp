@@ -30,6 +30,7 @@
 #include "save/replay_store.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/online_accounts.h"
 #include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
@@ -38,24 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BoardPlayer {
-  BoardPlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name) {
-    storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
-    config.persona_name = name;
-    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config c;
-    c.save_dir = save.string();
-    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
-    layer = std::make_unique<online::OnlineLayer>(*client);
-    layer->set_wait_timeout_ms(10000);
-  }
-  ~BoardPlayer() {
-    layer.reset();
-    client->Shutdown();
-  }
-  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
+struct BoardPlayer : testsupport::AccountClient {
+  BoardPlayer(const testsupport::VrkgameServerProcess& server, const fs::path& save, const std::string& name)
+      : AccountClient(server, save, name) {}
   // The entry as a ranked result puts it: layout A behind the points.
   int32_t PutPoints(int32_t points, int32_t chara, const std::string& name) {
     uint8_t data[netmenu::kBoardLayoutBytes] = {};
@@ -91,9 +77,6 @@ struct BoardPlayer {
     Pump([&] { return !up.Poll(); }, 30000);
     return up.result();
   }
-  std::unique_ptr<storefront::Client> client;
-  std::unique_ptr<online::OnlineLayer> layer;
-  bool signed_in = false;
 };
 
 netmenu::ReplayEntry MatchOf(const char* first, const char* second) {

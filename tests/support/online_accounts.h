@@ -26,10 +26,13 @@
 namespace testsupport {
 
 struct AccountClient {
-  AccountClient(const std::string& address, const std::string& fingerprint, const std::filesystem::path& save) {
+  // An empty name keeps the account's own.
+  AccountClient(const std::string& address, const std::string& fingerprint, const std::filesystem::path& save,
+                const std::string& persona_name = "") {
     storefront::ServiceConfig config;
     config.address = address;
     config.fingerprint = fingerprint;
+    config.persona_name = persona_name;
     client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
     storefront::Config c;
     c.save_dir = save.string();
@@ -37,8 +40,9 @@ struct AccountClient {
     layer = std::make_unique<online::OnlineLayer>(*client);
     layer->set_wait_timeout_ms(10000);
   }
-  AccountClient(const VrkgameServerProcess& server, const std::filesystem::path& save)
-      : AccountClient(server.address, server.fingerprint, save) {}
+  AccountClient(const VrkgameServerProcess& server, const std::filesystem::path& save,
+                const std::string& persona_name = "")
+      : AccountClient(server.address, server.fingerprint, save, persona_name) {}
   ~AccountClient() {
     layer.reset();
     client->Shutdown();
