@@ -916,19 +916,35 @@ TEST(RoomSessionPopup, ALeaveChosenCarriesTheOwnersOrTheGuestsReasonOrNoneInTheT
 
 // ---------------------------------------------------------------- pictures
 
-class RoomExtraPicture : public gfx::GfxDeviceTest {};
+class RoomExtraPicture : public gfx::GfxDeviceTest {
+ protected:
+  // The sheets the room's screen and its windows draw from.
+  static std::vector<int32_t> RoomSheets() { return {1, 2, 3, 10, 11, 15, 20, 26}; }
+  // The network menu's tables; what their loading said shows on a failure.
+  static void LoadTables(NetworkMenuTables* tables) {
+    testing::internal::CaptureStderr();
+    const bool loaded = tables->LoadAll();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << said;
+  }
+  // The shared dialog's messages and their key names.
+  static void LoadDialogTexts(online::CNetworkCommonDialog* shared) {
+    ASSERT_TRUE(shared->NetDialogTable_Load());
+    ASSERT_TRUE(shared->NetDialogKeys_Load());
+  }
+  // Past the screen's opening frames, its input taken.
+  static void Settle(RoomScreen& screen) {
+    for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  }
+};
 
 TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   NetworkMenuTables tables;
-  testing::internal::CaptureStderr();
-  const bool tables_loaded = tables.LoadAll();
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(tables_loaded) << said;
+  ASSERT_NO_FATAL_FAILURE(LoadTables(&tables));
   online::CNetworkCommonDialog shared;
-  ASSERT_TRUE(shared.NetDialogTable_Load());
-  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_NO_FATAL_FAILURE(LoadDialogTexts(&shared));
   SharedRoomDialogs dialogs(shared, 1200, 0);
   // The question's window and its "Yes" and "No" are the system window's.
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
@@ -939,7 +955,7 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   RoomScreen screen(link, &kit.set, nullptr);
   screen.EnableExtraMenu(dialogs, &tables);
   screen.Start({0, 1}, 0, 0, settings);
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   screen.Step(scene::MenuInput(), true);
   for (int32_t i = 0; i < 20; ++i) screen.Step(scene::MenuInput());
   ASSERT_NE(screen.extra_menu(), nullptr);
@@ -973,10 +989,9 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
 // in over the room, then, answered, its dialog.
 TEST_F(RoomExtraPicture, TheOwnersOfferAsTheGuestSeesItThenItsDialog) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   online::CNetworkCommonDialog shared;
-  ASSERT_TRUE(shared.NetDialogTable_Load());
-  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_NO_FATAL_FAILURE(LoadDialogTexts(&shared));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   SharedRoomDialogs dialogs(shared, 1200, 0);
   online::CNetLobbyInfo settings;
@@ -986,7 +1001,7 @@ TEST_F(RoomExtraPicture, TheOwnersOfferAsTheGuestSeesItThenItsDialog) {
   RoomScreen screen(link, &kit.set, nullptr);
   screen.EnableExtraMenu(dialogs, nullptr);
   screen.Start({0, 1}, 0, 1, settings);
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   link.view.owner_offer = 0;
   // Drawn each frame, as the game does: the message's text slides in as
   // it is drawn.
@@ -1011,10 +1026,9 @@ TEST_F(RoomExtraPicture, TheOwnersOfferAsTheGuestSeesItThenItsDialog) {
 // owner greeted the room; then the chat window over the room.
 TEST_F(RoomExtraPicture, TheLogInTheMemberListsPlaceThenTheChatWindow) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   online::CNetworkCommonDialog shared;
-  ASSERT_TRUE(shared.NetDialogTable_Load());
-  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_NO_FATAL_FAILURE(LoadDialogTexts(&shared));
   SharedRoomDialogs dialogs(shared, 1200, 0);
   online::CNetLobbyInfo settings;
   std::snprintf(settings.name, sizeof settings.name, "%s", "Aki's room");
@@ -1029,7 +1043,7 @@ TEST_F(RoomExtraPicture, TheLogInTheMemberListsPlaceThenTheChatWindow) {
   screen.EnableExtraMenu(dialogs, nullptr);
   screen.Start({0, 1}, 0, 1, settings);
   ASSERT_TRUE(screen.chat().messages_loaded) << "the game's message table";
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   link.incoming = {{0, 0, 0}, {2, 2, 2}};
   screen.Step(scene::MenuInput(), false, false, true);
   for (int32_t i = 0; i < 40; ++i) screen.Step(scene::MenuInput());
@@ -1047,12 +1061,9 @@ TEST_F(RoomExtraPicture, TheLogInTheMemberListsPlaceThenTheChatWindow) {
 // settings.
 TEST_F(RoomExtraPicture, TheRoomSettingWindowAsAGuestSeesIt) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   NetworkMenuTables tables;
-  testing::internal::CaptureStderr();
-  const bool tables_loaded = tables.LoadAll();
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(tables_loaded) << said;
+  ASSERT_NO_FATAL_FAILURE(LoadTables(&tables));
   online::CNetworkCommonDialog shared;
   SharedRoomDialogs dialogs(shared, 1200, 0);
   FakeLink link;
@@ -1063,7 +1074,7 @@ TEST_F(RoomExtraPicture, TheRoomSettingWindowAsAGuestSeesIt) {
   RoomScreen screen(link, &kit.set, nullptr);
   screen.EnableExtraMenu(dialogs, &tables);
   screen.Start({0, 1}, 0, 1, link.view.settings);
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   screen.Step(scene::MenuInput(), true);
   for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
   scene::MenuInput press;
@@ -1077,12 +1088,9 @@ TEST_F(RoomExtraPicture, TheRoomSettingWindowAsAGuestSeesIt) {
 // The owner's setting change, the order row stepped on.
 TEST_F(RoomExtraPicture, TheOwnersSettingChange) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   NetworkMenuTables tables;
-  testing::internal::CaptureStderr();
-  const bool tables_loaded = tables.LoadAll();
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(tables_loaded) << said;
+  ASSERT_NO_FATAL_FAILURE(LoadTables(&tables));
   online::CNetworkCommonDialog shared;
   SharedRoomDialogs dialogs(shared, 1200, 0);
   FakeLink link;
@@ -1092,7 +1100,7 @@ TEST_F(RoomExtraPicture, TheOwnersSettingChange) {
   RoomScreen screen(link, &kit.set, nullptr);
   screen.EnableExtraMenu(dialogs, &tables);
   screen.Start({0, 1}, 0, 1, link.view.settings);
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   screen.Step(scene::MenuInput(), true);
   for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
   scene::MenuInput down, right, decide;
@@ -1111,10 +1119,9 @@ TEST_F(RoomExtraPicture, TheOwnersSettingChange) {
 
 TEST_F(RoomExtraPicture, TheRoomsAskToTrainAsTheWatcherSeesIt) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 2, 3, 10, 11, 15, 20, 26}));
+  ASSERT_TRUE(kit.Load(RoomSheets()));
   online::CNetworkCommonDialog shared;
-  ASSERT_TRUE(shared.NetDialogTable_Load());
-  ASSERT_TRUE(shared.NetDialogKeys_Load());
+  ASSERT_NO_FATAL_FAILURE(LoadDialogTexts(&shared));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   SharedRoomDialogs dialogs(shared, 1200, 0);
   online::CNetLobbyInfo settings;
@@ -1124,7 +1131,7 @@ TEST_F(RoomExtraPicture, TheRoomsAskToTrainAsTheWatcherSeesIt) {
   RoomScreen screen(link, &kit.set, nullptr);
   screen.EnableExtraMenu(dialogs, nullptr);
   screen.Start({0, 1}, 0, 1, settings);
-  for (int32_t i = 0; i < 30; ++i) screen.Step(scene::MenuInput());
+  Settle(screen);
   link.view.training_ask = true;
   for (int32_t i = 0; i < 20; ++i) screen.Step(scene::MenuInput());
   ASSERT_TRUE(screen.training_dialog_open());

@@ -33,6 +33,7 @@
 #include "online/online_session.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
+#include "support/online_accounts.h"
 #include "support/vrkgame_server_process.h"
 
 extern char** environ;
@@ -69,36 +70,7 @@ int RunChildProcess(const std::string& test, const std::vector<std::string>& ext
   return WEXITSTATUS(status);
 }
 
-struct ServicePlayer {
-  ServicePlayer(const ServerProcess& server, const fs::path& save, const std::string& name)
-      : ServicePlayer(server.address, server.fingerprint, save, name) {}
-  ServicePlayer(const std::string& address, const std::string& fingerprint, const fs::path& save,
-                const std::string& name) {
-    storefront::ServiceConfig config;
-    config.address = address;
-    config.fingerprint = fingerprint;
-    config.persona_name = name;
-    client = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config c;
-    c.save_dir = save.string();
-    signed_in = client->Init(c) && Pump([&] { return client->friends().BLoggedOn(); }, 20000);
-    layer = std::make_unique<OnlineLayer>(*client);
-    layer->set_wait_timeout_ms(10000);
-  }
-  ~ServicePlayer() {
-    layer.reset();
-    client->Shutdown();
-  }
-  bool Pump(const std::function<bool()>& done, int ms) { return testsupport::PumpCallbacks(*client, done, ms); }
-  int32_t Run(CNpCppWebApiBase& r) {
-    if (!r.Start(layer.get())) return r.result();
-    Pump([&] { return !r.Poll(); }, 30000);
-    return r.result();
-  }
-  std::unique_ptr<storefront::Client> client;
-  std::unique_ptr<OnlineLayer> layer;
-  bool signed_in = false;
-};
+using ServicePlayer = testsupport::AccountClient;
 
 TEST(OnlineServiceEndToEnd, RoomsBoardsAndCloudValuesThroughOurServer) {
   const fs::path root = fs::temp_directory_path() / ("vrk-online-e2e-" + std::to_string(::getpid()));
