@@ -571,6 +571,7 @@ void MatchingScreen::DrawVsWindow(int32_t layer) {
     if (text != nullptr) {
       const netwidgets::NetworkTextState saved = text->State();
       text->State().textColour = WithAlpha(0xFFFFFF, alpha);
+      const netwidgets::TypedTextScope typed(*text);
       text->DrawNetTextCentered(card_x + kCardWidth / 2, kCardTop + 64, side_[i].card.name.c_str(), k + 1);
       text->State() = saved;
     }

@@ -173,7 +173,10 @@ void LobbyListVisual::DrawRows(int32_t selected, int32_t first, const LobbyListT
     if (text != nullptr) {
       text->State().textColour = ScaleAlpha(e.not_selectable ? 0xFF808890u : 0xFFFFFFFFu, alpha);
       const bool info = info_shown_ && e.info[0] != '\0';
-      text->DrawNetworkText(x + 70, line - kLobbyPlateH + 14, info ? e.info : e.name, kLayer + 1);
+      {
+        const netwidgets::TypedTextScope typed(*text);
+        text->DrawNetworkText(x + 70, line - kLobbyPlateH + 14, info ? e.info : e.name, kLayer + 1);
+      }
       if (e.grade >= 1 && e.grade <= 9) text->DrawGradeTagIcon(x + 16, line - kLobbyPlateH + 10, e.grade, kLayer + 1);
       if (e.rating >= 0 && !info) {
         char digits[16];

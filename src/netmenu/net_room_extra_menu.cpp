@@ -1,6 +1,7 @@
 #include "netmenu/net_room_extra_menu.h"
 
 #include <cstring>
+#include <optional>
 
 #include "netmenu/net_draw_bits.h"
 #include "netmenu/net_menu_worker.h"
@@ -442,6 +443,9 @@ void RoomSettingWindow::Draw(netwidgets::NetworkWidgetSet& widgets, const online
       const int32_t y = kSettingRowsTop + kSettingRowPitch * i;
       const RoomSettingRow& r = rows[static_cast<size_t>(i)];
       text.DrawNetworkText(kSettingLabelX, y, r.label.c_str(), layer + 1);
+      // Row 0's value is the room's name, as its owner typed it.
+      std::optional<netwidgets::TypedTextScope> typed;
+      if (i == 0) typed.emplace(text);
       text.DrawNetworkText(kSettingValueRight - text.GetNetworkTextWidth(r.value.c_str()), y, r.value.c_str(), layer + 1);
     }
   }

@@ -278,8 +278,11 @@ void RoomListPage::Draw() {
     gfx::DrawColorQuad(nullptr, kPlateX, y - 28, kPlateW, kPlateH, plate, plate, plate, plate, kListLayer, 1);
     text->SetNetTextColourAll(room.unavailable ? kGreyTextColour : kept.textColour);
     if (k == cursor_) text->DrawNetworkText(kPlateX - 34, y - 12, ">", kListLayer + 1);
-    text->DrawNetworkText(kPlateX + 28, y - 12, room.name.c_str(), kListLayer + 1);
-    text->DrawNetworkText(kPlateX + 430, y - 12, room.owner.c_str(), kListLayer + 1);
+    {
+      const netwidgets::TypedTextScope typed(*text);
+      text->DrawNetworkText(kPlateX + 28, y - 12, room.name.c_str(), kListLayer + 1);
+      text->DrawNetworkText(kPlateX + 430, y - 12, room.owner.c_str(), kListLayer + 1);
+    }
     const std::string count = std::to_string(room.members) + "/" + std::to_string(room.capacity);
     text->DrawNetTextRightAligned(kPlateX + kPlateW - 28, y - 12, count.c_str(), kListLayer + 1);
     const std::string ping = PingText(room.ping_ms);

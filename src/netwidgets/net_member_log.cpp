@@ -179,8 +179,10 @@ void MemberLogPanel::DrawRow(int32_t i, int32_t line) {
   const int32_t w = text_.DrawNetworkText(62, y, time, kLogTextLayer);
   if (row.name.userId != 0)
     names_.DrawNetworkTextItem(w + 72, y, row.name, colour, kLogTextLayer);
-  else
+  else {
+    const TypedTextScope typed(text_);
     text_.DrawNetworkText(w + 72, y, row.nameText.c_str(), kLogTextLayer);
+  }
   const int32_t colon = text_.DrawNetworkText(w + name_width + 82, y, ":", kLogTextLayer);
   text_.DrawNetworkText(w + name_width + 92 + colon, y, MessageOf(row), kLogTextLayer);
   style.Restore(text_);

@@ -214,4 +214,20 @@ class NetworkText {
   bool tight_ = false;  // letter spacing narrowed for a tight text's call
 };
 
+// For its lifetime the engine draws texts as typed: what another player or
+// the server gave (a name, a room's or a lobby's name and info) must not
+// open a grade icon, a button glyph or a word replacement with a '%' of its
+// own. The mode it found is put back.
+class TypedTextScope {
+ public:
+  explicit TypedTextScope(NetworkText& text) : text_(text), was_(text.State().rawText) { text_.SetRawText(true); }
+  ~TypedTextScope() { text_.SetRawText(was_); }
+  TypedTextScope(const TypedTextScope&) = delete;
+  TypedTextScope& operator=(const TypedTextScope&) = delete;
+
+ private:
+  NetworkText& text_;
+  bool was_;
+};
+
 }  // namespace netwidgets

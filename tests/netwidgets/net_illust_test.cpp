@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "fake_fonts.h"
 #include "fake_quads.h"
 #include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_resources.h"
+#include "support/fake_net_fonts.h"
 #include "support/net_menu_fakes.h"
 
 namespace netwidgets {

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "fake_fonts.h"
 #include "fake_quads.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
+#include "support/fake_net_fonts.h"
 
 namespace netwidgets {
 namespace {

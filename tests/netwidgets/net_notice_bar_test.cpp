@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "fake_fonts.h"
 #include "fake_quads.h"
 #include "netwidgets/net_text_cells.h"
+#include "support/fake_net_fonts.h"
 
 namespace netwidgets {
 namespace {

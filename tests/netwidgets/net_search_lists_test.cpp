@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_fonts.h"
 #include "fake_quads.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "netwidgets/net_widget_set.h"
+#include "support/fake_net_fonts.h"
 #include "support/gfx_fixture.h"
 #include "support/net_menu_fakes.h"
 #include "support/reference_image.h"

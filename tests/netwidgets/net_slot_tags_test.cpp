@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_fonts.h"
 #include "fake_quads.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
+#include "support/fake_net_fonts.h"
 
 namespace netwidgets {
 namespace {

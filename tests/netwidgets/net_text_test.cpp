@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_fonts.h"
 #include "netwidgets/net_text_style.h"
+#include "support/fake_net_fonts.h"
 
 namespace netwidgets {
 namespace {

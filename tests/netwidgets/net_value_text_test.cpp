@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fake_fonts.h"
 #include "netwidgets/net_widget_set.h"
+#include "support/fake_net_fonts.h"
 #include "support/temp_game_folder.h"
 
 namespace netwidgets {

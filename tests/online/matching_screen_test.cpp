@@ -5,6 +5,8 @@
 // member-row queue's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "netmenu/lobby_match_up.h"
@@ -14,6 +16,7 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_text_gfx.h"
+#include "support/fake_net_fonts.h"
 
 namespace netmenu {
 namespace matching_screen_test {
@@ -86,6 +89,32 @@ struct Rig {
     screen.set_own_side(0);
   }
 };
+
+// The sides' names are the players' own typing: drawn whole, a '%' in
+// them never read as a grade icon or a button glyph.
+TEST(MatchingScreen, TheSidesNamesDrawAsTyped) {
+  FakeNetTextFonts fonts;
+  netwidgets::NetworkText text{fonts};
+  netwidgets::NetworkMenuTextCells cells;
+  NoQuads quads;
+  NoDelay delay;
+  SoundLog sounds;
+  MatchingScreen screen{MatchingScreenParts{NetRootMenuLook{&text, nullptr, &cells, nullptr}, quads, delay, NoSheet,
+                                            sounds}};
+  MatchingSideInfo a, b;
+  a.card.name = "%COLOR_A+%";
+  b.card.name = "%OK%b";
+  screen.OpenMatchmaking(1, a, b, nullptr, 0);
+  screen.set_own_side(0);
+  for (int i = 0; i < 30; ++i) screen.Update(scene::MenuInput{});
+  fonts.draws.clear();
+  screen.Draw(0);
+  std::vector<std::string> texts;
+  for (const FakeDraw& d : fonts.draws) texts.push_back(d.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "%COLOR_A+%"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "%OK%b"), texts.end());
+  EXPECT_FALSE(text.State().rawText);
+}
 
 TEST(MatchingScreen, AcceptGivesOneAndOpensTheWait) {
   Rig r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netmenu/net_lobby_screen.h"
+#include "support/fake_net_fonts.h"
 
 namespace netmenu {
 namespace lobby_screen_test {
@@ -163,6 +164,32 @@ TEST(LobbyListVisual, AScrolledListDrawsEightRowsTheBarAboveAndNoBarUnderTheLast
     EXPECT_EQ(v.drawn().rows, c.rows) << c.members << "/" << c.first;
     EXPECT_EQ(v.drawn().bars, c.bars) << c.members << "/" << c.first;
     EXPECT_EQ(v.drawn().bar_above, c.above) << c.members << "/" << c.first;
+  }
+}
+
+// A lobby's name and info are another player's typing: a '%' in them is
+// drawn, never read as a grade icon or a button glyph.
+TEST(LobbyListVisual, TypedNamesAndInfoDrawAsTyped) {
+  for (const bool info : {false, true}) {
+    FakeNetTextFonts fonts;
+    netwidgets::NetworkText text(fonts);
+    LobbyListLook look;
+    look.text = &text;
+    LobbyListVisual v{look};
+    LobbyListTable t = Members(1);
+    t.entries[0].SetName("%COLOR_A+%");
+    std::strcpy(t.entries[0].info, "%COLOR_S%info");
+    v.set_info_shown(info);
+    v.Start(1, nullptr);
+    v.DrawRows(0, 0, &t);
+    const std::string want = info ? "%COLOR_S%info" : "%COLOR_A+%";
+    bool drawn = false;
+    for (const FakeDraw& d : fonts.draws) {
+      EXPECT_NE(d.what, "icon") << want;
+      if (d.text == want) drawn = true;
+    }
+    EXPECT_TRUE(drawn) << want;
+    EXPECT_FALSE(text.State().rawText) << "the screen's own texts read their tags again";
   }
 }
 

@@ -5,6 +5,7 @@
 // its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "online/network_dialog.h"
 #include "online/room_layer.h"
 #include "save/save_data_network.h"
+#include "support/fake_net_fonts.h"
 #include "net_menu_fake_online.h"
 
 namespace netmenu {
@@ -322,6 +324,30 @@ TEST(RoomListPage, HeldDownMovesOnItsRepeatFramesStopsAtTheEndAndAFreshPressWrap
   ASSERT_NE(page.Highlighted(), nullptr);
   EXPECT_EQ(page.Highlighted()->index, 10);
   EXPECT_EQ(page.Update(Pad(0, false, true)), RoomListPage::kBack);
+}
+
+// A room's name and its owner's are the owner's typing: drawn as typed.
+TEST(RoomListPage, RoomAndOwnerNamesDrawAsTyped) {
+  online::CNetworkCommonDialog dialog;
+  SoundLog sounds;
+  FakeNetTextFonts fonts;
+  netwidgets::NetworkText text(fonts);
+  MenuPanelLook look;
+  look.text = &text;
+  RoomListPage page(dialog, sounds, look);
+  std::vector<RoomListEntry> rooms(1);
+  rooms[0].name = "%COLOR_A+% room";
+  rooms[0].owner = "%OK%owner";
+  page.Open(rooms);
+  page.Draw();
+  std::vector<std::string> texts;
+  for (const FakeDraw& d : fonts.draws) {
+    EXPECT_NE(d.what, "icon");
+    texts.push_back(d.text);
+  }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "%COLOR_A+% room"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "%OK%owner"), texts.end());
+  EXPECT_FALSE(text.State().rawText);
 }
 
 TEST(RoomListPage, OfFortyRoomsThePageKeepsThirtyTwoAndTheCursorStopsAtTheLast) {
