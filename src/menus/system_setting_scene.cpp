@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "audio/bgm_player.h"
 #include "audio/se_manager.h"
+#include "battle/battle_state.h"
+#include "battle/data/vector_table.h"
+#include "battle/records/battle_info.h"
+#include "battle/records/records_state.h"
+#include "core/script_host.h"
 #include "core/perf_timer.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
@@ -334,6 +340,18 @@ int32_t CSystemSettingScene::Update() {
     SystemSetting_Defaults();
   } else if (s.IsDecidePushed(1) && kind == kExit) {
     WriteRecords();
+    // The operator's way to take up edited battle rules and vectors without
+    // a restart; a file that does not load keeps the table in force.
+    battle::VectorTable_Load();
+    // The rules are tried on a record of their own first: battles refuse
+    // rules that did not load, so a broken file leaves those in force.
+    const auto trial = std::make_unique<battle::BtlRecordsState>();
+    core::CSquirrel vm(1024);
+    if (battle::BattleInfo_LoadFile(*trial, &vm) != 0) {
+      battle::BattleInfo_Load();
+    } else {
+      std::fprintf(stderr, "system settings: the battle rules in force stay\n");
+    }
     result = -1;
   } else if (s.IsCancelPushed(1)) {
     result = -1;

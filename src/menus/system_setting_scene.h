@@ -8,7 +8,8 @@
 // master, music, effect and voice volumes) are written through the options'
 // block as well, so the two stay one and the live game follows at once.
 // Only Default, Exit and the two display switches write files; cancel keeps
-// the edits in memory. Left and right change the item under the cursor,
+// the edits in memory. Exit also reads the battle rules and vectors again
+// (a file that does not load leaves those in force). Left and right change the item under the cursor,
 // up and down move with wrap-around. The cursor and the frame count are the
 // dispatcher's two words of the scene, which it clears on entry. Game
 // thread only.

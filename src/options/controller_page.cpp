@@ -148,8 +148,9 @@ int32_t COptionController::Update() {
   for (Player& p : players_) p.test_bits = 0;
   if (!IsClosing()) {
     int32_t left_pad = -1;
+    // The panels take their pads from the first frame, opening zoom or
+    // not: a page opened with no pad and joined by none closes at once.
     for (Player& p : players_) {
-      if (!IsZoomDone()) break;
       if (p.pad < 0) {
         for (int32_t pad = 0; pad < input::kPadCount; ++pad) {
           if (pad == left_pad || pad == players_[0].pad || pad == players_[1].pad) continue;
@@ -169,7 +170,10 @@ int32_t COptionController::Update() {
         p.pad = -1;
       }
     }
-    if (IsZoomDone() && players_[0].pad < 0 && players_[1].pad < 0) return kPageClose;
+    if (players_[0].pad < 0 && players_[1].pad < 0) {
+      for (scene::CSelectCursor& c : cursors_) c.Finalize();
+      return kPageClose;
+    }
   }
   blink_phase_ += 0.0261667f;
   blink_alpha_ = 128 - static_cast<int32_t>(std::cos(blink_phase_) * -127.0f);

@@ -134,6 +134,8 @@ void SceneDispatcher::SystemSettings() {
     g_SceneWords.sys_setting_state[0] = 0;
     g_SceneWords.sys_setting_state[1] = 0;
     g_SceneWords.sys_setting_result = 0;
+    // The screen has no music of its own: what the last scene played stops.
+    StopBgmIfPlaying();
     RestoreSceneMusicVolume();
     SceneEntryCode = 0;
   }

@@ -10,6 +10,7 @@
 #include "support/temp_game_folder.h"
 #include "support/scene_context_fixture.h"
 #include "audio/bgm_player.h"
+#include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "core/save_file.h"
@@ -142,6 +143,22 @@ TEST_F(SystemSettingScreen, CancelKeepsAChangeInMemoryWithoutWritingAndExitWrite
   EXPECT_EQ(Frame(kNeutral, {input::kPadFaceA}), -1);
   EXPECT_TRUE(FileWritten(save::kRecordGameSetting));
   EXPECT_TRUE(FileWritten(save::kRecordSoundSetting));
+}
+
+TEST_F(SystemSettingScreen, ExitTakesUpEditedBattleRulesAndABrokenFileKeepsThoseInForce) {
+  battle::BattleInfo& info = battle::BtlState().BattleInfo;
+  const battle::BattleInfo before = info;
+  folder_->Put("data/BattleInfo.txt", "BattleInfo <- { DamageVal_Ground = 77 };\n");
+  To(kSystemSettingItems - 1);
+  ASSERT_EQ(Frame(kNeutral, {input::kPadFaceA}), -1);
+  EXPECT_EQ(info.damage_val_ground, 77);
+  EXPECT_EQ(info.loaded, 1);
+  // Broken on disk now: the rules read last stay, and battles still run.
+  folder_->Put("data/BattleInfo.txt", "BattleInfo <- {\n");
+  ASSERT_EQ(Frame(kNeutral, {input::kPadFaceA}), -1);
+  EXPECT_EQ(info.damage_val_ground, 77);
+  EXPECT_EQ(info.loaded, 1);
+  info = before;
 }
 
 TEST_F(SystemSettingScreen, DefaultRestoresTheRulesAndWritesThemAndTheScreenStays) {

@@ -304,4 +304,18 @@ TEST_F(KeyPages, ControllerCollectEditApplyRestoresAndBytesNoButtonHasReadAsNone
   EXPECT_EQ(page.PadIndex(0), -1);
 }
 
+TEST_F(KeyPages, AControllerPageNoPadJoinsClosesOnItsFirstFrameZoomOrNot) {
+  COptionController page;
+  page.BuildItems();
+  page.ResetZoomKind(4, 1);
+  EXPECT_EQ(page.Update(), kPageClose);
+  // A pad the host gave takes input while the page still zooms open.
+  COptionController joined;
+  joined.SetPadIndex(0, 0);
+  joined.BuildItems();
+  joined.ResetZoomKind(4, 1);
+  EXPECT_EQ(Tap(joined, {kDown}), kPageStay);
+  EXPECT_EQ(joined.CursorRow(0), 0);
+}
+
 }  // namespace key_pages_test

@@ -612,6 +612,15 @@ TEST_F(UpdateSceneTest, SystemSettingsResult10000FreezesTheScene) {
   EXPECT_EQ(g_SceneControl.scene_no, 21);
 }
 
+TEST_F(UpdateSceneTest, SystemSettingsEntryStopsTheLastScenesMusic) {
+  Scene(21).update = [] { return 0; };
+  EnterScene(21, 1);
+  dispatch_.dispatcher.Update(1);
+  EXPECT_EQ(sound_log_.Count(SoundCall::kStopMusic), 1);
+  dispatch_.dispatcher.Update(1);
+  EXPECT_EQ(sound_log_.Count(SoundCall::kStopMusic), 1) << "only on entry";
+}
+
 TEST_F(UpdateSceneTest, SystemSettingsMinusOneGoesToTheTitleAndStopsMusic) {
   Scene(21).update = [] { return -1; };
   EnterScene(21);
