@@ -6,6 +6,7 @@
 #include "cpu/btl_com.h"
 #include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
+#include "select/chara_select.h"
 #include "select/bg_select.h"
 #include "select/select_colors.h"
 
@@ -24,6 +25,23 @@ void LessonSelectionHost::SetSelection(int32_t slot, int32_t kind, int32_t color
 
 int32_t LessonSelectionHost::PickFreeColor(int32_t side, int32_t wanted) {
   return selection::PickFreeColor(side, wanted);
+}
+
+void LessonSelectionHost::SetSelectionPick(int32_t slot, int32_t chara, int32_t color) {
+  CharaSelectSlot_SetChara(slot, chara);
+  CharaSelectSlot_SetColor(slot, color);
+  // The select's own record of the side follows, so that its colour rules
+  // (and its next visit) see the fighter the side now has.
+  if (slot == 0 || slot == 1) {
+    g_CharaSelectPlayer[slot].chara = chara;
+    g_CharaSelectPlayer[slot].color = color;
+  }
+}
+
+int32_t LessonSelectionHost::ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t chara,
+                                              int32_t wanted) {
+  const TakenColor taken{taken_chara, taken_color};
+  return ColorList_ResolveFreeColor(&taken, 1, chara, wanted);
 }
 
 void LessonSelectionHost::LoadOpponentAi(const std::vector<uint8_t>& text) {

@@ -20,6 +20,8 @@ class LessonSelectionHost : public tutorial::TutorialBattleHost {
   int32_t SelectionColor(int32_t slot) override;
   void SetSelection(int32_t slot, int32_t kind, int32_t color, int32_t chara, int32_t team) override;
   int32_t PickFreeColor(int32_t side, int32_t wanted) override;
+  void SetSelectionPick(int32_t slot, int32_t chara, int32_t color) override;
+  int32_t ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t chara, int32_t wanted) override;
   void LoadOpponentAi(const std::vector<uint8_t>& text) override;
   void GoToBattlePreparation() override;
 };

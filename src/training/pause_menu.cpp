@@ -645,6 +645,11 @@ std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
         item.values.push_back(std::move(value));
       }
     }
+    // The plus mode plays the recording on the side taken over and hands
+    // the player the other side's fighter, which must be one to play.
+    if (k.kind == kPauseReplayAssistPlusStart) {
+      item.enabled = item.enabled && battle::BtlCharaTbl_IsUsable(request.battle_chara[1 - (g_take_over_side & 1)]);
+    }
     if (k.kind == kPauseToReplayAssist && mode_2_3) {
       // A side can be taken over only while its fighter can be played.
       bool any = false;

@@ -21,6 +21,7 @@
 #include "training/training.h"
 #include "training/training_dummy.h"
 #include "training/training_menu.h"
+#include "tutorial/lesson_battle_setup.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_state.h"
@@ -60,6 +61,24 @@ void OpenTrainingMenu(const BattleView& view) {
   block.changeChara2P = view.CharaNo(1);
   if (BtlBg_GetCurrentIndex() > 0) block.changeStage = BtlBg_GetCurrentIndex();
   block.changeBgm = view.Music();
+}
+
+// The restart's fighters into the select's records, from which the battle
+// preparation loads them. A mirror match in one colour would show one
+// fighter twice: the dummy then takes a colour of its own.
+void GivePicksToSelection(tutorial::TutorialBattleHost& selection, CBtlPcInfo& mine, CBtlPcInfo& other,
+                          int32_t player) {
+  other.colour = selection.ResolveFreeColor(mine.chara_no, mine.colour, other.chara_no, other.colour);
+  selection.SetSelectionPick(player, mine.chara_no, mine.colour);
+  selection.SetSelectionPick(1 - player, other.chara_no, other.colour);
+  if (g_BtlSetting.IsTrainingAC()) {
+    // What the battle preparation sets the arcade-style training up from.
+    SideTimer& start = mine.timer;
+    start.words[0] = mine.chara_no;
+    start.words[2] = mine.colour;
+    start.words[4] = other.chara_no;
+    if (BtlBg_GetCurrentIndex() > 0) mine.training_stage = BtlBg_GetCurrentIndex();
+  }
 }
 
 void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
@@ -152,7 +171,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t resul
     case kTrainingResultCharaChange:
       // The arcade-style training stays itself; anything else is training.
       if (!g_BtlSetting.IsTrainingAC()) g_BtlSetting.SetGameMode(3);
-      Training_RestartWithSettings();
+      Training_RestartWithSettings(&lessons);
       if (Training_SideNeedsReload(0) || Training_SideNeedsReload(1)) {
         // New fighters load in the battle preparation scene.
         ResumeTraining();
@@ -251,18 +270,20 @@ bool Training_IsMenuBusy() { return g_training_menu != nullptr && g_training_men
 int32_t Training_IsRestarting() { return g_training_control.restarting; }
 void Training_SetRestarting(int32_t value) { g_training_control.restarting = value; }
 
-void Training_RestartWithSettings() {
+void Training_RestartWithSettings(tutorial::TutorialBattleHost* selection) {
   TrainingSettingsBlock& block = TrainingSetting().block;
   const int32_t player = TrainingPlayerSide();
   const int32_t dummy = 1 - player;
   const int32_t wanted[2] = {player == 0 ? block.changeChara1P : block.changeChara2P,
                              player == 0 ? block.changeChara2P : block.changeChara1P};
   const int32_t sides[2] = {player, dummy};
+  CBtlPcInfo* const infos = BtlState().BtlPcInfo;
   for (int32_t i = 0; i < 2; ++i) {
-    CBtlPcInfo& info = BtlState().BtlPcInfo[sides[i]];
+    CBtlPcInfo& info = infos[sides[i]];
     g_training_control.reload[sides[i]] = info.chara_no != wanted[i];
     info.chara_no = wanted[i];
   }
+  if (selection != nullptr) GivePicksToSelection(*selection, infos[player], infos[dummy], player);
   // A new dummy does not know the old one's moves.
   if (g_training_control.reload[dummy]) {
     CBtlTrainingSetting& setting = TrainingSetting();
@@ -294,6 +315,7 @@ void Training_RestartWithSettings() {
 }
 
 bool Training_SideNeedsReload(int32_t side) { return g_training_control.reload[side & 1]; }
+
 
 void Training_ResetControl() {
   g_training_control = TrainingControlWords{};

@@ -109,8 +109,13 @@ void Training_SetRestarting(int32_t value);
 // chosen one when the stage list holds it (the presenter loads its model)
 // and the battle's music the chosen piece (played at once when it is a
 // piece and another than the battle's); music 0 keeps the battle's, which
-// the choice then takes.
-void Training_RestartWithSettings();
+// the choice then takes. With `selection` the new fighters also reach the
+// select's records, from which the battle preparation loads them: the
+// player's side keeps its colour, the dummy's takes one that does not look
+// like the player's when the two are the same character, and in the
+// arcade-style training the player's start words take both characters and
+// the colour, and its stage the current one.
+void Training_RestartWithSettings(tutorial::TutorialBattleHost* selection = nullptr);
 // Whether the last restart changed the side's character.
 bool Training_SideNeedsReload(int32_t side);
 

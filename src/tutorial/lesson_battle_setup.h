@@ -28,6 +28,13 @@ class TutorialBattleHost {
   virtual void SetSelection(int32_t slot, int32_t kind, int32_t color, int32_t chara, int32_t team) = 0;
   // A colour of `side` no other side wears, `wanted` when it is free.
   virtual int32_t PickFreeColor(int32_t side, int32_t wanted) = 0;
+  // The record's character and colour where they stand (who controls it
+  // and its side kept): a pick changed outside the select, which the battle
+  // preparation then loads.
+  virtual void SetSelectionPick(int32_t slot, int32_t chara, int32_t color) = 0;
+  // `wanted` for `chara` when it does not look like `taken_color` on
+  // `taken_chara`, else the next colour that does not.
+  virtual int32_t ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t chara, int32_t wanted) = 0;
   // The opponent's CPU slot plays this AI text.
   virtual void LoadOpponentAi(const std::vector<uint8_t>& text) = 0;
   // The fighters are loaded anew: the battle preparation scene.

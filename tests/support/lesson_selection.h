@@ -28,6 +28,14 @@ class RecordedLessonSelection : public tutorial::TutorialBattleHost {
     chara[slot] = ch;
   }
   int32_t PickFreeColor(int32_t /*side*/, int32_t /*wanted*/) override { return free_color; }
+  void SetSelectionPick(int32_t slot, int32_t ch, int32_t c) override {
+    chara[slot] = ch;
+    color[slot] = c;
+  }
+  // A clash (the same fighter in the same colour) takes the test's free colour.
+  int32_t ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t ch, int32_t wanted) override {
+    return taken_chara == ch && taken_color == wanted ? free_color : wanted;
+  }
   void LoadOpponentAi(const std::vector<uint8_t>& text) override {
     ++ai_loads;
     last_ai = text;

@@ -177,6 +177,20 @@ TEST_F(PauseMenuTest, EachModeOffersItsItemsInTheirOrder) {
   BtlState().ReplayInput = ReplayInputData{};
 }
 
+TEST_F(PauseMenuTest, TheTakeOversPlusModeNeedsAFighterToPlayOnTheOtherSide) {
+  const int32_t kept[2] = {BtlState().BtlPcInfo[0].chara_no, BtlState().BtlPcInfo[1].chara_no};
+  ASSERT_EQ(training::PauseMenu_TakeOverSide(), 0);
+  BtlState().BtlPcInfo[1].chara_no = 999;
+  Open(7);
+  EXPECT_EQ(Keys()[4], "ID_REPLAYASSISTPLUS_START (off)");
+  // The side taken over may be one no one could pick: the player plays the other.
+  BtlState().BtlPcInfo[1].chara_no = kept[1];
+  BtlState().BtlPcInfo[0].chara_no = 999;
+  Open(7);
+  EXPECT_EQ(Keys()[4], "ID_REPLAYASSISTPLUS_START");
+  BtlState().BtlPcInfo[0].chara_no = kept[0];
+}
+
 // Every way out of the menu, chosen with the pad as a player would: the
 // leaving items ask first (accept/cancel starts on cancel, so up then
 // decide accepts; the select's yes/no starts on yes).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/battle_mode.h"
+#include "battle/data/chara_table.h"
 #include "battle/battle_proc.h"
 #include "battle/headless_hosts.h"
 #include "battle/battle_setup.h"
@@ -23,6 +24,7 @@
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "training/pause_menu_host.h"
 #include "training/training.h"
 #include "training/training_menu.h"
 #include "tutorial/lesson_set.h"
@@ -228,6 +230,58 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
       EXPECT_EQ(slot.pending, 1) << "and waits for the pause to end";
     }
   }
+  core::SetDataRoot("");
+}
+
+// The menu's character change reaches the select's records, which the
+// battle preparation loads from; a dummy made the player's own fighter
+// takes a colour that tells the two apart.
+TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTheFightersApart) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  struct SceneLog : HeadlessSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  } log;
+  BtlProc_SetSceneHost(&log);
+  const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
+  // Two fighters the menu offers: the player's and, at first, the dummy's.
+  const CBtlCharaTable table_kept = BtlCharaTable();
+  std::vector<CBtlCharaTableEntry> entries(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    entries[static_cast<size_t>(i)].in_use = entries[static_cast<size_t>(i)].valid = 1;
+    entries[static_cast<size_t>(i)].chara_no = i;
+    entries[static_cast<size_t>(i)].name_short = entries[static_cast<size_t>(i)].name_long = i == 0 ? "demo_a" : "demo_b";
+  }
+  BtlCharaTable().entries = entries;
+  BtlCharaTable().display_order = {0, 1};
+  const int32_t mine = 0, theirs = 1;
+  test_support::RecordedLessonSelection selection;
+  selection.free_color = 7;
+  for (int32_t side = 0; side < 2; ++side) {
+    BtlState().BtlPcInfo[side].chara_no = side == 0 ? mine : theirs;
+    BtlState().BtlPcInfo[side].colour = 2;
+    selection.SetSelectionPick(side, BtlState().BtlPcInfo[side].chara_no, 2);
+  }
+  Btl_RequestPause(0);
+  Training_UpdateMenuState(selection, ControlShownBattle());
+  ASSERT_NE(Training_Menu(), nullptr);
+  for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(selection, TrainingMenuPad{});
+  CTrainingMenuCS& menu = *Training_MenuForTest();
+  ASSERT_NE(menu.FindItem(kTmChara2P), nullptr);
+  menu.SetItemValue(kTmChara2P, mine);
+  ASSERT_EQ(menu.GetItemValue(kTmChara2P), mine);
+  menu.Finish(kTmCharaChange);
+  for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(selection, TrainingMenuPad{});
+  EXPECT_EQ(Training_Menu(), nullptr);
+  EXPECT_EQ(log.scenes, std::vector<int32_t>{kSceneBattlePrep});
+  EXPECT_EQ(selection.chara[0], mine);
+  EXPECT_EQ(selection.color[0], 2) << "the player keeps its colour";
+  EXPECT_EQ(selection.chara[1], mine) << "the dummy is the player's fighter now";
+  EXPECT_EQ(selection.color[1], 7) << "in a colour of its own";
+  EXPECT_EQ(BtlState().BtlPcInfo[1].colour, 7);
+  BtlState().BtlPcInfo[0] = kept[0];
+  BtlState().BtlPcInfo[1] = kept[1];
+  BtlCharaTable() = table_kept;
   core::SetDataRoot("");
 }
 
