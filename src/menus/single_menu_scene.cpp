@@ -18,6 +18,7 @@
 #include "menus/vs_record_text.h"
 #include "options/option_pages.h"
 #include "options/options_scene.h"
+#include "platform/input_devices.h"
 #include "save/player_result.h"
 #include "save/sys_save_data.h"
 #include "scene/color_fade.h"
@@ -94,6 +95,25 @@ uint8_t SmDir(const input::CPadSnapshot& snap) {
 
 bool SmPushed(const input::CPadSnapshot& snap, int32_t button) {
   return (snap.buttons[button] & input::kPadPushed) != 0;
+}
+
+// The menu belongs to the player who chose single play: side 0's pad. With
+// no pad known (the choice came from the mouse) every pad answers, so the
+// menu never waits for a pad nobody holds.
+void SmReadPads(input::CPadSnapshot* snap) {
+  const int32_t pad = input::GetPlayerPad(0);
+  if (pad >= 0 && pad < input::kPadCount) {
+    snap->ReadPad(pad, input::CurrentInputLockLevel());
+  } else {
+    snap->ReadAllPads();
+  }
+}
+
+// The grid's key for the keyboard settings.
+constexpr int32_t kSmKeyboardSettingsKey = 73;
+bool SmKeyPushed(int32_t code) {
+  const vrk::KeyboardDevice* k = vrk::InputDeviceManager::Instance().GetKeyboard();
+  return k != nullptr && k->IsPushed(code);
 }
 
 // The band of each mode slides in from the left: its rest x.
@@ -185,6 +205,8 @@ void CSingleMenu::Release() {
   band_texture = nullptr;
   if (pad_settings != nullptr) pad_settings->Release();
   pad_settings.reset();
+  if (keyboard_settings != nullptr) keyboard_settings->Release();
+  keyboard_settings.reset();
   if (option_open != 0) options::COptionCS::Release();
   option_open = 0;
   screen.Finalize();
@@ -504,7 +526,7 @@ int32_t CSingleMenu::Update() {
 
 int32_t CSingleMenu::StepGrid() {
   input::CPadSnapshot snap;
-  snap.ReadAllPads();
+  SmReadPads(&snap);
   if (transition != kSingleIdle) return 0;
   const uint8_t dir = SmDir(snap);
   int32_t move = -1;
@@ -521,11 +543,27 @@ int32_t CSingleMenu::StepGrid() {
     }
     return 0;
   }
-  if (SmPushed(snap, input::kPadFaceY)) {
+  if (SmKeyPushed(kSmKeyboardSettingsKey)) {
+    // The keyboard players' keys, over the grid.
+    if (keyboard_settings == nullptr) {
+      keyboard_settings = std::make_unique<screens::CKeyboardSetCS>();
+      keyboard_settings->InitPageOptions();
+      keyboard_settings->StartLoad();
+      SmSe(kSmSeOpen);
+    }
+    page = kSinglePageSettings;
+  } else if (SmPushed(snap, input::kPadFaceY)) {
     // The pad settings of the side's controller, over the grid.
-    pad_settings = std::make_unique<screens::CPadSetCS>();
-    pad_settings->StartLoad();
-    SmSe(kSmSeOpen);
+    if (pad_settings == nullptr) {
+      pad_settings = std::make_unique<screens::CPadSetCS>();
+      const int32_t controller = input::GetPlayerPad(0);
+      if (controller >= 0) {
+        pad_settings->SetPlayerConfig(0, controller);
+        pad_settings->SetPlayerConfig(1, -1);
+      }
+      pad_settings->StartLoad();
+      SmSe(kSmSeOpen);
+    }
     page = kSinglePageSettings;
     return 0;
   }
@@ -558,7 +596,7 @@ int32_t CSingleMenu::StepGrid() {
 
 int32_t CSingleMenu::StepModes() {
   input::CPadSnapshot snap;
-  snap.ReadAllPads();
+  SmReadPads(&snap);
   if (transition != kSingleIdle) return 0;
   const uint8_t dir = SmDir(snap);
   if (dir == kSmDirUp || dir == kSmDirDown) {
@@ -670,6 +708,15 @@ int32_t CSingleMenu::StepColour() {
 }
 
 int32_t CSingleMenu::StepSettings() {
+  if (keyboard_settings != nullptr) {
+    keyboard_settings->Update();
+    if (keyboard_settings->IsFinished()) {
+      keyboard_settings->Release();
+      keyboard_settings.reset();
+      page = kSinglePageGrid;
+    }
+    return 0;
+  }
   if (pad_settings == nullptr) {
     page = kSinglePageGrid;
     return 0;
@@ -732,7 +779,7 @@ void CSingleMenu::BuildEpisodeList() {
 int32_t CSingleMenu::StepEpisodes() {
   CSingleEpisodeList& l = episode_list;
   input::CPadSnapshot snap;
-  snap.ReadAllPads();
+  SmReadPads(&snap);
   l.Update();
   if (l.state == 2) {
     const uint8_t dir = SmDir(snap);
@@ -934,7 +981,11 @@ void CSingleMenu::Draw() {
     const char* text = ModeText();
     if (text != nullptr) DrawGlyphTextAligned(620, 190, text, GetGuideIconTexture(), kSmWhite, 30, false, 100, 100, 0);
   }
-  if (page == kSinglePageSettings && pad_settings != nullptr) pad_settings->Draw();
+  if (page == kSinglePageSettings && keyboard_settings != nullptr) {
+    keyboard_settings->Draw();
+  } else if (page == kSinglePageSettings && pad_settings != nullptr) {
+    pad_settings->Draw();
+  }
   if (page == kSinglePageColour) DrawColourSelect();
   if (page == kSinglePageOption || page == kSinglePageEpisodes) options::COptionCS::Draw();
   if (page == kSinglePageEpisodes) DrawEpisodeList();

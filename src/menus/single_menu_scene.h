@@ -30,7 +30,10 @@
 #include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 
-namespace screens { class CPadSetCS; }
+namespace screens {
+class CKeyboardSetCS;
+class CPadSetCS;
+}  // namespace screens
 
 namespace tutorial {
 class LessonStagePanel;
@@ -199,6 +202,9 @@ class CSingleMenu {
   CSingleCharaVoice voice;
   int32_t option_open = 0;
   std::unique_ptr<screens::CPadSetCS> pad_settings;
+  // The keyboard settings over the grid (its key); while it exists it is the
+  // open settings screen.
+  std::unique_ptr<screens::CKeyboardSetCS> keyboard_settings;
 
   gfx::DxTexHandle band_texture = nullptr;
   scene::CPaniData screen_data;

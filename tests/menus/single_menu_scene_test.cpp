@@ -22,6 +22,7 @@
 #include "battle/battle_state.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
+#include "platform/input_devices.h"
 #include "options/option_pages.h"
 #include "options/option_texts.h"
 #include "options/options_scene.h"
@@ -184,6 +185,44 @@ TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFa
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kMainMenu);
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(SingleMenu_Current(), nullptr);
+}
+
+// The menu is the player's who chose single play: another pad moves
+// nothing; with no pad known (a mouse choice) every pad answers. Its key
+// opens the keyboard settings over the grid.
+TEST_F(SingleMenuSceneTest, ThePadThatChoseSinglePlayDrivesTheGridAndItsKeyOpensTheKeyboardSettings) {
+  const auto other_pad = [&](int32_t dir) {
+    for (int32_t held : {dir, 5}) {
+      input::SetScriptedPad(0, 5, 0);
+      input::SetScriptedPad(1, held, 0);
+      input::UpdatePadInputsStep(1);
+      scene::ApplySceneChange(
+          SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), voice_loader_));
+      SettleVoiceLoader();
+    }
+  };
+  const int32_t kept = input::GetPlayerPad(0);
+  input::SetPlayerPad(0, 0);
+  Enter(1);
+  CSingleMenu& m = *SingleMenu_Current();
+  other_pad(6);
+  EXPECT_EQ(m.CursorChara(), 0) << "the second pad is not the player's";
+  Press(0, 6);
+  EXPECT_EQ(m.CursorChara(), 1);
+  input::SetPlayerPad(0, -1);
+  other_pad(6);
+  EXPECT_EQ(m.CursorChara(), 0) << "no pad known: any pad answers";
+  input::SetPlayerPad(0, kept);
+  vrk::InputDeviceManager::Instance().CreateKeyboard();
+  uint8_t keys[256] = {};
+  keys[73] = 0x80;
+  vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, keys);
+  Frame();
+  keys[73] = 0;
+  vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, keys);
+  EXPECT_EQ(m.page, kSinglePageSettings);
+  EXPECT_NE(m.keyboard_settings, nullptr);
+  EXPECT_EQ(m.pad_settings, nullptr);
 }
 
 // The menu's own music (40) opens as it is entered; on the grid a move
