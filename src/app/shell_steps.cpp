@@ -209,7 +209,9 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   void CloseSaveStores() override { save::SaveData_WriteAll(); }
   void ReleaseFighters() override { ReleaseLoadedFighters(); }
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
-  void ReleaseCharaSelect() override { CharaSelectRelease(); }
+  void ReleaseCharaSelect() override {
+    if (scene::SceneObject* select = scene::RegisteredScene(scene_no::kCharaSelect)) select->Release();
+  }
   void StopVoiceLoader() override { ScreensContext().system_screens.AsyncSoundLoader_Stop(); }
   scene::SceneChange NetworkHandOver() override { return ShellTraining().HandOver(); }
 };
@@ -384,10 +386,16 @@ void InitDrawingFontsAndScenes() {
   static ShellAcMenuPlateHost arcade_plates;
   static ShellWinDemoSelectHost win_demo_select;
   static ShellWinDemoPanelHost win_demo_panels;
+  // The select's network side (the fighter of a network menu's match) and
+  // the players' colours; the colour rules read both, in the select and
+  // wherever an opponent's colour is picked outside it.
+  online::SelectMatchLink& select_match = ShellSelectMatchLink();
+  static customize::LocalColourProfiles local_colours;
+  static selection::SelectRules select_rules(local_colours, select_match);
   // A lesson's battle picks its fighters and AI through the select,
   // whichever screen starts it: the tutorial menu, the pause menu, the
   // training's way back or the battle preparation.
-  static selection::LessonSelectionHost lesson_selection;
+  static selection::LessonSelectionHost lesson_selection(select_rules);
   // The lesson menus choose their stage and music on the select's panel.
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
@@ -411,11 +419,8 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  // The select's network side: the fighter of a network menu's match.
-  online::SelectMatchLink& select_match = ShellSelectMatchLink();
   static selection::StageMusicSelect stage_music_select;
   static tutorial::SelectLessonsNotBuilt lesson_launcher;
-  static customize::LocalColourProfiles local_colours;
   static const std::unique_ptr<scene::SceneObject> chara_select =
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
@@ -429,12 +434,12 @@ void InitDrawingFontsAndScenes() {
   });
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
-  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start);
+  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules);
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
-  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online);
+  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, select_rules);
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());

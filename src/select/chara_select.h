@@ -7,10 +7,10 @@
 // the lessons to the lesson select.
 //
 // The scene runs on the game thread. What it asks of the screens it hands
-// over to (the stage and music select, the lesson select) and of the
-// online match comes through the providers its scene object is built with;
-// while none is built the select runs offline, a stage decision is
-// immediate and the lesson stands as the tutorial menu chose it.
+// over to (the stage and music select, the lesson select), of the online
+// match and of the players' profiles comes through the providers the
+// select object is built with (`CharaSelect`); nothing reaches them any
+// other way.
 // The screen's own look (sprites, part animations, colour windows, voices)
 // is drawn by the plain parts in chara_select_view.cpp until it is built.
 #pragma once
@@ -22,55 +22,15 @@
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
 #include "select/colour_profiles.h"
+#include "select/select_colors.h"
+#include "select/select_sides.h"
 #include "tutorial/select_lessons.h"
 
+namespace scene {
+class CSceneMessageDlg;
+}  // namespace scene
+
 namespace selection {
-
-// ---- the per-side records ----
-
-// Controller words of a side.
-inline constexpr int32_t kControllerNone = -1;       // waits to be lent one
-inline constexpr int32_t kControllerLent = -2;       // lent to the other side
-inline constexpr int32_t kControllerAbsent = -10000;  // the side is not chosen in this mode
-
-struct CharaSelectPlayer {
-  int32_t selecting = 0;
-  int32_t locked = 0;
-  int32_t refreshChara = 0;
-  int32_t controller = kControllerNone;
-  int32_t lender = -1;
-  int32_t cursor = -1;
-  int32_t chara = 0;
-  int32_t color = 0;
-  int32_t option = 0;
-  int32_t keepPick = 0;
-  int32_t roulette = 0;
-  int32_t roulettePick = 0;
-  int32_t state = 0;
-  int32_t nextState = 0;
-  int32_t wait = 0;
-  int32_t entered = 1;
-  int32_t followsRemote = 0;
-};
-inline constexpr int32_t kCharaSelectPlayers = 12;
-extern CharaSelectPlayer g_CharaSelectPlayer[kCharaSelectPlayers];
-
-// Button bits of a side's input.
-inline constexpr uint32_t kSelDecide = 1u << 0;
-inline constexpr uint32_t kSelKeyConfig = 1u << 29;
-inline constexpr uint32_t kSelCancel = 1u << 30;
-inline constexpr uint32_t kSelStartKind = 1u << 31;
-// Bits 0-28: any of them decides.
-inline constexpr uint32_t kSelAnyDecide = (1u << 29) - 1;
-
-struct CharaSelectInput {
-  int32_t holdOff = 0;
-  int32_t direction = 0;
-  uint32_t buttons = 0;
-  uint32_t extra = 0;
-  int32_t forceDecide = 0;
-};
-extern CharaSelectInput g_CharaSelectInput[2];
 
 // A side's state after reset: the side on its default character.
 void CharaSelectPlayer_Reset(int32_t side);
@@ -109,7 +69,6 @@ struct CharaSelectScene {
   // Carry-over actions prepared at commit, applied when the scene leaves.
   int32_t carryAction[2] = {0, 0};
 };
-extern CharaSelectScene g_CharaSelect;
 
 // Scene states.
 enum : int32_t {
@@ -137,11 +96,6 @@ inline constexpr int32_t kSelRouletteFrames = 8;
 // The leave fade: frames of stillness, then steps of the 0-10000 level.
 inline constexpr int32_t kSelFadeStillFrames = 40;
 inline constexpr int32_t kSelFadeStep = 500;
-
-// Player step results (also the scene's routing codes).
-inline constexpr int32_t kSelGoLessonSelect = 253;
-inline constexpr int32_t kSelGoStageSelect = 254;
-inline constexpr int32_t kSelGoDecided = 255;
 
 // ---- what the select asks of others ----
 
@@ -172,108 +126,124 @@ struct CharaSelectProviders {
   SelectColorProfiles& colours;
 };
 
-// The online match as the select's parts read it: the one the live scene
-// object was built with. While no scene object lives (a part checked on its
-// own) there is no match: offline, no peer.
-bool CharaSelect_IsOnline();
-int32_t CharaSelect_NetworkMode();
-int32_t CharaSelect_LocalMemberSide();
-NetVsPick CharaSelect_RemotePick(int32_t side);
-void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color);
-// The stage and music select's own drawing, while it runs.
-void CharaSelect_DrawStageSelect();
-// The live scene object's colour profiles (null while none lives).
-SelectColorProfiles* CharaSelect_ColorProfiles();
+// ---- the select ----
 
-// ---- the scene ----
+// One character select: its visit record, its exit question, and the
+// rules (select_colors.h) built from the providers it was made with. The
+// scene object for scene 24 owns one (the shell builds it at start-up and
+// registers it with the dispatcher); its parts read the providers only
+// through it.
+class CharaSelect {
+ public:
+  explicit CharaSelect(const CharaSelectProviders& providers);
+  ~CharaSelect();
+  CharaSelect(const CharaSelect&) = delete;
+  CharaSelect& operator=(const CharaSelect&) = delete;
 
-// The object for scene 24 (the shell builds it at start-up and registers
-// it with the dispatcher). The select's frames reach the providers through
-// it while it lives; one object lives at a time.
+  // One frame of scene 24: where the select goes next (the arcade menu or
+  // the battle preparation once decided, the title on the exit question's
+  // yes), or stay.
+  scene::SceneChange Step();
+  // Tears the visit down (the exit dialog, the visit's records).
+  void Release();
+  // Back to the start-up values.
+  void ResetAll();
+
+  CharaSelectScene& Record() { return record_; }
+  const CharaSelectScene& Record() const { return record_; }
+  SelectRules& Rules() { return rules_; }
+
+  // Starts a visit: timer, players, counters and leave fade.
+  void Begin(bool allocateSlots, bool refreshUser);
+  // Both sides back to choosing on their picks, the timer running.
+  void ResetSelection();
+  // The way back to the title (scene 3).
+  scene::SceneChange ReturnToTitle();
+  void SetState(int32_t state);
+  // Set by the menu that opens the scene: start at once on the remembered
+  // picks.
+  void SetDirectStart(bool on) { record_.directStart = on; }
+  bool IsSelecting() const { return record_.state == kSelStateChoosing; }
+  bool IsLoading() const { return record_.state < kSelStateChoosing; }
+  // 0 after the time ran out.
+  float TimeLeft() const;
+  // The time the screen shows: 1000 (infinite) before the time is shown, 0
+  // after time-up, else the time left.
+  float ShownTime() const;
+  // The limit banner's text ("" when none).
+  const char* LimitBanner(char out[32]);
+  // The time limit's countdown for one frame (the scene calls it).
+  void TimerStep(bool windowOpen, bool cardsInUse);
+  // One step of the leave fade; true once it is done.
+  bool LeaveFadeStep();
+
+  // ---- the players (chara_select_players.cpp) ----
+  // Start of a visit: each side reset, on the character of its selection
+  // record (the remembered pick) when it has one, else on its default,
+  // with its controller by game mode; `restore` also keeps the picks'
+  // colours.
+  void InitPlayers(bool restore);
+  // Reads both controllers' input records from the sides' pads.
+  void ReadInput();
+  // Steps both sides; 1 while a side is still choosing, else the routing
+  // code (253, 254 or 255).
+  int32_t StepPlayers();
+  // Counts down waits, opens and closes colour windows.
+  void PostStep();
+  // The picks into selection records 0 and 1 and the battle players.
+  void CommitPicks();
+  // Online: each local side's pick into its network pick record, until
+  // the side has decided its colour (net_vs_picks.h).
+  void SyncNetPicks();
+  // The side state's time-up rule: the lowest state among active sides.
+  int32_t LowestActiveState();
+
+  // ---- exit confirmation ----
+  // The question for the current mode.
+  static const char* ExitQuestion();
+  void OpenExit();
+  // One frame; result 2 returns to the title (the change handed back). The
+  // dialog closes on any answer.
+  scene::SceneChange UpdateExit();
+  void DrawExit();
+  bool ExitOpen() const;
+  void CloseExit();
+  // Tests: answer the open dialog as if its pads had (2 leave, 1 stay).
+  void AnswerExit(int32_t result);
+
+  // The screen's plain look (chara_select_view.cpp).
+  void Draw();
+
+  // The providers it was built with.
+  StageSelectPanel& Stage() { return providers_.stage; }
+  tutorial::SelectLessons& Lessons() { return providers_.lessons; }
+  online::SelectMatchLink& Match() { return providers_.match; }
+
+ private:
+  void PrepareVisit();
+  void LoadingStep();
+  void TakeDirectPicks();
+  void ApplyDirectPicks();
+  scene::SceneChange NextScene();
+  scene::SceneChange StateStep();
+
+  CharaSelectProviders providers_;
+  SelectRules rules_;
+  CharaSelectScene record_;
+  std::unique_ptr<scene::CSceneMessageDlg> exit_dialog_;
+};
+
+// The object for scene 24, owning its select.
 std::unique_ptr<scene::SceneObject> MakeCharaSelectScene(const CharaSelectProviders& providers);
-// One frame of scene 24: where the select goes next (the arcade menu or
-// the battle preparation once decided, the title on the exit question's
-// yes), or stay.
-scene::SceneChange CharaSelect_Step();
-// Tears the scene down (the exit dialog, the visit's records).
-void CharaSelectRelease();
-// Starts a visit: timer, players, counters and leave fade.
-void CharaSelect_Begin(bool allocateSlots, bool refreshUser);
-// Both sides back to choosing on their picks, the timer running.
-void CharaSelect_ResetSelection();
-// The way back to the title (scene 3).
-scene::SceneChange CharaSelect_ReturnToTitle();
-void CharaSelect_SetState(int32_t state);
-// Set by the menu that opens the scene: start at once on the remembered
-// picks.
-void CharaSelect_SetDirectStart(bool on);
-
-bool CharaSelect_IsSelecting();
-bool CharaSelect_IsLoading();
-// 0 after the time ran out.
-float CharaSelect_TimeLeft();
-// The time the screen shows: 1000 (infinite) before the time is shown, 0
-// after time-up, else the time left.
-float CharaSelect_ShownTime();
-// The limit banner's text ("" when none).
-const char* CharaSelect_LimitBanner(char out[32]);
-
-// The time limit's countdown for one frame (the scene calls it).
-void CharaSelect_TimerStep(bool windowOpen, bool cardsInUse);
-// One step of the leave fade; true once it is done.
-bool CharaSelect_LeaveFadeStep();
-
-// ---- the players ----
-
-// Start of a visit: each side reset, on the character of its selection
-// record (the remembered pick) when it has one, else on its default, with
-// its controller by game mode; `restore` also keeps the picks' colours.
-void CharaSelect_InitPlayers(bool restore);
-// Reads both controllers' input records from the sides' pads.
-void CharaSelect_ReadInput();
-// Steps both sides; 1 while a side is still choosing, else the routing
-// code (253, 254 or 255).
-int32_t CharaSelect_StepPlayers();
-// Counts down waits, opens and closes colour windows.
-void CharaSelect_PostStep();
-// The picks into selection records 0 and 1 and the battle players.
-void CharaSelect_CommitPicks();
-// Online: each local side's pick into its network pick record, until the
-// side has decided its colour (net_vs_picks.h).
-void CharaSelect_SyncNetPicks();
-// Local: the side's picks are made on this machine.
-bool CharaSelect_IsLocalSide(int32_t side);
-// The side state's time-up rule: the lowest state among active sides.
-int32_t CharaSelect_LowestActiveState();
-
-// ---- exit confirmation ----
-
-// The question for the current mode.
-const char* ExitDialog_Question();
-void ExitDialog_Open();
-// One frame; result 2 returns to the title (the change handed back). The
-// dialog closes on any answer.
-scene::SceneChange ExitDialog_Update();
-void ExitDialog_Draw();
-bool ExitDialog_IsOpen();
-void ExitDialog_Close();
-// Tests: answer the open dialog as if its pads had (2 leave, 1 stay).
-void ExitDialog_Answer(int32_t result);
 
 // ---- random stage ----
 
 // A stage for the battle under filter 0-4, stored as the battle's stage;
-// the battle's music becomes 1 offline. Stage 1 and no draw when nothing
-// is allowed. Returns the stage.
-int32_t PickRandomBattleStage(int32_t filter);
+// the battle's music becomes 1 unless `online`. Stage 1 and no draw when
+// nothing is allowed. Returns the stage.
+int32_t PickRandomBattleStage(int32_t filter, bool online);
 // The stage ids 0-99 the filter does not allow, ascending, ended by -1.
 void BuildStageExclusionList(int32_t out[101], int32_t filter);
-int32_t PickRandomStageExcluding(const int32_t* exclusions);
-
-// The screen's plain look (chara_select_view.cpp).
-void CharaSelect_Draw();
-
-// Back to the start-up values (tests).
-void CharaSelect_ResetAll();
+int32_t PickRandomStageExcluding(const int32_t* exclusions, bool online);
 
 }  // namespace selection

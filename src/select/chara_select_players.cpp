@@ -106,8 +106,8 @@ struct StepResult {
   int32_t chara = 0;
 };
 
-void DecideCharacter(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, bool time_up_at_start,
-                     StepResult* shown) {
+void DecideCharacter(CharaSelect& self, int32_t side, CharaSelectPlayer& p, CharaSelectInput* in,
+                     bool time_up_at_start, StepResult* shown) {
   const bool on_random = SelectGrid_CellValue(p.cursor) == kRandomCell;
   p.roulette = 0;
   p.roulettePick = 0;
@@ -118,11 +118,12 @@ void DecideCharacter(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, b
   CharaSelectSlot_SetChara(side, p.chara);
   if (SideCvcFlag()) g_random_memory.requested[side] = on_random ? 1 : 0;
   if (in != nullptr) in->holdOff = kDecideHoldOff;
-  if (!CharaSelect_IsOnline()) CharaSelect_ApplyPickToBattle(side);
-  CharaSelect_ValidateColor(side);
+  SelectRules& rules = self.Rules();
+  if (!rules.IsOnline()) CharaSelect_ApplyPickToBattle(side);
+  rules.ValidateColor(side);
   Enter(p, kSideColor);
-  CharaSelectScene& s = g_CharaSelect;
-  const bool local = CharaSelect_IsLocalSide(side);
+  CharaSelectScene& s = self.Record();
+  const bool local = rules.IsLocalSide(side);
   if (local && s.timeUp == 0 && s.timeLeft >= kSelNoLimit && s.timeLeft < kSelLateDecisionTime)
     s.timeLeft = kSelLateDecisionTime;
   if (p.keepPick == 0) {
@@ -136,7 +137,8 @@ void DecideCharacter(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, b
   }
 }
 
-void StepChoose(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, bool time_up_at_start, StepResult* shown) {
+void StepChoose(CharaSelect& self, int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, bool time_up_at_start,
+                StepResult* shown) {
   p.entered = 0;
   if (p.wait > 0) {
     if (in != nullptr) *in = CharaSelectInput{in->holdOff};
@@ -170,7 +172,7 @@ void StepChoose(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, bool t
       p.roulette = 1;
       p.color = 0;
     } else {
-      p.color = CharaSelect_FavouriteColor(side, cell_value);
+      p.color = self.Rules().FavouriteColor(side, cell_value);
     }
   } else if (p.roulette == 0 && cell_value == kRandomCell) {
     p.roulette = 1;
@@ -188,20 +190,20 @@ void StepChoose(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in, bool t
       p.lender = -1;
       p.controller = kControllerNone;
       SideSe(kSeSideCancel);
-    } else if (!ExitDialog_IsOpen()) {
-      ExitDialog_Open();
+    } else if (!self.ExitOpen()) {
+      self.OpenExit();
       SideSe(kSeSideCancel);
     }
     return;
   }
   if (!CharaSelect_CanDecide(cell_value)) return;
   if (shown->show && cell_value != kRandomCell) p.chara = cell_value;
-  DecideCharacter(side, p, in, time_up_at_start, shown);
+  DecideCharacter(self, side, p, in, time_up_at_start, shown);
 }
 
-void StepColor(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
+void StepColor(SelectRules& rules, int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   if (p.entered != 0) p.entered = 0;
-  const int32_t r = CharaSelect_StepColor(side);
+  const int32_t r = rules.StepColor(side, p.controller >= 0 ? &g_CharaSelectInput[p.controller & 1] : nullptr);
   if (r == kSelGoDecided) {
     Enter(p, kSideColorDone);
     if (in != nullptr) {
@@ -212,7 +214,7 @@ void StepColor(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
     if (SideCvcFlag()) g_random_memory.color[side] = p.color;
   } else if (r == -1) {
     Enter(p, kSideChoose);
-    p.color = CharaSelect_FavouriteColor(side, p.chara);
+    p.color = rules.FavouriteColor(side, p.chara);
   }
 }
 
@@ -246,8 +248,8 @@ void StepControlType(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   if (w == nullptr || ControlTypeWindow_IsRunning(w)) WaitThen(p, kLendWait, kSideDone);
 }
 
-void StepDone(int32_t side, CharaSelectPlayer& p) {
-  g_CharaSelect.activeSide = p.controller == 1 ? 1 : 0;
+void StepDone(CharaSelectScene& s, int32_t side, CharaSelectPlayer& p) {
+  s.activeSide = p.controller == 1 ? 1 : 0;
   p.locked = 1;
   Enter(p, kSideFinished);
   for (int32_t other = 0; other < 2; ++other) {
@@ -262,11 +264,11 @@ void StepDone(int32_t side, CharaSelectPlayer& p) {
   }
 }
 
-void StepReturned(int32_t side, CharaSelectPlayer& p) {
+void StepReturned(SelectRules& rules, int32_t side, CharaSelectPlayer& p) {
   p.locked = 0;
   p.chara = SelectGrid_CellValue(p.cursor);
   p.selecting = 0;
-  p.color = CharaSelect_FavouriteColor(side, p.chara);
+  p.color = rules.FavouriteColor(side, p.chara);
   ResetStatusSlot(side);
   WaitThen(p, kLendWait, kSideChoose);
 }
@@ -281,9 +283,9 @@ void StepFinished(int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   Enter(p, kSideChoose);
 }
 
-void StepRemote(int32_t side, CharaSelectPlayer& p) {
+void StepRemote(online::SelectMatchLink& match, int32_t side, CharaSelectPlayer& p) {
   p.followsRemote = 1;
-  const NetVsPick pick = CharaSelect_RemotePick(side);
+  const NetVsPick pick = match.RemotePick(side);
   // The side's record follows the peer until its decision; after that the
   // colour rule may part it from the other side's.
   NetVsPickRecord& record = g_NetVsPicks[side];
@@ -326,9 +328,10 @@ void StepRemote(int32_t side, CharaSelectPlayer& p) {
   }
 }
 
-void Publish(int32_t side, const CharaSelectPlayer& p) {
-  if (CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && CharaSelect_IsLocalSide(side))
-    CharaSelect_PublishPick(side, p.chara, p.color);
+void Publish(CharaSelect& self, int32_t side, const CharaSelectPlayer& p) {
+  SelectRules& rules = self.Rules();
+  if (rules.IsOnline() && rules.NetworkMode() == 2 && rules.IsLocalSide(side))
+    self.Match().PublishPick(side, p.chara, p.color);
 }
 
 }  // namespace
@@ -340,16 +343,9 @@ void CharaSelectPlayer_Reset(int32_t side) {
   p.chara = SideSelectDefault(side);
 }
 
-bool CharaSelect_IsLocalSide(int32_t side) {
+void CharaSelect::InitPlayers(bool restore) {
   const int32_t mode = SideGameMode();
-  if (!CharaSelect_IsOnline() || (mode != 1 && mode != 2)) return true;
-  const int32_t local = CharaSelect_LocalMemberSide();
-  return local >= 0 && local == side;
-}
-
-void CharaSelect_InitPlayers(bool restore) {
-  const int32_t mode = SideGameMode();
-  const int32_t active = g_CharaSelect.activeSide;
+  const int32_t active = record_.activeSide;
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectPlayer_Reset(side);
     CharaSelectPlayer& p = g_CharaSelectPlayer[side];
@@ -393,12 +389,12 @@ void CharaSelect_InitPlayers(bool restore) {
     if (restore) {
       p.color = p.chara == kRandomCell ? 0 : remembered_color;
     } else {
-      p.color = CharaSelect_FavouriteColor(side, p.chara);
+      p.color = rules_.FavouriteColor(side, p.chara);
     }
   }
 }
 
-void CharaSelect_ReadInput() {
+void CharaSelect::ReadInput() {
   for (CharaSelectInput& in : g_CharaSelectInput) {
     const int32_t hold = in.holdOff;
     const int32_t force = in.forceDecide;
@@ -406,7 +402,7 @@ void CharaSelect_ReadInput() {
     in.holdOff = hold;
     in.forceDecide = force;
   }
-  if (g_CharaSelect.directStart || ExitDialog_IsOpen() || SelectSettingWindow_IsOpen()) return;
+  if (record_.directStart || ExitOpen() || SelectSettingWindow_IsOpen()) return;
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectInput& in = g_CharaSelectInput[side];
     SelectSettingWindow_ReadRequest(side, &in);
@@ -435,20 +431,20 @@ void CharaSelect_ReadInput() {
   }
 }
 
-int32_t CharaSelect_LowestActiveState() {
+int32_t CharaSelect::LowestActiveState() {
   int32_t lowest = 1 << 30;
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     if (p.cursor < 0 || (p.state != kSideChoose && p.state != kSideColor)) continue;
-    if (CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && !CharaSelect_IsLocalSide(side)) continue;
+    if (rules_.IsOnline() && rules_.NetworkMode() == 2 && !rules_.IsLocalSide(side)) continue;
     lowest = std::min(lowest, p.state);
   }
   return lowest;
 }
 
-int32_t CharaSelect_StepPlayers() {
-  CharaSelectScene& s = g_CharaSelect;
-  const int32_t lowest = CharaSelect_LowestActiveState();
+int32_t CharaSelect::StepPlayers() {
+  CharaSelectScene& s = record_;
+  const int32_t lowest = LowestActiveState();
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     if (p.cursor < 0 || p.controller == kControllerAbsent) continue;
@@ -461,27 +457,27 @@ int32_t CharaSelect_StepPlayers() {
     CharaSelectInput* in = nullptr;
     if (p.controller >= 0 && s.inputEnabled != 0) in = &g_CharaSelectInput[p.controller & 1];
     const bool time_up_at_start = s.timeUp != 0;
-    if (!CharaSelect_IsLocalSide(side)) {
-      StepRemote(side, p);
+    if (!rules_.IsLocalSide(side)) {
+      StepRemote(Match(), side, p);
       continue;
     }
     p.followsRemote = 0;
     if (in != nullptr && s.timeUp != 0 && p.state == lowest) in->forceDecide = 1;
     switch (p.state) {
-      case kSideChoose: StepChoose(side, p, in, time_up_at_start, &shown); break;
+      case kSideChoose: StepChoose(*this, side, p, in, time_up_at_start, &shown); break;
       case kSideControlType: StepControlType(side, p, in); break;
-      case kSideColor: StepColor(side, p, in); break;
+      case kSideColor: StepColor(rules_, side, p, in); break;
       case kSideColorDone: StepColorDone(side, p, in); break;
-      case kSideDone: StepDone(side, p); break;
-      case kSideReturned: StepReturned(side, p); break;
+      case kSideDone: StepDone(s, side, p); break;
+      case kSideReturned: StepReturned(rules_, side, p); break;
       case kSideFinished: StepFinished(side, p, in); break;
       default: break;
     }
     if (shown.show && p.state == kSideChoose) {
       p.chara = shown.chara;
-      if (!CharaSelect_IsColorAllowed(side, p.chara, p.color)) p.color = 0;
+      if (!rules_.IsColorAllowed(side, p.chara, p.color)) p.color = 0;
     }
-    if (p.state == kSideChoose || p.state == kSideColor) Publish(side, p);
+    if (p.state == kSideChoose || p.state == kSideColor) Publish(*this, side, p);
   }
   int32_t unfinished = 2;
   for (int32_t side = 0; side < 2; ++side) {
@@ -495,17 +491,17 @@ int32_t CharaSelect_StepPlayers() {
   return kSelGoStageSelect;
 }
 
-void CharaSelect_PostStep() {
+void CharaSelect::PostStep() {
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectPlayer& p = g_CharaSelectPlayer[side];
-    p.selecting = g_CharaSelect.state == kSelStateChoosing ? 1 : 0;
+    p.selecting = record_.state == kSelStateChoosing ? 1 : 0;
     if (p.wait > 0 && --p.wait == 0) Enter(p, p.nextState);
   }
 }
 
-void CharaSelect_SyncNetPicks() {
+void CharaSelect::SyncNetPicks() {
   for (int32_t side = 0; side < 2; ++side) {
-    if (!CharaSelect_IsLocalSide(side)) continue;
+    if (!rules_.IsLocalSide(side)) continue;
     NetVsPickRecord& record = g_NetVsPicks[side];
     if (record.decided != 0) continue;
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
@@ -516,7 +512,7 @@ void CharaSelect_SyncNetPicks() {
   }
 }
 
-void CharaSelect_CommitPicks() {
+void CharaSelect::CommitPicks() {
   const int32_t mode = SideGameMode();
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
@@ -530,7 +526,7 @@ void CharaSelect_CommitPicks() {
     bool computer = false;
     int32_t action = 1;
     if (mode == 0) {
-      if (side == g_CharaSelect.activeSide) {
+      if (side == record_.activeSide) {
         action = info.chara_no == CharaSelectSlot_GetChara(side) ? 0 : 1;
       } else {
         computer = true;
@@ -541,7 +537,7 @@ void CharaSelect_CommitPicks() {
     }
     info.colour = CharaSelectSlot_GetColor(side);
     if (!computer) BtlPcInfo_TakeSelection(&info, side);
-    g_CharaSelect.carryAction[side] = action;
+    record_.carryAction[side] = action;
   }
 }
 

@@ -38,35 +38,7 @@ using namespace scene;
 
 namespace selection {
 
-CharaSelectScene g_CharaSelect;
-
 namespace {
-
-// The providers of the live scene object (null while none lives).
-const CharaSelectProviders* g_providers = nullptr;
-
-online::SelectMatchLink* Match() { return g_providers != nullptr ? &g_providers->match : nullptr; }
-
-void StageSelectStart(int32_t chara) {
-  if (g_providers != nullptr) g_providers->stage.Start(chara);
-}
-int32_t StageSelectStep(int32_t direction, bool decide, bool cancel, int32_t* stage) {
-  if (g_providers != nullptr) return g_providers->stage.Step(direction, decide, cancel, stage);
-  // Without a stage and music select the battle is fought on the first
-  // stage a select would offer.
-  const int32_t first = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : 1;
-  *stage = first >= 0 ? first : 1;
-  return 1;
-}
-void LessonSelectStart(int32_t chara) {
-  if (g_providers != nullptr) g_providers->lessons.Start(chara);
-}
-int32_t LessonSelectStep() {
-  return g_providers != nullptr ? g_providers->lessons.Step() : tutorial::SelectLessons::kChosen;
-}
-bool IsRoomMatch() { return Match() != nullptr && Match()->IsRoomMatch(); }
-bool EventMode() { return Match() != nullptr && Match()->EventMode(); }
-int32_t SelectTimeSetting() { return Match() != nullptr ? Match()->SelectTimeSetting() : 0; }
 
 constexpr int32_t kSeIntro = 281;
 constexpr int32_t kSeLoaded = 273;
@@ -75,27 +47,26 @@ constexpr int32_t kTitleCodeFromMode = 10000;
 constexpr int32_t kLessonStage = 90;
 constexpr int32_t kQuickEntryCode = 90;
 
-// The exit dialog of the select (null when none).
-std::unique_ptr<CSceneMessageDlg> g_exit_dialog;
-
 void SceneSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
 int32_t SceneGameMode() { return core::g_BtlSetting.GetGameMode(); }
 
-void PrepareVisit() {
-  CharaSelectScene& s = g_CharaSelect;
+}  // namespace
+
+void CharaSelect::PrepareVisit() {
+  CharaSelectScene& s = record_;
   s.activeSide = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
-  CharaSelect_SetState(kSelStateStartLoading);
+  SetState(kSelStateStartLoading);
   if (core::SceneEntryCode == kQuickEntryCode) s.quickEntry = true;
   core::SceneEntryCode = 0;
   s.introPlayed = s.directStart;
-  s.menuMatch = Match() != nullptr && Match()->TakeMenuMatchAsk();
+  s.menuMatch = Match().TakeMenuMatchAsk();
   s.prepared = true;
   s.begun = false;
 }
 
-void LoadingStep() {
-  CharaSelectScene& s = g_CharaSelect;
+void CharaSelect::LoadingStep() {
+  CharaSelectScene& s = record_;
   CNowLoading& overlay = GetNowLoading();
   switch (s.state) {
     case kSelStateStartLoading:
@@ -103,19 +74,19 @@ void LoadingStep() {
       // The screen's pictures come in behind the overlay; a direct start
       // leaves at once and shows none.
       if (!s.directStart) CharaSelect_StartScreenParts();
-      CharaSelect_SetState(kSelStateLoading);
+      SetState(kSelStateLoading);
       break;
-    case kSelStateSaving: CharaSelect_SetState(kSelStateLoading); break;
+    case kSelStateSaving: SetState(kSelStateLoading); break;
     case kSelStateLoading:
       if (!CharaSelect_ScreenPartsReady()) break;
       if (s.directStart) {
-        CharaSelect_Begin(true, false);
-        CharaSelect_SetState(kSelStateWaitCards);
+        Begin(true, false);
+        SetState(kSelStateWaitCards);
         break;
       }
-      CharaSelect_Begin(true, true);
+      Begin(true, true);
       SceneSe(kSeLoaded);
-      CharaSelect_SetState(kSelStateWaitCards);
+      SetState(kSelStateWaitCards);
       break;
     default: break;
   }
@@ -123,8 +94,8 @@ void LoadingStep() {
   overlay.Draw();
 }
 
-void TakeDirectPicks() {
-  CharaSelectScene& s = g_CharaSelect;
+void CharaSelect::TakeDirectPicks() {
+  CharaSelectScene& s = record_;
   const int32_t order[2] = {s.activeSide, s.activeSide ^ 1};
   for (int32_t side : order) {
     const std::vector<int32_t>& d = battle::BtlCharaTable().select_default;
@@ -135,46 +106,46 @@ void TakeDirectPicks() {
   }
 }
 
-void ApplyDirectPicks() {
+void CharaSelect::ApplyDirectPicks() {
   for (int32_t side = 0; side < 2; ++side) {
     g_CharaSelectPlayer[side].chara = RememberedPicks_GetChara(side);
     g_CharaSelectPlayer[side].color = RememberedPicks_GetColor(side);
   }
-  const int32_t stage = g_CharaSelect.quickEntry ? g_RememberedPicks.stageIndex : g_RememberedPicks.stage;
+  const int32_t stage = record_.quickEntry ? g_RememberedPicks.stageIndex : g_RememberedPicks.stage;
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
   battle::BtlState().BtlChoices.select_bgm = g_RememberedPicks.bgm;
-  CharaSelectScene& s = g_CharaSelect;
+  CharaSelectScene& s = record_;
   s.fadeLevel = kLeaveFadeFull;
   s.fadeState = 256;
   s.fadeDone = true;
 }
 
-SceneChange NextScene() {
-  if (g_CharaSelect.menuMatch) {
+SceneChange CharaSelect::NextScene() {
+  if (record_.menuMatch) {
     // The network menu fights the active side's pick; it keeps its own
     // way back in.
-    const int32_t side = g_CharaSelect.activeSide;
-    if (Match() != nullptr) Match()->GiveMenuMatchPick(CharaSelectSlot_GetChara(side), CharaSelectSlot_GetColor(side));
+    const int32_t side = record_.activeSide;
+    Match().GiveMenuMatchPick(CharaSelectSlot_GetChara(side), CharaSelectSlot_GetColor(side));
     return SceneChange::EnterNetworkMenu();
   }
   if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) return SceneChange::Enter(scene_no::kArcadeMenu);
-  return SceneChange::EnterVsScreen(0, g_CharaSelect.directStart ? 1 : 0);
+  return SceneChange::EnterVsScreen(0, record_.directStart ? 1 : 0);
 }
 
-SceneChange StateStep() {
-  CharaSelectScene& s = g_CharaSelect;
+SceneChange CharaSelect::StateStep() {
+  CharaSelectScene& s = record_;
   SceneChange change;
   switch (s.state) {
     case kSelStateChoosing: {
-      const int32_t r = CharaSelect_StepPlayers();
+      const int32_t r = StepPlayers();
       if (r == kSelGoLessonSelect) {
         battle::BtlBg_SetSelected(kLessonStage);
-        CharaSelect_SetState(kSelStateLessonSelect);
+        SetState(kSelStateLessonSelect);
       } else if (r == kSelGoStageSelect) {
         battle::BtlBg_SetSelected(0);
-        CharaSelect_SetState(kSelStateStageSelect);
+        SetState(kSelStateStageSelect);
       } else if (r == kSelGoDecided) {
-        CharaSelect_SetState(kSelStateDecided);
+        SetState(kSelStateDecided);
       }
       break;
     }
@@ -182,46 +153,46 @@ SceneChange StateStep() {
       if (s.stateEntered != 0) {
         s.stateEntered = 0;
         s.timerRunning = 0;
-        StageSelectStart(g_CharaSelectPlayer[0].chara);
+        Stage().Start(g_CharaSelectPlayer[0].chara);
       }
       const CharaSelectInput& in = g_CharaSelectInput[s.activeSide & 1];
       const int32_t d = in.direction;
       const int32_t direction = d == 2 || d == 4 || d == 6 || d == 8 ? d : 0;
       int32_t stage = 0;
       const int32_t r =
-          StageSelectStep(direction, (in.buttons & kSelAnyDecide) != 0, (in.buttons & kSelCancel) != 0, &stage);
+          Stage().Step(direction, (in.buttons & kSelAnyDecide) != 0, (in.buttons & kSelCancel) != 0, &stage);
       if (r == 1) {
         battle::BtlBg_SetSelected(stage);
-        CharaSelect_SetState(kSelStateDecided);
+        SetState(kSelStateDecided);
       } else if (r == -1) {
-        CharaSelect_ResetSelection();
+        ResetSelection();
       }
       break;
     }
     case kSelStateLessonSelect: {
       if (s.stateEntered != 0) {
         s.stateEntered = 0;
-        LessonSelectStart(g_CharaSelectPlayer[s.activeSide & 1].chara);
+        Lessons().Start(g_CharaSelectPlayer[s.activeSide & 1].chara);
       }
-      const int32_t r = LessonSelectStep();
-      if (r == tutorial::SelectLessons::kChosen) CharaSelect_SetState(kSelStateDecided);
-      else if (r == tutorial::SelectLessons::kCancelled) CharaSelect_ResetSelection();
+      const int32_t r = Lessons().Step();
+      if (r == tutorial::SelectLessons::kChosen) SetState(kSelStateDecided);
+      else if (r == tutorial::SelectLessons::kCancelled) ResetSelection();
       break;
     }
     case kSelStateWaitCards:
       if (s.directStart) {
         TakeDirectPicks();
-        CharaSelect_SetState(kSelStateDecided);
+        SetState(kSelStateDecided);
       } else if (!CharaSelCards_InUse()) {
-        CharaSelect_SetState(kSelStateChoosing);
+        SetState(kSelStateChoosing);
       } else {
         if (s.stateEntered != 0) {
           s.stateEntered = 0;
           // Players back from a match keep the cards they took before it.
           if (!CharaSelCards_TakeKeepRequest() || !cards::UserCardList_BothDone())
-            CharaSelCards_Init(SceneGameMode(), s.activeSide, CharaSelect_IsOnline());
+            CharaSelCards_Init(SceneGameMode(), s.activeSide, rules_.IsOnline());
         }
-        if (CharaSelCards_Step()) CharaSelect_SetState(kSelStateChoosing);
+        if (CharaSelCards_Step()) SetState(kSelStateChoosing);
       }
       break;
     case kSelStateDecided:
@@ -229,45 +200,32 @@ SceneChange StateStep() {
         s.stateEntered = 0;
         if (s.directStart) ApplyDirectPicks();
         s.timerRunning = 0;
-        CharaSelect_CommitPicks();
+        CommitPicks();
         CharaSelStart_Bookkeeping(SceneGameMode());
       }
       CharaSelStart_RunFinish();
       // The fade out and the finish wait both over: no profile is left
       // half written behind the select.
-      if (CharaSelect_LeaveFadeStep() && CharaSelStart_Result() == 1) change = NextScene();
+      if (LeaveFadeStep() && CharaSelStart_Result() == 1) change = NextScene();
       break;
     default: break;
   }
   return change;
 }
 
-}  // namespace
+CharaSelect::CharaSelect(const CharaSelectProviders& providers)
+    : providers_(providers), rules_(providers.colours, providers.match) {}
 
-bool CharaSelect_IsOnline() { return Match() != nullptr && Match()->IsOnline(); }
-int32_t CharaSelect_NetworkMode() { return Match() != nullptr ? Match()->NetworkMode() : 0; }
-int32_t CharaSelect_LocalMemberSide() { return Match() != nullptr ? Match()->LocalMemberSide() : -1; }
-NetVsPick CharaSelect_RemotePick(int32_t side) { return Match() != nullptr ? Match()->RemotePick(side) : NetVsPick{}; }
-void CharaSelect_PublishPick(int32_t side, int32_t chara, int32_t color) {
-  if (Match() != nullptr) Match()->PublishPick(side, chara, color);
-}
-SelectColorProfiles* CharaSelect_ColorProfiles() { return g_providers != nullptr ? &g_providers->colours : nullptr; }
-void CharaSelect_DrawStageSelect() {
-  if (g_providers != nullptr) g_providers->stage.Draw();
+CharaSelect::~CharaSelect() { CloseExit(); }
+
+void CharaSelect::SetState(int32_t state) {
+  record_.state = state;
+  record_.stateFrames = 0;
+  record_.stateEntered = 1;
 }
 
-void CharaSelect_SetState(int32_t state) {
-  g_CharaSelect.state = state;
-  g_CharaSelect.stateFrames = 0;
-  g_CharaSelect.stateEntered = 1;
-}
-
-void CharaSelect_SetDirectStart(bool on) { g_CharaSelect.directStart = on; }
-bool CharaSelect_IsSelecting() { return g_CharaSelect.state == kSelStateChoosing; }
-bool CharaSelect_IsLoading() { return g_CharaSelect.state < kSelStateChoosing; }
-
-void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
-  CharaSelectScene& s = g_CharaSelect;
+void CharaSelect::Begin(bool allocateSlots, bool /*refreshUser*/) {
+  CharaSelectScene& s = record_;
   if (allocateSlots) {
     s.inputEnabled = 0;
     s.timerShown = 0;
@@ -278,13 +236,13 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
   // A player coming back finds the cursors on the last picks.
   if (!RememberedPicks_DefaultsSet()) RememberedPicks_InitDefaults();
   RememberedPicks_Apply(s.quickEntry);
-  CharaSelect_InitPlayers(false);
+  InitPlayers(false);
   // The fighters come in behind the screen: the layout first (the pair
   // spacing), then the loader that follows the cursors.
   CharaSelect_LoadLayout();
   CharaSelect_StartStatusLoader(!s.directStart);
   CharaSelect_LoadColorWindows();
-  int32_t setting = CharaSelect_IsOnline() ? SelectTimeSetting() : 0;
+  int32_t setting = rules_.IsOnline() ? Match().SelectTimeSetting() : 0;
   if (setting < 0) setting = 0;
   if (setting > 5) setting = 5;
   s.timeLeft = kSelTimeTable[setting];
@@ -298,30 +256,30 @@ void CharaSelect_Begin(bool allocateSlots, bool /*refreshUser*/) {
   s.fadeDone = false;
 }
 
-void CharaSelect_ResetSelection() {
-  CharaSelect_InitPlayers(true);
-  CharaSelect_SetState(kSelStateChoosing);
-  g_CharaSelect.timerRunning = 1;
+void CharaSelect::ResetSelection() {
+  InitPlayers(true);
+  SetState(kSelStateChoosing);
+  record_.timerRunning = 1;
 }
 
-SceneChange CharaSelect_ReturnToTitle() {
+SceneChange CharaSelect::ReturnToTitle() {
   const bool from_mode = SceneGameMode() == 0 && core::g_BtlSetting.remember_flag != 0;
   return SceneChange::EnterTitle(g_SceneControl.title_return, from_mode ? kTitleCodeFromMode : 1);
 }
 
-float CharaSelect_TimeLeft() { return g_CharaSelect.timeUp != 0 ? 0.0f : g_CharaSelect.timeLeft; }
+float CharaSelect::TimeLeft() const { return record_.timeUp != 0 ? 0.0f : record_.timeLeft; }
 
-float CharaSelect_ShownTime() {
-  const CharaSelectScene& s = g_CharaSelect;
+float CharaSelect::ShownTime() const {
+  const CharaSelectScene& s = record_;
   if (s.timerShown == 0) return 1000.0f;
   if (s.timeUp != 0) return 0.0f;
   return s.timeLeft;
 }
 
-const char* CharaSelect_LimitBanner(char out[32]) {
+const char* CharaSelect::LimitBanner(char out[32]) {
   const int32_t n = battle::GetVsWinLimit();
   out[0] = '\0';
-  if ((n == 0 && EventMode()) || n == 1) {
+  if ((n == 0 && Match().EventMode()) || n == 1) {
     std::snprintf(out, 32, "EVENT MODE");
   } else if (n > 1) {
     std::snprintf(out, 32, "VS %dWINS LIMIT", n);
@@ -329,8 +287,8 @@ const char* CharaSelect_LimitBanner(char out[32]) {
   return out;
 }
 
-void CharaSelect_TimerStep(bool windowOpen, bool cardsInUse) {
-  CharaSelectScene& s = g_CharaSelect;
+void CharaSelect::TimerStep(bool windowOpen, bool cardsInUse) {
+  CharaSelectScene& s = record_;
   if (s.inputEnabled == 0 || windowOpen || s.timeUp != 0 || s.timeLeft < kSelNoLimit || s.timerRunning == 0 ||
       !cardsInUse)
     return;
@@ -341,8 +299,8 @@ void CharaSelect_TimerStep(bool windowOpen, bool cardsInUse) {
   }
 }
 
-bool CharaSelect_LeaveFadeStep() {
-  CharaSelectScene& s = g_CharaSelect;
+bool CharaSelect::LeaveFadeStep() {
+  CharaSelectScene& s = record_;
   switch (s.fadeState) {
     case 0:
       if (++s.fadeCount > kSelFadeStillFrames) {
@@ -366,8 +324,8 @@ bool CharaSelect_LeaveFadeStep() {
   return s.fadeDone;
 }
 
-SceneChange CharaSelect_Step() {
-  CharaSelectScene& s = g_CharaSelect;
+SceneChange CharaSelect::Step() {
+  CharaSelectScene& s = record_;
   SceneChange change;
   if (core::SceneEntryCode == 1 || core::SceneEntryCode == kQuickEntryCode) PrepareVisit();
   ++s.stateFrames;
@@ -379,40 +337,40 @@ SceneChange CharaSelect_Step() {
       s.introPlayed = true;
       s.begun = true;
     }
-    CharaSelect_ReadInput();
+    ReadInput();
     if (SelectSettingWindow_IsOpen() ||
-        (s.inputEnabled != 0 && s.state == kSelStateChoosing && !NetVs_IsOnlineVersus())) {
+        (s.inputEnabled != 0 && s.state == kSelStateChoosing && !rules_.IsOnlineVersus())) {
       SelectSettingWindow_Step(g_CharaSelectInput);
     }
     change = StateStep();
     CharaSelect_StepIdleMotions();
-    if (s.inputEnabled != 0) CharaSelect_StepStatusesFromScene();
-    CharaSelect_TimerStep(false, true);
+    if (s.inputEnabled != 0) CharaSelect_StepStatusesFromScene(s.state);
+    TimerStep(false, true);
     if (s.frameCount >= kSelTimerShownFrame) s.timerShown = 1;
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
-    CharaSelect_PostStep();
-    CharaSelect_StepColorWindows();
+    PostStep();
+    CharaSelect_StepColorWindows(rules_);
     // The exit question's answer comes after the state's step, and wins.
-    if (const SceneChange exit = ExitDialog_Update(); !exit.Stays()) change = exit;
+    if (const SceneChange exit = UpdateExit(); !exit.Stays()) change = exit;
     // The exit question and the setting windows read the pads: the
     // keyboard's keys go into them while one is open.
-    input::SetSelectPassesKeyboardKeys(ExitDialog_IsOpen() || SelectSettingWindow_IsOpen());
+    input::SetSelectPassesKeyboardKeys(ExitOpen() || SelectSettingWindow_IsOpen());
     // Two machines that decided the same fighter in the same colour part
     // them the same way.
-    if (NetVs_IsOnlineVersus()) {
-      CharaSelect_SyncNetPicks();
-      if (NetVsPicks_ResolveClash(IsRoomMatch()) && Match() != nullptr) Match()->SendRoomSelectData();
+    if (rules_.IsOnlineVersus()) {
+      SyncNetPicks();
+      if (NetVsPicks_ResolveClash(Match().IsRoomMatch())) Match().SendRoomSelectData();
     }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
-    CharaSelect_StepScreenParts();
-    CharaSelect_Draw();
+    CharaSelect_StepScreenParts(s.inputEnabled != 0, s.activeSide, ShownTime());
+    Draw();
     SelectSettingWindow_Draw();
   }
   const bool leaving =
       !change.Stays() || g_SceneControl.scene_no != scene_no::kCharaSelect || core::SceneEntryCode != 0;
   if (leaving) {
-    CharaSelectRelease();
+    Release();
     s.directStart = false;
     s.quickEntry = false;
     s.menuMatch = false;
@@ -426,21 +384,14 @@ namespace {
 
 class CharaSelectSceneObject : public InputScene {
  public:
-  explicit CharaSelectSceneObject(const CharaSelectProviders& providers) : providers_(providers) {
-    g_providers = &providers_;
-  }
-  ~CharaSelectSceneObject() override {
-    if (g_providers == &providers_) g_providers = nullptr;
-  }
-  CharaSelectSceneObject(const CharaSelectSceneObject&) = delete;
-  CharaSelectSceneObject& operator=(const CharaSelectSceneObject&) = delete;
+  explicit CharaSelectSceneObject(const CharaSelectProviders& providers) : select_(providers) {}
   // The select reads its sides' pads itself (each side its own pad, lent
   // or not).
-  SceneChange Step(const MenuInput& /*input*/) override { return CharaSelect_Step(); }
-  void Release() override { CharaSelectRelease(); }
+  SceneChange Step(const MenuInput& /*input*/) override { return select_.Step(); }
+  void Release() override { select_.Release(); }
 
  private:
-  CharaSelectProviders providers_;
+  CharaSelect select_;
 };
 
 }  // namespace
@@ -449,21 +400,21 @@ std::unique_ptr<SceneObject> MakeCharaSelectScene(const CharaSelectProviders& pr
   return std::make_unique<CharaSelectSceneObject>(providers);
 }
 
-void CharaSelectRelease() {
+void CharaSelect::Release() {
   input::SetSelectPassesKeyboardKeys(false);
-  ExitDialog_Close();
+  CloseExit();
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows();
   SelectSettingWindow_Close();
 }
 
-void CharaSelect_ResetAll() {
-  ExitDialog_Close();
+void CharaSelect::ResetAll() {
+  CloseExit();
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows();
-  g_CharaSelect = CharaSelectScene{};
+  record_ = CharaSelectScene{};
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) g_CharaSelectPlayer[i] = CharaSelectPlayer{};
   for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};
   ControlTypeWindows_Free();
@@ -471,7 +422,7 @@ void CharaSelect_ResetAll() {
 
 // ---- exit confirmation ----
 
-const char* ExitDialog_Question() {
+const char* CharaSelect::ExitQuestion() {
   constexpr uint32_t kLeaveToTitle = 13;
   constexpr uint32_t kLeaveSelect = 15;
   const bool to_title = SceneGameMode() == 0 && g_SceneControl.title_return != 0;
@@ -479,50 +430,50 @@ const char* ExitDialog_Question() {
   return text != nullptr ? text : "";
 }
 
-void ExitDialog_Open() {
-  g_exit_dialog = std::make_unique<CSceneMessageDlg>();
-  CSceneMessageDlg& d = *g_exit_dialog;
+void CharaSelect::OpenExit() {
+  exit_dialog_ = std::make_unique<CSceneMessageDlg>();
+  CSceneMessageDlg& d = *exit_dialog_;
   d.Open(kDlgAcceptCancel, 1);
   d.AcquireInputLock(1);
   d.SetOwnerFlagA();
   d.SetOwnerFlagB();
   d.SetPriority(1010);
-  d.AddMessage(ExitDialog_Question(), -1);
+  d.AddMessage(ExitQuestion(), -1);
   // Either player's pad answers: a dialog that listens to no pad could never
   // be answered, and the select would wait under it for ever.
   d.SetInputSource(1, 0);
   d.SetInputSource(1, 1);
   d.cursor.SetKind(0);
   d.BeginOpen();
-  g_CharaSelect.exitDialogOpen = true;
+  record_.exitDialogOpen = true;
 }
 
-SceneChange ExitDialog_Update() {
-  if (!g_exit_dialog) return SceneChange::Stay();
-  const bool answered = g_exit_dialog->IsIdle() && g_exit_dialog->result != kDlgResultNone;
-  if (!answered) g_exit_dialog->Update();
-  if (!g_exit_dialog->IsIdle() || g_exit_dialog->result == kDlgResultNone) return SceneChange::Stay();
-  const int32_t result = g_exit_dialog->result;
-  ExitDialog_Close();
-  return result == kDlgResultPositive ? CharaSelect_ReturnToTitle() : SceneChange::Stay();
+SceneChange CharaSelect::UpdateExit() {
+  if (!exit_dialog_) return SceneChange::Stay();
+  const bool answered = exit_dialog_->IsIdle() && exit_dialog_->result != kDlgResultNone;
+  if (!answered) exit_dialog_->Update();
+  if (!exit_dialog_->IsIdle() || exit_dialog_->result == kDlgResultNone) return SceneChange::Stay();
+  const int32_t result = exit_dialog_->result;
+  CloseExit();
+  return result == kDlgResultPositive ? ReturnToTitle() : SceneChange::Stay();
 }
 
-void ExitDialog_Draw() {
-  if (g_exit_dialog) g_exit_dialog->Draw();
+void CharaSelect::DrawExit() {
+  if (exit_dialog_) exit_dialog_->Draw();
 }
 
-bool ExitDialog_IsOpen() { return g_exit_dialog != nullptr; }
+bool CharaSelect::ExitOpen() const { return exit_dialog_ != nullptr; }
 
-void ExitDialog_Close() {
-  if (g_exit_dialog) g_exit_dialog->ReleaseInputLock();
-  g_exit_dialog.reset();
-  g_CharaSelect.exitDialogOpen = false;
+void CharaSelect::CloseExit() {
+  if (exit_dialog_) exit_dialog_->ReleaseInputLock();
+  exit_dialog_.reset();
+  record_.exitDialogOpen = false;
 }
 
-void ExitDialog_Answer(int32_t result) {
-  if (!g_exit_dialog) return;
-  g_exit_dialog->state = kDlgIdle;
-  g_exit_dialog->result = result;
+void CharaSelect::AnswerExit(int32_t result) {
+  if (!exit_dialog_) return;
+  exit_dialog_->state = kDlgIdle;
+  exit_dialog_->result = result;
 }
 
 // ---- random stage ----
@@ -546,8 +497,8 @@ void BuildStageExclusionList(int32_t out[101], int32_t filter) {
   out[n] = -1;
 }
 
-int32_t PickRandomStageExcluding(const int32_t* exclusions) {
-  if (!CharaSelect_IsOnline()) battle::BtlState().BtlChoices.select_bgm = 1;
+int32_t PickRandomStageExcluding(const int32_t* exclusions, bool online) {
+  if (!online) battle::BtlState().BtlChoices.select_bgm = 1;
   battle::BtlBg_SetSelected(1);
   std::vector<int32_t> candidates;
   for (int32_t id = 1; id < battle::kBtlBgSlots; ++id) {
@@ -568,10 +519,10 @@ int32_t PickRandomStageExcluding(const int32_t* exclusions) {
   return stage;
 }
 
-int32_t PickRandomBattleStage(int32_t filter) {
+int32_t PickRandomBattleStage(int32_t filter, bool online) {
   int32_t exclusions[101];
   BuildStageExclusionList(exclusions, filter);
-  return PickRandomStageExcluding(exclusions);
+  return PickRandomStageExcluding(exclusions, online);
 }
 
 }  // namespace selection

@@ -95,13 +95,12 @@ void ViewDrawGrid() {
   }
 }
 
-void ViewDrawSide(int32_t side, bool parts) {
+void ViewDrawSide(int32_t side, bool parts, bool shows) {
   const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
   const int32_t panel_x = side == 0 ? 40 : 880;
   // The panel stands above the fighter, who stands on the screen's foot.
   const int32_t panel_y = 330;
   if (p.controller == kControllerAbsent) return;
-  const bool shows = g_CharaSelect.inputEnabled != 0;
   if (!parts && p.cursor >= 0 && p.state != 7 && p.controller >= 0 && SelectGrid_Columns() > 0) {
     int32_t x = 0, y = 0;
     ViewCellRect(p.cursor, &x, &y);
@@ -135,8 +134,8 @@ void ViewDrawSide(int32_t side, bool parts) {
 
 }  // namespace
 
-void CharaSelect_Draw() {
-  const CharaSelectScene& s = g_CharaSelect;
+void CharaSelect::Draw() {
+  const CharaSelectScene& s = record_;
   CSel_PAni* parts = CharaSelect_ScreenParts();
   const bool drawn = parts != nullptr && parts->loaded;
   if (drawn) {
@@ -144,7 +143,7 @@ void CharaSelect_Draw() {
   } else {
     ViewQuad(0, 0, 1280, 720, 0xFF101018u, kBackgroundPriority);
     ViewCentredText(640, 40, "CHARACTER SELECT", 0xFFFFFFFFu, kTextPriority);
-    const CSelTimeDigits digits = CSel_TimeDigits(CharaSelect_ShownTime());
+    const CSelTimeDigits digits = CSel_TimeDigits(ShownTime());
     if (digits.shown) {
       char time[16];
       if (digits.infinity) std::snprintf(time, sizeof time, "TIME --");
@@ -154,17 +153,17 @@ void CharaSelect_Draw() {
     ViewDrawGrid();
   }
   CharaSelect_DrawStatuses();
-  ViewDrawSide(0, drawn);
-  ViewDrawSide(1, drawn);
-  ColorListWindows_Draw(CharaSelect_ColorWindows(), !drawn);
+  ViewDrawSide(0, drawn, s.inputEnabled != 0);
+  ViewDrawSide(1, drawn, s.inputEnabled != 0);
+  ColorListWindows_Draw(CharaSelect_ColorWindows(), rules_, !drawn);
   char banner[32];
-  const std::string text = CharaSelect_LimitBanner(banner);
+  const std::string text = LimitBanner(banner);
   if (!text.empty()) {
     const int32_t x = 640 - (14 * static_cast<int32_t>(text.size())) / 2;
     ViewText(x, 660, text, 0xFFFFFFFFu, kBannerPriority);
   }
-  if (s.state == kSelStateStageSelect) CharaSelect_DrawStageSelect();
-  ExitDialog_Draw();
+  if (s.state == kSelStateStageSelect) Stage().Draw();
+  DrawExit();
   if (s.fadeLevel > 0) {
     const uint32_t alpha = static_cast<uint32_t>(s.fadeLevel * 255 / 10000);
     ViewQuad(0, 0, 1280, 720, alpha << 24, kFadePriority);

@@ -160,11 +160,11 @@ int32_t ColorListWindows_Update(ColorListWindows* pair) {
   return 1;
 }
 
-ColorSwatchEntry ColorList_Entry(int32_t chara, int32_t color) {
+ColorSwatchEntry ColorList_Entry(SelectRules& rules, int32_t chara, int32_t color) {
   ColorSwatchEntry out;
   const battle_view::CharaColorBarSlot* bar = battle_view::g_CharaColorBarStore.GetSlot(chara);
   if (bar == nullptr || color < 0) return out;
-  const int32_t shown = color >= kColorListFirstCustom ? CharaSelect_EffectiveColor(chara, color) : color;
+  const int32_t shown = color >= kColorListFirstCustom ? rules.EffectiveColor(chara, color) : color;
   if (shown < 0 || shown >= battle_view::kColorBarEntries) return out;
   const battle_view::CharaColorBarEntry& e = bar->entries[shown];
   if (e.valid == 0) return out;
@@ -189,7 +189,7 @@ std::string ColorListWindow_LabelText(const ColorListWindow& w, const ColorSwatc
   return text;
 }
 
-void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches) {
+void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches, SelectRules& rules) {
   if (w.alpha == 0 || battle_view::g_CharaColorBarStore.GetSlot(w.chara) == nullptr) return;
   const int32_t side = w.side == 1 ? 1 : 0;
   const gfx::SysGrpFontEntry& font = ColourWindowFont();
@@ -201,7 +201,7 @@ void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches) {
   // One row: the list's first page (47 colours never need a second).
   const int32_t r = w.page * kListPage;
   if (r >= w.count || w.list[r] >= kColorListFirstCustom) return;
-  const ColorSwatchEntry entry = ColorList_Entry(w.chara, w.color);
+  const ColorSwatchEntry entry = ColorList_Entry(rules, w.chara, w.color);
   if (!entry.valid) return;
   DrawSwatchCells(swatches, kSmallCell, 0, kSwatchX[side], kSwatchY, entry.rgb, w.alpha, kTintPriority, kFramePriority);
   if (font.valid != 0) {
@@ -210,8 +210,8 @@ void ColorListWindow_Draw(const ColorListWindow& w, gfx::DxTexHandle swatches) {
   }
 }
 
-void ColorListWindows_Draw(const ColorListWindows& pair, bool arrows) {
-  for (const ColorListWindow& w : pair.window) ColorListWindow_Draw(w, pair.swatches);
+void ColorListWindows_Draw(const ColorListWindows& pair, SelectRules& rules, bool arrows) {
+  for (const ColorListWindow& w : pair.window) ColorListWindow_Draw(w, pair.swatches, rules);
   const gfx::SysGrpFontEntry& font = ColourWindowFont();
   if (font.valid == 0 || !arrows) return;
   for (int32_t side = 0; side < 2; ++side) {
@@ -224,8 +224,9 @@ void ColorListWindows_Draw(const ColorListWindows& pair, bool arrows) {
   }
 }
 
-void DrawColorSwatch(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara, int32_t color) {
-  const ColorSwatchEntry entry = ColorList_Entry(chara, color);
+void DrawColorSwatch(SelectRules& rules, gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara,
+                     int32_t color) {
+  const ColorSwatchEntry entry = ColorList_Entry(rules, chara, color);
   if (!entry.valid) return;
   DrawColorSwatchValues(swatches, big, x, y, entry.rgb);
 }
@@ -260,7 +261,7 @@ void CharaSelect_FreeColorWindows() {
   g_colour_windows_loaded = false;
 }
 
-void CharaSelect_StepColorWindows() {
+void CharaSelect_StepColorWindows(SelectRules& rules) {
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     ColorListWindow& w = g_colour_windows.window[side];
@@ -274,7 +275,7 @@ void CharaSelect_StepColorWindows() {
       if (w.chara != p.chara || w.count == 0) {
         ColorListWindow_ClearList(&w);
         int32_t colors[kOfferedColorRange];
-        const int32_t n = CharaSelect_BuildColorList(side, colors);
+        const int32_t n = rules.BuildColorList(side, colors);
         for (int32_t i = 0; i < n; ++i) ColorListWindow_Offer(&w, colors[i]);
       }
       w.chara = p.chara;

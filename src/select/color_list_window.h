@@ -17,6 +17,8 @@
 
 namespace selection {
 
+class SelectRules;
+
 inline constexpr int32_t kColorListSize = 47;
 inline constexpr int32_t kColorListFirstCustom = 42;
 inline constexpr const char* kColorSwatchTexture = "./grpdat/CSel/csel_color_temp00";
@@ -77,7 +79,7 @@ struct ColorSwatchEntry {
 };
 // The entry a character's colour shows (a custom colour: its base's);
 // invalid without a colour bar or such an entry.
-ColorSwatchEntry ColorList_Entry(int32_t chara, int32_t color);
+ColorSwatchEntry ColorList_Entry(SelectRules& rules, int32_t chara, int32_t color);
 // "(%03d/%03d)" of the window's place in its list.
 std::string ColorListWindow_CounterText(const ColorListWindow& window);
 // "%03d  %s" with the colour's number and name, or "Custom Color %d".
@@ -85,9 +87,10 @@ std::string ColorListWindow_LabelText(const ColorListWindow& window, const Color
 
 // `arrows`: the step arrows in the system font, where the screen parts
 // have none of their own.
-void ColorListWindows_Draw(const ColorListWindows& pair, bool arrows = true);
-void ColorListWindow_Draw(const ColorListWindow& window, gfx::DxTexHandle swatches);
-void DrawColorSwatch(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara, int32_t color);
+void ColorListWindows_Draw(const ColorListWindows& pair, SelectRules& rules, bool arrows = true);
+void ColorListWindow_Draw(const ColorListWindow& window, gfx::DxTexHandle swatches, SelectRules& rules);
+void DrawColorSwatch(SelectRules& rules, gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, int32_t chara,
+                     int32_t color);
 void DrawColorSwatchValues(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, const uint32_t colors[3]);
 
 // The select's pair: made and freed with the select's visit.
@@ -97,6 +100,6 @@ void CharaSelect_FreeColorWindows();
 // Opens the window of a side choosing its colour and closes the others,
 // follows each side's fighter and colour, flashes the arrow of a colour
 // step on an open window, and steps both.
-void CharaSelect_StepColorWindows();
+void CharaSelect_StepColorWindows(SelectRules& rules);
 
 }  // namespace selection

@@ -24,7 +24,7 @@ void LessonSelectionHost::SetSelection(int32_t slot, int32_t kind, int32_t color
 }
 
 int32_t LessonSelectionHost::PickFreeColor(int32_t side, int32_t wanted) {
-  return selection::PickFreeColor(side, wanted);
+  return rules_.PickFreeColor(side, wanted);
 }
 
 void LessonSelectionHost::SetSelectionPick(int32_t slot, int32_t chara, int32_t color) {
@@ -41,7 +41,7 @@ void LessonSelectionHost::SetSelectionPick(int32_t slot, int32_t chara, int32_t 
 int32_t LessonSelectionHost::ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t chara,
                                               int32_t wanted) {
   const TakenColor taken{taken_chara, taken_color};
-  return ColorList_ResolveFreeColor(&taken, 1, chara, wanted);
+  return rules_.ResolveFreeColor(&taken, 1, chara, wanted);
 }
 
 void LessonSelectionHost::LoadOpponentAi(const std::vector<uint8_t>& text) {

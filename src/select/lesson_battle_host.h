@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "select/select_colors.h"
 #include "tutorial/lesson_battle_setup.h"
 #include "tutorial/tutorial_menu.h"
 
@@ -16,6 +17,8 @@ namespace selection {
 
 class LessonSelectionHost : public tutorial::TutorialBattleHost {
  public:
+  // `rules`: the colour rules the opponent's free colour is picked by.
+  explicit LessonSelectionHost(SelectRules& rules) : rules_(rules) {}
   int32_t SelectionChara(int32_t slot) override;
   int32_t SelectionColor(int32_t slot) override;
   void SetSelection(int32_t slot, int32_t kind, int32_t color, int32_t chara, int32_t team) override;
@@ -24,6 +27,9 @@ class LessonSelectionHost : public tutorial::TutorialBattleHost {
   int32_t ResolveFreeColor(int32_t taken_chara, int32_t taken_color, int32_t chara, int32_t wanted) override;
   void LoadOpponentAi(const std::vector<uint8_t>& text) override;
   void GoToBattlePreparation() override;
+
+ private:
+  SelectRules& rules_;
 };
 
 // The lesson menus' stage and music choice on the select's stage and music

@@ -118,7 +118,7 @@ bool ApplyNetMatchSelectionForMatch(const NetSelectData& data) {
   return true;
 }
 
-bool VsScreen_ApplySelectData(const NetSelectData& data) {
+bool VsScreen_ApplySelectData(const NetSelectData& data, SelectRules& rules) {
   if (!NetSelectData_IsValid(data)) return false;
   battle::BtlBg_SetSelected(data.words[6]);
   g_agreed.room_chosen = data.words[7];
@@ -126,7 +126,7 @@ bool VsScreen_ApplySelectData(const NetSelectData& data) {
   TakenColor placed[2] = {};
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t chara = data.words[3 * side];
-    const int32_t colour = ColorList_ResolveFreeColor(placed, side, chara, data.words[3 * side + 1]);
+    const int32_t colour = rules.ResolveFreeColor(placed, side, chara, data.words[3 * side + 1]);
     PutSide(side, chara, colour, data.words[3 * side + 2]);
     placed[side] = {chara, colour};
   }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "select/select_colors.h"
+
 namespace selection {
 
 // The exchanged select data: side 0's character, colour and set-up word,
@@ -38,8 +40,9 @@ bool ApplyNetMatchSelection(const NetSelectData& data, int32_t network_stage_set
 // A matchmaking match: the same, the music stored as the match's as it is.
 bool ApplyNetMatchSelectionForMatch(const NetSelectData& data);
 // Offline room play: the music becomes the room's chosen value, and a
-// second player of the same character gets the next free colour.
-bool VsScreen_ApplySelectData(const NetSelectData& data);
+// second player of the same character gets the next free colour (by
+// `rules`).
+bool VsScreen_ApplySelectData(const NetSelectData& data, SelectRules& rules);
 void SetRoomChosenValue(int32_t value);
 void ClearRoomChosenValue();
 

@@ -108,15 +108,4 @@ bool NetVsPicks_ResolveClash(bool room) {
   return send;
 }
 
-bool NetVs_IsOnlineVersus() {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
-  return CharaSelect_IsOnline() && (mode == 1 || mode == 2);
-}
-
-bool NetVs_IsRemoteSide(int32_t side) {
-  if (!NetVs_IsOnlineVersus()) return false;
-  const int32_t local = CharaSelect_LocalMemberSide();
-  return local < 0 || local != side;
-}
-
 }  // namespace selection

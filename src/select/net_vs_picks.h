@@ -62,10 +62,4 @@ int32_t NetVsPicker_Step(NetVsPicker* picker);
 // changed in a room match (`room`): the room's select data must go out.
 bool NetVsPicks_ResolveClash(bool room);
 
-// An online select of game mode 1 or 2 (the select's host knows).
-bool NetVs_IsOnlineVersus();
-// Online versus: the side is not this machine's (also while this machine's
-// side is not known); false otherwise.
-bool NetVs_IsRemoteSide(int32_t side);
-
 }  // namespace selection

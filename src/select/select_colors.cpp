@@ -6,7 +6,7 @@
 #include "core/battle_setting.h"
 #include "core/random.h"
 #include "scene/scene_control.h"
-#include "select/chara_select.h"
+#include "select/select_sides.h"
 #include "select/select_grid.h"
 #include "select/select_helpers.h"
 
@@ -14,78 +14,83 @@ namespace selection {
 
 namespace {
 
-bool IsColorUnlocked(int32_t side, int32_t chara, int32_t color) {
-  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
-  return profiles != nullptr && profiles->IsColorUnlocked(side, chara, color);
-}
-int32_t ProfileFavourite(int32_t side, int32_t chara) {
-  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
-  return profiles != nullptr ? profiles->FavouriteColor(side, chara) : 0;
-}
-int32_t CustomColorFirst(int32_t chara, int32_t slot) {
-  SelectColorProfiles* profiles = CharaSelect_ColorProfiles();
-  return profiles != nullptr ? profiles->CustomColorFirst(chara, slot) : 0;
-}
-
 constexpr int32_t kSeColorMove = 152;
 constexpr int32_t kSeColorDecide = 151;
 constexpr int32_t kSeColorCancel = 143;
-
-bool IsRemotePlayerMatchSide(int32_t side) {
-  return CharaSelect_IsOnline() && CharaSelect_NetworkMode() == 2 && !CharaSelect_IsLocalSide(side);
-}
-
-bool ClashRulesApply() {
-  if (!CharaSelect_IsOnline()) return true;
-  const int32_t mode = CharaSelect_NetworkMode();
-  return mode == 1 || mode == 2;
-}
 
 void ColorSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
 }  // namespace
 
-int32_t CharaSelect_ListOfferedColors(int32_t side, int32_t chara, int32_t out[kOfferedColorRange]) {
+bool SelectRules::IsLocalSide(int32_t side) {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  if (!IsOnline() || (mode != 1 && mode != 2)) return true;
+  const int32_t local = LocalMemberSide();
+  return local >= 0 && local == side;
+}
+
+bool SelectRules::IsOnlineVersus() {
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  return IsOnline() && (mode == 1 || mode == 2);
+}
+
+bool SelectRules::IsRemoteSide(int32_t side) {
+  if (!IsOnlineVersus()) return false;
+  const int32_t local = LocalMemberSide();
+  return local < 0 || local != side;
+}
+
+bool SelectRules::IsRemotePlayerMatchSide(int32_t side) {
+  return IsOnline() && NetworkMode() == 2 && !IsLocalSide(side);
+}
+
+bool SelectRules::ClashRulesApply() {
+  if (!IsOnline()) return true;
+  const int32_t mode = NetworkMode();
+  return mode == 1 || mode == 2;
+}
+
+int32_t SelectRules::ListOfferedColors(int32_t side, int32_t chara, int32_t out[kOfferedColorRange]) {
   int32_t n = 0;
   for (int32_t c = 0; c < kOfferedColorRange; ++c) {
     const bool offered = c < kAlwaysOfferedColors || c >= kFirstOfferedCustom ||
-                         IsColorUnlocked(side, chara, c);
+                         profiles_.IsColorUnlocked(side, chara, c);
     if (offered) out[n++] = c;
   }
   return n;
 }
 
-int32_t CharaSelect_BuildColorList(int32_t side, int32_t out[kOfferedColorRange]) {
-  return CharaSelect_ListOfferedColors(side, g_CharaSelectPlayer[side & 1].chara, out);
+int32_t SelectRules::BuildColorList(int32_t side, int32_t out[kOfferedColorRange]) {
+  return ListOfferedColors(side, g_CharaSelectPlayer[side & 1].chara, out);
 }
 
-bool CharaSelect_IsColorAllowed(int32_t side, int32_t chara, int32_t color) {
+bool SelectRules::IsColorAllowed(int32_t side, int32_t chara, int32_t color) {
   if (IsRemotePlayerMatchSide(side)) return true;
   if (color < 0 || color > kLastOfferedCustom) return false;
   if (color < kAlwaysOfferedColors || color >= kFirstOfferedCustom) return true;
   if (chara == kRandomCell) return false;
-  return IsColorUnlocked(side, chara, color);
+  return profiles_.IsColorUnlocked(side, chara, color);
 }
 
-void CharaSelect_ValidateColor(int32_t side) {
+void SelectRules::ValidateColor(int32_t side) {
   CharaSelectPlayer& p = g_CharaSelectPlayer[side & 1];
-  if (!CharaSelect_IsColorAllowed(side, p.chara, p.color)) p.color = 0;
+  if (!IsColorAllowed(side, p.chara, p.color)) p.color = 0;
 }
 
-int32_t CharaSelect_FavouriteColor(int32_t side, int32_t chara) {
+int32_t SelectRules::FavouriteColor(int32_t side, int32_t chara) {
   if (chara == kRandomCell) return 0;
-  const int32_t c = ProfileFavourite(side, chara);
+  const int32_t c = profiles_.FavouriteColor(side, chara);
   return c >= 0 && c <= kLastOfferedCustom ? c : 0;
 }
 
-void CharaSelectPlayer_TakeFavouriteColor(int32_t side) {
+void SelectRules::TakeFavouriteColor(int32_t side) {
   CharaSelectPlayer& p = g_CharaSelectPlayer[side & 1];
   if (SelectGrid_CellValue(p.cursor) == kRandomCell) {
     p.chara = kRandomCell;
     p.color = 0;
     return;
   }
-  p.color = CharaSelect_FavouriteColor(side, p.chara);
+  p.color = FavouriteColor(side, p.chara);
 }
 
 bool CharaSelect_SameFighter(int32_t a, int32_t b) {
@@ -102,32 +107,32 @@ bool CharaSelect_SameFighter(int32_t a, int32_t b) {
   return false;
 }
 
-int32_t CharaSelect_EffectiveColor(int32_t chara, int32_t color) {
+int32_t SelectRules::EffectiveColor(int32_t chara, int32_t color) {
   if (color < kOwnColors) return color;
-  return CustomColorFirst(chara, color - kOwnColors);
+  return profiles_.CustomColorFirst(chara, color - kOwnColors);
 }
 
-bool CharaSelect_SameEffectiveColor(int32_t charaA, int32_t colorA, int32_t charaB, int32_t colorB) {
-  return CharaSelect_EffectiveColor(charaA, colorA) == CharaSelect_EffectiveColor(charaB, colorB);
+bool SelectRules::SameEffectiveColor(int32_t charaA, int32_t colorA, int32_t charaB, int32_t colorB) {
+  return EffectiveColor(charaA, colorA) == EffectiveColor(charaB, colorB);
 }
 
-bool ColorList_IsColorFree(const TakenColor* taken, int32_t count, int32_t chara, int32_t color) {
+bool SelectRules::IsColorFree(const TakenColor* taken, int32_t count, int32_t chara, int32_t color) {
   if (!ClashRulesApply()) return true;
   for (int32_t i = 0; i < count; ++i) {
     if (CharaSelect_SameFighter(taken[i].chara, chara) &&
-        CharaSelect_SameEffectiveColor(taken[i].chara, taken[i].color, chara, color))
+        SameEffectiveColor(taken[i].chara, taken[i].color, chara, color))
       return false;
   }
   return true;
 }
 
-int32_t ColorList_ResolveFreeColor(const TakenColor* taken, int32_t count, int32_t chara, int32_t wanted) {
-  if (ColorList_IsColorFree(taken, count, chara, wanted)) return wanted;
+int32_t SelectRules::ResolveFreeColor(const TakenColor* taken, int32_t count, int32_t chara, int32_t wanted) {
+  if (IsColorFree(taken, count, chara, wanted)) return wanted;
   int32_t candidate = wanted < kOwnColors ? 0 : kFirstOfferedCustom;
   if (!ClashRulesApply()) return candidate;
   int32_t steps = 0;
   while (true) {
-    if (ColorList_IsColorFree(taken, count, chara, candidate)) return candidate;
+    if (IsColorFree(taken, count, chara, candidate)) return candidate;
     if (candidate < kOwnColors) {
       candidate = candidate + 1 == kAlwaysOfferedColors ? 0 : candidate + 1;
       if (++steps >= kClashSearchSteps) return candidate;
@@ -138,21 +143,21 @@ int32_t ColorList_ResolveFreeColor(const TakenColor* taken, int32_t count, int32
   }
 }
 
-int32_t PickFreeColor(int32_t side, int32_t wanted) {
+int32_t SelectRules::PickFreeColor(int32_t side, int32_t wanted) {
   TakenColor taken[kCharaSelectPlayers];
   int32_t n = 0;
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) {
     if (i == side || g_CharaSelectPlayer[i].locked == 0) continue;
     taken[n++] = {g_CharaSelectPlayer[i].chara, g_CharaSelectPlayer[i].color};
   }
-  return ColorList_ResolveFreeColor(taken, n, g_CharaSelectPlayer[side & 1].chara, wanted);
+  return ResolveFreeColor(taken, n, g_CharaSelectPlayer[side & 1].chara, wanted);
 }
 
-int32_t CharaSelect_PickAvailableColor(int32_t side) {
+int32_t SelectRules::PickAvailableColor(int32_t side) {
   std::vector<int32_t> list;
   const int32_t chara = g_CharaSelectPlayer[side & 1].chara;
   for (int32_t c = 0; c < 20; ++c) {
-    if (CharaSelect_IsColorAllowed(side, chara, c)) list.push_back(c);
+    if (IsColorAllowed(side, chara, c)) list.push_back(c);
   }
   int32_t color = 0;
   if (!list.empty()) {
@@ -179,9 +184,8 @@ int32_t CharaSelect_StepInList(const int32_t* list, int32_t n, int32_t color, in
   return list[i];
 }
 
-int32_t CharaSelect_StepColor(int32_t side) {
+int32_t SelectRules::StepColor(int32_t side, const CharaSelectInput* in) {
   CharaSelectPlayer& p = g_CharaSelectPlayer[side & 1];
-  const CharaSelectInput* in = p.controller >= 0 ? &g_CharaSelectInput[p.controller & 1] : nullptr;
   if (in == nullptr) return 0;
   int32_t step = 0;
   switch (in->direction) {
@@ -193,14 +197,14 @@ int32_t CharaSelect_StepColor(int32_t side) {
   }
   if (step != 0) {
     int32_t list[kOfferedColorRange];
-    const int32_t n = CharaSelect_BuildColorList(side, list);
+    const int32_t n = BuildColorList(side, list);
     const int32_t before = p.color;
     p.color = CharaSelect_StepInList(list, n, p.color, step);
     if (p.color != before) ColorSe(kSeColorMove);
   }
   const uint32_t buttons = in->buttons | (in->forceDecide != 0 ? kSelDecide : 0u);
   if ((buttons & kSelAnyDecide) != 0) {
-    CharaSelect_ValidateColor(side);
+    ValidateColor(side);
     p.color = PickFreeColor(side, p.color);
     ColorSe(kSeColorDecide);
     return kSelGoDecided;

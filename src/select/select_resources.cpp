@@ -277,7 +277,7 @@ void CharaSelect_StepStatuses(const CharaSelStatusInput in[2], bool animate) {
   }
 }
 
-void CharaSelect_StepStatusesFromScene() {
+void CharaSelect_StepStatusesFromScene(int32_t sceneState) {
   CharaSelStatusInput in[2];
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
@@ -289,7 +289,7 @@ void CharaSelect_StepStatusesFromScene() {
     in[side].color = p.color;
     in[side].cursorChara = SelectGrid_CellValue(p.cursor);
   }
-  const int32_t state = g_CharaSelect.state;
+  const int32_t state = sceneState;
   const bool animate = state == kSelStateChoosing || state == kSelStateStageSelect || state == kSelStateDecided ||
                        state == kSelStateLessonSelect;
   CharaSelect_StepStatuses(in, animate);

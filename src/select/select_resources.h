@@ -87,7 +87,7 @@ struct CharaSelStatusInput {
 // whether the screen's fighters move this frame.
 void CharaSelect_StepStatuses(const CharaSelStatusInput in[2], bool animate);
 // The same from the select's own records.
-void CharaSelect_StepStatusesFromScene();
+void CharaSelect_StepStatusesFromScene(int32_t sceneState);
 // The side's colour onto its loaded bodies (game thread, shown record, or
 // the loader on a record it holds).
 void CharaSelect_ApplyStatusColor(CharaSelStatus* status, int32_t color, bool usable);

@@ -633,15 +633,14 @@ void CharaSelect_FreeScreenParts() {
   g_parts_ready = false;
 }
 
-void CharaSelect_StepScreenParts() {
+void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime) {
   CSel_PAni* parts = CharaSelect_ScreenParts();
   if (parts == nullptr) return;
-  const CharaSelectScene& s = g_CharaSelect;
   const ColorListWindows& windows = CharaSelect_ColorWindows();
   for (int32_t i = 0; i < 2; ++i) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[i];
     CSelSideView& v = parts->side[i];
-    const bool present = p.controller != kControllerAbsent && s.inputEnabled != 0;
+    const bool present = p.controller != kControllerAbsent && inputEnabled;
     const int32_t chara = present ? p.chara : -1;
     const bool random = present && p.cursor >= 0 && SelectGrid_CellValue(p.cursor) == kRandomCell;
     v.shown = present && (p.controller >= 0 || p.locked != 0);
@@ -660,9 +659,9 @@ void CharaSelect_StepScreenParts() {
     if (!open && v.windowCurrent != kWindowClosed) v.windowTarget = kWindowClosed;
     v.colorCount = windows.window[i].count;
   }
-  parts->time = CharaSelect_ShownTime();
+  parts->time = shownTime;
   parts->gameMode = core::g_BtlSetting.GetGameMode();
-  parts->activeSide = s.activeSide;
+  parts->activeSide = activeSide;
   parts->Update();
 }
 

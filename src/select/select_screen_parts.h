@@ -157,7 +157,9 @@ CSel_PAni* CharaSelect_ScreenParts();
 void CharaSelect_StartScreenParts();
 bool CharaSelect_ScreenPartsReady();
 void CharaSelect_FreeScreenParts();
-// Feeds the parts the sides' views from the select's records and steps them.
-void CharaSelect_StepScreenParts();
+// Feeds the parts the sides' views from the select's records and steps
+// them: whether the visit reads input yet, its active side and the time it
+// shows.
+void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime);
 
 }  // namespace selection

@@ -139,9 +139,9 @@ void SettleVersusMusic() {
 // drawn now, then the stage's replacement when one of the fighters is its
 // trigger; a stage that is not there falls back on the first one a select
 // offers.
-void SettleStage() {
+void SettleStage(selection::SelectRules& rules) {
   int32_t stage = battle::BtlBg_GetSelected();
-  if (stage == 0) stage = selection::PickRandomBattleStage(0);
+  if (stage == 0) stage = selection::PickRandomBattleStage(0, rules.IsOnline());
   const int32_t replaced = battle::BtlBg_GetMatchStageNo(stage, selection::CharaSelectSlot_GetChara(0),
                                                          selection::CharaSelectSlot_GetChara(1));
   if (replaced >= 0) stage = replaced;
@@ -180,7 +180,7 @@ void ApplyStageReplacement() {
 // stage's opponent, colour and stage (the timed training's from what the
 // arcade menu kept), and the battle's music follows the stage or the
 // opponent's theme.
-void SetupRouteOpponent() {
+void SetupRouteOpponent(selection::SelectRules& rules) {
   const int32_t a = ActiveSide();
   const int32_t b = a ^ 1;
   const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[a];
@@ -201,7 +201,7 @@ void SetupRouteOpponent() {
       // No route stage to name the opponent: the select's stays, though
       // never in the player's colour on the same fighter.
       selection::g_CharaSelectPlayer[b].chara = selection::CharaSelectSlot_GetChara(b);
-      selection::SetPlayerColor(b, selection::PickFreeColor(b, selection::CharaSelectSlot_GetColor(b)));
+      selection::SetPlayerColor(b, rules.PickFreeColor(b, selection::CharaSelectSlot_GetColor(b)));
       return;
     }
     enemy = entry->enemy;
@@ -210,7 +210,7 @@ void SetupRouteOpponent() {
     music = entry->bgm;
     if (kind == core::kSinglePlaySurvival) {
       colour = -1;
-      stage = selection::PickRandomBattleStage(0);
+      stage = selection::PickRandomBattleStage(0, rules.IsOnline());
     }
   }
   selection::CharaSelectSlot_SetKind(b, 1);
@@ -220,8 +220,8 @@ void SetupRouteOpponent() {
   // it must name the opponent, or a mirror match may wear the player's
   // colour.
   selection::g_CharaSelectPlayer[b].chara = enemy;
-  if (colour < 0) colour = selection::CharaSelect_PickAvailableColor(b);
-  selection::SetPlayerColor(b, selection::PickFreeColor(b, colour));
+  if (colour < 0) colour = rules.PickAvailableColor(b);
+  selection::SetPlayerColor(b, rules.PickFreeColor(b, colour));
   if (stage != 0) battle::BtlBg_SetSelected(stage);
   ApplyStageReplacement();
   KeepStageValid();
@@ -335,7 +335,7 @@ void SettleTalkPass() {
   talk::TalkKind_Release(1);
 }
 
-void PrepEnter(LessonBattleStart& lessons) {
+void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules) {
   core::SceneEntryCode = 0;
   // The caller's hand-over for this pass: talk-only (no VS screen: a
   // talk's pass, the battle after the talk before it, a lesson, a
@@ -382,10 +382,10 @@ void PrepEnter(LessonBattleStart& lessons) {
     int32_t lesson_music = 0;
     if (lesson) lessons.StageAndMusic(&lesson_stage, &lesson_music);
     if (lesson) battle::BtlBg_SetSelected(lesson_stage);
-    SettleStage();
+    SettleStage(rules);
     // The music after the stage: a random stage's draw sets a music of its own.
     SettleVersusMusic();
-    if (mode == 0) SetupRouteOpponent();
+    if (mode == 0) SetupRouteOpponent(rules);
     g_prep.match_bgm = GetMatchBgm();
     if (lesson && lesson_music > 0) g_prep.match_bgm = lesson_music;
     // A network match plays what its session agreed, from the VS screen on.
@@ -401,7 +401,7 @@ void PrepEnter(LessonBattleStart& lessons) {
 // The demonstration's set-up: the versus mode with both sides the
 // computer's, random fighters in free colours, a random stage, the first
 // fighter's theme.
-void DemoEnter() {
+void DemoEnter(selection::SelectRules& rules) {
   core::SceneEntryCode = 0;
   // The demonstration always shows its VS screen.
   g_prep.talk_only = false;
@@ -424,7 +424,7 @@ void DemoEnter() {
     selection::CharaSelectPlayer& pick = selection::g_CharaSelectPlayer[side];
     pick.chara = battle::PickRandomCharaFromGrid(-1);
     selection::CharaSelectSlot_SetChara(side, pick.chara);
-    pick.color = selection::PickFreeColor(side, 0);
+    pick.color = rules.PickFreeColor(side, 0);
     pick.locked = 1;
     selection::CharaSelectSlot_SetColor(side, pick.color);
     // The battle's own record of who fights on each side comes from these
@@ -433,7 +433,7 @@ void DemoEnter() {
     // read it).
     selection::CharaSelect_ApplyPickToBattle(side);
   }
-  const int32_t stage = selection::PickRandomBattleStage(1);
+  const int32_t stage = selection::PickRandomBattleStage(1, rules.IsOnline());
   battle::BtlBg_SetSelected(stage);
   battle::BattleBgmNumber_Set(battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(0)));
   BeginPass(true, kPrepStart);
@@ -828,7 +828,7 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
 BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
-  if (core::SceneEntryCode != 0) PrepEnter(lessons_);
+  if (core::SceneEntryCode != 0) PrepEnter(lessons_, rules_);
   return PrepFrame(online_);
 }
 
@@ -837,7 +837,7 @@ void BattlePrepScene::Release() { BattlePrep_Abort(); }
 DemoVsScene::~DemoVsScene() { Release(); }
 
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
-  if (core::SceneEntryCode != 0) DemoEnter();
+  if (core::SceneEntryCode != 0) DemoEnter(rules_);
   return PrepFrame(online_);
 }
 

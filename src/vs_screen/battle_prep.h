@@ -32,6 +32,7 @@
 
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
+#include "select/select_colors.h"
 #include "vs_screen/net_start_handshake.h"
 
 namespace battle { struct CBtlStageEntry; }
@@ -75,12 +76,13 @@ class LessonBattleStart {
 };
 
 // The scene object the shell builds and registers for scene 15; `lessons`
-// outlives it.
+// and `rules` outlive it.
 class BattlePrepScene : public scene::InputScene {
  public:
-  // `online`: the session whose break ends the pass.
-  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons)
-      : online_(online), lessons_(lessons) {}
+  // `online`: the session whose break ends the pass; `rules`: the colour
+  // rules a route opponent's colour is picked by.
+  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules)
+      : online_(online), lessons_(lessons), rules_(rules) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -92,6 +94,7 @@ class BattlePrepScene : public scene::InputScene {
  private:
   scene::SceneSessionProvider& online_;
   LessonBattleStart& lessons_;
+  selection::SelectRules& rules_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the
@@ -164,7 +167,7 @@ void BattlePrep_CountPlayersCharaUse();
 // starts (scene 1), which ends itself back at the title.
 class DemoVsScene : public scene::InputScene {
  public:
-  explicit DemoVsScene(scene::SceneSessionProvider& online) : online_(online) {}
+  DemoVsScene(scene::SceneSessionProvider& online, selection::SelectRules& rules) : online_(online), rules_(rules) {}
   ~DemoVsScene() override;
   DemoVsScene(const DemoVsScene&) = delete;
   DemoVsScene& operator=(const DemoVsScene&) = delete;
@@ -173,6 +176,7 @@ class DemoVsScene : public scene::InputScene {
 
  private:
   scene::SceneSessionProvider& online_;
+  selection::SelectRules& rules_;
 };
 
 // Everything the pass started is stopped and released: the threads joined,

@@ -32,6 +32,7 @@
 #include "select/select_colors.h"
 #include "select/select_grid.h"
 #include "select/select_setting_window.h"
+#include "support/select_rules.h"
 #include "tutorial/select_lessons.h"
 
 using namespace selection;
@@ -51,31 +52,26 @@ class PlainStageSelect : public StageSelectPanel {
   void Draw() override {}
 };
 
-// Profiles with nothing unlocked, favourite colour 0 and custom rows of
-// zeros; `custom_first` gives a custom slot's base instead.
-class PlainColours : public SelectColorProfiles {
- public:
-  bool IsColorUnlocked(int32_t, int32_t, int32_t) override { return false; }
-  int32_t FavouriteColor(int32_t, int32_t) override { return 0; }
-  int32_t CustomColorFirst(int32_t, int32_t slot) override { return custom_first ? custom_first(slot) : 0; }
-  int32_t (*custom_first)(int32_t slot) = nullptr;
-};
+using PlainColours = test_support::PlainColourProfiles;
 
-// The select's scene object built with a match link (and a stage select,
-// colour profiles), as the shell builds it: the select's frames ask them
-// while it lives.
-class BoundSelect {
+// A select built as the shell builds one: with a match link, a stage
+// select and colour profiles (offline, the plain stage select and plain
+// profiles unless the test gives its own).
+class TestSelect {
  public:
-  explicit BoundSelect(online::SelectMatchLink& match, StageSelectPanel* stage = nullptr,
-                       SelectColorProfiles* colours = nullptr)
-      : scene_(MakeCharaSelectScene(
-            {match, stage != nullptr ? *stage : plain_, lessons_, colours != nullptr ? *colours : colours_})) {}
+  explicit TestSelect(online::SelectMatchLink* match = nullptr, StageSelectPanel* stage = nullptr,
+                      SelectColorProfiles* colours = nullptr)
+      : select({match != nullptr ? *match : offline_, stage != nullptr ? *stage : plain_, lessons_,
+                colours != nullptr ? *colours : colours_}) {}
 
  private:
+  online::SelectMatchLinkNotBuilt offline_;
   PlainStageSelect plain_;
   tutorial::SelectLessonsNotBuilt lessons_;
   PlainColours colours_;
-  std::unique_ptr<scene::SceneObject> scene_;
+
+ public:
+  CharaSelect select;
 };
 
 // Characters 0-5 selectable; 6 not alive; 7 marked unselect.
@@ -167,12 +163,14 @@ class SelectColorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeTable({{0, 99, 1}});
-    CharaSelect_ResetAll();
+    plain_.select.ResetAll();
   }
   void TearDown() override {
-    CharaSelect_ResetAll();
+    plain_.select.ResetAll();
     BtlCharaTable() = CBtlCharaTable{};
   }
+  SelectRules& Rules() { return plain_.select.Rules(); }
+  TestSelect plain_;
 };
 
 TEST_F(SelectColorTest, TheSecondOnTheSameFighterMovesToTheFirstFreeColour) {
@@ -194,30 +192,30 @@ TEST_F(SelectColorTest, TheSecondOnTheSameFighterMovesToTheFirstFreeColour) {
   for (const Case& c : cases) {
     std::vector<TakenColor> taken;
     for (int32_t color : c.taken) taken.push_back({0, color});
-    EXPECT_EQ(ColorList_ResolveFreeColor(taken.data(), static_cast<int32_t>(taken.size()), 0, c.wanted), c.expected)
+    EXPECT_EQ(Rules().ResolveFreeColor(taken.data(), static_cast<int32_t>(taken.size()), 0, c.wanted), c.expected)
         << "wanted " << c.wanted << " with " << c.taken.size() << " taken";
   }
   // Another fighter keeps its colour.
   const TakenColor other[] = {{1, 3}};
-  EXPECT_EQ(ColorList_ResolveFreeColor(other, 1, 0, 3), 3);
+  EXPECT_EQ(Rules().ResolveFreeColor(other, 1, 0, 3), 3);
 }
 
 TEST_F(SelectColorTest, ACustomColourClashesThroughItsFirstRegion) {
   PlainColours custom;
   custom.custom_first = [](int32_t slot) { return slot == 2 ? 5 : 0; };
-  online::SelectMatchLinkNotBuilt offline;
-  const BoundSelect bound(offline, nullptr, &custom);
+  TestSelect built(nullptr, nullptr, &custom);
+  SelectRules& rules = built.select.Rules();
   const TakenColor taken[] = {{0, 5}};
-  EXPECT_FALSE(ColorList_IsColorFree(taken, 1, 0, 44));
-  EXPECT_TRUE(ColorList_IsColorFree(taken, 1, 1, 44));
+  EXPECT_FALSE(rules.IsColorFree(taken, 1, 0, 44));
+  EXPECT_TRUE(rules.IsColorFree(taken, 1, 1, 44));
   // PickFreeColor sees only locked sides.
   g_CharaSelectPlayer[0] = CharaSelectPlayer{};
   g_CharaSelectPlayer[0].chara = 0;
   g_CharaSelectPlayer[0].color = 3;
   g_CharaSelectPlayer[1].chara = 0;
-  EXPECT_EQ(PickFreeColor(1, 3), 3);
+  EXPECT_EQ(rules.PickFreeColor(1, 3), 3);
   g_CharaSelectPlayer[0].locked = 1;
-  EXPECT_EQ(PickFreeColor(1, 3), 0);
+  EXPECT_EQ(rules.PickFreeColor(1, 3), 0);
 }
 
 TEST_F(SelectColorTest, StepsWrapInTheListAndDisallowedColoursBecomeZero) {
@@ -226,34 +224,36 @@ TEST_F(SelectColorTest, StepsWrapInTheListAndDisallowedColoursBecomeZero) {
   EXPECT_EQ(CharaSelect_StepInList(list, 15, list[5], -10), list[10]);
   EXPECT_EQ(CharaSelect_StepInList(list, 15, list[8], 10), list[3]);
   EXPECT_EQ(CharaSelect_StepInList(list, 15, list[14], 1), list[0]);
-  EXPECT_EQ(CharaSelect_BuildColorList(0, list), 15);
+  EXPECT_EQ(Rules().BuildColorList(0, list), 15);
   g_CharaSelectPlayer[0].chara = 0;
   for (const auto& [color, expected] : std::vector<std::pair<int32_t, int32_t>>{{47, 0}, {12, 0}, {9, 9}, {46, 46}}) {
     g_CharaSelectPlayer[0].color = color;
-    CharaSelect_ValidateColor(0);
+    Rules().ValidateColor(0);
     EXPECT_EQ(g_CharaSelectPlayer[0].color, expected) << color;
   }
 }
 
-TEST(CharaSelectProvidersTest, TheSelectAsksTheMatchItsSceneObjectWasBuiltWithWhileItLives) {
+// Two selects alive at once (the offline one and a network menu's) each
+// answer the match they were built with, never the other's.
+TEST(CharaSelectProvidersTest, EachSelectAsksTheMatchItWasBuiltWith) {
   struct Online : online::SelectMatchLinkNotBuilt {
     bool IsOnline() override { return true; }
+    int32_t NetworkMode() override { return 1; }
     int32_t LocalMemberSide() override { return 1; }
-    void PublishPick(int32_t side, int32_t chara, int32_t color) override { sent.push_back({side, chara, color}); }
-    std::vector<std::vector<int32_t>> sent;
   } online;
-  EXPECT_FALSE(CharaSelect_IsOnline());
-  {
-    const BoundSelect bound(online);
-    EXPECT_TRUE(CharaSelect_IsOnline());
-    EXPECT_EQ(CharaSelect_LocalMemberSide(), 1);
-    CharaSelect_PublishPick(1, 4, 2);
-  }
-  // Gone with its scene object: offline again, and nothing more is sent.
-  EXPECT_FALSE(CharaSelect_IsOnline());
-  EXPECT_EQ(CharaSelect_LocalMemberSide(), -1);
-  CharaSelect_PublishPick(1, 5, 0);
-  EXPECT_EQ(online.sent, (std::vector<std::vector<int32_t>>{{1, 4, 2}}));
+  const int32_t saved_mode = core::g_BtlSetting.GetGameMode();
+  core::g_BtlSetting.SetMode(1, 8);
+  TestSelect networked(&online);
+  TestSelect offline;
+  EXPECT_TRUE(networked.select.Rules().IsOnline());
+  EXPECT_TRUE(networked.select.Rules().IsOnlineVersus());
+  EXPECT_EQ(networked.select.Rules().LocalMemberSide(), 1);
+  EXPECT_FALSE(networked.select.Rules().IsLocalSide(0)) << "the peer's side";
+  EXPECT_TRUE(networked.select.Rules().IsLocalSide(1));
+  EXPECT_FALSE(offline.select.Rules().IsOnline());
+  EXPECT_TRUE(offline.select.Rules().IsLocalSide(0)) << "offline every side is this machine's";
+  EXPECT_EQ(offline.select.Rules().LocalMemberSide(), -1);
+  core::g_BtlSetting.SetMode(saved_mode, 8);
 }
 
 TEST_F(SelectColorTest, OnlineOutsideTheNetworkModesTheSameColourMayBeTakenTwice) {
@@ -262,11 +262,12 @@ TEST_F(SelectColorTest, OnlineOutsideTheNetworkModesTheSameColourMayBeTakenTwice
     int32_t NetworkMode() override { return mode; }
     int32_t mode = 3;
   } online;
-  const BoundSelect bound(online);
+  TestSelect built(&online);
+  SelectRules& rules = built.select.Rules();
   const TakenColor taken[] = {{0, 3}};
-  EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 3);
+  EXPECT_EQ(rules.ResolveFreeColor(taken, 1, 0, 3), 3);
   online.mode = 1;
-  EXPECT_EQ(ColorList_ResolveFreeColor(taken, 1, 0, 3), 0);
+  EXPECT_EQ(rules.ResolveFreeColor(taken, 1, 0, 3), 0);
 }
 
 // ---- control types ----
@@ -301,7 +302,7 @@ class CharaSelectSceneTest : public ::testing::Test {
   void SetUp() override {
     MakeTable({{0, 99, 1}});
     BtlCharaTable().select_default = {0, 1};
-    CharaSelect_ResetAll();
+    Use(nullptr);
     core::g_BtlSetting.SetMode(1, 8);
     core::g_BtlSceneWords.active_player = 0;
     scene::AutoCvcFlag = 0;
@@ -316,7 +317,8 @@ class CharaSelectSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     CharaSelect_SetSynchronousLoads(false);
-    CharaSelect_ResetAll();
+    Sel().ResetAll();
+    built_.reset();
     input::ClearScriptedPads();
     input::UpdatePadInputsStep(1);
     core::g_BtlSetting.SetMode(0, 0);
@@ -324,6 +326,15 @@ class CharaSelectSceneTest : public ::testing::Test {
     core::SceneEntryCode = 0;
     BtlCharaTable() = CBtlCharaTable{};
   }
+  // The select the frames step, built with this match (null: offline) and
+  // stage select (null: the plain one).
+  void Use(online::SelectMatchLink* match, StageSelectPanel* stage = nullptr) {
+    if (built_) built_->select.ResetAll();
+    built_ = std::make_unique<TestSelect>(match, stage);
+    Sel().ResetAll();
+  }
+  CharaSelect& Sel() { return built_->select; }
+  CharaSelectScene& Record() { return built_->select.Record(); }
   // Enters the scene as the menu does.
   void Enter() {
     scene::g_SceneControl.ChangeTo(scene::scene_no::kCharaSelect);
@@ -335,7 +346,7 @@ class CharaSelectSceneTest : public ::testing::Test {
     input::SetScriptedPad(1, d1, b1);
     input::UpdatePadInputsStep(1);
     // The change the frame hands back is stored as the dispatcher does.
-    last_change = CharaSelect_Step();
+    last_change = Sel().Step();
     scene::ApplySceneChange(last_change);
   }
   scene::SceneChange last_change;
@@ -358,6 +369,7 @@ class CharaSelectSceneTest : public ::testing::Test {
   }
   static constexpr uint32_t kDecideButton = 1u << input::kPadFaceA;
   static constexpr uint32_t kCancelButton = 1u << input::kPadFaceB;
+  std::unique_ptr<TestSelect> built_;
 };
 
 TEST_F(CharaSelectSceneTest, InputWaitsFor120FramesAndTheTimeShowsFrom90) {
@@ -366,15 +378,15 @@ TEST_F(CharaSelectSceneTest, InputWaitsFor120FramesAndTheTimeShowsFrom90) {
   for (int32_t frame = 0; frame < 130; ++frame) {
     Frame(6, 0, 5, 0);
     Frame(5, 0, 5, 0);
-    if (first_shown < 0 && g_CharaSelect.timerShown != 0) first_shown = g_CharaSelect.frameCount;
-    if (first_input < 0 && g_CharaSelectPlayer[0].cursor != 0) first_input = g_CharaSelect.frameCount;
+    if (first_shown < 0 && Record().timerShown != 0) first_shown = Record().frameCount;
+    if (first_input < 0 && g_CharaSelectPlayer[0].cursor != 0) first_input = Record().frameCount;
   }
   EXPECT_EQ(first_shown, kSelTimerShownFrame + 1);
   EXPECT_GT(first_input, kSelInputEnabledFrame);
   EXPECT_LE(first_input, kSelInputEnabledFrame + 3);
   // Offline the time never runs.
-  EXPECT_FLOAT_EQ(g_CharaSelect.timeLeft, -100.0f);
-  EXPECT_LT(CharaSelect_ShownTime(), kSelNoLimit);
+  EXPECT_FLOAT_EQ(Record().timeLeft, -100.0f);
+  EXPECT_LT(Sel().ShownTime(), kSelNoLimit);
 }
 
 TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClose) {
@@ -385,11 +397,11 @@ TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClos
   // While the window is open the select reads nobody.
   input::SetScriptedPad(0, 6, 0);
   input::UpdatePadInputsStep(1);
-  CharaSelect_ReadInput();
+  Sel().ReadInput();
   EXPECT_EQ(g_CharaSelectInput[0].direction, 0);
-  CharaSelectRelease();
+  Sel().Release();
   EXPECT_FALSE(SelectSettingWindow_IsOpen());
-  CharaSelect_ReadInput();
+  Sel().ReadInput();
   EXPECT_EQ(g_CharaSelectInput[0].direction, 6);
 }
 
@@ -404,30 +416,30 @@ struct OnlineHost : online::SelectMatchLinkNotBuilt {
 
 TEST_F(CharaSelectSceneTest, OnlineTheTimeRunsAndALateDecisionGetsTime) {
   OnlineHost host;
-  const BoundSelect bound(host);
+  Use(&host);
   EnterAndWait();
-  const float after_wait = g_CharaSelect.timeLeft;
+  const float after_wait = Record().timeLeft;
   EXPECT_LT(after_wait, 30.0f);
   EXPECT_GT(after_wait, 29.8f);
   // Two seconds left at the decision: eight.
-  g_CharaSelect.timeLeft = 2.0f;
+  Record().timeLeft = 2.0f;
   Decide(0);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 3);
   // Eight, less the six frames the press and its release took.
-  EXPECT_NEAR(g_CharaSelect.timeLeft, 8.0f - 6.0f / 60.0f, 0.01f);
+  EXPECT_NEAR(Record().timeLeft, 8.0f - 6.0f / 60.0f, 0.01f);
   // Time up: the side in the lower state is decided for; the colour goes
   // through and the time comes back to ten.
-  g_CharaSelect.timeLeft = 0.01f;
+  Record().timeLeft = 0.01f;
   Frame();
-  EXPECT_EQ(g_CharaSelect.timeUp, 1);
-  EXPECT_FLOAT_EQ(CharaSelect_TimeLeft(), 0.0f);
+  EXPECT_EQ(Record().timeUp, 1);
+  EXPECT_FLOAT_EQ(Sel().TimeLeft(), 0.0f);
   Idle(2);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 4);
 }
 
 TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsParted) {
   OnlineHost host;
-  const BoundSelect bound(host);
+  Use(&host);
   EnterAndWait();
   Decide(0);
   const int32_t colour = g_CharaSelectPlayer[0].color;
@@ -445,14 +457,14 @@ TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsP
 
 TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
   OnlineHost host;
-  const BoundSelect bound(host);
+  Use(&host);
   EnterAndWait();
-  g_CharaSelect.timeLeft = 0.01f;
+  Record().timeLeft = 0.01f;
   Frame();
   Frame();
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 3);
-  EXPECT_EQ(g_CharaSelect.timeUp, 0);
-  EXPECT_NEAR(g_CharaSelect.timeLeft, 10.0f, 0.05f);
+  EXPECT_EQ(Record().timeUp, 0);
+  EXPECT_NEAR(Record().timeLeft, 10.0f, 0.05f);
 }
 
 TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
@@ -466,7 +478,7 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
   // on stage 90.
   const Case cases[] = {{0, kSelStateDecided, -1}, {1, kSelStateStageSelect, 1}, {4, kSelStateLessonSelect, 90}};
   for (const Case& c : cases) {
-    CharaSelect_ResetAll();
+    Sel().ResetAll();
     BtlBg_SetSelected(-1);
     core::g_BtlSetting.SetMode(c.mode, 8);
     EnterAndWait();
@@ -476,10 +488,10 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
       Decide(1);
       Decide(1);
     }
-    for (int32_t i = 0; i < 60 && g_CharaSelect.state == kSelStateChoosing; ++i) Frame();
-    EXPECT_EQ(g_CharaSelect.state, c.via) << "mode " << c.mode;
+    for (int32_t i = 0; i < 60 && Record().state == kSelStateChoosing; ++i) Frame();
+    EXPECT_EQ(Record().state, c.via) << "mode " << c.mode;
     Frame();
-    EXPECT_EQ(g_CharaSelect.state, kSelStateDecided) << "mode " << c.mode;
+    EXPECT_EQ(Record().state, kSelStateDecided) << "mode " << c.mode;
     EXPECT_EQ(BtlBg_GetSelected(), c.stage) << "mode " << c.mode;
     EXPECT_EQ(CharaSelectSlot_GetChara(0), 0) << "mode " << c.mode;
   }
@@ -495,9 +507,9 @@ TEST_F(CharaSelectSceneTest, ANetworkMenusMatchTakesTheActiveSidesPickBackToTheM
     int32_t asks = 1;
     std::vector<std::vector<int32_t>> given;
   } menu;
-  const BoundSelect bound(menu);
+  Use(&menu);
   const auto visit = [&] {
-    CharaSelect_ResetAll();
+    Sel().ResetAll();
     core::g_BtlSetting.SetMode(0, 8);
     EnterAndWait();
     Press(0, 6, 0);
@@ -528,7 +540,7 @@ struct CancellingStageSelect : StageSelectPanel {
 TEST_F(CharaSelectSceneTest, CancellingTheStageSelectChoosesAgainOnThePicks) {
   CancellingStageSelect stage;
   online::SelectMatchLinkNotBuilt offline;
-  const BoundSelect bound(offline, &stage);
+  Use(&offline, &stage);
   EnterAndWait();
   Press(0, 6, 0);
   Press(0, 6, 0);  // onto character 1
@@ -536,11 +548,11 @@ TEST_F(CharaSelectSceneTest, CancellingTheStageSelectChoosesAgainOnThePicks) {
   Decide(0);
   Decide(1);
   Decide(1);
-  for (int32_t i = 0; i < 60 && g_CharaSelect.state == kSelStateChoosing; ++i) Frame();
-  ASSERT_EQ(g_CharaSelect.state, kSelStateStageSelect);
+  for (int32_t i = 0; i < 60 && Record().state == kSelStateChoosing; ++i) Frame();
+  ASSERT_EQ(Record().state, kSelStateStageSelect);
   Frame();
   Frame();
-  EXPECT_EQ(g_CharaSelect.state, kSelStateChoosing);
+  EXPECT_EQ(Record().state, kSelStateChoosing);
   EXPECT_EQ(g_CharaSelectPlayer[0].chara, 1);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 0);
   EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[0].cursor), 1);
@@ -588,7 +600,7 @@ TEST_F(CharaSelectSceneTest, AgainstTheComputerOnePadPicksBothAndCancelGivesItBa
   Cancel(0);
   EXPECT_EQ(g_CharaSelectPlayer[0].controller, 0);
   EXPECT_EQ(g_CharaSelectPlayer[1].controller, kControllerNone);
-  EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_FALSE(Sel().ExitOpen());
   Idle(3);
   EXPECT_EQ(g_CharaSelectPlayer[0].state, 0);
   EXPECT_EQ(g_CharaSelectPlayer[0].locked, 0);
@@ -608,7 +620,7 @@ TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) 
     if (key != 0) bytes[key & 0xFF] = 0x80;
     vrk::InputDeviceManager::Instance().GetKeyboard()->SetState(1, bytes);
     input::UpdatePadInputsStep(1);
-    scene::ApplySceneChange(CharaSelect_Step());
+    scene::ApplySceneChange(Sel().Step());
   };
   const auto tap = [&](int32_t key) {
     key_frame(key);
@@ -616,7 +628,7 @@ TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) 
   };
   for (const int32_t mode : {1, 2, 3}) {
     SCOPED_TRACE(mode);
-    CharaSelect_ResetAll();
+    Sel().ResetAll();
     core::g_BtlSetting.SetMode(mode, 8);
     input::ClearScriptedPads();
     Enter();
@@ -632,19 +644,19 @@ TEST_F(CharaSelectSceneTest, TheKeyboardAloneMovesDecidesAndCancelsInEveryMode) 
     tap(decide);
     tap(decide);
     EXPECT_EQ(p.state, 4);  // the colour confirmed
-    CharaSelectRelease();
+    Sel().Release();
   }
   // Cancel on the grid asks whether to leave; the question reads the pads,
   // so the keyboard's keys go into them while it is open.
-  CharaSelect_ResetAll();
+  Sel().ResetAll();
   core::g_BtlSetting.SetMode(1, 8);
   Enter();
   for (int32_t i = 0; i < kSelInputEnabledFrame + 4; ++i) key_frame(0);
   EXPECT_FALSE(input::SelectPassesKeyboardKeys());
   tap(cancel);
-  ASSERT_TRUE(ExitDialog_IsOpen());
+  ASSERT_TRUE(Sel().ExitOpen());
   EXPECT_TRUE(input::SelectPassesKeyboardKeys());
-  CharaSelectRelease();
+  Sel().Release();
   EXPECT_FALSE(input::SelectPassesKeyboardKeys());
   input::SetPadSceneSource(nullptr);
   uint8_t none[256] = {};
@@ -671,15 +683,15 @@ TEST_F(CharaSelectSceneTest, TheLeaveFadeHoldsFortyFramesThenDarkens) {
   EnterAndWait();
   Decide(0);
   Decide(0);
-  for (int32_t i = 0; i < 60 && g_CharaSelect.state != kSelStateDecided; ++i) Frame();
-  ASSERT_EQ(g_CharaSelect.state, kSelStateDecided);
+  for (int32_t i = 0; i < 60 && Record().state != kSelStateDecided; ++i) Frame();
+  ASSERT_EQ(Record().state, kSelStateDecided);
   int32_t still = 0;
-  while (g_CharaSelect.fadeLevel == 0 && still < 100) {
+  while (Record().fadeLevel == 0 && still < 100) {
     Frame();
     ++still;
   }
   EXPECT_EQ(still, kSelFadeStillFrames + 1);
-  EXPECT_EQ(g_CharaSelect.fadeLevel, kSelFadeStep);
+  EXPECT_EQ(Record().fadeLevel, kSelFadeStep);
   int32_t frames = 1;
   while (scene::g_SceneControl.scene_no == scene::scene_no::kCharaSelect && frames < 100) {
     Frame();
@@ -696,17 +708,17 @@ TEST_F(CharaSelectSceneTest, TheLeaveFadeHoldsFortyFramesThenDarkens) {
 TEST_F(CharaSelectSceneTest, CancelAsksFirstAndOnlyALeaveAnswerGoesToTheTitle) {
   EnterAndWait();
   Cancel(0);
-  ASSERT_TRUE(ExitDialog_IsOpen());
-  ExitDialog_Answer(1);
+  ASSERT_TRUE(Sel().ExitOpen());
+  Sel().AnswerExit(1);
   Frame();
-  EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_FALSE(Sel().ExitOpen());
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kCharaSelect);
   Cancel(0);
-  ASSERT_TRUE(ExitDialog_IsOpen());
+  ASSERT_TRUE(Sel().ExitOpen());
   scene::g_SceneControl.title_return = 1;
-  ExitDialog_Answer(2);
+  Sel().AnswerExit(2);
   Frame();
-  EXPECT_FALSE(ExitDialog_IsOpen());
+  EXPECT_FALSE(Sel().ExitOpen());
   EXPECT_EQ(last_change, scene::SceneChange::EnterTitle(1));
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
 }
@@ -722,13 +734,13 @@ TEST(CharaSelectBannerTest, NamesTheWinLimitOrTheEventMode) {
     bool EventMode() override { return on; }
     bool on = false;
   } host;
-  const BoundSelect bound(host);
+  TestSelect built(&host);
   const int32_t saved = core::GetSystemSettings().Battle.VsWinLimit;
   for (const Case& c : cases) {
     core::GetSystemSettings().Battle.VsWinLimit = c.setting;
     host.on = c.event;
     char out[32];
-    EXPECT_EQ(std::string(CharaSelect_LimitBanner(out)), c.text) << c.setting;
+    EXPECT_EQ(std::string(built.select.LimitBanner(out)), c.text) << c.setting;
   }
   core::GetSystemSettings().Battle.VsWinLimit = saved;
 }
@@ -748,7 +760,7 @@ TEST(RandomStageTest, FiltersKeepStagesOutAndNothingAllowedLeavesStageOne) {
     std::set<int32_t> picks;
     for (int32_t seed = 1; seed < 200; ++seed) {
       core::RandGen_Seed(core::GetMasterRandGen(), seed);
-      const int32_t stage = PickRandomBattleStage(filter);
+      const int32_t stage = PickRandomBattleStage(filter, false);
       EXPECT_EQ(BtlBg_GetSelected(), stage);
       picks.insert(stage);
     }
@@ -767,9 +779,16 @@ TEST(RandomStageTest, FiltersKeepStagesOutAndNothingAllowedLeavesStageOne) {
   BtlBg_SetSelected(7);
   core::RandGen_Seed(core::GetMasterRandGen(), 9);
   const int32_t steps = core::GetMasterRandGen()->stepCount;
-  EXPECT_EQ(PickRandomBattleStage(5), 1);
+  EXPECT_EQ(PickRandomBattleStage(5, false), 1);
   EXPECT_EQ(BtlBg_GetSelected(), 1);
   EXPECT_EQ(core::GetMasterRandGen()->stepCount, steps);
+  // Offline the draw plays music 1; an online match keeps the music its
+  // players agreed.
+  BtlState().BtlChoices.select_bgm = 7;
+  PickRandomBattleStage(0, true);
+  EXPECT_EQ(BtlState().BtlChoices.select_bgm, 7);
+  PickRandomBattleStage(0, false);
+  EXPECT_EQ(BtlState().BtlChoices.select_bgm, 1);
   BtlBg_FreeList();
 }
 
@@ -780,18 +799,19 @@ namespace {
 TEST(CharaSelectRememberTest, AVisitOpensOnTheRememberedPicks) {
   MakeTable({{0, 99, 1, 2}});
   BtlCharaTable().select_default = {0, 1};
-  CharaSelect_ResetAll();
+  TestSelect built;
+  built.select.ResetAll();
   core::g_BtlSetting.SetMode(1, 8);
   RememberedPicks_Reset();
   RememberedPicks_InitDefaults();
   RememberedPicks_SetChara(0, 2);
   RememberedPicks_SetChara(1, 6);  // not alive any more: the side's fallback
-  CharaSelect_Begin(true, true);
+  built.select.Begin(true, true);
   EXPECT_EQ(g_CharaSelectPlayer[0].chara, 2);
   EXPECT_EQ(SelectGrid_CellValue(g_CharaSelectPlayer[0].cursor), 2);
   EXPECT_EQ(g_CharaSelectPlayer[1].chara, 1);
   RememberedPicks_Reset();
-  CharaSelect_ResetAll();
+  built.select.ResetAll();
   core::g_BtlSetting.SetMode(0, 0);
   BtlCharaTable() = CBtlCharaTable{};
 }

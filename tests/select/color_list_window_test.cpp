@@ -63,20 +63,10 @@ class BuiltOnThree : public SelectColorProfiles {
   int32_t CustomColorFirst(int32_t, int32_t slot) override { return 3 + slot; }
 };
 
-// A stage select the window never opens.
-class UnusedStageSelect : public StageSelectPanel {
- public:
-  void Start(int32_t) override {}
-  int32_t Step(int32_t, bool, bool, int32_t*) override { return -1; }
-  void Draw() override {}
-};
-
 TEST(ColorListWindowTest, ACustomColourIsNamedByItsSlotAndShowsItsBaseColour) {
   BuiltOnThree profiles;
   online::SelectMatchLinkNotBuilt offline;
-  UnusedStageSelect stage;
-  tutorial::SelectLessonsNotBuilt lessons;
-  const auto select = MakeCharaSelectScene({offline, stage, lessons, profiles});
+  SelectRules rules(profiles, offline);
   battle_view::CharaColorBarStore& store = battle_view::g_CharaColorBarStore;
   store.Reset();
   ASSERT_TRUE(store.Load(7));
@@ -88,16 +78,16 @@ TEST(ColorListWindowTest, ACustomColourIsNamedByItsSlotAndShowsItsBaseColour) {
   ColorListWindow w;
   w.chara = 7;
   w.color = 44;  // custom slot 2: built on colour 5
-  const ColorSwatchEntry entry = ColorList_Entry(7, 44);
+  const ColorSwatchEntry entry = ColorList_Entry(rules, 7, 44);
   ASSERT_TRUE(entry.valid);
   EXPECT_EQ(entry.name, "Sea");
   EXPECT_EQ(entry.rgb[0], 0x010203u);
   EXPECT_EQ(entry.rgb[2], 0x070809u);
   EXPECT_EQ(ColorListWindow_LabelText(w, entry), "Custom Color 3");
   w.color = 5;
-  EXPECT_EQ(ColorListWindow_LabelText(w, ColorList_Entry(7, 5)), "006  Sea");
+  EXPECT_EQ(ColorListWindow_LabelText(w, ColorList_Entry(rules, 7, 5)), "006  Sea");
   // A fighter without a colour bar has no entry: no window, no swatch.
-  EXPECT_FALSE(ColorList_Entry(8, 0).valid);
+  EXPECT_FALSE(ColorList_Entry(rules, 8, 0).valid);
   store.Reset();
 }
 

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
+#include "support/select_rules.h"
 
 using namespace selection;
 using namespace battle;
@@ -113,7 +114,7 @@ TEST_F(NetMatchSelectionTest, AMirrorMatchGivesSideOneAnotherColour) {
 // Offline room play: the music becomes the room's chosen value, and a
 // second player on the same character takes the next free colour.
 TEST_F(NetMatchSelectionTest, OfflineRoomPlayResolvesTheSecondPlayersColour) {
-  ASSERT_TRUE(VsScreen_ApplySelectData({{3, 4, 0, 3, 4, 0, 2, 9}}));
+  ASSERT_TRUE(VsScreen_ApplySelectData({{3, 4, 0, 3, 4, 0, 2, 9}}, test_support::PlainSelectRules()));
   EXPECT_EQ(NetAgreedMusic_Get().room_chosen, 9);
   EXPECT_EQ(CharaSelectSlot_GetColor(0), 4);
   EXPECT_NE(CharaSelectSlot_GetColor(1), 4);
@@ -136,7 +137,7 @@ TEST_F(NetMatchSelectionTest, ABadRecordFromThePeerIsRefusedWhole) {
   for (const NetSelectData& b : bad) {
     EXPECT_FALSE(ApplyNetMatchSelectionForMatch(b));
     EXPECT_FALSE(ApplyNetMatchSelection(b, 1));
-    EXPECT_FALSE(VsScreen_ApplySelectData(b));
+    EXPECT_FALSE(VsScreen_ApplySelectData(b, test_support::PlainSelectRules()));
   }
   EXPECT_EQ(NetAgreedMusic_Get().match_bgm, 5);
   EXPECT_EQ(NetAgreedMusic_Get().room_chosen, -1);

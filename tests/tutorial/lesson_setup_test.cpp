@@ -12,6 +12,7 @@
 #include "select/battle_slot_list.h"
 #include "select/lesson_battle_host.h"
 #include "support/lesson_selection.h"
+#include "support/select_rules.h"
 #include "tutorial/lesson_battle_setup.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
@@ -91,7 +92,7 @@ TEST_F(LessonSetupTest, StartingALessonCarriesTheSetUpOut) {
 // The shell's host writes the select's records: the learner's side for the
 // player, the other side for the computer, no partners.
 TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
-  selection::LessonSelectionHost select;
+  selection::LessonSelectionHost select(test_support::PlainSelectRules());
   for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
   selection::g_CharaSelectSlot[2].chara = 0;
   EXPECT_EQ(SetupWith(select, 2), kLessonSetupReload);
@@ -107,7 +108,7 @@ TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
 // The shell's host leads a lesson to the battle preparation with the
 // now-loading word set.
 TEST_F(LessonSetupTest, TheSelectsHostLeadsToTheBattlePreparation) {
-  selection::LessonSelectionHost select;
+  selection::LessonSelectionHost select(test_support::PlainSelectRules());
   scene::ResetSceneGlobals();
   scene::g_SceneControl.scene_no = 40;  // the tutorial menu
   select.GoToBattlePreparation();

@@ -35,6 +35,7 @@
 #include "vs_screen/battle_prep.h"
 #include "battle/battle_state.h"
 #include "support/scene_context_fixture.h"
+#include "support/select_rules.h"
 
 using namespace vs_screen;
 using namespace battle;
@@ -63,7 +64,7 @@ CountedLessons& Lessons() {
 // The shell builds one preparation scene for the run; these tests share one
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
-  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons());
+  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules());
   return scene;
 }
 
@@ -349,7 +350,7 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
     for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
     selection::g_CharaSelectPlayer[0].chara = 2;
     selection::g_CharaSelectPlayer[0].locked = stale_lock;
-    static DemoVsScene demo(test_support::UnbrokenSession());
+    static DemoVsScene demo(test_support::UnbrokenSession(), test_support::PlainSelectRules());
     BattlePrep_Abort();
     SceneEntryCode = 1;
     demo.Update();
