@@ -403,10 +403,13 @@ void ShellLobbyLink::BeginMatchingSearch(bool /*restart*/) {
 
 netmenu::LobbyMatchingView ShellLobbyLink::Matching() {
   const online::NetSessionTick tick = p_.session.Tick();
-  // The maker's wait has run out: its matchmaking task keeps the lobby
-  // open for another wait (no other lobby is looked for).
-  if (tick.state == online::kNetSessionMatchWait && tick.host_task_state == online::kHostTaskStart)
-    p_.session.SetHostTaskState(online::kHostTaskRetry);
+  if (tick.state == online::kNetSessionMatchWait) {
+    StepHostSearch(tick.host_task_state);
+  } else if (host_searching_) {
+    // Linked while it searched: what the search finds is no one's.
+    host_searching_ = false;
+    if (p_.finder.search().IsRunning()) p_.finder.search().Cancel();
+  }
   netmenu::LobbyMatchingView v;
   v.state = tick.state;
   if (tick.state == online::kNetSessionInSession) battle_since_search_ = true;
@@ -415,10 +418,40 @@ netmenu::LobbyMatchingView ShellLobbyLink::Matching() {
   return v;
 }
 
+// Two players who both found no lobby both make one and wait in it: when
+// the maker's wait runs out it looks for another player's lobby of its
+// kind, and one found is joined in place of its own; else it waits again.
+void ShellLobbyLink::StepHostSearch(int32_t task) {
+  online::RoomSearchTask& search = p_.finder.search();
+  if (task == online::kHostTaskStart) {
+    search.Reset(true);
+    search.Request(1);
+    host_searching_ = true;
+    p_.session.SetHostTaskState(online::kHostTaskRunning);
+    return;
+  }
+  if (task != online::kHostTaskRunning || search.Step()) return;
+  host_searching_ = false;
+  if (search.result() != 0) {
+    std::fprintf(stderr, "network menu: the maker's search failed (%d, %d)\n", static_cast<int>(search.result()),
+                 static_cast<int>(search.detail()));
+    p_.session.SetHostTaskState(online::kHostTaskFailed);
+    return;
+  }
+  if (search.found()) {
+    std::printf("network menu: another player's lobby is open: leaving the own for it\n");
+    std::fflush(stdout);
+    p_.session.SetHostTaskState(online::kHostTaskMatched);
+    return;
+  }
+  p_.session.SetHostTaskState(online::kHostTaskRetry);
+}
+
 bool ShellLobbyLink::IsNetworkTaskBusy() { return p_.tasks.IsNetworkTaskBusy(); }
 
 void ShellLobbyLink::ResetNetworkSession() {
   if (p_.finder.search().IsRunning()) p_.finder.search().Cancel();
+  host_searching_ = false;
   p_.tasks.StopFlow();
   p_.session.MatchingState_Reset();
   phase_ = kIdle;

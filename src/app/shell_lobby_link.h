@@ -138,6 +138,8 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
 
  private:
   void Fail(const char* what, int32_t result, int32_t detail);
+  // The maker's matchmaking task, once its wait has run out.
+  void StepHostSearch(int32_t task);
   // What a lobby join and a room search both start with: the own record
   // read, the conditions set, a fresh search asked.
   void StartSearch(int32_t option);
@@ -175,6 +177,8 @@ class ShellLobbyLink final : public netmenu::NetLobbyLink,
   int32_t option_ = 0;
   int32_t match_kind_ = 0;
   bool hosting_ = false;
+  // The maker's matchmaking task has a search under way.
+  bool host_searching_ = false;
   netmenu::LobbyConditions asked_;
 };
 

@@ -22,18 +22,33 @@
 #include "online/online_standing.h"
 #include "online/select_link.h"
 #include "scene/now_loading.h"
+#include "storefront/storefront.h"
 #include "select/select_helpers.h"
 #include "battle/data/chara_table.h"
 
 namespace app {
+
+uint32_t ShellSessionSeed(uint32_t raw, uint64_t own_id) {
+  // Each step's bits spread over the whole word, so the two players' waits
+  // fall apart draw by draw rather than by a fixed offset.
+  uint64_t z = own_id ^ (static_cast<uint64_t>(raw) << 32 | raw);
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<uint32_t>(z ^ (z >> 31));
+}
+
 namespace {
 
 // What the session asks of the game: seeds from the generator the window
-// thread keeps moving (two machines started alike still draw apart), the
+// thread keeps moving, mixed with the player's id (two machines started
+// alike, or fresh from one battle, still draw apart), the
 // menu pads' cancel button and the menu's sounds.
 class ShellSessionHost : public online::NetSessionHost {
  public:
-  uint32_t DrawSeed() override { return static_cast<uint32_t>(core::SharedRandGen_Step(9)); }
+  uint32_t DrawSeed() override {
+    return ShellSessionSeed(static_cast<uint32_t>(core::SharedRandGen_Step(9)), storefront::Default().UserId());
+  }
   bool CancelPushed() override {
     input::CPadSnapshot pad;
     pad.ReadAllPads();

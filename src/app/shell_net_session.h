@@ -34,6 +34,10 @@ class SetUpAgreement;
 struct MenuMatchPick;
 
 online::NetSession& ShellNetSession();
+// The session's seed of a raw step of the shared generator, mixed with
+// this player's id: a battle leaves both machines' generators alike, and
+// two makers back from it would otherwise wait alike and never meet.
+uint32_t ShellSessionSeed(uint32_t raw, uint64_t own_id);
 // The comparison of the two battle set-ups of the session's link, stepped
 // with the session (a --lobby run arms it with its own words; a match the
 // menus link gets the menu's pick).

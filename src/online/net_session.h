@@ -163,11 +163,13 @@ enum : int32_t {
 enum : int32_t {
   kHostTaskIdle = 0,
   kHostTaskStart = 1,
+  kHostTaskRunning = 2,
   kHostTaskMatched = 1000,
   kHostTaskRetry = 1001,
   kHostTaskRetryAgain = 1002,
   kHostTaskWait = 1003,
   kHostTaskRefused = 1004,
+  kHostTaskFailed = 1005,
 };
 inline constexpr int32_t kRoomStartFrames = 1200;
 inline constexpr int32_t kGuestWaitFrames = 600;

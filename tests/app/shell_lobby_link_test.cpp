@@ -1,7 +1,7 @@
 // The lobby flow's online side over the shell's own session, in one
-// process without a service: a maker whose wait ran out is given another
-// wait rather than left waiting on a search nobody runs; the session's
-// ends read as the flow's results; a record that names no fighter is
+// process: a maker whose wait ran out looks for another player's lobby
+// over the in-process hub and leaves its own for one it finds, or waits
+// again; the session's ends read as the flow's results; a record that names no fighter is
 // graded by the menu's pick; the two lobby kinds are searched and
 // published apart; the players' levels and grade rows decide who meets;
 // and the way back after a battle reads how that battle ended, once.
@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/linked_battle.h"
@@ -16,12 +19,17 @@
 #include "app/shell_online.h"
 #include "battle/data/chara_table.h"
 #include "online/net_session.h"
+#include "online/network_layer.h"
+#include "online/online_layer.h"
+#include "online/session_manager.h"
 #include "online/network_services.h"
 #include "online/online_player_record.h"
 #include "online/online_standing.h"
 #include "online/room_finder.h"
 #include "online/room_search_task.h"
 #include "online/session_tasks.h"
+#include "storefront/peer_backends.h"
+#include "storefront/storefront.h"
 #include "support/idle_session_tasks.h"
 #include "support/two_fighter_table.h"
 
@@ -43,28 +51,134 @@ struct LobbyLinkFixture {
   ShellLobbyLink link;
 };
 
-TEST(ShellLobbyLink, AMakerWhoseWaitRanOutWaitsAgainAndTheSessionsEndsAreTheFlowsResults) {
-  LobbyLinkFixture f;
+// A player of the in-process hub with the online layer, network, session
+// tasks and room finder over it, and the shell's lobby link over those.
+struct HubPlayer {
+  HubPlayer(storefront::LocalHub& hub, uint64_t id) : client(hub.MakeBackend(id)) {
+    EXPECT_TRUE(client.Init({}));
+    layer = std::make_unique<online::OnlineLayer>(client);
+    layer->set_wait_timeout_ms(5000);
+    network = std::make_unique<online::CNetwork>(*layer);
+    network->set_network_query([] { return 1; });
+    EXPECT_EQ(network->StartOnlineServices(), 0);
+    network->FillLocalUser();
+    network->session().ActivateSessionSignaling();
+    tasks = std::make_unique<online::SessionTasks>(*network, env, 12);
+    finder = std::make_unique<online::RoomFinder>(*network);
+    link = std::make_unique<ShellLobbyLink>(ShellLobbyPieces{ShellNetworkServices().dialog(), *network, *tasks,
+                                                             *finder, ShellNetSession(), ShellStanding()});
+  }
+  ~HubPlayer() {
+    link.reset();
+    finder.reset();
+    tasks.reset();
+    network.reset();
+    layer.reset();
+  }
+  void Frame() {
+    client.RunCallbacks();
+    network->session().Update();
+    tasks->UpdateFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void MakeLobby(const online::SessionPublication& room) {
+    tasks->StartCreate(room);
+    for (int f = 0; f < 4000 && tasks->StepCreate(); ++f) Frame();
+    ASSERT_EQ(tasks->create().state, online::SessionTasks::kCreateDone);
+  }
+  testsupport::IdleSessionTasks env;
+  storefront::Client client;
+  std::unique_ptr<online::OnlineLayer> layer;
+  std::unique_ptr<online::CNetwork> network;
+  std::unique_ptr<online::SessionTasks> tasks;
+  std::unique_ptr<online::RoomFinder> finder;
+  std::unique_ptr<ShellLobbyLink> link;
+};
+
+constexpr uint64_t kMakerId = 0x0110000100003101ull;
+constexpr uint64_t kOtherId = 0x0110000100003102ull;
+
+// The maker's quick start runs its wait out on the first frame; then the
+// link is asked each frame until its matchmaking task has answered.
+int32_t RunOutTheMakersWait(HubPlayer& maker) {
   online::NetSession& session = ShellNetSession();
-  // A maker's quick start runs its wait out on the first frame: its
-  // matchmaking task is asked to search.
   online::MatchmakingWait wait;
   wait.host = true;
   wait.quick_start = true;
   BeginShellMatchmakingWait(wait);
   session.UpdateNetworkSession();
-  ASSERT_EQ(session.Tick().state, online::kNetSessionMatchWait);
-  ASSERT_EQ(session.Tick().host_task_state, online::kHostTaskStart);
-  // The lobby's answer: another wait, the lobby kept open.
-  const netmenu::LobbyMatchingView waiting = f.link.Matching();
-  EXPECT_EQ(waiting.state, online::kNetSessionMatchWait);
-  EXPECT_EQ(waiting.error, 0);
-  EXPECT_EQ(session.Tick().host_task_state, online::kHostTaskRetry);
+  EXPECT_EQ(session.Tick().host_task_state, online::kHostTaskStart);
+  for (int f = 0; f < 4000; ++f) {
+    maker.link->Matching();
+    const int32_t task = session.Tick().host_task_state;
+    if (task != online::kHostTaskStart && task != online::kHostTaskRunning) return task;
+    maker.Frame();
+  }
+  return session.Tick().host_task_state;
+}
+
+TEST(ShellLobbyLink, AMakerWhoseWaitRanOutLeavesItsLobbyForAnotherPlayersOrWaitsAgain) {
+  struct Reset {
+    Reset() { ShellNetSession().MatchingState_Reset(); }
+    ~Reset() { ShellNetSession().MatchingState_Reset(); }
+  } reset;
+  online::NetSession& session = ShellNetSession();
+  storefront::LocalHub hub;
+  HubPlayer maker(hub, kMakerId);
+  HubPlayer other(hub, kOtherId);
+  netmenu::LobbyConditions asked;
+  ASSERT_NO_FATAL_FAILURE(maker.MakeLobby(LobbyPublication(1, asked, kMakerId)));
+  maker.finder->conditions() = LobbySearchConditions(1, asked);
+
+  // Only its own lobby is open: another wait, the lobby kept.
+  EXPECT_EQ(RunOutTheMakersWait(maker), online::kHostTaskRetry);
   session.UpdateNetworkSession();
   EXPECT_EQ(session.Tick().state, online::kNetSessionMatchWait);
   EXPECT_EQ(session.Tick().host_task_state, online::kHostTaskIdle) << "a fresh wait";
   EXPECT_EQ(session.Tick().sub_state, 3);
 
+  // Another player made a lobby of the kind (two back from one battle who
+  // found none at once): the maker's search finds it and the wait ends as
+  // matched, which the flow answers by searching and joining again.
+  const uint64_t others = [&] {
+    other.MakeLobby(LobbyPublication(1, asked, kOtherId));
+    return other.layer->sessions().GetCurrentLobby();
+  }();
+  ASSERT_NE(others, 0u);
+  EXPECT_EQ(RunOutTheMakersWait(maker), online::kHostTaskMatched);
+  EXPECT_EQ(maker.network->GetJoinSessionId(), std::to_string(others));
+  session.UpdateNetworkSession();
+  const netmenu::LobbyMatchingView matched = maker.link->Matching();
+  EXPECT_EQ(matched.state, online::kNetSessionEnded);
+  EXPECT_EQ(matched.result, online::kEndMatched);
+  EXPECT_EQ(matched.error, 0);
+
+  // A casual lobby is no ranked one: the ranked maker waits again.
+  session.MatchingState_Reset();
+  other.tasks->StartLeave();
+  for (int f = 0; f < 4000 && other.tasks->StepLeave(); ++f) other.Frame();
+  ASSERT_NO_FATAL_FAILURE(other.MakeLobby(LobbyPublication(0, asked, kOtherId)));
+  EXPECT_EQ(RunOutTheMakersWait(maker), online::kHostTaskRetry);
+}
+
+// A battle leaves the two machines' generators alike: the same raw steps
+// still give the two players seeds, and so makers' waits, of their own.
+TEST(ShellLobbyLink, TwoPlayersFromOneBattleDrawWaitsApart) {
+  int32_t same_wait = 0;
+  for (uint32_t raw = 0; raw < 64; ++raw) {
+    const uint32_t a = ShellSessionSeed(raw * 0x01000193u, kMakerId);
+    const uint32_t b = ShellSessionSeed(raw * 0x01000193u, kOtherId);
+    EXPECT_NE(a, b) << raw;
+    EXPECT_EQ(a, ShellSessionSeed(raw * 0x01000193u, kMakerId)) << "a seed is the step's and the id's alone";
+    // The retry wait's four lengths (the session's r mod 4).
+    if ((a & 0x7FFFFFFFu) % 4 == (b & 0x7FFFFFFFu) % 4) ++same_wait;
+  }
+  EXPECT_LT(same_wait, 32) << "the two waits fall apart on most draws";
+}
+
+TEST(ShellLobbyLink, TheSessionsEndsAreTheFlowsResults) {
+  LobbyLinkFixture f;
+  online::NetSession& session = ShellNetSession();
   // One who joined a lobby with nobody else in it: no opponent, the
   // flow's result 0 (back to the lobby list).
   f.link.ResetNetworkSession();
