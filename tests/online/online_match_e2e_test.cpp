@@ -367,6 +367,68 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
   return run;
 }
 
+// Two games over the save folders m0 and m1 from the plain start through
+// the ranked row and the lobby list, the second 300 frames later, each
+// battle ending at battle frame 600. The first game's side is the
+// computer's; the second's pads only press decide, so the first wins
+// every battle. Both keep decide held but for one frame a second: the
+// matching screen's accept and, in a battle of a set that stands at two
+// wins, the held buttons that ask for a player match. Stopped once both
+// are in the room the set led into with the other (or at the deadline, or
+// when one ends).
+MenuRun RunRankedSet(const ServerProcess& server, const fs::path& root) {
+  const auto deadline = Clock::now() + std::chrono::seconds(280);
+  MenuRun run;
+  std::vector<std::unique_ptr<RunningGame>> games;
+  for (int side = 0; side < 2; ++side) {
+    const fs::path save = root / ("m" + std::to_string(side));
+    std::string held;
+    for (int i = 0; i < 150; ++i) held += "59 5A 5\n1 5 5\n";
+    const std::string pads = (save / "pads.txt").string();
+    std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+                                                 "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
+                                                 (side == 1 ? "300 5 5\n" : "") +
+                                                 "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n" +
+                                                 "1 5A 5     # the lobby list\n" + held;
+    std::vector<std::string> args = {"--pads",   pads,    "--online-battle-frames", "600",
+                                     "--frames", "10800", "--scene-log",            (save / "scenes.txt").string()};
+    if (side == 0) args.push_back("--online-battle-cpu");
+    games.push_back(StartGame(server, save, args));
+  }
+  const auto in_room = [&](int side) {
+    const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
+    const size_t in = out.find("network menu: in the room as ");
+    return in != std::string::npos && out.find("network menu: the room holds 2 members\n", in) != std::string::npos;
+  };
+  while (Clock::now() < deadline && !(in_room(0) && in_room(1)) && games[0]->Alive() && games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int side = 0; side < 2; ++side) {
+    games[static_cast<size_t>(side)]->Stop();
+    run.outs[side] = All(*games[static_cast<size_t>(side)]);
+    run.scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
+  }
+  return run;
+}
+
+// The winners' sides of a game's battles, in order, as the game's own side
+// (0) or the other's (1); -1 for a battle without a winner.
+std::vector<int> WinnersBySide(const std::string& out) {
+  std::vector<int> winners;
+  int own = -1;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int side = -1;
+    if (std::sscanf(line.c_str(), "online battle: side %d against", &side) == 1) own = side;
+    const size_t at = line.find("online battle: the match is over at battle frame ");
+    if (at != 0) continue;
+    const bool one = line.find(", winner 1P,") != std::string::npos;
+    const bool two = line.find(", winner 2P,") != std::string::npos;
+    winners.push_back(!one && !two ? -1 : (one ? 0 : 1) == own ? 0 : 1);
+  }
+  return winners;
+}
+
 // Two games from the plain start, driven by scripted pads: each goes
 // through the main menu's network entry to the root menu and chooses the
 // casual match, then the lobby list on the lobby's panel. The first makes
@@ -380,8 +442,13 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
 // all along and keeps tapping A and Start: the battle's first frame, which
 // no session carries, reads no pads on either machine, and an online match
 // takes no pause, so the two battles stay one battle. Then the same two
-// accounts meet again through the ranked row on the same server: that
-// match is rated, and both records on the server hold it.
+// accounts meet again through the ranked row on the same server and fight
+// a set there: its matches are rated, and both records on the server hold
+// them. Between its battles both come back at once, both find no lobby
+// and both make one; the first whose wait runs out finds the other's and
+// joins it. Once the first game has won two, both ask for a player match
+// in the next battle, and back from it the network menu enters the room of
+// the two (entry kind 10) over the lobby they met in: its maker owns it.
 TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIntoTheMenu) {
   const fs::path root = MakeTempDir("online-menu");
   ASSERT_FALSE(root.empty());
@@ -447,9 +514,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   EXPECT_EQ(made, 1) << "one lobby, made by the first";
   EXPECT_EQ(battle_sides, 3) << "one side each";
 
-  // The ranked lobby between the same two accounts on the same server, the
-  // computer playing both sides: its match is rated, and both records the
-  // server keeps say so.
+  // The ranked set between the same two accounts on the same server: its
+  // matches are rated, and both records the server keeps say so.
   std::unique_ptr<OnlinePlayerRecord> before[2];
   for (int32_t k = 0; k < 2; ++k) {
     Player p(server, root / ("m" + std::to_string(k)));
@@ -457,7 +523,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     before[k] = std::make_unique<OnlinePlayerRecord>();
     ASSERT_TRUE(p.Load(before[k].get())) << k;
   }
-  const MenuRun ranked = RunRootMenuMatch(server, root, "ranked", true, "600");
+  const MenuRun ranked = RunRankedSet(server, root);
   made = 0;
   for (int k = 0; k < 2; ++k) {
     const std::string& out = ranked.outs[k];
@@ -466,7 +532,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     EXPECT_NE(out.find("network menu: the ranked lobby opens\n"), std::string::npos) << out;
     EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
     EXPECT_NE(out.find("online battle: a rank match, rated\n"), std::string::npos) << out;
-    // The computer on both sides: a winner by the life left.
+    // The computer on the first game's side: a winner by the life left.
     const std::string over = Line(out, "online battle: the match is over at battle frame 600, winner ");
     EXPECT_FALSE(over.empty()) << out;
     EXPECT_EQ(over.find("winner none"), std::string::npos) << out;
@@ -478,15 +544,68 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
+  // Three battles, each won by the first game's computer: the ask went
+  // both ways in the third (the set stood at two) and no earlier.
+  const auto up_to_the_ask = [](const std::string& out) {
+    return out.substr(0, out.find("online battle: both players ask for a player match\n"));
+  };
+  const std::vector<int> won[2] = {WinnersBySide(up_to_the_ask(ranked.outs[0])),
+                                   WinnersBySide(up_to_the_ask(ranked.outs[1]))};
+  EXPECT_EQ(won[0], (std::vector<int>{0, 0, 0})) << ranked.outs[0];
+  EXPECT_EQ(won[1], (std::vector<int>{1, 1, 1})) << ranked.outs[1];
+  const int32_t battles = static_cast<int32_t>(won[0].size());
+  int owner = -1;
+  std::string lobby_met[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = ranked.outs[k];
+    const size_t asked = out.find("online battle: both players ask for a player match\n");
+    ASSERT_NE(asked, std::string::npos) << out;
+    EXPECT_EQ(CountOf(out, "online battle: both players ask for a player match\n"), 1u) << out;
+    EXPECT_EQ(CountOf(out.substr(0, asked), "online battle: the match is over at "), 3u) << out;
+    // The last lobby the two met in, and who made it.
+    const size_t met = out.rfind("network menu: in lobby ", asked);
+    ASSERT_NE(met, std::string::npos) << out;
+    const std::string line = out.substr(met, out.find('\n', met) - met);
+    lobby_met[k] = line.substr(std::strlen("network menu: in lobby "), 16);
+    if (line.find(", waiting for an opponent") != std::string::npos) owner = owner == -1 ? k : 2;
+    // Back from that battle: the room of the two, straight from the
+    // battle, not the lobby again.
+    const size_t back = out.find("online battle: back to the network menu (entry 2)\n", asked);
+    ASSERT_NE(back, std::string::npos) << out;
+    EXPECT_EQ(out.find("network menu: back into the ranked lobby\n", back), std::string::npos) << out;
+    EXPECT_NE(out.find("network menu: the room holds 2 members\n", back), std::string::npos) << out;
+    // The network menu, then three times the battle preparation, the
+    // battle and the network menu again.
+    const std::vector<int> path = Scenes(ranked.scenes[k]);
+    const auto menu = std::find(path.begin(), path.end(), 49);
+    ASSERT_NE(menu, path.end()) << ranked.scenes[k];
+    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 15, 1, 49, 15, 1, 49, 15, 1, 49}))
+        << ranked.scenes[k];
+  }
+  ASSERT_TRUE(owner == 0 || owner == 1) << "one of the two made the lobby they last met in";
+  EXPECT_EQ(lobby_met[0], lobby_met[1]);
+  const uint64_t lobby = std::stoull(lobby_met[0], nullptr, 16);
+  const std::string& own = ranked.outs[owner];
+  const std::string& guest = ranked.outs[1 - owner];
+  EXPECT_NE(own.find("network menu: the room of the battle's two players, its owner, "), std::string::npos) << own;
+  EXPECT_NE(own.find("network menu: hosting the battle's room " + std::to_string(lobby) + " of 2 slots\n"),
+            std::string::npos)
+      << own;
+  EXPECT_NE(own.find("network menu: in the room as its owner\n"), std::string::npos) << own;
+  EXPECT_NE(guest.find("network menu: the room of the battle's two players, a guest, "), std::string::npos) << guest;
+  EXPECT_NE(guest.find("network menu: in room " + std::to_string(lobby) + " of 2 slots, owner "), std::string::npos)
+      << guest;
+  EXPECT_NE(guest.find("network menu: in the room as a guest\n"), std::string::npos) << guest;
   int32_t delta[2] = {0, 0};
   for (int32_t k = 0; k < 2; ++k) {
     Player p(server, root / ("m" + std::to_string(k)));
     ASSERT_TRUE(p.signed_in);
     OnlinePlayerRecord after;
     ASSERT_TRUE(p.Load(&after)) << k;
-    // One more rated match on each record, its rating moved.
+    // One more rated match on each record for each battle, its rating
+    // moved.
     EXPECT_EQ(after.entries[kEntryAll].w[kWMatches + kEntryAll],
-              before[k]->entries[kEntryAll].w[kWMatches + kEntryAll] + 1)
+              before[k]->entries[kEntryAll].w[kWMatches + kEntryAll] + battles)
         << k;
     delta[k] = after.overall - before[k]->overall;
     EXPECT_NE(after.class_points, before[k]->class_points) << k;
