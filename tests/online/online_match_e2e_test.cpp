@@ -369,7 +369,7 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
 
 // Two games over the save folders m0 and m1 from the plain start through
 // the ranked row and the lobby list, the second 300 frames later, each
-// battle ending at battle frame 600. The first game's side is the
+// battle ending at battle frame 300. The first game's side is the
 // computer's; the second's pads only press decide, so the first wins
 // every battle. Both keep decide held but for one frame a second: the
 // matching screen's accept and, in a battle of a set that stands at two
@@ -390,7 +390,7 @@ MenuRun RunRankedSet(const ServerProcess& server, const fs::path& root) {
                                                  (side == 1 ? "300 5 5\n" : "") +
                                                  "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n" +
                                                  "1 5A 5     # the lobby list\n" + held;
-    std::vector<std::string> args = {"--pads",   pads,    "--online-battle-frames", "600",
+    std::vector<std::string> args = {"--pads",   pads,    "--online-battle-frames", "300",
                                      "--frames", "10800", "--scene-log",            (save / "scenes.txt").string()};
     if (side == 0) args.push_back("--online-battle-cpu");
     games.push_back(StartGame(server, save, args));
@@ -533,7 +533,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
     EXPECT_NE(out.find("online battle: a rank match, rated\n"), std::string::npos) << out;
     // The computer on the first game's side: a winner by the life left.
-    const std::string over = Line(out, "online battle: the match is over at battle frame 600, winner ");
+    const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
     EXPECT_FALSE(over.empty()) << out;
     EXPECT_EQ(over.find("winner none"), std::string::npos) << out;
     EXPECT_NE(Line(out, "online battle: match end: ").find("cloud counters done, player record done"),
