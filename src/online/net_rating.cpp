@@ -242,6 +242,10 @@ int32_t RoomRule_SlotLimit(int32_t grade) {
 
 int32_t RankRecord_GetGradeIndex(const RankRecord& record) {
   if (record.kind != 1 || record.ranked == 0) return -1;
+  // No ranking points yet is every newcomer's standing: it takes the
+  // lowest grade's value. Grade 0's would be the largest, which no rank
+  // range accepts, and no new player could ever meet another.
+  if (record.points == 0) return RoomRule_SlotLimit(kNewcomerGrade);
   uint64_t v = record.points / 20 + (record.points % 1000 != 0 ? 1 : 0);
   if (v * 12 / 10 >= static_cast<uint64_t>(RatingClassLast())) v = RatingClassLast() + 1;
   return RoomRule_SlotLimit(GetPointRankGrade(static_cast<int64_t>(v)));

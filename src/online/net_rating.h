@@ -78,7 +78,10 @@ struct RankRecord {
   uint8_t ranked = 0;
   uint32_t points = 0;
 };
-// The grade value, -1 unranked.
+// The grade a ranked record without points takes (the lowest).
+inline constexpr int32_t kNewcomerGrade = 5;
+// The grade value, -1 unranked; a ranked record without points is a
+// newcomer's, of the lowest grade.
 int32_t RankRecord_GetGradeIndex(const RankRecord& record);
 // Range setting 1 accepts values below 3, 2 below 5, 3 below 7, 4 below 9.
 bool IsSlotInRoomCapacity(int32_t range_setting, int32_t value);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <memory>
 #include <string>
 
@@ -128,14 +127,14 @@ TEST(MatchmakingWatch, MembersAreScannedByTheRankRecordsTheyPutInTheLobby) {
   EXPECT_FALSE(guest.watch->MemberAt(-1, &id, &grade));
   EXPECT_FALSE(guest.watch->MemberAt(kSessionMemberSlots, &id, &grade));
 
-  // A change of the record is put there again; with points 0 the grade
-  // value is one no rank range takes.
+  // A change of the record is put there again; with points 0 (a
+  // newcomer) the grade value is the lowest grade's.
   owner.own->SetRankingPoints(2, 0);
   owner.watch->PublishOwnRank();
   owner.Settle();
   guest.Settle();
   ASSERT_TRUE(guest.watch->MemberGrade(kOwner, &grade));
-  EXPECT_EQ(grade, INT_MAX);
+  EXPECT_EQ(grade, 2);
 
   // Member data that is no rank record is never taken for one.
   guest.client.lobbies().SetLobbyMemberData(lobby, kMemberRankRecordKey, "zz");

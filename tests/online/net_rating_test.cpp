@@ -136,9 +136,13 @@ TEST(NetRating, PointGradesAndRanges) {
   EXPECT_EQ(RankRecord_GetGradeIndex(rec), 4);  // v 1600, grade 4
   rec.points = 31999;
   EXPECT_EQ(RankRecord_GetGradeIndex(rec), 4);
+  // A ranked record without points (a newcomer's) is the lowest grade,
+  // which every rank range takes.
   rec.points = 0;
-  EXPECT_EQ(RankRecord_GetGradeIndex(rec), std::numeric_limits<int32_t>::max());
-  for (int32_t range = 1; range <= 4; ++range) EXPECT_EQ(RankRecord_GetGradeInRange(rec, range), -2);
+  EXPECT_EQ(RankRecord_GetGradeIndex(rec), 2);
+  for (int32_t range = 1; range <= 4; ++range) EXPECT_EQ(RankRecord_GetGradeInRange(rec, range), 2);
+  rec.points = 1;
+  EXPECT_EQ(RankRecord_GetGradeIndex(rec), 2);
   rec.ranked = 0;
   EXPECT_EQ(RankRecord_GetGradeIndex(rec), -1);
   EXPECT_EQ(RankRecord_GetGradeInRange(rec, 1), -1);
