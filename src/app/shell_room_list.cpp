@@ -358,6 +358,8 @@ bool ShellRoomListLink::KeepBattleReplay(std::string* said) {
   return kept.stored || kept.filed;
 }
 
+void ShellRoomListLink::WithdrawFromBattle() { services_.room().LeaveBattleFlow(); }
+
 void ShellRoomListLink::Leave() {
   if (task_ == kSearching) finder_.search().Cancel();
   if (task_ == kMaking || task_ == kJoining) tasks_.StopFlow();

@@ -88,6 +88,7 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   // The battle the room's menus fought, as the battle recorded it.
   bool KeepBattleReplay(std::string* said) override;
   void Leave() override;
+  void WithdrawFromBattle() override;
   bool Busy() override;
 
   int32_t task() const { return task_; }

@@ -370,6 +370,14 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
     case 7: Fail(16); return;
     case 16: Fail(15); return;
     case 17: Fail(22); return;
+    case 15:
+      // The player stood out of the battle: it goes back into the room
+      // withdrawn from the battle's seats, and the owner is told.
+      link_.WithdrawFromBattle();
+      said_phase_ = said_members_ = 0;
+      if (screen_) screen_->Resume();
+      state_ = kInRoom;
+      return;
     case 13:
     case 14:
     case 21:

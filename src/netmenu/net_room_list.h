@@ -153,6 +153,9 @@ class RoomListLink {
   virtual bool KeepBattleReplay(std::string* said) = 0;
   // Leaves what was begun (the room, the session, a running task).
   virtual void Leave() = 0;
+  // Back from a battle the player stood out of: the room's owner is told
+  // the player withdrew (an owner hears it from itself).
+  virtual void WithdrawFromBattle() = 0;
   // A network task still runs (a leave above all).
   virtual bool Busy() = 0;
 };

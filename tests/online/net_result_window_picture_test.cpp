@@ -65,6 +65,7 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     bool ScreenStart(bool, RoomScreenStart*) override { return false; }
     bool KeepBattleReplay(std::string*) override { return false; }
     void Leave() override {}
+    void WithdrawFromBattle() override {}
     bool Busy() override { return false; }
   } rooms;
   RoomListProcess process(rooms, online.dialog, kit.sounds,

@@ -135,6 +135,7 @@ struct ScriptedRooms : RoomListLink {
     return true;
   }
   void Leave() override { ++leaves; }
+  void WithdrawFromBattle() override { ++withdrawn; }
   bool Busy() override { return busy-- > 0; }
   void Begin(const char* what) {
     tasks.push_back(what);
@@ -154,6 +155,7 @@ struct ScriptedRooms : RoomListLink {
   bool with_screen = false;
   ScriptedScreenRoom screen_room;
   int32_t dropped = 0;
+  int32_t withdrawn = 0;
   bool has_battle = false;
   BattleRoomPlayers battle;
   BattleRoom battle_room;
@@ -1111,13 +1113,15 @@ TEST(RoomListProcess, BackFromABattleTheRoomsOwnEndsSayTheirWords) {
     rig.process().ReturnFromBattle(5);
     EXPECT_EQ(rig.online.dialog.current_message(), 41);
   }
-  for (const int32_t kind : {13, 14, 21}) {
+  for (const int32_t kind : {13, 14, 15, 21}) {
     Rig rig;
     ASSERT_TRUE(rig.IntoOwnRoomScreen());
     rig.process().ReturnFromBattle(kind);
     EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom) << kind;
     EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed) << kind;
     EXPECT_EQ(rig.link.leaves, 0) << kind;
+    // Only the player who stood out of the battle withdraws from it.
+    EXPECT_EQ(rig.link.withdrawn, kind == 15 ? 1 : 0) << kind;
   }
 }
 

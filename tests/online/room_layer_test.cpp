@@ -975,6 +975,30 @@ TEST(RoomLayer, TheLastMemberBackFromABattleLetsTheSeatsTurn) {
   for (auto& m : room.machines) EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{2, 1, 0}));
 }
 
+// A member back from a battle it stood out of withdraws: the owner takes
+// it out of the battle's seats and answers, the others fight on; an owner
+// that stood out hears its own withdrawal as received.
+TEST(RoomLayer, AMemberWhoStoodOutOfABattleWithdrawsThroughTheOwner) {
+  Room room;
+  room.Fill();
+  for (auto& m : room.machines) m->room->SetMemberStep(4, false);
+  room.Frames(3);
+  ASSERT_EQ(room.owner().room->slot(1).step, 4);
+  ASSERT_TRUE(room.owner().room->slot(1).admitted);
+  room.guest1().room->LeaveBattleFlow();
+  EXPECT_EQ(room.guest1().room->phase(), kRoomPhaseWithdrawn);
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->slot(1).step, 3);
+  EXPECT_FALSE(room.owner().room->slot(1).admitted);
+  EXPECT_EQ(room.guest1().room->slot(1).step, 3) << "the owner's answer came back";
+  EXPECT_EQ(room.owner().room->slot(2).step, 4) << "the other guest fights on";
+  EXPECT_EQ(room.owner().room->counters().wrong_sender, 0);
+  room.owner().room->LeaveBattleFlow();
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseWithdrawn);
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->slot(0).step, 3);
+}
+
 TEST(RoomLayer, AMemberMessageGoesOnlyForTheRecordItsTagNames) {
   Room room;
   room.Fill();
