@@ -22,7 +22,7 @@ const char* UsageText() {
       "               [--scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]] [--online-battle-frames N]\n"
-      "               [--online-battle-cpu]\n"
+      "               [--online-battle-cpu] [--online-battle-replays]\n"
       "               [--room-host N [--room-rules L,R,I] | --room-join ID [--room-battles N]]\n"
       "               [--battle A,B [--inputs FILE | --random-inputs SEED] [--checksums FILE]\n"
       "                             [--screenshot-at N,M,...] [--synctest D] [--cpu 1|2|1,2 [--cpu-level L]]\n"
@@ -78,6 +78,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       options.no_draw = true;
     } else if (std::strcmp(arg, "--online-battle-cpu") == 0) {
       options.online_battle_cpu = true;
+    } else if (std::strcmp(arg, "--online-battle-replays") == 0) {
+      options.online_battle_replays = true;
     } else if (std::strcmp(arg, "--frames") == 0 && has_value) {
       char* end = nullptr;
       const long long frames = std::strtoll(argv[++i], &end, 10);

@@ -430,6 +430,7 @@ int GameMain(const LaunchOptions& options) {
   if (started) SetFrameLimit(options.battle.enabled || RoomRunRequested(options.battle) ? 0 : options.frames);
   if (started && options.online_battle_frames > 0) ShellMenuBattle().LimitEveryBattle(options.online_battle_frames);
   if (started && options.online_battle_cpu) ShellMenuBattle().PlayEveryBattleByCpu();
+  if (started && options.online_battle_replays) ShellMenuBattle().KeepEveryBattleReplay();
   SetFrameEvents(options.close_at_frame, options.print_screen_frames);
   SetPadScript(options.pad_script);
   SetKeyScript(options.key_script);

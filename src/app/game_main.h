@@ -31,6 +31,10 @@ struct LaunchOptions {
   // the computer plays this machine's side (a scripted run's match that
   // is decided, not drawn).
   bool online_battle_cpu = false;
+  // --online-battle-replays: every matchmaking battle the network menu
+  // starts is kept as a replay once played out (the replay store and
+  // ./Replay), as a room's result window keeps one.
+  bool online_battle_replays = false;
   // Scripted player actions, after the game frame with that number: the
   // window is asked to close; Print Screen is pressed. 0 / empty: none.
   int64_t close_at_frame = 0;

@@ -162,7 +162,9 @@ std::string SetUpDifferenceText(int32_t mask) {
 
 void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]) {
   SetUpDigest parts[kSetUpPartCount];
-  // A menu match is a versus match; nobody's side is the computer's.
+  // A menu match is a versus match. Which sides the computer plays travels
+  // with each side's pick, not in the shared rules: neither side knows the
+  // other's before the words are in.
   DigestSharedParts(-1, 0, true, parts);
   // Every fighter the other side may pick: the table is shared (the
   // scripts' part holds it), each of its folders goes into the data part.
@@ -173,16 +175,19 @@ void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetU
   SetUpWordsOf(Values(parts), words);
   words[0] = kPickMark | (static_cast<uint32_t>(pick.chara) & 0xFFFFu);
   words[1] = static_cast<uint32_t>(pick.colour);
-  words[2] = words[3] = 0;
+  words[2] = pick.cpu ? 1u : 0u;
+  words[3] = 0;
 }
 
 bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick) {
-  if ((words[0] & 0xFFFF0000u) != kPickMark || words[1] > static_cast<uint32_t>(kMaxMatchColour)) return false;
+  if ((words[0] & 0xFFFF0000u) != kPickMark || words[1] > static_cast<uint32_t>(kMaxMatchColour) || words[2] > 1u)
+    return false;
   const int32_t chara = static_cast<int32_t>(words[0] & 0xFFFFu);
   const char* name = selection::CharaTable_GetName(chara);
   if (name == nullptr || !FolderName(name)) return false;
   pick->chara = chara;
   pick->colour = static_cast<int32_t>(words[1]);
+  pick->cpu = words[2] == 1u;
   return true;
 }
 

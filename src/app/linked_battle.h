@@ -62,10 +62,15 @@ int32_t SetUpWordsDifference(const uint32_t local[online::kSetUpWords], const ui
 std::string SetUpDifferenceText(int32_t mask);
 
 // A menu match's own pick: the fighter's character-table index and its
-// colour, in the fighters' and colours' places of the set-up words.
+// colour, in the fighters' place of the set-up words, and whether the
+// computer plays the side, in the colours' place: every machine builds its
+// battle with the computer's sides, as a straight battle is built, so that
+// its fighters and its replay are set up for the computer from the first
+// frame on.
 struct MenuMatchPick {
   int32_t chara = -1;
   int32_t colour = 0;
+  bool cpu = false;
 };
 inline constexpr int32_t kMaxMatchColour = 46;
 // The set-up words of a menu match: the pick, then the digests of the
@@ -73,7 +78,8 @@ inline constexpr int32_t kMaxMatchColour = 46;
 // table, since the other side's is not known yet).
 void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]);
 // The pick the other side's words carry; false when it is not one this
-// machine can fight (no such fighter in the table, a colour out of range).
+// machine can fight (no such fighter in the table, a colour out of range,
+// a computer word that is neither 0 nor 1).
 bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick);
 // The parts of two menu-match word sets that differ (the shared parts and
 // the count), and the fighters' part when the other side's pick is refused.

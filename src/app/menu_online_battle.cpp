@@ -25,6 +25,7 @@
 #include "online/net_overlays.h"
 #include "online/online_standing.h"
 #include "options/options_scene.h"
+#include "replay/replay_keep.h"
 #include "rollback/spectator_backend.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
@@ -157,10 +158,13 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
     subject_.colours[s] = by_side[s].colour;
   }
   subject_.cpu_level = -1;
+  // The computer's sides are the set-up's, as the fighters are: the
+  // set-up digests cover them.
+  subject_.cpu_sides = (by_side[0].cpu ? 1 : 0) | (by_side[1].cpu ? 2 : 0);
   subject_.versus = true;
-  // Both machines make the same battle: no side the computer's, the same
-  // fighters and colours by side, the stage select's first stage.
-  selection::SetQuickBattleCpuSides(0);
+  // Both machines make the same battle: the same fighters and colours by
+  // side, the same computer's sides, the stage select's first stage.
+  selection::SetQuickBattleCpuSides(subject_.cpu_sides);
   selection::SetUpQuickBattleSelection(subject_.fighters[0], subject_.fighters[1], subject_.colours[0],
                                        subject_.colours[1]);
   // The battle's own record of who fights on each side (its fighters'
@@ -181,6 +185,7 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   outcome_ = 0;
   final_frame_ = 0;
   final_checksum_ = 0;
+  final_life_[0] = final_life_[1] = 0;
   phase_ = kArmed;
   return true;
 }
@@ -341,7 +346,9 @@ void MenuOnlineBattle::Start() {
   start.frames = &frames_;
   // An online match takes no pause.
   start.online_rules = true;
-  start.cpu_sides = cpu_plays_ ? 1 << side_ : 0;
+  // This machine's own side the computer plays still sends the flag in
+  // its input words.
+  start.cpu_sides = subject_.cpu_sides;
   if (!StartLinkedBattleSession(start)) {
     std::fprintf(stderr, "online battle: the rollback session did not start\n");
     Lost(2);
@@ -424,6 +431,8 @@ void MenuOnlineBattle::Fight() {
     linger_from_ms_ = now;
     final_frame_ = at;
     final_checksum_ = facts.checksum;
+    final_life_[0] = facts.life[0];
+    final_life_[1] = facts.life[1];
     phase_ = kLinger;
     // The frame's checksum says the two machines fought one battle.
     std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s\n", at,
@@ -451,6 +460,13 @@ void MenuOnlineBattle::End(bool played_out) {
     return;
   }
   if (played_out) outcome_ = 1;
+  if (played_out && keep_replays_) {
+    const replay::KeptMatch kept = replay::KeepRecordedMatch();
+    // Where the replay must come to on the same frame.
+    std::printf("online battle: %s (battle frame %d, life %d %d)\n", kept.file_line.c_str(),
+                static_cast<int>(final_frame_), static_cast<int>(final_life_[0]), static_cast<int>(final_life_[1]));
+    std::fflush(stdout);
+  }
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
   online::NetSession& session = ShellNetSession();
   const bool window_shown = session.IsSeriesAnswerWindowShown();
@@ -559,6 +575,11 @@ void MenuOnlineBattle::BackToMenu() {
               static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
   std::fflush(stdout);
   back_ = true;
+}
+
+void MenuOnlineBattle::PlayEveryBattleByCpu() {
+  cpu_plays_ = true;
+  SetShellMenuMatchByCpu(true);
 }
 
 int32_t MenuOnlineBattle::TakePostMatchChoice() { return std::exchange(post_match_choice_, 0); }

@@ -98,8 +98,13 @@ class MenuOnlineBattle {
   // Every battle from now on (--online-battle-frames).
   void LimitEveryBattle(int32_t frames) { frame_limit_ = every_limit_ = frames; }
   // The computer plays this machine's side of every battle from now on
-  // (--online-battle-cpu); its inputs travel as the pads' would.
-  void PlayEveryBattleByCpu() { cpu_plays_ = true; }
+  // (--online-battle-cpu). A matchmaking battle's pick says so to the other
+  // side, and both build the battle with the computer's sides; a room's
+  // battle hands the side over in its input words.
+  void PlayEveryBattleByCpu();
+  // Every matchmaking battle played out from now on is kept as a replay
+  // (--online-battle-replays), said on stdout.
+  void KeepEveryBattleReplay() { keep_replays_ = true; }
   Phase phase() const { return phase_; }
   // A watcher's overlay over the room's battle, once a game frame while
   // the battle is on screen: the pad's fresh presses switch it, its guide
@@ -164,7 +169,9 @@ class MenuOnlineBattle {
   std::function<void(bool played_out, int32_t winner)> room_over_;
   int32_t final_frame_ = 0;
   uint64_t final_checksum_ = 0;
+  int32_t final_life_[2] = {0, 0};
   bool cpu_plays_ = false;
+  bool keep_replays_ = false;
   MenuMatchPick picks_[2];
   FoughtPlayers last_players_;
   int32_t post_match_choice_ = 0;

@@ -136,6 +136,7 @@ struct ShellMatch {
   online::CDebugColorTile debug_tiles;
   SetUpAgreement agreement;
   ShellMenuSelectLink select;
+  bool by_cpu = false;
   std::vector<ShellNetEvent> events;
 };
 
@@ -158,13 +159,17 @@ bool TakeShellMenuMatchPick() { return Match().select.TakeFresh(); }
 
 MenuMatchPick ShellMenuMatchPick() {
   MenuMatchPick pick;
-  if (Match().select.Pick(&pick)) return pick;
-  const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
-  for (size_t i = 0; i < entries.size() && pick.chara < 0; ++i) {
-    if (selection::CharaTable_GetName(static_cast<int32_t>(i)) != nullptr) pick.chara = static_cast<int32_t>(i);
+  if (!Match().select.Pick(&pick)) {
+    const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+    for (size_t i = 0; i < entries.size() && pick.chara < 0; ++i) {
+      if (selection::CharaTable_GetName(static_cast<int32_t>(i)) != nullptr) pick.chara = static_cast<int32_t>(i);
+    }
   }
+  pick.cpu = Match().by_cpu;
   return pick;
 }
+
+void SetShellMenuMatchByCpu(bool cpu) { Match().by_cpu = cpu; }
 std::vector<int32_t> ShellMenuMatchFighters() {
   std::vector<int32_t> fighters;
   const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;

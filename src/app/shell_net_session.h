@@ -44,8 +44,10 @@ uint32_t ShellSessionSeed(uint32_t raw, uint64_t own_id);
 SetUpAgreement& ShellSetUpAgreement();
 // The fighter a menu match fights with: the one the character select last
 // picked for a match of the network menu (a fighter this game has), else
-// the character table's first fighter in its first colour.
+// the character table's first fighter in its first colour; the computer
+// plays it after SetShellMenuMatchByCpu(true) (--online-battle-cpu).
 MenuMatchPick ShellMenuMatchPick();
+void SetShellMenuMatchByCpu(bool cpu);
 // The character select as the network menu's matches use it: a direct
 // match asks it for its fighter (AskShellMenuMatchPick, before the select
 // opens), the select's next visit takes the ask and gives its pick back,

@@ -39,6 +39,13 @@ TEST(MenuMatchSetUp, ThePickTravelsBesideTheSharedPartsAndABadPickIsAFighterDiff
   ASSERT_TRUE(ReadMenuMatchPick(b, &read));
   EXPECT_EQ(read.chara, 1);
   EXPECT_EQ(read.colour, 46);
+  EXPECT_FALSE(read.cpu);
+  // The computer's side goes with the pick, whatever the shared parts.
+  uint32_t by_cpu[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{1, 46, true}, by_cpu);
+  ASSERT_TRUE(ReadMenuMatchPick(by_cpu, &read));
+  EXPECT_TRUE(read.cpu);
+  EXPECT_EQ(MenuMatchSetUpDifference(a, by_cpu), 0);
   // Two picks of their own, the rest alike: nothing differs.
   EXPECT_EQ(MenuMatchSetUpDifference(a, b), 0);
   EXPECT_EQ(MenuMatchSetUpDifference(b, a), 0);
@@ -54,6 +61,7 @@ TEST(MenuMatchSetUp, ThePickTravelsBesideTheSharedPartsAndABadPickIsAFighterDiff
                         Case{"a fighter number past 16 bits", 0, mark | 0xFFFFu, 1 << kSetUpPartFighters},
                         Case{"a colour out of range", 1, 47u, 1 << kSetUpPartFighters},
                         Case{"a negative colour", 1, 0xFFFFFFFFu, 1 << kSetUpPartFighters},
+                        Case{"a computer word past 1", 2, 2u, 1 << kSetUpPartFighters},
                         Case{"no pick at all (a run's digest)", 0, 0x12345678u, 1 << kSetUpPartFighters},
                         Case{"another stage", 4, b[4] ^ 1u, 1 << 2},
                         Case{"other data files", 9, b[9] ^ 1u, 1 << 4},
@@ -234,6 +242,31 @@ TEST(MenuOnlineBattleTest, TheBattleIsMadeBySideAndRefusesWhatItCannotFight) {
   EXPECT_EQ(selection::g_CharaSelectSlot[1].chara, 0);
   EXPECT_EQ(selection::g_CharaSelectSlot[1].color, 4);
   EXPECT_FALSE(battle.Prepare(HandOver(0, MenuMatchPick{1, 0}), own)) << "one battle at a time";
+}
+
+// The computer's sides are the battle's set-up on every machine alike:
+// each side's pick says whether the computer plays it, and the battle is
+// built with those sides (its fighters and its replay's players), not only
+// handed them in the input words once the session runs.
+TEST(MenuOnlineBattleTest, TheComputersSidesComeFromBothPicks) {
+  TwoFighterTable table;
+  struct Case {
+    bool own_cpu, their_cpu;
+    int32_t side;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 0}, Case{false, true, 0}, Case{true, false, 1},
+                        Case{true, true, 1}}) {
+    uint32_t own[online::kSetUpWords];
+    MenuMatchSetUpWords(MenuMatchPick{0, 4, c.own_cpu}, own);
+    MenuOnlineBattle battle;
+    ASSERT_TRUE(battle.Prepare(HandOver(c.side, MenuMatchPick{1, 7, c.their_cpu}), own));
+    const bool by_side[2] = {c.side == 0 ? c.own_cpu : c.their_cpu, c.side == 0 ? c.their_cpu : c.own_cpu};
+    for (int32_t s = 0; s < 2; ++s) {
+      EXPECT_EQ(selection::CharaSelectSlot_GetKind(s), by_side[s] ? 1 : 0)
+          << "side " << s << " of " << c.own_cpu << c.their_cpu << c.side;
+    }
+  }
+  TakeShellNetEvents();
 }
 
 // Every machine's battle takes its sides' fighters from the picks, whatever

@@ -393,6 +393,8 @@ MenuRun RunRankedSet(const ServerProcess& server, const fs::path& root) {
     std::vector<std::string> args = {"--pads",   pads,    "--online-battle-frames", "300",
                                      "--frames", "10800", "--scene-log",            (save / "scenes.txt").string()};
     if (side == 0) args.push_back("--online-battle-cpu");
+    // Each match played out is kept as a replay, to be played back.
+    args.push_back("--online-battle-replays");
     games.push_back(StartGame(server, save, args));
   }
   const auto in_room = [&](int side) {
@@ -596,6 +598,33 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   EXPECT_NE(guest.find("network menu: in room " + std::to_string(lobby) + " of 2 slots, owner "), std::string::npos)
       << guest;
   EXPECT_NE(guest.find("network menu: in the room as a guest\n"), std::string::npos) << guest;
+  // The computer's side is the battle's own on both machines, from its
+  // first frame: the set's first match, kept as a replay on each, plays
+  // back, the computer on the first game's side again, to the life both
+  // machines ended on (the replay's frame n + 1 is the online battle's
+  // frame n, whose first frame ran before the session). Left with its side
+  // handed over in the input words alone, the replay's computer stood still.
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = ranked.outs[k];
+    const std::string head = "online battle: the match is written as ";
+    // "... as PATH (battle frame 600, life L1 L2)"
+    const std::string written = Line(out, head);
+    ASSERT_FALSE(written.empty()) << out;
+    const size_t open = written.find(" (battle frame 600, life ");
+    ASSERT_NE(open, std::string::npos) << written;
+    const std::string life = written.substr(open + std::strlen(" (battle frame 600, "));
+    // Written in the game's save folder.
+    const fs::path file = root / ("m" + std::to_string(k)) / written.substr(head.size(), open - head.size());
+    const fs::path played = root / ("replay" + std::to_string(k));
+    fs::create_directories(played);
+    const GameRun playback =
+        RunGame({"--runtime-dir", played.string(), "--save", played.string(), "--headless", "--no-draw", "--battle",
+                 "demo_a,demo_a", "--versus", "--replay", file.string(), "--frames", "601"});
+    ASSERT_EQ(playback.exit_code, 0) << playback.err;
+    EXPECT_NE(playback.out.find("battle: frames 601, "), std::string::npos) << playback.out;
+    EXPECT_NE(playback.out.find(", " + life.substr(0, life.size() - 1) + ", checksum "), std::string::npos)
+        << written << "\n" << playback.out;
+  }
   int32_t delta[2] = {0, 0};
   for (int32_t k = 0; k < 2; ++k) {
     Player p(server, root / ("m" + std::to_string(k)));
