@@ -20,6 +20,7 @@
 #include "core/mode_words.h"
 #include "support/demo_battle.h"
 #include "support/offline_presenter.h"
+#include "support/use_host.h"
 #include "../battle_device.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_device.h"
@@ -39,7 +40,7 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
     state.SkipWithError("no headless device");
     return;
   }
-  BtlProc_SetPresenter(&test_support::OfflinePresenter());
+  test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");
@@ -59,7 +60,7 @@ void BM_BattleFrameWithDrawing(benchmark::State& state) {
   for (auto _ : state) run_frame();
   state.counters["draw_calls"] = benchmark::Counter(
       static_cast<double>(gfx::GetD3DDevice()->DrawCallCount() - calls_before), benchmark::Counter::kAvgIterations);
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 BENCHMARK(BM_BattleFrameWithDrawing)->Unit(benchmark::kMillisecond);
 
@@ -79,7 +80,7 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
     return;
   }
   battle::BattleInputs inputs = battle::BattleInputs::FromScript(std::move(script));
-  BtlProc_SetPresenter(&test_support::OfflinePresenter());
+  test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
   for (auto _ : state) {
     DemoBattle battle;
     if (!battle.Start()) {
@@ -97,7 +98,7 @@ void BM_FullMatchWithDrawing(benchmark::State& state) {
     if (!BtlRound_IsMatchOver()) state.SkipWithError("the match did not end");
   }
   state.counters["frames"] = static_cast<double>(g_match_frames);
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 BENCHMARK(BM_FullMatchWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -37,6 +37,7 @@
 #include "battle_view/stage_view.h"
 #include "support/demo_battle.h"
 #include "support/offline_presenter.h"
+#include "support/use_host.h"
 #include "../battle_device.h"
 #include "../goal_reporter.h"
 #include "gfx/draw_list.h"
@@ -116,7 +117,7 @@ void RunBattleFrames(benchmark::State& state, bool split) {
     state.SkipWithError("no headless device");
     return;
   }
-  BtlProc_SetPresenter(&test_support::OfflinePresenter());
+  test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
   DemoBattle battle;
   if (!battle.Start()) {
     state.SkipWithError("the demo battle does not start");
@@ -146,7 +147,7 @@ void RunBattleFrames(benchmark::State& state, bool split) {
       static_cast<double>(gfx::GetD3DDevice()->DrawCallCount() - calls_before), benchmark::Counter::kAvgIterations);
   battle_view::BtlBg_Unload();
   BtlBg_FreeList();
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 
 // Player 1's spark burst (B, C and D held) fills all 2,000 effect objects;
@@ -168,7 +169,7 @@ void BM_FullPoolBattleFrame(benchmark::State& state) {
     state.SkipWithError("no headless device");
     return;
   }
-  BtlProc_SetPresenter(&test_support::OfflinePresenter());
+  test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
   DemoBattle battle;
   BgList_Load();
   if (!battle.Start() || BtlBg_GetSelectCount() < 2 || battle_view::BtlBg_LoadFbx(BtlBg_GetSelectIndex(1)) != 1) {
@@ -212,7 +213,7 @@ void BM_FullPoolBattleFrame(benchmark::State& state) {
   state.counters["draw_calls"] = g_full_pool_calls;
   battle_view::BtlBg_Unload();
   BtlBg_FreeList();
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 BENCHMARK(BM_FullPoolBattleFrame)->Unit(benchmark::kMillisecond);
 

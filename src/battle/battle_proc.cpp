@@ -182,21 +182,6 @@ BtlDrawing* BtlProc_GetDrawing() { return BtlProc_GetPresenter(); }
 BtlSounds* BtlProc_GetSounds() { return BtlProc_GetPresenter(); }
 BtlHud* BtlProc_GetHud() { return BtlProc_GetPresenter(); }
 
-namespace {
-template <typename Host>
-void ReplaceHost(Host* BtlHosts::*member, Host* host) {
-  BtlState().hosts.*member = host != nullptr ? host : HeadlessHosts().*member;
-}
-}  // namespace
-
-void BtlProc_SetPresenter(BtlPresenter* presenter) { ReplaceHost(&BtlHosts::presenter, presenter); }
-void BtlProc_SetTrainingHost(BtlTrainingHost* host) { ReplaceHost(&BtlHosts::training, host); }
-void BtlProc_SetTutorialHost(BtlTutorialHost* host) { ReplaceHost(&BtlHosts::tutorial, host); }
-void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host) { ReplaceHost(&BtlHosts::pause_menu, host); }
-void BtlProc_SetSelectHost(BtlSelectHost* host) { ReplaceHost(&BtlHosts::select, host); }
-void BtlProc_SetSceneHost(BtlSceneHost* host) { ReplaceHost(&BtlHosts::scene, host); }
-void BtlProc_SetOnlineHost(BtlOnlineHost* host) { ReplaceHost(&BtlHosts::online, host); }
-void BtlProc_SetTalkHost(BtlTalkHost* host) { ReplaceHost(&BtlHosts::talk, host); }
 void BtlProc_SetTrace(std::vector<std::string>* trace) { BtlState().trace = trace; }
 
 void WriteLogWithTime(const char* message, BtlLogKind kind) {

@@ -49,7 +49,8 @@ struct BtlStepFlags {
 
 // The hosts of the battle being run (battle_hosts.h). A battle record gets
 // its set when it is made; the process's own record is made headless before
-// the shell exists, and the shell hands it the providers' set at start-up.
+// the shell exists, and the shell hands it the providers' set at start-up,
+// whole: no provider of a running battle is swapped on its own.
 void BtlProc_SetHosts(const BtlHosts& hosts);
 const BtlHosts& BtlProc_Hosts();
 BtlTrainingHost& BtlProc_Training();
@@ -66,16 +67,6 @@ BtlPresenter* BtlProc_GetPresenter();
 BtlDrawing* BtlProc_GetDrawing();
 BtlSounds* BtlProc_GetSounds();
 BtlHud* BtlProc_GetHud();
-// One host of the running battle's set replaced, the others kept: tests and
-// tools that watch one provider. Null puts that host's headless one back.
-void BtlProc_SetPresenter(BtlPresenter* presenter);
-void BtlProc_SetTrainingHost(BtlTrainingHost* host);
-void BtlProc_SetTutorialHost(BtlTutorialHost* host);
-void BtlProc_SetPauseMenuHost(BtlPauseMenuHost* host);
-void BtlProc_SetSelectHost(BtlSelectHost* host);
-void BtlProc_SetSceneHost(BtlSceneHost* host);
-void BtlProc_SetOnlineHost(BtlOnlineHost* host);
-void BtlProc_SetTalkHost(BtlTalkHost* host);
 
 // The process words that are not battle state words of their own.
 struct BtlProcState {

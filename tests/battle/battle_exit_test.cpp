@@ -18,6 +18,7 @@
 #include "battle/headless_hosts.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "support/use_host.h"
 
 using namespace battle;
 using namespace core;
@@ -37,7 +38,7 @@ class BattleExitTest : public ::testing::Test {
   void SetUp() override {
     saved_info_ = BtlState().BtlPcInfo[0];
     saved_setting_ = g_BtlSetting;
-    BtlProc_SetSceneHost(&host_);
+    test_support::UseHost(&battle::BtlHosts::scene, &host_);
     BtlProc_ClearLog();
     g_BtlSceneWords = BtlSceneWords{};
     g_BtlSetting.SetMode(0, kSinglePlayNormal);
@@ -50,7 +51,7 @@ class BattleExitTest : public ::testing::Test {
   }
   void TearDown() override {
     BtlExitRequest_Clear();
-    BtlProc_SetSceneHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::scene, nullptr);
     BtlState().BtlPcInfo[0] = saved_info_;
     g_BtlSetting = saved_setting_;
     SceneEntryCode = 0;

@@ -25,6 +25,7 @@
 #include "core/script_host.h"
 #include "support/script_print_capture.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 namespace battle_test {
 
@@ -92,7 +93,7 @@ inline void ResetBattleWords() {
   battle::BtlState().MoveSerialCounter = 0;
   battle::BtlState().BtlStatusStack.Clear();
   core::SceneEntryCode = 0;
-  battle::BtlProc_SetSceneHost(&g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::scene, &g_scene_one_host);
   battle::BtlProc_ClearLog();
 }
 
@@ -127,7 +128,7 @@ class BattleFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    battle::BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     battle::BtlProc_SetTrace(nullptr);
     ResetBattleWords();
     g_probe_list = nullptr;

@@ -21,6 +21,7 @@
 #include "battle/replay_seek.h"
 #include "battle_fixture.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -72,7 +73,7 @@ class BattleProcTest : public BattleFixture {
   const char* Script() const override { return kScript; }
   void SetUp() override {
     BattleFixture::SetUp();
-    BtlProc_SetPresenter(&presenter_);
+    test_support::UseHost(&battle::BtlHosts::presenter, &presenter_);
     BtlProc_SetTrace(&trace_);
   }
   // The scene has just been entered: the first run creates the battle.
@@ -256,7 +257,7 @@ TEST_F(BattleProcTest, FastForwardRunsSeveralStepsInOneRunAndDrawsOnlyTheFirst) 
   Enter();
   FastForwardPresenter ff;
   ff.stop_after = 4;
-  BtlProc_SetPresenter(&ff);
+  test_support::UseHost(&battle::BtlHosts::presenter, &ff);
   BtlState().BtlProc.fast_forward = 1;
   EXPECT_TRUE(BtlProc_IsFastForwarding());
   const uint32_t before = BtlProc_UnheldSteps();
@@ -331,7 +332,7 @@ class ProbeOnlineHost : public NoOnline {
 
 TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBattle) {
   ProbeOnlineHost host;
-  BtlProc_SetOnlineHost(&host);
+  test_support::UseHost(&battle::BtlHosts::online, &host);
   Enter();
   EXPECT_EQ(host.calls, (std::vector<std::string>{"Overlay", "Overlay", "Prepare", "ClearPing", "DelayNotice",
                                                   "WaitOverlays", "RoomInput U D", "RoomNotices", "Upkeep"}));
@@ -354,7 +355,7 @@ TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBa
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(Btl_GetHoldKind(), 0);
   EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
-  BtlProc_SetOnlineHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::online, nullptr);
 }
 
 TEST_F(BattleProcTest, PeerWaitTimeOuts) {
@@ -368,7 +369,7 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
       {2, 0, true, 960, 16},  {2, 1, false, 960, 16}, {2, 2, false, 0, 0},
   };
   ProbeOnlineHost host;
-  BtlProc_SetOnlineHost(&host);
+  test_support::UseHost(&battle::BtlHosts::online, &host);
   for (const Case& c : cases) {
     battle_test::ResetBattleWords();
     host.calls.clear();
@@ -390,7 +391,7 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
                                                         : std::vector<std::string>{};
     EXPECT_EQ(host.calls, left) << c.kind << "/" << c.seat;
   }
-  BtlProc_SetOnlineHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::online, nullptr);
   // Input arriving resets the count.
   battle_test::ResetBattleWords();
   BtlState().BtlSessionWords.online = 1;
@@ -427,7 +428,7 @@ TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
 }
 
 TEST_F(BattleProcTest, TheSceneRunsOneStepPerFrameAndClearsTheLatch) {
-  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::scene, &battle_test::g_scene_one_host);
   SceneEntryCode = 1;
   Btl_SetSkipDraw(1);
   EXPECT_EQ(BattleScene_Update(BtlFrameInput{}), 1);
@@ -546,11 +547,11 @@ TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
     bool BrokenSessionCheck() override { return true; }
   } broken;
   Enter();
-  BtlProc_SetPauseMenuHost(&menu);
-  BtlProc_SetSceneHost(&broken);
+  test_support::UseHost(&battle::BtlHosts::pause_menu, &menu);
+  test_support::UseHost(&battle::BtlHosts::scene, &broken);
   BtlProc_Run(0, 0, 1);
-  BtlProc_SetPauseMenuHost(nullptr);
-  BtlProc_SetSceneHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
+  test_support::UseHost(&battle::BtlHosts::scene, nullptr);
   EXPECT_FALSE(menu.open);
   EXPECT_EQ(presenter_.Count("Release"), 1);
   EXPECT_EQ(BtlState().BtlRoundFlow.round_state, 0);
@@ -644,7 +645,7 @@ TEST_F(BattleProcTest, EachModeDrawsItsOwnPanels) {
 // machine watches a room match from outside its seats.
 TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   ProbeOnlineHost host;
-  BtlProc_SetOnlineHost(&host);
+  test_support::UseHost(&battle::BtlHosts::online, &host);
   Enter();
   BtlState().glue.session_active = true;
   for (const int32_t seat : {0, 2, -1}) {
@@ -657,7 +658,7 @@ TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   host.calls.clear();
   BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";
-  BtlProc_SetOnlineHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::online, nullptr);
 }
 
 // A demo battle that ran out of time hands the screen back to the title
@@ -671,7 +672,7 @@ TEST_F(BattleProcTest, ATimedOutDemoBattleReturnsToTheTitleOnce) {
     std::vector<std::string> changes;
   } scenes;
   Enter();
-  BtlProc_SetSceneHost(&scenes);
+  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
   BtlProc_Run(1, 1, 1);
   EXPECT_TRUE(scenes.changes.empty()) << "not a demo battle";
   BtlState().BtlProc.demo_end = 1;
@@ -687,7 +688,7 @@ TEST_F(BattleProcTest, ATimedOutDemoBattleReturnsToTheTitleOnce) {
   // The next demo battle may end again.
   Btl_Reset(0, 0);
   EXPECT_EQ(BtlState().BtlProc.demo_leaving, 0);
-  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::scene, &battle_test::g_scene_one_host);
 }
 
 // A coin or a start key during a demo battle ends it at once: the drawing
@@ -704,7 +705,7 @@ TEST_F(BattleProcTest, ACoinOrStartEndsADemoBattle) {
     bool start = false;
   } scenes;
   Enter();
-  BtlProc_SetSceneHost(&scenes);
+  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
   scenes.start = true;
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlState().BtlProc.demo_quit, 0) << "not a demo battle";
@@ -720,7 +721,7 @@ TEST_F(BattleProcTest, ACoinOrStartEndsADemoBattle) {
   EXPECT_EQ(scenes.changes, (std::vector<std::string>{"3/1"}));
   Btl_Reset(0, 0);
   EXPECT_EQ(BtlState().BtlProc.demo_quit, 0);
-  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::scene, &battle_test::g_scene_one_host);
 }
 
 // Each drawn frame empties the object numbers' request lists; a demo
@@ -737,8 +738,8 @@ TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumber
     int32_t logos = 0;
   } logo;
   Enter();
-  BtlProc_SetSceneHost(&scenes);
-  BtlProc_SetPresenter(&logo);
+  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
+  test_support::UseHost(&battle::BtlHosts::presenter, &logo);
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(scenes.clears, 1);
   EXPECT_EQ(logo.logos, 0) << "not a demo battle";
@@ -748,8 +749,8 @@ TEST_F(BattleProcTest, ADemoBattleShowsItsLogoAndDrawnFramesClearTheObjectNumber
   EXPECT_EQ(scenes.clears, 2);
   EXPECT_EQ(logo.logos, 1);
   g_BtlSetting.demo_battle = 0;
-  BtlProc_SetPresenter(&presenter_);
-  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::presenter, &presenter_);
+  test_support::UseHost(&battle::BtlHosts::scene, &battle_test::g_scene_one_host);
 }
 
 // Leaving the battle ends the lessons, except for the talk and the battle
@@ -766,8 +767,8 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
     int32_t CurrentScene() override { return scene; }
     int32_t scene = 3;
   } next;
-  BtlProc_SetTutorialHost(&lessons);
-  BtlProc_SetSceneHost(&next);
+  test_support::UseHost(&battle::BtlHosts::tutorial, &lessons);
+  test_support::UseHost(&battle::BtlHosts::scene, &next);
   struct Case {
     int32_t scene;
     int resets;
@@ -783,8 +784,8 @@ TEST_F(BattleProcTest, ResetEndsTheLessonsUnlessTheTalkOrPreparationFollows) {
     EXPECT_EQ(BtlState().BtlTutorialSlot.request, kSlotRequestNone) << "scene " << c.scene;
     EXPECT_TRUE(BtlState().BtlTutorialSlot.image.empty()) << "scene " << c.scene;
   }
-  BtlProc_SetTutorialHost(nullptr);
-  BtlProc_SetSceneHost(&battle_test::g_scene_one_host);
+  test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+  test_support::UseHost(&battle::BtlHosts::scene, &battle_test::g_scene_one_host);
 }
 
 // A played-back replay keeps the state of its round's first stepped frame;

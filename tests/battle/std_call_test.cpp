@@ -23,6 +23,7 @@
 #include "battle/objects/update_list.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace chardata;
 using namespace battle;
@@ -271,12 +272,12 @@ TEST_F(StdCallTest, MusicVolumeMutesAndRestores) {
     }
   } fades;
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
-  BtlProc_SetPresenter(&fades);
+  test_support::UseHost(&battle::BtlHosts::presenter, &fades);
   BtlStdCallRecord call = Make(6, 15, {0});
   PlEffect_RunStdCall(f, &call);
   call = Make(6, 15, {7});
   PlEffect_RunStdCall(f, &call);
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
   PlEffect_RunStdCall(f, &call);  // without a presentation: nothing to do
   const std::vector<std::vector<int32_t>> expected = {{kBtlFadeMusic, 0, 0}, {kBtlFadeMusic, 100, 0}};
   EXPECT_EQ(fades.seen, expected);
@@ -568,7 +569,7 @@ TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
   const int32_t saved_chara = BtlState().BtlPcInfo[1].chara_no;
   BtlState().BtlPcInfo[1].chara_no = 7;
   StdCallSoundLog log;
-  BtlProc_SetPresenter(&log);
+  test_support::UseHost(&battle::BtlHosts::presenter, &log);
   struct Case {
     int32_t p5, p6;
     bool rival_out;
@@ -587,7 +588,7 @@ TEST_F(StdCallTest, RivalLinePlaysOnlyAgainstThatCharacter) {
     EXPECT_EQ(log.numbers, c.plays ? std::vector<int32_t>{3} : std::vector<int32_t>{})
         << "p5 " << c.p5 << " p6 " << c.p6 << " out " << c.rival_out;
   }
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
   BtlState().BtlPcInfo[1].chara_no = saved_chara;
 }
 
@@ -723,7 +724,7 @@ TEST_F(StdCallTest, TargetDamagePlaysItsSound) {
   PLAYER_DATA* target = StdCallFighter(1, 50, 1);
   target->hp = 1000;
   StdCallSoundLog log;
-  BtlProc_SetPresenter(&log);
+  test_support::UseHost(&battle::BtlHosts::presenter, &log);
   f->capture_chara = target;
   BtlStdCallRecord call = Make(5, 1, {100, 0, 0, 12});
   PlEffect_RunStdCall(f, &call);
@@ -732,7 +733,7 @@ TEST_F(StdCallTest, TargetDamagePlaysItsSound) {
   PlEffect_RunStdCall(f, &call);
   EXPECT_EQ(log.numbers, std::vector<int32_t>{12});
   EXPECT_EQ(target->hp, 800);
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 
 // Type 14: the first turn of the target is a quick one (no turn delay);

@@ -23,6 +23,7 @@
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
+#include "support/use_host.h"
 
 using namespace battle;
 
@@ -204,10 +205,10 @@ class IntroTalk : public ::testing::Test {
     saved_kind_ = core::g_BtlSetting.GetSinglePlayKind();
     core::g_BtlSetting.SetGameMode(0);
     core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
-    BtlProc_SetTalkHost(&talk_);
+    test_support::UseHost(&battle::BtlHosts::talk, &talk_);
   }
   void TearDown() override {
-    BtlProc_SetTalkHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::talk, nullptr);
     core::g_BtlSetting.SetGameMode(saved_mode_);
     core::g_BtlSetting.SetSinglePlayKind(saved_kind_);
     BtlState().BtlPcInfo[0].opening_talk_done = 0;

@@ -27,6 +27,7 @@
 #include "input/pad_input.h"
 #include "battle/battle_state.h"
 #include "battle/view.h"
+#include "support/use_host.h"
 
 using namespace input;
 using namespace core;
@@ -52,7 +53,7 @@ class BattleModeTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override {
     Clean();
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
   }
   static void Clean() {
     ResetPadInputState();
@@ -151,7 +152,7 @@ TEST_F(BattleModeTest, TheClosingFinishStatesTakeNoPause) {
 
 TEST_F(BattleModeTest, HoldToPauseTakesTwentyFramesAndFadesItsNoticeIn) {
   NoticeRecorder rec;
-  BtlProc_SetPresenter(&rec);
+  test_support::UseHost(&battle::BtlHosts::presenter, &rec);
   g_BtlSetting.game_mode = 2;
   Btl_SetHoldToPauseOption(1);
   Frame(true);  // the push: player 0 starts holding
@@ -217,7 +218,7 @@ TEST_F(BattleModeTest, FastKindsAskForTheirFactors) {
 
 TEST_F(BattleModeTest, LeaveFadeEndsTheBattleAfter150Frames) {
   NoticeRecorder rec;
-  BtlProc_SetPresenter(&rec);
+  test_support::UseHost(&battle::BtlHosts::presenter, &rec);
   Btl_SetReplayFlagWord(-2);
   Btl_SetPauseRequest(1);
   for (int i = 1; i < kLeaveFadeFrames; ++i) {
@@ -316,17 +317,17 @@ class BattleModeDecisionTest : public BattleModeTest {
  protected:
   void SetUp() override {
     BattleModeTest::SetUp();
-    BtlProc_SetPauseMenuHost(&menu);
-    BtlProc_SetTrainingHost(&menu);
-    BtlProc_SetSelectHost(&menu);
-    BtlProc_SetSceneHost(&scenes);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, &menu);
+    test_support::UseHost(&battle::BtlHosts::training, &menu);
+    test_support::UseHost(&battle::BtlHosts::select, &menu);
+    test_support::UseHost(&battle::BtlHosts::scene, &scenes);
     for (CBtlPcInfo& info : BtlState().BtlPcInfo) info = CBtlPcInfo{};
   }
   void TearDown() override {
-    BtlProc_SetPauseMenuHost(nullptr);
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetSelectHost(nullptr);
-    BtlProc_SetSceneHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::select, nullptr);
+    test_support::UseHost(&battle::BtlHosts::scene, nullptr);
     g_BtlSetting.SetMode(0, 0);
     BattleModeTest::TearDown();
   }
@@ -599,7 +600,7 @@ TEST_F(BattleModeTest, TheLeaveFadeOutOfTrainingSetsTheSideTimerAgain) {
 // The way back to the character select frees both plates' textures.
 TEST_F(BattleModeDecisionTest, TheWayToTheSelectFreesThePlates) {
   NoticeRecorder rec;
-  BtlProc_SetPresenter(&rec);
+  test_support::UseHost(&battle::BtlHosts::presenter, &rec);
   BtlMode_ExecuteMenuResult(kMenuResultCharaSelect);
   EXPECT_EQ(rec.freed_plates, (std::vector<int32_t>{0, 1}));
   rec.freed_plates.clear();

@@ -19,6 +19,7 @@
 #include "support/demo_battle.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -52,8 +53,8 @@ class SlotProbeHost : public NoTraining, public NoTutorial {
 class BattleSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BtlProc_SetTrainingHost(&host_);
-    BtlProc_SetTutorialHost(&host_);
+    test_support::UseHost(&battle::BtlHosts::training, &host_);
+    test_support::UseHost(&battle::BtlHosts::tutorial, &host_);
     saved_mode_ = g_BtlSetting;
     saved_session_ = BtlState().BtlSessionWords;
   }
@@ -63,8 +64,8 @@ class BattleSlotsTest : public ::testing::Test {
     BtlState().BtlSessionWords = saved_session_;
     BtlSlots_ClearTraining();
     BtlSlots_FreeTutorial();
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
   }
   // Walks right and jumps: the battle changes every frame.
   static BattleInputs Inputs() { return BattleInputs::FromSeed(5150); }

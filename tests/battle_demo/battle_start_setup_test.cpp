@@ -24,6 +24,7 @@
 #include "support/cpu_host.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -222,9 +223,9 @@ class StartSetupHosts : public HeadlessPresenter, public NoTraining, public NoTu
 class StandInFighters {
  public:
   StandInFighters(StartSetupHosts* hosts, int32_t start_position) {
-    BtlProc_SetPresenter(hosts);
-    BtlProc_SetTrainingHost(hosts);
-    BtlProc_SetTutorialHost(hosts);
+    test_support::UseHost(&battle::BtlHosts::presenter, hosts);
+    test_support::UseHost(&battle::BtlHosts::training, hosts);
+    test_support::UseHost(&battle::BtlHosts::tutorial, hosts);
     for (int32_t side = 0; side < 2; ++side) {
       PLAYER_DATA& p = BtlState().PlayerData[side];
       loaded_[side] = p.status;
@@ -245,9 +246,9 @@ class StandInFighters {
       p.status = loaded_[side];
       p.exist = 0;
     }
-    BtlProc_SetPresenter(nullptr);
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
   }
   StandInFighters(const StandInFighters&) = delete;
   StandInFighters& operator=(const StandInFighters&) = delete;
@@ -396,9 +397,9 @@ TEST(BattleStartSetup, ALessonSetupResetsTheSidesMembers) {
 // battle's mode, and the fighters wait for the round call.
 TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
   StartSetupHosts hosts;
-  BtlProc_SetPresenter(&hosts);
-  BtlProc_SetTrainingHost(&hosts);
-  BtlProc_SetTutorialHost(&hosts);
+  test_support::UseHost(&battle::BtlHosts::presenter, &hosts);
+  test_support::UseHost(&battle::BtlHosts::training, &hosts);
+  test_support::UseHost(&battle::BtlHosts::tutorial, &hosts);
   for (const int32_t mode : {1, 4}) {
     g_BtlSetting.game_mode = mode;
     BtlAnnouncers& a = Btl_GetAnnouncers();
@@ -426,9 +427,9 @@ TEST(BattleStartSetup, SetupPutsTheAnnouncersBackToIdle) {
   g_BtlSetting.game_mode = 0;
   BtlState().BtlStartWords = BtlStartWords{};
   Btl_GetAnnouncers() = BtlAnnouncers{};
-  BtlProc_SetPresenter(nullptr);
-  BtlProc_SetTrainingHost(nullptr);
-  BtlProc_SetTutorialHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
+  test_support::UseHost(&battle::BtlHosts::training, nullptr);
+  test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/mode_words.h"
 #include "support/input_fixture.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -342,7 +343,7 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
   fighter_->player_flags = 0;
   // The dummy's reaction goes first; a refresh forces nothing this step.
   DummyHost host;
-  BtlProc_SetTrainingHost(&host);
+  test_support::UseHost(&battle::BtlHosts::training, &host);
   host.code = 12 * 100000;
   table.cpu_command = -1;
   EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), nullptr), 12);
@@ -350,7 +351,7 @@ TEST_F(CommandTest, ForcedCodesNameTheirCommandStickAndFlags) {
   int32_t skip = 0;
   EXPECT_EQ(Chara_GetForcedCommand(BtlState(), fighter_.get(), &skip), 0);
   EXPECT_EQ(skip, 1);
-  BtlProc_SetTrainingHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::training, nullptr);
 }
 
 TEST_F(CommandTest, AForcedCommandTheBodyCannotPerformStaysChosen) {
@@ -402,7 +403,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   table.records[0].check = [](PLAYER_DATA*) { return 0; };  // refused this step
   fighter_->side = 1;
   ReactionHost host;
-  BtlProc_SetTrainingHost(&host);
+  test_support::UseHost(&battle::BtlHosts::training, &host);
   const CBtlSetting saved_mode = g_BtlSetting;
   struct Case {
     const char* name;
@@ -433,7 +434,7 @@ TEST_F(CommandTest, ADummyReactionTheBodyCannotPerformWaitsForTheNextStep) {
   EXPECT_EQ(Chara_CheckCommandInput(BtlState(), fighter_.get(), 1), 1);
   EXPECT_EQ(host.word, 0);
   g_BtlSetting = saved_mode;
-  BtlProc_SetTrainingHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::training, nullptr);
 }
 
 TEST_F(CommandTest, ReserveMoveNameNeedsAName) {

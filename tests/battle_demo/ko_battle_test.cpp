@@ -22,6 +22,7 @@
 #include "support/demo_battle.h"
 #include "squirrel/bind/sqrat.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace squirrel;
 using namespace core;
@@ -49,7 +50,7 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
   DemoBattle battle;
   ASSERT_TRUE(battle.Start());
   SoundRequests sounds;
-  BtlProc_SetPresenter(&sounds);
+  test_support::UseHost(&battle::BtlHosts::presenter, &sounds);
   // Both fighters' knock-out query notes whose it was and how often it ran.
   ASSERT_TRUE(KoRun(
       "::ko_side <- -1; ::ko_calls <- 0;"
@@ -82,7 +83,7 @@ TEST(KoBattle, TheLosersKoCheckRunsAndItsLifeStaysAtZero) {
     ASSERT_EQ(loser->hp, 0) << "frame " << f;
   }
   EXPECT_EQ(KoSlot("ko_calls"), 1) << "a fighter already down is not asked again";
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 
 // The hit resolution's KO check only queues the cry: it plays in the
@@ -93,7 +94,7 @@ TEST(KoBattle, TheKoCheckQueuesTheCryForTheStandardCallPass) {
   DemoBattle battle;
   ASSERT_TRUE(battle.Start());
   SoundRequests sounds;
-  BtlProc_SetPresenter(&sounds);
+  test_support::UseHost(&battle::BtlHosts::presenter, &sounds);
   PLAYER_DATA* loser = nullptr;
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0 && p.side == 1) loser = &p;
@@ -131,7 +132,7 @@ TEST(KoBattle, TheKoCheckQueuesTheCryForTheStandardCallPass) {
   loser->ko_state[0] = 0;
   Chara_RunKoCheck(loser, 0);
   EXPECT_EQ(loser->ko_cry_queued, 0);
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 
 // The knocked-out fighter lies where it fell through the KO call and the

@@ -46,6 +46,7 @@
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace audio;
 using namespace input;
@@ -652,7 +653,7 @@ TEST(NetBattleSounds, ReSimulatedFramesStartNoSoundTwice) {
     DemoBattle b;
     ASSERT_TRUE(b.Start());
     SoundHistoryPresenter sounds;
-    BtlProc_SetPresenter(&sounds);
+    test_support::UseHost(&battle::BtlHosts::presenter, &sounds);
     NetBattleStartOptions options;
     options.check_distance = distance;
     options.both_sides_local = true;
@@ -662,7 +663,7 @@ TEST(NetBattleSounds, ReSimulatedFramesStartNoSoundTwice) {
     BattleInputs inputs = BattleInputs::FromSeed(900);
     for (int64_t f = 0; f < kFrames; ++f) ASSERT_EQ(SessionFrame(inputs.At(f)), 0) << NetBattle_SyncError();
     CloseRollbackSession();
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     EXPECT_GT(sounds.live.asked, 5);
     EXPECT_EQ(sounds.live.queued, sounds.live.asked);
     // Every live frame was re-simulated once (600 is a multiple of each distance).
@@ -679,10 +680,10 @@ class SoundRollbackBattle {
  public:
   explicit SoundRollbackBattle(SoundHistoryPresenter* sounds) : sounds_(sounds) {
     EXPECT_TRUE(battle_.Start());
-    BtlProc_SetPresenter(sounds_);
+    test_support::UseHost(&battle::BtlHosts::presenter, sounds_);
     sounds_->SetSoundRollbackFrames(true, 0, 0);
   }
-  ~SoundRollbackBattle() { BtlProc_SetPresenter(nullptr); }
+  ~SoundRollbackBattle() { test_support::UseHost(&battle::BtlHosts::presenter, nullptr); }
   void Live(const battle::FrameInput& input) {
     ++frame_;
     sounds_->SetSoundRollbackFrames(true, frame_, frame_);

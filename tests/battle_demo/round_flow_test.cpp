@@ -36,6 +36,7 @@
 #include "core/settings.h"
 #include "support/demo_battle.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -74,10 +75,10 @@ class RoundFlowTest : public ::testing::Test {
   void SetUp() override {
     g_BtlSetting.SetMode(0, 0);
     ASSERT_TRUE(battle_.Start());
-    BtlProc_SetPresenter(&sounds_);
+    test_support::UseHost(&battle::BtlHosts::presenter, &sounds_);
   }
   void TearDown() override {
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     g_BtlSetting.SetMode(0, 0);
   }
   static void KnockOut(int32_t side, int32_t type = 1) { BtlState().PlayerData[side].ko_state[kKoStateType] = type; }
@@ -886,7 +887,7 @@ TEST_F(RoundFlowTest, TheHandOverOfADecidedMatchAsksForTheWinDemo) {
   const std::vector<uint8_t> start = battle_.Save();
   for (const bool leaves : {true, false}) {
     ASSERT_TRUE(battle_.Load(start));
-    BtlProc_SetSceneHost(leaves ? &leaving : nullptr);
+    test_support::UseHost(&battle::BtlHosts::scene, leaves ? &leaving : nullptr);
     g_BtlSetting.game_mode = 1;
     Btl_SetRoundsToWin(1);
     Btl_GetWinMark().Reset(BtlState());
@@ -904,7 +905,7 @@ TEST_F(RoundFlowTest, TheHandOverOfADecidedMatchAsksForTheWinDemo) {
     EXPECT_EQ(BtlState().BtlExitRequest, leaves ? kBtlExitWinDemo : kBtlExitNone) << leaves;
   }
   BtlExitRequest_Clear();
-  BtlProc_SetSceneHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::scene, nullptr);
   Btl_SetRoundsToWin(2);
 }
 
@@ -1094,7 +1095,7 @@ constexpr int32_t kMatchMusic = 1;
 MatchRun PlayMatch(const std::string& path) {
   MatchRun run;
   MusicRequests music;
-  BtlProc_SetPresenter(&music);
+  test_support::UseHost(&battle::BtlHosts::presenter, &music);
   const int32_t old_music = BattleBgmNumber_Get();
   BattleBgmNumber_Set(kMatchMusic);
   DemoBattle battle;
@@ -1129,7 +1130,7 @@ MatchRun PlayMatch(const std::string& path) {
   run.rounds = Btl_GetWinMark().rounds_played;
   run.checksum = battle.Checksum();
   run.music = music.asked;
-  BtlProc_SetPresenter(nullptr);
+  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
   BattleBgmNumber_Set(old_music);
   return run;
 }

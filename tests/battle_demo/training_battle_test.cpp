@@ -33,6 +33,7 @@
 #include "training/training_menu.h"
 #include "battle/battle_state.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 using namespace battle;
 
@@ -42,15 +43,15 @@ class TrainingBattle : public ::testing::Test {
  protected:
   void SetUp() override {
     core::g_BtlSetting.SetMode(3, 0);
-    BtlProc_SetTrainingHost(&test_support::TrainingHost());
-    BtlProc_SetTutorialHost(&test_support::LessonHost());
-    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
+    test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
+    test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
+    test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
   }
   void TearDown() override {
     training::Training_ResetControl();
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
     core::g_BtlSetting.SetMode(0, 0);
     input::GetPadConfig(0).ResetToDefaults();
   }
@@ -211,7 +212,7 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
     training::TrainingSettingsBlock kept;
     ~Restore() {
       block = kept;
-      BtlProc_SetPresenter(nullptr);
+      test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
       BattleBgmNumber_Set(-1);
       BtlBg_SetCurrent(-1);
       BtlBg_FreeList();
@@ -221,7 +222,7 @@ TEST_F(TrainingBattle, TheRestartWithTheMenusChoicesRunsOnTheChosenStageAndMusic
   BtlBg_SetCurrent(1);
   BattleBgmNumber_Set(3);
   StageMusicLog view;
-  BtlProc_SetPresenter(&view);
+  test_support::UseHost(&battle::BtlHosts::presenter, &view);
   {
     DemoBattle b;
     ASSERT_TRUE(b.Start());

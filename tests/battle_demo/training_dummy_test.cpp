@@ -44,6 +44,7 @@
 #include "tutorial/lesson_host.h"
 #include "support/self_test_session.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 using namespace battle;
 using namespace training;
@@ -70,9 +71,9 @@ class TrainingDummyTest : public ::testing::Test {
     TrainingSetting().block.replayType = 0;
     TrainingSetting().block.recordSlot = 3;
     for (int32_t n = 0; n < kInputLogSlots; ++n) InputLog_ClearSlot(kInputLogDummy, n);
-    BtlProc_SetTrainingHost(&test_support::TrainingHost());
-    BtlProc_SetTutorialHost(&test_support::LessonHost());
-    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
+    test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
+    test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
+    test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
     BtlState_SetHostBlock(kBtlBlockInputDisplay, {InputDisp_SaveState, InputDisp_LoadState, InputDisp_CheckState});
     BtlState_SetHostBlock(kBtlBlockTrainingMode,
                           {TrainingMode_SaveState, TrainingMode_LoadState, TrainingMode_CheckState});
@@ -84,9 +85,9 @@ class TrainingDummyTest : public ::testing::Test {
     BtlState_SetHostBlock(kBtlBlockTrainingMode, {});
     Training_ResetControl();
     TrainingSetting().ResetSettings();
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
     core::g_BtlSetting.SetMode(0, 0);
     input::GetPadConfig(0).ResetToDefaults();
   }

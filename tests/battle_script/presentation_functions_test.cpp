@@ -21,6 +21,7 @@
 #include "battle_script/script_bindings.h"
 #include "script_eval.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -59,7 +60,7 @@ class PresentationFunctionsTest : public ::testing::Test {
     chara_.player_no = 1;
   }
   void TearDown() override {
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     BtlState().BtlStatusStack.Clear();
     BtlBlackOut_Reset();
     BtlCutIn_ReleaseResources();
@@ -209,7 +210,7 @@ TEST_F(PresentationFunctionsTest, HeadUpDisplayAndMusicGoThroughThePresenter) {
   PresentationLog log;
   for (const bool display : {false, true}) {
     SCOPED_TRACE(display ? "with a display" : "headless");
-    BtlProc_SetPresenter(display ? &log : nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, display ? &log : nullptr);
     BtlCockpit_ResetView();
     for (const Case& c : cases) {
       EXPECT_EQ(As(c.call), c.answer) << c.call;
@@ -259,7 +260,7 @@ TEST_F(PresentationFunctionsTest, TheScriptsCockpitViewComesBackWithTheBattle) {
 
 TEST_F(PresentationFunctionsTest, CounterAnnouncementStartsOnTheOwnersSideWithItsCall) {
   PresentationLog log;
-  BtlProc_SetPresenter(&log);
+  test_support::UseHost(&battle::BtlHosts::presenter, &log);
   CBtlHitDisp& d = BtlState().BtlHitDisp[1];
   d.announce.kind = -1;
   d.announce.restart = 5;
@@ -364,7 +365,7 @@ TEST_F(MessageFunctionsTest, AtCNamesAnEntryOfTheFightersTexts) {
 
 TEST_F(MessageFunctionsTest, ANegativeTimeClearsAndStillSpeaks) {
   PresentationLog log;
-  BtlProc_SetPresenter(&log);
+  test_support::UseHost(&battle::BtlHosts::presenter, &log);
   EvalBattleScriptAs(&fighter_, "BMvEff.Chara_SetMessage(0, 0, \"hi\", 10, -1)");
   EXPECT_EQ(EvalBattleScriptAs(&fighter_, "BMvEff.Chara_SetMessage(0, 0, \"hi\", -1, 5)"), 1);
   EXPECT_STREQ(fighter_.talk.text, "");

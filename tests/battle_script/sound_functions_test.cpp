@@ -17,6 +17,7 @@
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
 #include "battle/battle_state.h"
+#include "support/use_host.h"
 
 using namespace squirrel;
 using namespace core;
@@ -61,14 +62,14 @@ class SoundFunctionsTest : public ::testing::Test {
     BattleScript_CreateVM();
     BindBattleTables(Vm());
     BtlState().BtlStatusStack.Clear();
-    BtlProc_SetPresenter(&log_);
+    test_support::UseHost(&battle::BtlHosts::presenter, &log_);
     chara_.player_no = 1;
     chara_.side = 1;
     chara_.anim.pattern = 12;
     chara_.anim.frame = 3;
   }
   void TearDown() override {
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     BtlState().BtlStatusStack.Clear();
     BattleScript_Release();
   }
@@ -201,7 +202,7 @@ TEST_F(SoundFunctionsTest, ReadsOfAnElementAreTheLoadedFactsWithAndWithoutAPrese
       {"BSound.SE_GetBufferSize({ num = \"x\" })", true, 0},
   };
   for (const bool presented : {true, false}) {
-    BtlProc_SetPresenter(presented ? &log_ : nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, presented ? &log_ : nullptr);
     for (const Case& c : cases) {
       const std::string statement = std::string("::sound_read <- ") + c.expression;
       ASSERT_TRUE(c.with_chara ? AsChara(statement) : Run(statement)) << c.expression;

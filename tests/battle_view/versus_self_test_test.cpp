@@ -34,6 +34,7 @@
 #include "support/demo_battle.h"
 #include "support/offline_presenter.h"
 #include "support/self_test_session.h"
+#include "support/use_host.h"
 
 using namespace battle;
 
@@ -117,7 +118,7 @@ class VersusSelfTest : public ::testing::TestWithParam<VersusCase> {
     BtlState().BtlSessionWords.online = BtlState().BtlSessionWords.stats_off = 0;
     BtlMatch_ClearHandOver();
     ResetVersusRecords(GetParam());
-    BtlProc_SetPresenter(&test_support::OfflinePresenter());
+    test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
     BtlState_SetHostBlock(kBtlBlockCockpit,
                           {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock, hud::Cockpit_StartBattle});
   }
@@ -125,7 +126,7 @@ class VersusSelfTest : public ::testing::TestWithParam<VersusCase> {
     CloseRollbackSession();
     BtlState_SetHostBlock(kBtlBlockCockpit, {});
     hud::Cockpit_Destroy();
-    BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     BtlMatch_ClearHandOver();
     BtlState().BtlMatchWords.versus_challenge = 0;
     core::g_BtlSetting.SetMode(0, 0);

@@ -32,6 +32,7 @@
 #include "battle/battle_state.h"
 #include "support/battle_host_set.h"
 #include "support/scene_context_fixture.h"
+#include "support/use_host.h"
 
 using namespace audio;
 using namespace core;
@@ -152,11 +153,11 @@ class UpdateSceneTest : public ::testing::Test {
     sound_log_.Clear();
     // Scene 1 is the battle, as the shell registers it.
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-    battle::BtlProc_SetSceneHost(&test_support::SceneHost());
-    battle::BtlProc_SetPresenter(&probe_);
+    test_support::UseHost(&battle::BtlHosts::scene, &test_support::SceneHost());
+    test_support::UseHost(&battle::BtlHosts::presenter, &probe_);
   }
   void TearDown() override {
-    battle::BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     ClearRegisteredScenes();
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
     ResetSceneGlobals();
@@ -889,10 +890,10 @@ class BattleReleaseTest : public ::testing::Test {
     ResetSceneGlobals();
     resets = 0;
     RegisterScene(scene_no::kBattle, &battle_view::BattleScene());
-    battle::BtlProc_SetPresenter(&probe_);
+    test_support::UseHost(&battle::BtlHosts::presenter, &probe_);
   }
   void TearDown() override {
-    battle::BtlProc_SetPresenter(nullptr);
+    test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     ResetSceneGlobals();
   }
   test_support::SceneContextFixture screens_;

@@ -42,6 +42,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -75,7 +76,7 @@ class PauseMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     Clean();
-    BtlProc_SetSceneHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::scene, nullptr);
     input::SetPlayerPad(0, -1);
     input::ResetPadInputState();
     scene::SystemStringTable_FreeAll();
@@ -478,7 +479,7 @@ class SceneLog : public HeadlessSceneHost {
 
 TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   SceneLog scenes;
-  BtlProc_SetSceneHost(&scenes);
+  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
   training::PauseMenuBattleHost& host = test_support::PauseMenuHost();
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   BtlState().ReplayInput.rounds.resize(2);

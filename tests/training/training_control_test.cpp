@@ -40,6 +40,7 @@
 #include "battle/view.h"
 #include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
+#include "support/use_host.h"
 
 using namespace battle;
 using namespace training;
@@ -54,7 +55,7 @@ class TrainingControlTest : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override {
     Clean();
-    BtlProc_SetSceneHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::scene, nullptr);
   }
   static void Clean() {
     Training_ResetControl();
@@ -174,7 +175,7 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;
-  BtlProc_SetSceneHost(&log);
+  test_support::UseHost(&battle::BtlHosts::scene, &log);
   struct Case {
     int32_t action;
     int32_t result;
@@ -242,7 +243,7 @@ TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTh
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;
-  BtlProc_SetSceneHost(&log);
+  test_support::UseHost(&battle::BtlHosts::scene, &log);
   const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
   // Two fighters the menu offers: the player's and, at first, the dummy's.
   const CBtlCharaTable table_kept = BtlCharaTable();
@@ -294,7 +295,7 @@ TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameF
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;
-  BtlProc_SetSceneHost(&log);
+  test_support::UseHost(&battle::BtlHosts::scene, &log);
   tutorial::CTutorialChara set;
   set.Info().menus = {{1, "Alpha", ""}};
   tutorial::CTutorialInfo_Item lesson;

@@ -24,6 +24,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 // Call through ASSERT_NO_FATAL_FAILURE: a fighter or set that does not load
 // ends the test here.
@@ -51,9 +52,9 @@ inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
   }
   ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
-  BtlProc_SetTrainingHost(&test_support::TrainingHost());
-  BtlProc_SetTutorialHost(&test_support::LessonHost());
-  BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
+  test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
+  test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
+  test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
   TutorialMenu() = CTutorialMenu{};
 }
 
@@ -67,9 +68,9 @@ inline void ReleaseDemoLessonWorld() {
   training::BtlPauseMenu_ClearRequest();
   TutorialManager().Reset();
   TutorialMenu() = CTutorialMenu{};
-  BtlProc_SetTrainingHost(nullptr);
-  BtlProc_SetTutorialHost(nullptr);
-  BtlProc_SetPauseMenuHost(nullptr);
+  test_support::UseHost(&battle::BtlHosts::training, nullptr);
+  test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+  test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
   BtlSlots_FreeTutorial();
   selection::ReleaseLoadedFighters();
   BattleScript_Release();

@@ -17,6 +17,7 @@
 #include "tutorial/tutorial_menu.h"
 #include "tutorial/tutorial_talk.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -103,18 +104,18 @@ class LessonEndTest : public ::testing::Test {
   void SetUp() override {
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&test_support::TrainingHost());
-    BtlProc_SetTutorialHost(&test_support::LessonHost());
-    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
+    test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
+    test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
+    test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
     BtlResult_Reset();
     BtlRound_TakeLessonEndRequest();
     g_BtlSetting.SetMode(4, -1);
     g_BtlSetting.SetMainSide(1);
   }
   void TearDown() override {
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
     Tutorial_ResetAll();
     TutorialMenu() = CTutorialMenu{};
     g_BtlSetting.SetMode(0, 0);

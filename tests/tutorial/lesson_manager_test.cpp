@@ -22,6 +22,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
+#include "support/use_host.h"
 
 using namespace core;
 using namespace battle;
@@ -67,17 +68,17 @@ class LessonManagerTest : public ::testing::Test {
     set_ = MakeSet(3);
     manager().Reset(&set_, kLessonKindTutorial);
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(&test_support::TrainingHost());
-    BtlProc_SetTutorialHost(&test_support::LessonHost());
-    BtlProc_SetPauseMenuHost(&test_support::PauseMenuHost());
+    test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
+    test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
+    test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
   }
   void TearDown() override {
     BtlState().BtlStateSlotFlags.tutorial_in_save = false;
     manager().Reset();
     TutorialMenu() = CTutorialMenu{};
-    BtlProc_SetTrainingHost(nullptr);
-    BtlProc_SetTutorialHost(nullptr);
-    BtlProc_SetPauseMenuHost(nullptr);
+    test_support::UseHost(&battle::BtlHosts::training, nullptr);
+    test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
+    test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
     g_BtlSetting.game_mode = 0;
     SceneEntryCode = 0;
   }
