@@ -201,6 +201,16 @@ class SaveActivityCounters : public BtlActivityCounters {
   int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
 };
 
+// The game's one talk: what its scripts read of the running mode, and the
+// battle characters a talk puts on its stage through the select's
+// character loaders (the battle stage behind them through the battle
+// view's).
+talk::TalkSystem& ShellTalk() {
+  static const talk::BattleModeRecord record;
+  static talk::TalkSystem system(record, &selection::TalkStageFighterSprites());
+  return system;
+}
+
 // What a return to the title releases above the menus: the save records
 // written, the fighters, the stage, the character select's pictures, the
 // voice loader.
@@ -209,6 +219,7 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
   void CloseSaveStores() override { save::SaveData_WriteAll(); }
   void ReleaseFighters() override { ReleaseLoadedFighters(); }
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
+  void ReleaseTalk() override { ShellTalk().Release(); }
   void ReleaseCharaSelect() override {
     if (scene::SceneObject* select = scene::RegisteredScene(scene_no::kCharaSelect)) select->Release();
   }
@@ -399,20 +410,17 @@ void InitDrawingFontsAndScenes() {
   // The lesson menus choose their stage and music on the select's panel.
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
-      menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection, lesson_stage_panel});
+      menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection,
+                            lesson_stage_panel, ShellTalk()});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
-  static talk::TalkScene talk_scene(ScreensContext().online);
+  static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
   // A talk (and the VS screen below) steps the connect dialog that took
   // the player online while it is up.
   static ConnectWatchedScene watched_talk(talk_scene, ShellConnectWatch());
   for (int32_t number = 26; number <= 30; ++number)
     if (RegisteredScene(number) == nullptr) RegisterScene(number, &watched_talk);
   talk::LoadStartUpMessageConfigs();
-  // The fighters a talk puts on its stage come through the select's
-  // character loaders, the battle stage behind them through the battle
-  // view's.
-  talk::SetTalkStageFighterProvider(&selection::TalkStageFighterSprites());
   // The endings' tables: music, roll length and pictures per character.
   talk::LoadEndingCgInfo();
   talk::LoadTalkEndingInfo();
@@ -434,7 +442,8 @@ void InitDrawingFontsAndScenes() {
   });
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
-  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules);
+  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules,
+                                                       ShellTalk());
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
@@ -455,7 +464,7 @@ void InitDrawingFontsAndScenes() {
   // own (or the network menu's online battle) holds the battle.
   static battle_view::DispatcherSceneHost scene_host(
       ScreensContext().online, [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }, &netmenu::BattleNetMenuView);
-  static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost();
+  static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost(ShellTalk());
   // The computer player, beside the CPU block of the battle state image.
   static cpu::CpuController cpu_host;
   const battle::BtlHosts battle_hosts(presenter, training_host, lesson_host, pause_menu_host,
@@ -647,7 +656,7 @@ void ReleaseGameSystems() {
     // A talk still running goes with the scenes: its companion script while
     // the script machine is there, its picture while the device is.
     gfx::DeviceContextScope scope(false);
-    talk::ReleaseTalkSystem();
+    ShellTalk().Release();
     talk::UnloadAllMessageConfigs();
   }
   // What the battle view keeps for the whole run goes with the scenes'

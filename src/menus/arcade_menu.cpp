@@ -390,7 +390,8 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
 
 // ---- the scene object ----
 
-CScene_AcMenu::CScene_AcMenu(AcMenuPlateHost& plate_host) : plates(plate_host) {}
+CScene_AcMenu::CScene_AcMenu(AcMenuPlateHost& plate_host, talk::TalkSystem& talk_system)
+    : plates(plate_host), talk(talk_system) {}
 CScene_AcMenu::~CScene_AcMenu() {
   if (dialog) dialog->ReleaseInputLock();
   AcMenu_ReleasePictures(*this);
@@ -497,12 +498,12 @@ scene::SceneChange CScene_AcMenu::Leave() {
   // Every choice goes on to the battle preparation; a talk the normal play
   // starts asks for its words there.
   scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kVsScreen);
-  auto normal_play = [&info, &change]() {
+  auto normal_play = [this, &info, &change]() {
     info.ResetMatch(0);
     info.BuildModeRoute();
     // The route is made current before the talk looks it up.
     g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
-    change = GoToBattlePreparation();
+    change = GoToBattlePreparation(talk);
   };
   switch (action) {
     case kAcActionNormal:
@@ -694,9 +695,10 @@ void AcMenuScene_Draw() {
   if (m.fade != 0) AcQuad(0, 0, kAcScreenW, kAcScreenH, AcWithAlpha(0xFF000000u, m.fade * 255 / kAcMenuFadeFull), 522);
 }
 
-scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) {
+scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
+                                    talk::TalkSystem& talk) {
   if (core::SceneEntryCode != 0) {
-    g_acmenu = std::make_unique<CScene_AcMenu>(plates);
+    g_acmenu = std::make_unique<CScene_AcMenu>(plates, talk);
     AcMenuScene_Begin();
     core::SceneEntryCode = 0;
   }
@@ -724,21 +726,26 @@ namespace {
 // It reads its pads itself.
 class AcMenuSceneObject : public scene::InputScene {
  public:
-  AcMenuSceneObject(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) : online_(online), plates_(plates) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return AcMenuScene_Proc(online_, plates_); }
+  AcMenuSceneObject(scene::SceneSessionProvider& online, AcMenuPlateHost& plates, talk::TalkSystem& talk)
+      : online_(online), plates_(plates), talk_(talk) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    return AcMenuScene_Proc(online_, plates_, talk_);
+  }
 
  private:
   scene::SceneSessionProvider& online_;
   AcMenuPlateHost& plates_;
+  talk::TalkSystem& talk_;
 };
 
 }  // namespace
 
-std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates) {
-  return std::make_unique<AcMenuSceneObject>(online, plates);
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
+                                                    talk::TalkSystem& talk) {
+  return std::make_unique<AcMenuSceneObject>(online, plates, talk);
 }
 
-scene::SceneChange GoToBattlePreparation() {
+scene::SceneChange GoToBattlePreparation(talk::TalkSystem& talk) {
   const scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kVsScreen);
   AcClearPrepFlags();
   const battle::CBtlPcInfo& info = AcActiveInfo();
@@ -746,9 +753,9 @@ scene::SceneChange GoToBattlePreparation() {
   const int32_t scene_class = talk::GetSceneStateClass();
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() == core::kSinglePlayNormal &&
       (g_BtlSetting.arcade_variant[0] != 0 || g_BtlSetting.arcade_variant[1] != 0)) {
-    if (talk::StartPreBattleTalk(scene_class) != 0) return talk::RequestTalkScene();
-  } else if (talk::StartModeTalk(scene_class) != 0) {
-    return talk::RequestTalkSceneDefault();
+    if (talk.StartPreBattleTalk(scene_class) != 0) return talk.RequestTalkScene();
+  } else if (talk.StartModeTalk(scene_class) != 0) {
+    return talk.RequestTalkSceneDefault();
   }
   return change;
 }

@@ -26,6 +26,8 @@
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
 
+namespace talk { class TalkSystem; }
+
 namespace input { struct CPadSnapshot; }
 namespace scene {
 class CSceneMessageDlg;
@@ -72,8 +74,9 @@ class AcMenuPlateHost;
 
 class CScene_AcMenu {
  public:
-  // The plate host (not owned) must outlive the menu.
-  explicit CScene_AcMenu(AcMenuPlateHost& plates);
+  // The plate host and the game's talk (neither owned) must outlive the
+  // menu.
+  CScene_AcMenu(AcMenuPlateHost& plates, talk::TalkSystem& talk);
   ~CScene_AcMenu();
   CScene_AcMenu(const CScene_AcMenu&) = delete;
   CScene_AcMenu& operator=(const CScene_AcMenu&) = delete;
@@ -104,6 +107,7 @@ class CScene_AcMenu {
   scene::CPaniData_AnimeManager animations;
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
   AcMenuPlateHost& plates;
+  talk::TalkSystem& talk;
 
   // The fade-out and the leave action; every frame of state 6. Hands back
   // the battle preparation once the fade is full.
@@ -156,10 +160,12 @@ void AcMenuScene_Begin();
 scene::SceneChange AcMenuScene_Update();
 void AcMenuScene_Draw();
 // The scene's frame (the dispatcher's scene 6), the menu of a new entry
-// built with the plate host; the scene it leaves for.
-scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates);
+// built with the plate host and the game's talk; the scene it leaves for.
+scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
+                                    talk::TalkSystem& talk);
 // The object for scene 6 (the framework scenes' set holds it).
-std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates);
+std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
+                                                    talk::TalkSystem& talk);
 // Frees the scene object and what it holds (shutdown, tests).
 void AcMenuScene_Release();
 
@@ -167,7 +173,7 @@ void AcMenuScene_Release();
 // (the talk asks for its start words): also called by the flow after a
 // battle for the next route battle. Hands back the change to the
 // preparation.
-scene::SceneChange GoToBattlePreparation();
+scene::SceneChange GoToBattlePreparation(talk::TalkSystem& talk);
 
 // Seconds of the timed training by the arcade option (0 counts as 4; an
 // option outside the table plays the default, 600 seconds).

@@ -39,7 +39,7 @@ bool PlainArcade() { return core::g_BtlSetting.GetGameMode() == 0 && core::g_Btl
 
 int32_t LocalSide() { return core::g_BtlSetting.GetMainSide(); }
 
-void Enter() {
+void Enter(talk::TalkSystem& talk) {
   save::RecordArcadeClearAndUnlocks();
   if (PlainArcade()) save::ArcadeClearAchievements();
   ReleaseBattle();
@@ -49,9 +49,9 @@ void Enter() {
   const int32_t scene_class = talk::GetSceneStateClass();
   const int32_t kind = battle::GameMode_GetCurrentKind();
   if (PlainArcade() && (kind == kModeKindSpecial1 || kind == kModeKindSpecial2)) {
-    g_ending.talkRunning = talk::StartEndingTalk80(scene_class);
+    g_ending.talkRunning = talk.StartEndingTalk80(scene_class);
   } else {
-    g_ending.talkRunning = talk::StartEndingTalkForCurrentMode(scene_class);
+    g_ending.talkRunning = talk.StartEndingTalkForCurrentMode(scene_class);
   }
   if (g_ending.talkRunning == 0) std::fprintf(stderr, "ending: no ending talk for this run (a placeholder shows)\n");
   core::SceneEntryCode = 0;
@@ -69,8 +69,8 @@ void DrawPlaceholder() {
 
 // The repeat-clear ending is marked for character 6's second clear, unless
 // the player left the talk through its menu.
-void MarkRepeatClear() {
-  const int32_t code = talk::TalkEndCode();
+void MarkRepeatClear(const talk::TalkSystem& talk) {
+  const int32_t code = talk.EndCode();
   if (code == 6 || code == 7 || code == 8) return;
   const int32_t chara = battle::GameMode_GetActiveChara();
   if (chara != kRepeatClearChara) return;
@@ -81,9 +81,9 @@ void MarkRepeatClear() {
   flag = 1;
 }
 
-void ReleaseAll() {
+void ReleaseAll(talk::TalkSystem& talk) {
   audio::StopBgmIfPlaying();
-  talk::TalkKind_Release(1);
+  talk.TalkKind_Release(1);
   ReleaseBattle();
 }
 
@@ -91,11 +91,12 @@ void ReleaseAll() {
 // frame's menu input.
 class EndingSceneObject : public scene::InputScene {
  public:
-  explicit EndingSceneObject(scene::SceneSessionProvider& online) : online_(online) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_); }
+  EndingSceneObject(scene::SceneSessionProvider& online, talk::TalkSystem& talk) : online_(online), talk_(talk) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_, talk_); }
 
  private:
   scene::SceneSessionProvider& online_;
+  talk::TalkSystem& talk_;
 };
 
 }  // namespace
@@ -106,19 +107,19 @@ void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
 // The scene object keeps nothing of its own but the session it asks: any
 // one steps the scene.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online) {
-  EndingSceneObject scene(online);
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
+  EndingSceneObject scene(online, talk);
   return scene.Update();
 }
 
-scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online) {
-  if (core::SceneEntryCode != 0) Enter();
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
+  if (core::SceneEntryCode != 0) Enter(talk);
   if (g_ending.talkRunning == 1) {
-    const bool ended = talk::Talk_UpdateAndCheckEnd();
+    const bool ended = talk.UpdateAndCheckEnd();
     // A talk whose pictures cannot load is over: the run goes on rather
     // than waiting on a black screen.
-    if (ended || talk::Talk_LoadFailed() || talk::TalkController() == nullptr) g_ending.done = 1;
-    talk::TalkDrawOverlay();
+    if (ended || talk.LoadFailed() || talk.Controller() == nullptr) g_ending.done = 1;
+    talk.DrawOverlay();
   } else {
     if (g_ending.frames > kPlaceholderFrames) g_ending.done = 1;
     ++g_ending.frames;
@@ -134,16 +135,16 @@ scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online) {
   if (g_ending.done == 0 && !broken) return scene::SceneChange::Stay();
   if (!broken) {
     scene::GetAppCredit().players[LocalSide() != 0 ? 1 : 0].Reset();
-    MarkRepeatClear();
+    MarkRepeatClear(talk);
     const int32_t next = scene::g_SceneWords.ending_kind != 0 ? scene::g_SceneWords.ending_kind : 19;
     change = scene::SceneChange::Enter(next);
   }
-  ReleaseAll();
+  ReleaseAll(talk);
   return change;
 }
 
-std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online) {
-  return std::make_unique<EndingSceneObject>(online);
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
+  return std::make_unique<EndingSceneObject>(online, talk);
 }
 
 }  // namespace menus

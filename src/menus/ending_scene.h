@@ -15,6 +15,8 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace talk { class TalkSystem; }
+
 namespace menus {
 
 struct EndingSceneState {
@@ -26,12 +28,13 @@ struct EndingSceneState {
 const EndingSceneState& EndingScene();
 // One frame as the dispatcher runs it (the step, its change stored);
 // always 1.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online);
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
 // One frame; hands back the scene that follows the ending once it is over
 // (the game clear unless the run named another), else Stay.
-scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online);
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
 void ResetEndingScene();
 // The object for scene 11 (the framework scenes' set holds it).
-std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online);
+// The ending's talk runs in the game's talk (`talk`, outliving it).
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
 
 }  // namespace menus

@@ -22,6 +22,8 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
+namespace talk { class TalkSystem; }
+
 namespace tutorial {
 class LessonStagePanel;
 class TutorialBattleHost;
@@ -135,6 +137,9 @@ struct FrameworkHosts {
   tutorial::TutorialBattleHost& lessons;
   // The lesson menus' stage and music choice.
   tutorial::LessonStagePanel& stage_panel;
+  // The game's talk: the arcade's opening talks, the episodes' and the
+  // ending's.
+  talk::TalkSystem& talk;
 };
 class FrameworkScenes {
  public:

@@ -1096,7 +1096,7 @@ constexpr int32_t kSmTalkSceneMode = 26;
 
 }  // namespace
 
-SceneChange SingleBattleStartScene_Update() {
+SceneChange SingleBattleStartScene_Update(talk::TalkSystem& talk) {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
     g_episode = EpisodeStartState{};
@@ -1106,11 +1106,11 @@ SceneChange SingleBattleStartScene_Update() {
     // picks its message layout and pause menu by it as it starts).
     core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayCsStory);
     if (!path.empty() && talk::TalkScriptExists(path) &&
-        talk::StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
-      talk::SetTalkKind(talk::kTalkKindEpisode);
+        talk.StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
+      talk.SetTalkKind(talk::kTalkKindEpisode);
       // The episode's own value decides the script's branches that ask for
       // it (a choice the story made the first time through).
-      talk::TalkSetEpisodeValue(g_SingleEpisodeStart.value);
+      talk.SetEpisodeValue(g_SingleEpisodeStart.value);
       // The talk is started already: the talk scene runs it without an
       // entry of its own.
       return SceneChange::Enter(kSmTalkSceneMode, 0);
@@ -1148,7 +1148,11 @@ class SingleMenuSceneObject : public InputScene {
 
 class SingleBattleStartSceneObject : public InputScene {
  public:
-  SceneChange Step(const MenuInput& /*input*/) override { return SingleBattleStartScene_Update(); }
+  explicit SingleBattleStartSceneObject(talk::TalkSystem& talk) : talk_(talk) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SingleBattleStartScene_Update(talk_); }
+
+ private:
+  talk::TalkSystem& talk_;
 };
 
 }  // namespace
@@ -1158,8 +1162,8 @@ std::unique_ptr<SceneObject> MakeSingleMenuScene(SceneSessionProvider& online, t
   return std::make_unique<SingleMenuSceneObject>(online, stage_panel, voice_loader);
 }
 
-std::unique_ptr<SceneObject> MakeSingleBattleStartScene() {
-  return std::make_unique<SingleBattleStartSceneObject>();
+std::unique_ptr<SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk) {
+  return std::make_unique<SingleBattleStartSceneObject>(talk);
 }
 
 }  // namespace menus

@@ -30,6 +30,8 @@
 #include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 
+namespace talk { class TalkSystem; }
+
 namespace screens {
 class CKeyboardSetCS;
 class CPadSetCS;
@@ -238,13 +240,14 @@ void SingleMenu_Shutdown();
 // The scenes' frames, each handing back the scene it leaves for.
 scene::SceneChange SingleMenuScene_Update(scene::SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
                                           SingleVoiceLoader voice_loader);
-scene::SceneChange SingleBattleStartScene_Update();
+scene::SceneChange SingleBattleStartScene_Update(talk::TalkSystem& talk);
 // Their objects (the framework scenes' set holds them); the panel outlives
 // the menu's.
 std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SceneSessionProvider& online,
                                                        tutorial::LessonStagePanel& stage_panel,
                                                        SingleVoiceLoader voice_loader);
-std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene();
+// The episode's talk runs in the game's talk (`talk`, outliving it).
+std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk);
 
 // The episode a decide on the episode list chose for scene 48: its talk
 // script and the value the talk reads.

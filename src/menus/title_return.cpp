@@ -13,7 +13,6 @@
 #include "menus/framework_scenes.h"
 #include "menus/win_demo.h"
 #include "scene/credit_service.h"
-#include "talk/talk.h"
 
 namespace menus {
 
@@ -113,7 +112,7 @@ void TitleReturn_TearDown(TitleReturnHost& host, bool keep_music) {
   host.ReleaseStage();
   audio::ReleaseCharaSoundBanks();
   WinDemoScene_Finalize(!keep_music);
-  talk::ReleaseTalkSystem();
+  host.ReleaseTalk();
   host.ReleaseCharaSelect();
   host.StopVoiceLoader();
   battle::CReplayRecorder::Reset();

@@ -62,6 +62,8 @@ class TitleReturnHost {
   virtual void ReleaseFighters() = 0;
   // The stage: its animations, part data and model with its textures.
   virtual void ReleaseStage() = 0;
+  // The running talk and the colour it left over the screen.
+  virtual void ReleaseTalk() = 0;
   virtual void ReleaseCharaSelect() = 0;
   virtual void StopVoiceLoader() = 0;
   // Where the title goes first when it chooses its next scene: a network

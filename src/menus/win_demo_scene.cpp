@@ -450,7 +450,7 @@ void StepFade(scene::SceneChange* change) {
   if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult(change);
 }
 
-scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select) {
+scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSystem& talk) {
   WinDemoSceneWords& w = g_words;
   audio::StopBgmIfPlaying();
   audio::StopAndFreeBgm();
@@ -483,7 +483,7 @@ scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select) {
   if (w.exit_code == kWinDemoExitContinue) {
     // The lost stage is prepared afresh (its talk's request for the
     // preparation's words is overruled).
-    GoToBattlePreparation();
+    GoToBattlePreparation(talk);
     return scene::SceneChange::EnterVsScreen(0, 0);
   }
   if (w.result_kind == battle::kResultSessionEnd) return StepEndOfRun(false);
@@ -776,7 +776,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
         case kWinDemoPhaseGameClear: change = StepEndOfRun(true); break;
         case kWinDemoPhaseFade:
         case kWinDemoPhaseFadeSync: StepFade(&change); break;
-        case kWinDemoPhaseLeave: change = WinDemoScene_Leave(hosts.select); break;
+        case kWinDemoPhaseLeave: change = WinDemoScene_Leave(hosts.select, hosts.talk); break;
         default: break;
       }
     }

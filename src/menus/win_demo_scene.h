@@ -26,6 +26,8 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace talk { class TalkSystem; }
+
 namespace menus {
 
 // Phases of the scene.
@@ -108,6 +110,8 @@ struct WinDemoHosts {
   scene::SceneSessionProvider& online;
   WinDemoSelectHost& select;
   WinDemoPanelHost& panels;
+  // The game's talk: a continue prepares the lost stage's talk again.
+  talk::TalkSystem& talk;
 };
 
 // The scene's frame (the dispatcher's scene 12): the scene it leaves for,

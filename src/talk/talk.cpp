@@ -20,17 +20,6 @@
 namespace talk {
 namespace {
 
-struct TalkGlobals {
-  std::unique_ptr<CTalkController> controller;
-  uint32_t overlay_colour = 0;
-  int32_t overlay_priority = 0;
-  bool scene_requested = false;
-  int32_t kind = kTalkKindNoChange;
-};
-TalkGlobals g_talk;
-// The talks of a game run read its one battle's mode record.
-const BattleModeRecord kBattleModeRecord;
-
 constexpr int32_t kOverlayPriority = 999;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kTalkSceneBackdrop = 0xFF008C40u;
@@ -60,21 +49,25 @@ bool TrySituation(CTalkController& c, int32_t kind, int32_t chara, int32_t code1
   return BuildSituationTalkPath(code2, kind, chara, number2, variant, &path) && c.SetScriptPath(path);
 }
 
-int32_t FinishStart(bool found) {
-  if (!found) {
-    ReleaseTalkSystem();
-    return 0;
-  }
-  g_talk.controller->LoadMessageConfig();
-  return 1;
-}
 }  // namespace
 
-CTalkController* TalkController() { return g_talk.controller.get(); }
+TalkSystem::TalkSystem(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters)
+    : record_(record), stage_fighters_(stage_fighters) {}
 
-void CreateTalkSystem(int32_t scene_class) {
-  if (!g_talk.controller) g_talk.controller = std::make_unique<CTalkController>(kBattleModeRecord, TalkStageFighters());
-  CTalkController& c = *g_talk.controller;
+TalkSystem::~TalkSystem() { Release(); }
+
+int32_t TalkSystem::FinishStart(bool found) {
+  if (!found) {
+    Release();
+    return 0;
+  }
+  controller_->LoadMessageConfig();
+  return 1;
+}
+
+void TalkSystem::Create(int32_t scene_class) {
+  if (!controller_) controller_ = std::make_unique<CTalkController>(record_, stage_fighters_, &overlay_);
+  CTalkController& c = *controller_;
   c.Release();
   c.Reset();
   c.fastForward = c.fastForwardFrames = c.fastForwardBarActive = c.fastForwardBarOffset = 0;
@@ -83,64 +76,58 @@ void CreateTalkSystem(int32_t scene_class) {
   c.SetEpisodeValue(-1);
 }
 
-int32_t ReleaseTalkSystem() {
-  g_talk.overlay_colour = 0;
-  if (g_talk.controller) {
-    g_talk.controller->Release();
-    g_talk.controller.reset();
+int32_t TalkSystem::Release() {
+  overlay_.colour = 0;
+  if (controller_) {
+    controller_->Release();
+    controller_.reset();
   }
   return 0;
 }
 
-void ClearTalkGlobals() {
-  g_talk.controller.reset();
-  g_talk.overlay_colour = 0;
-  g_talk.overlay_priority = 0;
+void TalkSystem::SetOverlayColour(uint32_t colour) {
+  overlay_.colour = colour;
+  overlay_.priority = kOverlayPriority;
 }
 
-void SetTalkOverlayColour(uint32_t colour) {
-  g_talk.overlay_colour = colour;
-  g_talk.overlay_priority = kOverlayPriority;
+void TalkSystem::SetEpisodeValue(int32_t value) {
+  if (controller_) controller_->SetEpisodeValue(value);
 }
 
-void TalkSetEpisodeValue(int32_t value) {
-  if (g_talk.controller) g_talk.controller->SetEpisodeValue(value);
+int32_t TalkSystem::StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant) {
+  Create(scene_class);
+  controller_->SelectTalkStyle(std::string(), 0);
+  return FinishStart(TrySituation(*controller_, kind, chara, kTalkCodeMode, -1, -1, -1, variant));
 }
 
-int32_t StartModeTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant) {
-  CreateTalkSystem(scene_class);
-  g_talk.controller->SelectTalkStyle(std::string(), 0);
-  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodeMode, -1, -1, -1, variant));
-}
-
-int32_t StartPreBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number40, int32_t number41,
+int32_t TalkSystem::StartPreBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number40, int32_t number41,
                               int32_t variant) {
-  CreateTalkSystem(scene_class);
-  g_talk.controller->SelectTalkStyle(std::string(), 1);
-  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodePreBattle, number40,
+  Create(scene_class);
+  controller_->SelectTalkStyle(std::string(), 1);
+  return FinishStart(TrySituation(*controller_, kind, chara, kTalkCodePreBattle, number40,
                                   kTalkCodePreBattleAlt, number41, variant));
 }
 
-int32_t StartPostBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number60,
+int32_t TalkSystem::StartPostBattleTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t number60,
                                int32_t number61, int32_t variant) {
-  CreateTalkSystem(scene_class);
-  g_talk.controller->SelectTalkStyle(std::string(), 3);
-  return FinishStart(TrySituation(*g_talk.controller, kind, chara, kTalkCodePostBattle, number60,
+  Create(scene_class);
+  controller_->SelectTalkStyle(std::string(), 3);
+  return FinishStart(TrySituation(*controller_, kind, chara, kTalkCodePostBattle, number60,
                                   kTalkCodePostBattleAlt, number61, variant));
 }
 
-int32_t StartModeTalk(int32_t scene_class) {
+int32_t TalkSystem::StartModeTalk(int32_t scene_class) {
   return StartModeTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant());
 }
 
-int32_t StartPreBattleTalk(int32_t scene_class) {
+int32_t TalkSystem::StartPreBattleTalk(int32_t scene_class) {
   // Without a current route entry there is no value for code 41: its short
   // file name is tried instead.
   return StartPreBattleTalkFor(scene_class, ModeKind(), ActiveChara(), RouteIndex() + 1,
                                battle::GameMode_GetCurrentStageId(), TalkVariant());
 }
 
-int32_t StartPostBattleTalk(int32_t scene_class, int32_t extra) {
+int32_t TalkSystem::StartPostBattleTalk(int32_t scene_class, int32_t extra) {
   return StartPostBattleTalkFor(scene_class, ModeKind(), ActiveChara(), RouteIndex() + extra,
                                 battle::GameMode_GetCurrentStageId(), TalkVariant());
 }
@@ -158,22 +145,22 @@ bool StageTalkScriptExists() {
          TalkScriptExists(path);
 }
 
-int32_t StartStageTalk(int32_t scene_class) {
-  CreateTalkSystem(scene_class);
-  g_talk.controller->SelectTalkStyle(std::string(), 2);
-  return FinishStart(TrySituation(*g_talk.controller, ModeKind(), ActiveChara(), kTalkCodeStage, RouteIndex() + 1,
+int32_t TalkSystem::StartStageTalk(int32_t scene_class) {
+  Create(scene_class);
+  controller_->SelectTalkStyle(std::string(), 2);
+  return FinishStart(TrySituation(*controller_, ModeKind(), ActiveChara(), kTalkCodeStage, RouteIndex() + 1,
                                   kTalkCodeStageAlt, battle::GameMode_GetCurrentStageId(), TalkVariant()));
 }
 
-int32_t StartTalkFromFile(int32_t scene_class, const std::string& path) {
-  CreateTalkSystem(scene_class);
-  g_talk.controller->SelectTalkStyle(path, 9);
-  return FinishStart(g_talk.controller->SetScriptPath(path));
+int32_t TalkSystem::StartTalkFromFile(int32_t scene_class, const std::string& path) {
+  Create(scene_class);
+  controller_->SelectTalkStyle(path, 9);
+  return FinishStart(controller_->SetScriptPath(path));
 }
 
-int32_t StartEndingTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant, int32_t code) {
-  CreateTalkSystem(scene_class);
-  CTalkController& c = *g_talk.controller;
+int32_t TalkSystem::StartEndingTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int32_t variant, int32_t code) {
+  Create(scene_class);
+  CTalkController& c = *controller_;
   const bool special = kind == kTalkKindBossRush || kind == kTalkKindBossRush + 1;
   const bool after = code == kTalkCodeEnding90;
   c.SelectTalkStyle(std::string(), after ? (special ? 7 : 5) : (special ? 6 : 4));
@@ -184,11 +171,11 @@ int32_t StartEndingTalkFor(int32_t scene_class, int32_t kind, int32_t chara, int
   return FinishStart(found);
 }
 
-int32_t StartEndingTalk80(int32_t scene_class) {
+int32_t TalkSystem::StartEndingTalk80(int32_t scene_class) {
   return StartEndingTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant(), kTalkCodeEnding80);
 }
 
-int32_t StartEndingTalkForCurrentMode(int32_t scene_class) {
+int32_t TalkSystem::StartEndingTalkForCurrentMode(int32_t scene_class) {
   return StartEndingTalkFor(scene_class, ModeKind(), ActiveChara(), TalkVariant(), kTalkCodeEnding90);
 }
 
@@ -207,27 +194,24 @@ int32_t TalkNameEndingMark(const std::string& name) {
   return 0;
 }
 
-namespace {
-scene::SceneChange Request(int32_t kind) {
-  g_talk.scene_requested = true;
-  g_talk.kind = kind;
+scene::SceneChange TalkSystem::Request(int32_t kind) {
+  scene_requested_ = true;
+  kind_ = kind;
   return scene::SceneChange::EnterVsScreen(1, 0);
 }
-}  // namespace
 
-scene::SceneChange RequestTalkScene() { return Request(kTalkKindPreBattle); }
-scene::SceneChange RequestTalkSceneDefault() { return Request(kTalkKindDefault); }
-scene::SceneChange RequestTalkSceneIndexed(int32_t n) { return Request(kTalkKindPostBattle + static_cast<uint8_t>(n)); }
-int32_t GetTalkKind() { return g_talk.kind; }
-void SetTalkKind(int32_t kind) { g_talk.kind = kind; }
-bool IsTalkSceneRequested() { return g_talk.scene_requested; }
-void ClearTalkSceneRequest() {
-  g_talk.scene_requested = false;
-  g_talk.kind = kTalkKindNoChange;
+scene::SceneChange TalkSystem::RequestTalkScene() { return Request(kTalkKindPreBattle); }
+scene::SceneChange TalkSystem::RequestTalkSceneDefault() { return Request(kTalkKindDefault); }
+scene::SceneChange TalkSystem::RequestTalkSceneIndexed(int32_t n) {
+  return Request(kTalkKindPostBattle + static_cast<uint8_t>(n));
+}
+void TalkSystem::ClearTalkSceneRequest() {
+  scene_requested_ = false;
+  kind_ = kTalkKindNoChange;
 }
 
-int32_t TalkKind_StartTalk() {
-  switch (g_talk.kind) {
+int32_t TalkSystem::TalkKind_StartTalk() {
+  switch (kind_) {
     case kTalkKindNoChange:
     case kTalkKindDefault: return 1;
     case kTalkKindPreBattle: return StartPreBattleTalk(GetSceneStateClass());
@@ -237,10 +221,10 @@ int32_t TalkKind_StartTalk() {
   }
 }
 
-scene::SceneChange TalkKind_NextScene() {
-  if (!g_talk.scene_requested) return scene::SceneChange::Stay();
-  g_talk.scene_requested = false;
-  switch (g_talk.kind) {
+scene::SceneChange TalkSystem::TalkKind_NextScene() {
+  if (!scene_requested_) return scene::SceneChange::Stay();
+  scene_requested_ = false;
+  switch (kind_) {
     case kTalkKindPreBattle: return scene::SceneChange::EnterVsScreen(1, 0);
     // The ending of the run's last talk (its kind word set).
     case kTalkKindPostBattle + 1: return scene::SceneChange::EnterEnding(1);
@@ -252,23 +236,23 @@ scene::SceneChange TalkKind_NextScene() {
   }
 }
 
-void TalkKind_Release(int32_t /*what*/) {
+void TalkSystem::TalkKind_Release(int32_t /*what*/) {
   // The battle's talk resources (sound slots, cut-ins, the stage a talk
   // loaded) are not taken by a talk yet, so only the talk system goes.
-  if (g_talk.controller) g_talk.controller->ReleaseSoundPlayers(true);
-  ReleaseTalkSystem();
+  if (controller_) controller_->ReleaseSoundPlayers(true);
+  Release();
 }
 
-bool Talk_UpdateAndCheckEnd() {
-  if (!g_talk.controller) return false;
-  g_talk.controller->Update();
-  return g_talk.controller->state == kStateEnded;
+bool TalkSystem::UpdateAndCheckEnd() {
+  if (!controller_) return false;
+  controller_->Update();
+  return controller_->state == kStateEnded;
 }
 
-bool Talk_LoadFailed() { return g_talk.controller && g_talk.controller->state == kStateLoadFailed; }
+bool TalkSystem::LoadFailed() const { return controller_ && controller_->state == kStateLoadFailed; }
 
-int32_t TalkDrawOverlay() {
-  CTalkController* c = g_talk.controller.get();
+int32_t TalkSystem::DrawOverlay() {
+  CTalkController* c = controller_.get();
   if (c != nullptr && c->state != kStateIdle) {
     if (c->state == kStateLoadFailed) {
       Quad(kOpaqueBlack, 0);
@@ -280,23 +264,23 @@ int32_t TalkDrawOverlay() {
       if ((c->endFlags & (1 | 4 | 8 | 16 | 32)) != 0) Quad(kOpaqueBlack, 0);
     }
   }
-  if (g_talk.overlay_colour != 0) Quad(g_talk.overlay_colour, g_talk.overlay_priority);
+  if (overlay_.colour != 0) Quad(overlay_.colour, overlay_.priority);
   return 0;
 }
 
 // The talk's own way out as a value: its end codes 7 and 8 lead to the
 // title, in the mode's default; any other stays.
-scene::SceneChange TalkExitRequest() {
-  if (!g_talk.controller) return scene::SceneChange::Stay();
-  const int32_t code = g_talk.controller->endCode;
+scene::SceneChange TalkSystem::ExitRequest() {
+  if (!controller_) return scene::SceneChange::Stay();
+  const int32_t code = controller_->endCode;
   if (code != 7 && code != 8) return scene::SceneChange::Stay();
   core::g_BtlSetting.ResetModeDefault();
   return scene::SceneChange::EnterTitle(1, code == 7 ? 10000 : 1);
 }
 
-int32_t TalkGetExitKind() {
-  if (!g_talk.controller) return 0;
-  switch (g_talk.controller->endCode) {
+int32_t TalkSystem::ExitKind() const {
+  if (!controller_) return 0;
+  switch (controller_->endCode) {
     case 6: return 3;
     case 7: return 1;
     case 8: return 2;
@@ -304,19 +288,18 @@ int32_t TalkGetExitKind() {
   }
 }
 
-int32_t TalkEndCode() { return g_talk.controller ? g_talk.controller->endCode : -1; }
+int32_t TalkSystem::EndCode() const { return controller_ ? controller_->endCode : -1; }
 
-bool TalkIsExitToStory() { return g_talk.controller && g_talk.controller->endCode == 6; }
+bool TalkSystem::IsExitToStory() const { return controller_ && controller_->endCode == 6; }
 
-void TalkResetWindowsKeepTime(bool reset_time) {
-  CTalkController* c = g_talk.controller.get();
+void TalkSystem::ResetWindowsKeepTime(bool reset_time) {
+  CTalkController* c = controller_.get();
   if (c == nullptr) return;
   if (reset_time && c->revealCount > 0) c->revealCount = c->revealTotal;
   c->ReleaseSoundPlayers(true);
 }
 
-bool IsCharaLoadPending() { return g_talk.controller && g_talk.controller->charaLoadPending != 0; }
-bool IsBattleBgLoadPending() { return false; }
+bool TalkSystem::IsCharaLoadPending() const { return controller_ && controller_->charaLoadPending != 0; }
 
 int32_t GetSceneStateClass() {
   const int32_t scene = scene::g_SceneControl.scene_no;
@@ -334,18 +317,18 @@ std::string StoryTalkPath(int32_t chara, int32_t scene_number) {
   return std::string(kTalkScriptFolder) + "/story/" + name + "/st_" + name + file;
 }
 
-scene::SceneChange StartStoryTalkScene(int32_t chara, int32_t scene_number) {
+scene::SceneChange TalkSystem::StartStoryTalkScene(int32_t chara, int32_t scene_number) {
   const std::string path = StoryTalkPath(chara, scene_number);
   if (path.empty() || !TalkScriptExists(path)) return scene::SceneChange::Stay();
   if (StartTalkFromFile(GetSceneStateClass(), path) == 0) return scene::SceneChange::Stay();
-  g_talk.scene_requested = false;
-  g_talk.kind = kTalkKindDefault;
+  scene_requested_ = false;
+  kind_ = kTalkKindDefault;
   // The talk is started already: the scene runs it without starting one of
   // its own, which its entry code would ask for.
   return scene::SceneChange::Enter(kSceneModeTalk, 0);
 }
 
-scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online) {
+scene::SceneChange TalkSystem::SceneStep(scene::SceneSessionProvider& online) {
   using scene::SceneChange;
   bool finished = false;
   SceneChange change;
@@ -365,7 +348,7 @@ scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online) {
       finished = true;
     }
   }
-  CTalkController* c = g_talk.controller.get();
+  CTalkController* c = controller_.get();
   if (!finished && c != nullptr) {
     c->Update();
     finished = c->state == kStateEnded;
@@ -376,24 +359,24 @@ scene::SceneChange TalkScene_Step(scene::SceneSessionProvider& online) {
       return SceneChange::EnterVsScreen(0, 0);
     }
   }
-  TalkDrawOverlay();
+  DrawOverlay();
   Quad(kTalkSceneBackdrop, 0);
   if (finished && scene != 1 && scene != 12 && change.Stays() && scene::g_SceneControl.scene_no == scene) {
-    switch (g_talk.kind) {
-      case kTalkKindNoChange: change = TalkExitRequest(); break;
+    switch (kind_) {
+      case kTalkKindNoChange: change = ExitRequest(); break;
       case kTalkKindDefault:
       case kTalkKindPreBattle:
-        change = TalkExitRequest();
+        change = ExitRequest();
         if (change.Stays()) change = SceneChange::EnterVsScreen(BossRush() ? 1 : 0, 0);
         break;
       case kTalkKindPostBattle:
-        change = TalkExitRequest();
+        change = ExitRequest();
         if (change.Stays()) change = SceneChange::EnterVsScreen(0, 0);
         break;
       case kTalkKindEpisode:
-        change = TalkExitRequest();
+        change = ExitRequest();
         if (!change.Stays()) break;
-        if (TalkIsExitToStory()) {
+        if (IsExitToStory()) {
           core::g_BtlSetting.ResetModeDefault();
           change = SceneChange::EnterSingleMenu(kEpisodeListEntry);
         } else {

@@ -16,17 +16,19 @@ constexpr uint32_t kTalkCoverBlack = 0xFF000000u;
 // battle; afterwards the pass goes where its kind leads.
 class BattleIntroTalk final : public battle::BtlTalkHost {
  public:
-  int32_t TalkPassKind() override { return IsTalkSceneRequested() ? GetTalkKind() : 0; }
+  explicit BattleIntroTalk(TalkSystem& talk) : talk_(talk) {}
+  int32_t TalkPassKind() override { return talk_.IsTalkSceneRequested() ? talk_.GetTalkKind() : 0; }
   bool StageTalkExists() override { return StageTalkScriptExists(); }
-  bool StartStageTalk() override { return talk::StartStageTalk(GetSceneStateClass()) != 0; }
+  bool StartStageTalk() override { return talk_.StartStageTalk(GetSceneStateClass()) != 0; }
 
   int32_t StepTalk() override {
-    if (TalkController() == nullptr) {
-      std::fprintf(stderr, "talk: the battle's talk (kind %d) was never started; the round starts\n", GetTalkKind());
+    if (talk_.Controller() == nullptr) {
+      std::fprintf(stderr, "talk: the battle's talk (kind %d) was never started; the round starts\n",
+                   talk_.GetTalkKind());
       return -1;
     }
-    if (Talk_UpdateAndCheckEnd()) return 1;
-    if (Talk_LoadFailed()) {
+    if (talk_.UpdateAndCheckEnd()) return 1;
+    if (talk_.LoadFailed()) {
       // The loader named the file that failed.
       std::fprintf(stderr, "talk: the battle's talk did not load; the round starts\n");
       return -1;
@@ -36,16 +38,16 @@ class BattleIntroTalk final : public battle::BtlTalkHost {
 
   void DrawTalk(bool cover) override {
     if (cover) gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kTalkCoverBlack, kTalkCoverBlack, kTalkCoverBlack, kTalkCoverBlack, 0, 1);
-    TalkDrawOverlay();
+    talk_.DrawOverlay();
   }
 
   int32_t RequestedStage() override {
-    const CTalkController* c = TalkController();
+    const CTalkController* c = talk_.Controller();
     return c != nullptr ? c->battleBgIndex : -1;
   }
 
   int32_t TalkCharasOnly() override {
-    const CTalkController* c = TalkController();
+    const CTalkController* c = talk_.Controller();
     return c != nullptr ? c->talkCharasOnly : 0;
   }
 
@@ -53,22 +55,27 @@ class BattleIntroTalk final : public battle::BtlTalkHost {
     // A talk that asked for the title (its pause menu) goes there whatever
     // the pass was for. The battle asks from inside its step, so the change
     // is stored here, through the dispatcher's one store.
-    const scene::SceneChange exit = TalkExitRequest();
+    const scene::SceneChange exit = talk_.ExitRequest();
     if (!exit.Stays()) {
-      ClearTalkSceneRequest();
-      TalkKind_Release(1);
+      talk_.ClearTalkSceneRequest();
+      talk_.TalkKind_Release(1);
       scene::ApplySceneChange(exit);
       return true;
     }
-    const scene::SceneChange next = TalkKind_NextScene();
-    TalkKind_Release(1);
+    const scene::SceneChange next = talk_.TalkKind_NextScene();
+    talk_.TalkKind_Release(1);
     scene::ApplySceneChange(next);
     return !next.Stays();
   }
+
+ private:
+  TalkSystem& talk_;
 };
 
 }  // namespace
 
-std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost() { return std::make_unique<BattleIntroTalk>(); }
+std::unique_ptr<battle::BtlTalkHost> MakeBattleTalkHost(TalkSystem& talk) {
+  return std::make_unique<BattleIntroTalk>(talk);
+}
 
 }  // namespace talk

@@ -27,7 +27,6 @@
 #include "squirrel/squirrel.h"
 #include "talk/message_config.h"
 #include "options/options_scene.h"
-#include "talk/talk.h"
 
 namespace talk {
 namespace {
@@ -183,8 +182,10 @@ int32_t TalkScreenFade::Alpha() const {
 
 // ---- controller ----
 
-CTalkController::CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters)
-    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}), stage_fighters_(stage_fighters) {
+CTalkController::CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters,
+                                 TalkOverlay* overlay)
+    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}), stage_fighters_(stage_fighters),
+      overlay_(overlay) {
   callStack.reserve(8);
   includedFiles.reserve(8);
   Reset();
@@ -1779,7 +1780,9 @@ void CTalkController::SetAdvanceMode(int32_t on, int32_t speed, int32_t voiced, 
   if (revealSpeed <= 0) revealSpeed = 1;
 }
 
-void CTalkController::ClearOverlayColour() { SetTalkOverlayColour(0); }
+void CTalkController::ClearOverlayColour() {
+  if (overlay_ != nullptr) overlay_->colour = 0;
+}
 
 void CTalkController::SetMonoEffect(int32_t on) {
   gfx::PushDxEffTag(nullptr);

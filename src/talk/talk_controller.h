@@ -162,8 +162,10 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // The record (not owned) is what the script's branches read of the
   // running mode; it must outlive the controller. `stage_fighters` (not
   // owned, null: none) loads and draws the battle characters and the
-  // battle stage a talk shows.
-  CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters);
+  // battle stage a talk shows; `overlay` (not owned, null: none) is the
+  // colour the script clears.
+  CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters,
+                  TalkOverlay* overlay = nullptr);
   virtual ~CTalkController();
   CTalkController(const CTalkController&) = delete;
   CTalkController& operator=(const CTalkController&) = delete;
@@ -601,6 +603,7 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   };
   std::unique_ptr<LoadedTables> loaded_;
   TalkStageFighterProvider* const stage_fighters_;
+  TalkOverlay* const overlay_;
 };
 
 // What the talk reads of the game around it; the defaults are a game in the

@@ -148,6 +148,13 @@ struct TalkCommandHosts {
   TalkStageHost& stage;
 };
 
+// A colour over the whole screen after a talk (0: none) and its priority:
+// the talk system's, which its controller's script clears.
+struct TalkOverlay {
+  uint32_t colour = 0;
+  int32_t priority = 0;
+};
+
 // The running mode as the battle's mode record keeps it.
 class BattleModeRecord final : public TalkModeRecord {
  public:

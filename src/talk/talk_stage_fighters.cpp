@@ -1,18 +1,12 @@
-// Battle characters on the talk stage: the provider's hand-over and the
-// fighters' motions.
+// Battle characters on the talk stage: the fighters' motions.
 #include "talk/talk_stage_fighters.h"
 
 namespace talk {
 
 namespace {
-TalkStageFighterProvider* g_provider = nullptr;
 // The ease-out curve the characters' entrances use.
 constexpr int32_t kEaseOut = 2;
 }  // namespace
-
-void SetTalkStageFighterProvider(TalkStageFighterProvider* provider) { g_provider = provider; }
-TalkStageFighterProvider* TalkStageFighters() { return g_provider; }
-
 
 void CTalkStageFighter::Show(int32_t chara_no, int32_t at_x, int32_t at_y, int32_t turned, int32_t frames) {
   Clear();

@@ -73,10 +73,6 @@ class TalkStageFighterProvider {
   virtual bool LoadLighting(int32_t stage) = 0;
 };
 
-// Null takes the provider away.
-void SetTalkStageFighterProvider(TalkStageFighterProvider* provider);
-TalkStageFighterProvider* TalkStageFighters();
-
 // Behind the fighters and the talk's pictures, over the scene's backdrop.
 inline constexpr int32_t kTalkStagePriority = 250;
 

@@ -321,21 +321,21 @@ void BeginPass(bool demo, int32_t state) {
 // started here when the requester did not start it; a talk that does not
 // start leaves a plain pass. A request is the talk-only pass's alone: one
 // left over from a pass that never ran is dropped.
-void SettleTalkPass() {
-  if (!talk::IsTalkSceneRequested()) return;
-  bool started = g_prep.talk_only && talk::TalkController() != nullptr;
+void SettleTalkPass(talk::TalkSystem& talk) {
+  if (!talk.IsTalkSceneRequested()) return;
+  bool started = g_prep.talk_only && talk.Controller() != nullptr;
   if (g_prep.talk_only && !started) {
-    const int32_t kind = talk::GetTalkKind();
-    started = kind == talk::kTalkKindDefault ? talk::StartModeTalk(talk::GetSceneStateClass()) != 0
-                                             : talk::TalkKind_StartTalk() != 0 && talk::TalkController() != nullptr;
+    const int32_t kind = talk.GetTalkKind();
+    started = kind == talk::kTalkKindDefault ? talk.StartModeTalk(talk::GetSceneStateClass()) != 0
+                                             : talk.TalkKind_StartTalk() != 0 && talk.Controller() != nullptr;
   }
   if (started) return;
   if (g_prep.talk_only) std::fprintf(stderr, "battle preparation: the talk asked for has no script; the battle starts\n");
-  talk::ClearTalkSceneRequest();
-  talk::TalkKind_Release(1);
+  talk.ClearTalkSceneRequest();
+  talk.TalkKind_Release(1);
 }
 
-void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules) {
+void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules, talk::TalkSystem& talk) {
   core::SceneEntryCode = 0;
   // The caller's hand-over for this pass: talk-only (no VS screen: a
   // talk's pass, the battle after the talk before it, a lesson, a
@@ -346,7 +346,7 @@ void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules) {
   if (words.vs_start_words[1] != 0) g_prep.keep_loaded = true;
   words.vs_start_words[0] = 0;
   words.vs_start_words[1] = 0;
-  SettleTalkPass();
+  SettleTalkPass(talk);
   if (!audio::IsBgmLocked()) audio::StopAndFreeBgm();
   if (g_prep.keep_loaded && !KeptFightersLoaded()) {
     std::fprintf(stderr, "battle preparation: the fighters to fight again are not loaded; they are loaded again\n");
@@ -828,7 +828,7 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
 BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
-  if (core::SceneEntryCode != 0) PrepEnter(lessons_, rules_);
+  if (core::SceneEntryCode != 0) PrepEnter(lessons_, rules_, talk_);
   return PrepFrame(online_);
 }
 

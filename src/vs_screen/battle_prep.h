@@ -33,6 +33,7 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 #include "select/select_colors.h"
+#include "talk/talk.h"
 #include "vs_screen/net_start_handshake.h"
 
 namespace battle { struct CBtlStageEntry; }
@@ -76,13 +77,15 @@ class LessonBattleStart {
 };
 
 // The scene object the shell builds and registers for scene 15; `lessons`
-// and `rules` outlive it.
+// `rules` and `talk` outlive it.
 class BattlePrepScene : public scene::InputScene {
  public:
   // `online`: the session whose break ends the pass; `rules`: the colour
-  // rules a route opponent's colour is picked by.
-  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules)
-      : online_(online), lessons_(lessons), rules_(rules) {}
+  // rules a route opponent's colour is picked by; `talk`: the game's talk,
+  // whose pass this may be.
+  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules,
+                  talk::TalkSystem& talk)
+      : online_(online), lessons_(lessons), rules_(rules), talk_(talk) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -95,6 +98,7 @@ class BattlePrepScene : public scene::InputScene {
   scene::SceneSessionProvider& online_;
   LessonBattleStart& lessons_;
   selection::SelectRules& rules_;
+  talk::TalkSystem& talk_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the

@@ -26,6 +26,7 @@
 #include "talk/talk_ending.h"
 #include "talk/talk_picture.h"
 #include "support/scene_context_fixture.h"
+#include "support/talk_system.h"
 
 using namespace menus;
 
@@ -65,7 +66,7 @@ class EndingSceneTest : public ::testing::Test {
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
   }
   void TearDown() override {
-    talk::ReleaseTalkSystem();
+    test_support::TestTalk().Release();
     talk::SetTalkPictureLoader(nullptr);
     talk::SetTalkSetting(1, 0);
     battle::BtlCharaTable().entries = saved_table_;
@@ -87,9 +88,9 @@ class EndingSceneTest : public ::testing::Test {
   static void Frame(bool decide, int i) {
     input::SetScriptedPad(0, 5, decide && i % 2 == 0 ? 1u << input::kPadFaceA : 0u);
     input::UpdatePadInputsStep(1);
-    EndingScene_Update(test_support::UnbrokenSession());
+    EndingScene_Update(test_support::UnbrokenSession(), test_support::TestTalk());
     // A load takes a frame of its own, however busy the machine.
-    const talk::CTalkController* c = talk::TalkController();
+    const talk::CTalkController* c = test_support::TestTalk().Controller();
     for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
                        c->loaderThread.Result() == talk::kLoadRunning && c->loadThreadPending == 0;
          ++spin)
@@ -129,7 +130,7 @@ TEST_F(EndingSceneTest, TheDemoFightersEndingPlaysItsTalkRollAndLastPicturesThen
     if (frames == 0) {
       ASSERT_EQ(EndingScene().talkRunning, 1);
     }
-    if (const talk::CTalkController* c = talk::TalkController()) {
+    if (const talk::CTalkController* c = test_support::TestTalk().Controller()) {
       if (frames < 2) {
         EXPECT_EQ(c->endingBgm, 40) << "the demo table's music";
       }
@@ -140,7 +141,7 @@ TEST_F(EndingSceneTest, TheDemoFightersEndingPlaysItsTalkRollAndLastPicturesThen
   EXPECT_TRUE(rolled);
   EXPECT_TRUE(pictures);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 19);
-  EXPECT_EQ(talk::TalkController(), nullptr);  // released with the scene
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);  // released with the scene
   // The clear was counted for the fighter.
   EXPECT_EQ(save::sysdata::Chara(0)->arcade_clear_count, 1u);
 }
@@ -191,7 +192,7 @@ TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
     int frames = 0;
     for (; frames < 400 && change.Stays(); ++frames) {
       input::UpdatePadInputsStep(1);
-      change = EndingScene_Step(test_support::UnbrokenSession());
+      change = EndingScene_Step(test_support::UnbrokenSession(), test_support::TestTalk());
       ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kEnding);
       ASSERT_EQ(core::SceneEntryCode, 0);
     }

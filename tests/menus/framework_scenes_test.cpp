@@ -27,6 +27,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "support/temp_game_folder.h"
+#include "support/talk_system.h"
 #include "battle/data/chara_table.h"
 #include "battle/side_timer.h"
 #include "core/settings.h"
@@ -544,7 +545,7 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
   ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources(system_screens_);
@@ -565,14 +566,14 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
 TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
   CScene_AcMenu* menu = AcMenuScene_Get();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
   menu->done = 1;
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates()));  // no object: nothing runs
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));  // no object: nothing runs
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 

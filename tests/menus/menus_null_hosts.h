@@ -11,6 +11,7 @@
 #include "menus/win_demo_scene.h"
 #include "support/lesson_selection.h"
 #include "support/scene_context_fixture.h"
+#include "support/talk_system.h"
 
 namespace menus_test {
 
@@ -31,7 +32,7 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // The demo asks `online` whether the session broke (by default it never
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
-    return menus::WinDemoHosts{online, *this, *this};
+    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk()};
   }
 };
 
@@ -47,7 +48,7 @@ inline menus::WinDemoHosts NullWinDemo() {
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
-                               test_support::StagePanel()};
+                               test_support::StagePanel(), test_support::TestTalk()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of
@@ -57,7 +58,7 @@ inline menus::AcMenuPlateHost*& TestPlates() {
   return plates;
 }
 inline int32_t RunAcMenu() {
-  scene::ApplySceneChange(menus::AcMenuScene_Proc(test_support::UnbrokenSession(), *TestPlates()));
+  scene::ApplySceneChange(menus::AcMenuScene_Proc(test_support::UnbrokenSession(), *TestPlates(), test_support::TestTalk()));
   return 1;
 }
 

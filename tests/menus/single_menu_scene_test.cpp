@@ -40,6 +40,7 @@
 #include "talk/talk.h"
 #include "talk/talk_controller.h"
 #include "support/scene_context_fixture.h"
+#include "support/talk_system.h"
 
 using namespace menus;
 using namespace scene;
@@ -115,7 +116,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     input::SetScriptedPad(1, 5, 0);
     input::UpdatePadInputsStep(1);
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
-      scene::ApplySceneChange(SingleBattleStartScene_Update());
+      scene::ApplySceneChange(SingleBattleStartScene_Update(test_support::TestTalk()));
     } else {
       scene::ApplySceneChange(SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), voice_loader_));
     }
@@ -525,17 +526,17 @@ TEST_F(SingleMenuSceneTest, TheEpisodesValueDecidesItsTalksBranches) {
   g_SingleEpisodeStart.value = 1;
   g_SceneControl.scene_no = scene_no::kSingleBattleStart;
   core::SceneEntryCode = 1;
-  scene::ApplySceneChange(SingleBattleStartScene_Update());
-  talk::CTalkController* c = talk::TalkController();
+  scene::ApplySceneChange(SingleBattleStartScene_Update(test_support::TestTalk()));
+  talk::CTalkController* c = test_support::TestTalk().Controller();
   ASSERT_NE(c, nullptr);
   c->endFlags = 0x200;
   c->SetBranchOverride(0);
   EXPECT_EQ(c->ResolveModeSetting(0), 1);
-  EXPECT_EQ(talk::StartTalkFromFile(talk::GetSceneStateClass(), path), 1);
-  talk::TalkController()->endFlags = 0x200;
-  talk::TalkController()->SetBranchOverride(0);
-  EXPECT_EQ(talk::TalkController()->ResolveModeSetting(0), 0) << "another talk keeps its own default";
-  talk::ReleaseTalkSystem();
+  EXPECT_EQ(test_support::TestTalk().StartTalkFromFile(talk::GetSceneStateClass(), path), 1);
+  test_support::TestTalk().Controller()->endFlags = 0x200;
+  test_support::TestTalk().Controller()->SetBranchOverride(0);
+  EXPECT_EQ(test_support::TestTalk().Controller()->ResolveModeSetting(0), 0) << "another talk keeps its own default";
+  test_support::TestTalk().Release();
 }
 
 TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {

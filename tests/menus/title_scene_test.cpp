@@ -68,6 +68,7 @@ class RecordingReturnHost : public TitleReturnHost {
   void CloseSaveStores() override { calls.push_back("save stores"); }
   void ReleaseFighters() override { calls.push_back("fighters"); }
   void ReleaseStage() override { calls.push_back("stage"); }
+  void ReleaseTalk() override { calls.push_back("talk"); }
   void ReleaseCharaSelect() override { calls.push_back("select"); }
   void StopVoiceLoader() override { calls.push_back("voice loader"); }
   scene::SceneChange NetworkHandOver() override {
@@ -398,7 +399,7 @@ TEST_F(TitleSceneTest, EnteringTearsTheLastGameDownInOrderAndCode2KeepsTheMusic)
       EXPECT_EQ(side.chara_no, -1) << code;
       EXPECT_EQ(side.win_count, 0) << code;
     }
-    EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"save stores", "fighters", "stage", "select", "voice loader"})) << code;
+    EXPECT_EQ(return_host_.calls, (std::vector<std::string>{"save stores", "fighters", "stage", "talk", "select", "voice loader"})) << code;
     EXPECT_FALSE(battle::ReplayRec_IsRecording()) << code;
     EXPECT_EQ(sounds.Count(audio::SoundCall::kStopMusic) == 0, code == 2) << code;
     // The music kept plays on while the title runs and when it hands over.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/battle_state.h"
+#include "support/talk_system.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -126,7 +127,7 @@ class TalkEndingTest : public talktest::TalkDataTest {
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.chara_no = 0;
   }
   void TearDown() override {
-    ReleaseTalkSystem();
+    test_support::TestTalk().Release();
     SetTalkPictureLoader(nullptr);
     SetTalkSetting(1, 0);
     EndingCgSetAt(0) = saved_set_;
@@ -153,7 +154,7 @@ class TalkEndingTest : public talktest::TalkDataTest {
   // Frames with decide held (the roll's fast-forward, the pictures' skip)
   // until `done`; the frames run, or -1.
   int Run(int frames, bool decide, const std::function<bool()>& done) {
-    CTalkController& c = *TalkController();
+    CTalkController& c = *test_support::TestTalk().Controller();
     for (int i = 0; i < frames; ++i) {
       if (done()) return i;
       talktest::WaitForLoader(&c);
@@ -312,8 +313,8 @@ constexpr const char* kEnding90 = "BattleRes/talk/script/xyz/talk_xyz_90.txt";
 TEST_F(TalkEndingTest, AnArcadeEndingRunsItsScriptThenTheRollThenTheLastPictures) {
   WritePictures(2, 2, 30);
   Write(kEnding90, "The end of the road.\n\n\\e");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& c = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& c = *test_support::TestTalk().Controller();
   EXPECT_EQ(c.endFlags, 4);
   EXPECT_EQ(c.endCode, 1);  // no further talk for this character
   EXPECT_EQ(c.staffRoll.defaultBackdrop, "xyz_ed001");
@@ -326,14 +327,14 @@ TEST_F(TalkEndingTest, AnArcadeEndingRunsItsScriptThenTheRollThenTheLastPictures
   EXPECT_EQ(c.endCode, 3);
   EXPECT_EQ(c.staffRoll.musicState, 2);  // the ending music began once
   ASSERT_GE(Run(2000, true, [&] { return c.state == kStateEnded; }), 0);
-  EXPECT_TRUE(Talk_UpdateAndCheckEnd());
+  EXPECT_TRUE(test_support::TestTalk().UpdateAndCheckEnd());
 }
 
 TEST_F(TalkEndingTest, AnEndingWithoutLastPicturesEndsAfterItsRoll) {
   WritePictures(1, 0);
   Write(kEnding90, "Short.\n\n\\e");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& c = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& c = *test_support::TestTalk().Controller();
   ASSERT_GE(Run(3000, true, [&] { return c.state == kStateEnded || c.state == kStateLoadFailed; }), 0);
   EXPECT_EQ(c.state, kStateEnded);
   EXPECT_FALSE(c.lastCg.IsLoaded());
@@ -343,17 +344,17 @@ TEST_F(TalkEndingTest, AMissingCreditFailsTheLoadAndTheTalkStops) {
   WritePictures(2, 0);
   Remove(std::string(kEndingPictureFolder) + "/credit_01.png");
   Write(kEnding90, "Short.\n\n\\e");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& c = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& c = *test_support::TestTalk().Controller();
   ASSERT_GE(Run(300, true, [&] { return c.state == kStateLoadFailed; }), 0);
-  EXPECT_TRUE(Talk_LoadFailed());
+  EXPECT_TRUE(test_support::TestTalk().LoadFailed());
 }
 
 TEST_F(TalkEndingTest, NoEndOnScriptEndEndsAnEndingWithoutItsRoll) {
   WritePictures(1, 0);
   Write(kEnding90, "Short.\n\n\\e");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& c = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& c = *test_support::TestTalk().Controller();
   c.noEndOnScriptEnd = 1;
   ASSERT_GE(Run(300, true, [&] { return c.state == kStateEnded || c.state == kStateStaffRoll; }), 0);
   EXPECT_EQ(c.state, kStateEnded);
@@ -364,8 +365,8 @@ TEST_F(TalkEndingTest, ACharacterWithAFurtherTalkPlaysItAfterTheRollAndThenEnds)
   WritePictures(1, 1);
   Write(kEnding90, "First part.\n\n\\e");
   Write("BattleRes/talk/script/xyz/talk_xyz_95.txt", "And after.\n\n\\e");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& c = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& c = *test_support::TestTalk().Controller();
   EXPECT_EQ(c.endCode, 5);
   ASSERT_GE(Run(3000, true, [&] { return c.scriptPath.find("_95.") != std::string::npos; }), 0);
   EXPECT_EQ(c.noEndOnScriptEnd, 1);
@@ -374,8 +375,8 @@ TEST_F(TalkEndingTest, ACharacterWithAFurtherTalkPlaysItAfterTheRollAndThenEnds)
   EXPECT_EQ(c.lastCg.state, TalkEndingLastCg::kIdle);
   // Without that talk the ending ends rather than playing its script again.
   Remove("BattleRes/talk/script/xyz/talk_xyz_95.txt");
-  ASSERT_EQ(StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
-  CTalkController& d = *TalkController();
+  ASSERT_EQ(test_support::TestTalk().StartEndingTalkFor(0, 0, 0, -1, kTalkCodeEnding90), 1);
+  CTalkController& d = *test_support::TestTalk().Controller();
   ASSERT_GE(Run(3000, true, [&] { return d.state == kStateEnded; }), 0);
   EXPECT_EQ(d.scriptPath, kEnding90);
 }
@@ -383,8 +384,8 @@ TEST_F(TalkEndingTest, ACharacterWithAFurtherTalkPlaysItAfterTheRollAndThenEnds)
 TEST_F(TalkEndingTest, SelectingAnEndingForACharacterWithoutOneTakesTheDefaults) {
   std::string error;
   ASSERT_TRUE(ParseTalkEndingInfo(talktest::CrLf(kGoodInfo), &EndingInfo(), &error));
-  CreateTalkSystem(0);
-  CTalkController& c = *TalkController();
+  test_support::TestTalk().Create(0);
+  CTalkController& c = *test_support::TestTalk().Controller();
   c.SelectEndingEntry(0, 1, 0);
   EXPECT_EQ(c.endingBgm, 7);
   EXPECT_EQ(c.lastCgSet, 1);

@@ -14,6 +14,7 @@
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
 #include "support/scene_context_fixture.h"
+#include "support/talk_system.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ class TalkEntryTest : public talktest::TalkDataTest {
     WriteTalkBasics();
     scene::g_SceneControl.Reset();
     core::SceneEntryCode = 0;
-    SetTalkKind(kTalkKindNoChange);
+    test_support::TestTalk().SetTalkKind(kTalkKindNoChange);
     SetTalkSetting(1, 1);
   }
   void TearDown() override {
-    ReleaseTalkSystem();
+    test_support::TestTalk().Release();
     SetTalkSetting(1, 0);
     scene::ClearRegisteredScenes();
     TalkDataTest::TearDown();
@@ -42,49 +43,49 @@ class TalkEntryTest : public talktest::TalkDataTest {
 
 TEST_F(TalkEntryTest, PreBattleTakesTheFirstCodeThatHasAFile) {
   Write("BattleRes/talk/script/xyz/talk_xyz_41_05.txt", "41\n\\e");
-  ASSERT_EQ(StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
-  ASSERT_NE(TalkController(), nullptr);
-  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_41_05.txt");
-  EXPECT_EQ(TalkController()->endFlags, 16);
-  EXPECT_EQ(TalkController()->state, kStateStart);
+  ASSERT_EQ(test_support::TestTalk().StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
+  ASSERT_NE(test_support::TestTalk().Controller(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().Controller()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_41_05.txt");
+  EXPECT_EQ(test_support::TestTalk().Controller()->endFlags, 16);
+  EXPECT_EQ(test_support::TestTalk().Controller()->state, kStateStart);
   Write("BattleRes/talk/script/xyz/talk_xyz_40_01.txt", "40\n\\e");
-  ASSERT_EQ(StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
-  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_40_01.txt");
+  ASSERT_EQ(test_support::TestTalk().StartPreBattleTalkFor(0, 0, 0, 1, 5, -1), 1);
+  EXPECT_EQ(test_support::TestTalk().Controller()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_40_01.txt");
   // None: the start fails and the talk system is gone.
-  EXPECT_EQ(StartPreBattleTalkFor(0, 0, 0, 2, 6, -1), 0);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().StartPreBattleTalkFor(0, 0, 0, 2, 6, -1), 0);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
   // The story kind builds no path, so its talks never start here.
-  EXPECT_EQ(StartModeTalkFor(0, 5, 0, -1), 0);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().StartModeTalkFor(0, 5, 0, -1), 0);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 TEST_F(TalkEntryTest, PostBattleAndModeTalksUseTheirCodes) {
   Write("BattleRes/talk/script/xyz/talk_xyz_60_02.txt", "60\n\\e");
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "00\n\\e");
   Write("BattleRes/talk/script/xyz_03/talk_xyz_03_00.txt", "00 v3\n\\e");
-  ASSERT_EQ(StartPostBattleTalkFor(0, 0, 0, 2, -1, -1), 1);
-  EXPECT_EQ(TalkController()->endFlags, 32);
-  ASSERT_EQ(StartModeTalkFor(1, 0, 0, -1), 1);
-  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_00.txt");
-  EXPECT_EQ(TalkController()->sceneClass, 1);
-  ASSERT_EQ(StartModeTalkFor(0, 0, 0, 3), 1);
-  EXPECT_EQ(TalkController()->scriptPath, "BattleRes/talk/script/xyz_03/talk_xyz_03_00.txt");
+  ASSERT_EQ(test_support::TestTalk().StartPostBattleTalkFor(0, 0, 0, 2, -1, -1), 1);
+  EXPECT_EQ(test_support::TestTalk().Controller()->endFlags, 32);
+  ASSERT_EQ(test_support::TestTalk().StartModeTalkFor(1, 0, 0, -1), 1);
+  EXPECT_EQ(test_support::TestTalk().Controller()->scriptPath, "BattleRes/talk/script/xyz/talk_xyz_00.txt");
+  EXPECT_EQ(test_support::TestTalk().Controller()->sceneClass, 1);
+  ASSERT_EQ(test_support::TestTalk().StartModeTalkFor(0, 0, 0, 3), 1);
+  EXPECT_EQ(test_support::TestTalk().Controller()->scriptPath, "BattleRes/talk/script/xyz_03/talk_xyz_03_00.txt");
 }
 
 TEST_F(TalkEntryTest, WhatFollowsATalk) {
   // The request hands back the battle preparation with its now-loading word
   // and stores no scene itself.
   scene::g_SceneControl.scene_no = 6;
-  EXPECT_EQ(RequestTalkSceneIndexed(1), scene::SceneChange::EnterVsScreen(1, 0));
-  EXPECT_EQ(GetTalkKind(), 258);
+  EXPECT_EQ(test_support::TestTalk().RequestTalkSceneIndexed(1), scene::SceneChange::EnterVsScreen(1, 0));
+  EXPECT_EQ(test_support::TestTalk().GetTalkKind(), 258);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
   // What follows is handed back too: the ending with its kind word.
-  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::EnterEnding(1));
+  EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::EnterEnding(1));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
-  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::Stay());  // consumed
-  RequestTalkScene();
+  EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::Stay());  // consumed
+  test_support::TestTalk().RequestTalkScene();
   scene::g_SceneControl.scene_no = 26;
-  EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::EnterVsScreen(1, 0));
+  EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::EnterVsScreen(1, 0));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
 }
 
@@ -92,12 +93,12 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
 TEST_F(TalkEntryTest, AKindThatFollowsNoTalkLeadsNowhere) {
   for (const int32_t kind : {0, 1, 254, 260, 300}) {
     SCOPED_TRACE(kind);
-    RequestTalkScene();
-    SetTalkKind(kind);
+    test_support::TestTalk().RequestTalkScene();
+    test_support::TestTalk().SetTalkKind(kind);
     scene::g_SceneControl.scene_no = 26;
-    EXPECT_EQ(TalkKind_NextScene(), scene::SceneChange::Stay());
+    EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::Stay());
     EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
-    EXPECT_FALSE(IsTalkSceneRequested());
+    EXPECT_FALSE(test_support::TestTalk().IsTalkSceneRequested());
   }
 }
 
@@ -105,35 +106,35 @@ TEST_F(TalkEntryTest, AKindThatFollowsNoTalkLeadsNowhere) {
 // over: the last talk after a battle to the ending, game clear after it;
 // the request and the talk go with it.
 TEST_F(TalkEntryTest, TheBattlesTalkLeadsOnByItsKind) {
-  CreateTalkSystem(0);
-  RequestTalkSceneIndexed(1);
-  const std::unique_ptr<battle::BtlTalkHost> made = MakeBattleTalkHost();
+  test_support::TestTalk().Create(0);
+  test_support::TestTalk().RequestTalkSceneIndexed(1);
+  const std::unique_ptr<battle::BtlTalkHost> made = talk::MakeBattleTalkHost(test_support::TestTalk());
   battle::BtlTalkHost& host = *made;
   EXPECT_EQ(host.TalkPassKind(), 258);
   EXPECT_TRUE(host.FinishTalk());
   EXPECT_EQ(scene::g_SceneControl.scene_no, 11);
   EXPECT_EQ(scene::g_SceneWords.ending_kind, 19);
   EXPECT_EQ(host.TalkPassKind(), 0);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 // A talk that asked for the title goes there whatever its pass was for.
 TEST_F(TalkEntryTest, TheBattlesTalkThatAskedForTheTitleGoesThere) {
-  CreateTalkSystem(0);
-  RequestTalkSceneIndexed(1);
-  TalkController()->endCode = 7;
+  test_support::TestTalk().Create(0);
+  test_support::TestTalk().RequestTalkSceneIndexed(1);
+  test_support::TestTalk().Controller()->endCode = 7;
   scene::g_SceneControl.scene_no = scene::scene_no::kBattle;
-  const std::unique_ptr<battle::BtlTalkHost> made = MakeBattleTalkHost();
+  const std::unique_ptr<battle::BtlTalkHost> made = talk::MakeBattleTalkHost(test_support::TestTalk());
   EXPECT_TRUE(made->FinishTalk());
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_EQ(core::SceneEntryCode, 10000);
-  EXPECT_FALSE(IsTalkSceneRequested());
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_FALSE(test_support::TestTalk().IsTalkSceneRequested());
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 TEST_F(TalkEntryTest, ExitRequestsLeadToTheTitleOnlyForTheirCodes) {
   Write("BattleRes/talk/script/x.txt", "x\n\\e");
-  ASSERT_EQ(StartTalkFromFile(0, "BattleRes/talk/script/x.txt"), 1);
+  ASSERT_EQ(test_support::TestTalk().StartTalkFromFile(0, "BattleRes/talk/script/x.txt"), 1);
   struct Case {
     int32_t code;
     scene::SceneChange change;
@@ -146,14 +147,14 @@ TEST_F(TalkEntryTest, ExitRequestsLeadToTheTitleOnlyForTheirCodes) {
   for (const Case& k : cases) {
     scene::g_SceneControl.scene_no = 26;
     core::SceneEntryCode = 0;
-    TalkController()->endCode = k.code;
-    EXPECT_EQ(TalkGetExitKind(), k.kind) << k.code;
-    EXPECT_EQ(TalkExitRequest(), k.change) << k.code;
+    test_support::TestTalk().Controller()->endCode = k.code;
+    EXPECT_EQ(test_support::TestTalk().ExitKind(), k.kind) << k.code;
+    EXPECT_EQ(test_support::TestTalk().ExitRequest(), k.change) << k.code;
     // The request is handed back; the scene is not changed by asking.
     EXPECT_EQ(scene::g_SceneControl.scene_no, 26) << k.code;
     EXPECT_EQ(core::SceneEntryCode, 0) << k.code;
   }
-  EXPECT_TRUE(TalkIsExitToStory() == false);
+  EXPECT_TRUE(test_support::TestTalk().IsExitToStory() == false);
 }
 
 TEST_F(TalkEntryTest, SceneClasses) {
@@ -168,20 +169,20 @@ TEST_F(TalkEntryTest, SceneClasses) {
 TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Off we go.\n\\e");
   core::g_BtlSetting.SetMode(0, 0);
-  static TalkScene talk_scene(test_support::UnbrokenSession());
+  static TalkScene talk_scene(test_support::UnbrokenSession(), test_support::TestTalk());
   talk_scene.Register();
   ASSERT_NE(scene::RegisteredScene(26), nullptr);
-  SetTalkKind(kTalkKindDefault);
+  test_support::TestTalk().SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);
   // The active player's character is the table's first; the talk ends by
   // itself (no key wait), fades out and hands over to scene 15.
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
-    talktest::WaitForLoader(TalkController());
+    scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
+    talktest::WaitForLoader(test_support::TestTalk().Controller());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(core::SceneEntryCode, 1);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 // A memory episode ends as its talk ends: on to its battle; leaving the
@@ -197,31 +198,31 @@ TEST_F(TalkEntryTest, AnEpisodeLeftFromItsStoryGoesBackToTheEpisodeList) {
     core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);
     scene::g_SceneControl.scene_no = 26;
     core::SceneEntryCode = 0;
-    ASSERT_EQ(StartTalkFromFile(GetSceneStateClass(), "BattleRes/talk/script/ep.txt"), 1);
-    SetTalkKind(kTalkKindEpisode);
-    for (int frame = 0; frame < 200 && TalkController()->state != kStateKeyWait; ++frame) {
-      scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
-      talktest::WaitForLoader(TalkController());
+    ASSERT_EQ(test_support::TestTalk().StartTalkFromFile(GetSceneStateClass(), "BattleRes/talk/script/ep.txt"), 1);
+    test_support::TestTalk().SetTalkKind(kTalkKindEpisode);
+    for (int frame = 0; frame < 200 && test_support::TestTalk().Controller()->state != kStateKeyWait; ++frame) {
+      scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
+      talktest::WaitForLoader(test_support::TestTalk().Controller());
     }
-    ASSERT_EQ(TalkController()->state, kStateKeyWait) << k.code;
+    ASSERT_EQ(test_support::TestTalk().Controller()->state, kStateKeyWait) << k.code;
     if (k.code != 0) {
-      TalkController()->endCode = k.code;
-      TalkController()->BeginEnd();
+      test_support::TestTalk().Controller()->endCode = k.code;
+      test_support::TestTalk().Controller()->BeginEnd();
     } else {
       // Read on through the two pages to the script's end.
       bool decide[CTalkKeyState::kEntries] = {};
       decide[kKeyDecide] = true;
-      for (int page = 0; page < 2 && TalkController() != nullptr && TalkController()->state == kStateKeyWait; ++page) {
-        TalkController()->UpdateWithKeys(decide);
-        for (int frame = 0; frame < 50 && TalkController() != nullptr && TalkController()->state != kStateKeyWait;
+      for (int page = 0; page < 2 && test_support::TestTalk().Controller() != nullptr && test_support::TestTalk().Controller()->state == kStateKeyWait; ++page) {
+        test_support::TestTalk().Controller()->UpdateWithKeys(decide);
+        for (int frame = 0; frame < 50 && test_support::TestTalk().Controller() != nullptr && test_support::TestTalk().Controller()->state != kStateKeyWait;
              ++frame)
-          scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
+          scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
       }
     }
-    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
+    for (int frame = 0; frame < 300 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
     EXPECT_EQ(scene::g_SceneControl.scene_no, k.scene) << k.code;
     EXPECT_EQ(core::SceneEntryCode, k.entry) << k.code;
-    EXPECT_EQ(TalkController(), nullptr) << k.code;
+    EXPECT_EQ(test_support::TestTalk().Controller(), nullptr) << k.code;
     if (k.code == 6) {
       EXPECT_EQ(core::g_BtlSetting.GetSinglePlayKind(), core::kSinglePlayNone);
     }
@@ -232,45 +233,45 @@ TEST_F(TalkEntryTest, AFailedLoadGoesOnInsteadOfEndingTheGame) {
   Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Never shown.\n\\e");
   Remove("BattleRes/talk/script/sub.txt");
   core::g_BtlSetting.SetMode(0, 0);
-  SetTalkKind(kTalkKindDefault);
+  test_support::TestTalk().SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
-    talktest::WaitForLoader(TalkController());
+    scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
+    talktest::WaitForLoader(test_support::TestTalk().Controller());
   }
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 TEST_F(TalkEntryTest, AStoryScenePlaysInTheTalkSceneAndLeadsToTheBattle) {
   EXPECT_EQ(StoryTalkPath(0, 1), "BattleRes/talk/script/story/xyz/st_xyz_01.txt");
   EXPECT_EQ(StoryTalkPath(5, 1), "");
   scene::g_SceneControl.scene_no = 47;
-  EXPECT_TRUE(StartStoryTalkScene(0, 1).Stays());  // no such scene yet
+  EXPECT_TRUE(test_support::TestTalk().StartStoryTalkScene(0, 1).Stays());  // no such scene yet
   EXPECT_EQ(scene::g_SceneControl.scene_no, 47);
   Write("BattleRes/talk/script/story/xyz/st_xyz_01.txt", "chr_a\nThe first scene.\n\n\\e");
   Write("BattleRes/talk/script/story/xyz/st_xyz_01_sq.txt", "Talk <- { started = 1 }\n");
-  const scene::SceneChange to_talk = StartStoryTalkScene(0, 1);
+  const scene::SceneChange to_talk = test_support::TestTalk().StartStoryTalkScene(0, 1);
   ASSERT_EQ(to_talk, scene::SceneChange::Enter(26, 0));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 47) << "the dispatcher stores the change";
   scene::ApplySceneChange(to_talk);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
   EXPECT_EQ(core::SceneEntryCode, 0);
-  EXPECT_EQ(TalkController()->endFlags, 0x200);
-  for (int frame = 0; frame < 500 && TalkController()->state != kStateKeyWait; ++frame) {
-    scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
-    talktest::WaitForLoader(TalkController());
+  EXPECT_EQ(test_support::TestTalk().Controller()->endFlags, 0x200);
+  for (int frame = 0; frame < 500 && test_support::TestTalk().Controller()->state != kStateKeyWait; ++frame) {
+    scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
+    talktest::WaitForLoader(test_support::TestTalk().Controller());
   }
-  ASSERT_EQ(TalkController()->state, kStateKeyWait);
-  EXPECT_EQ(TalkController()->messageText, "The first scene.");
-  EXPECT_EQ(TalkController()->speakerName, "Ardo");
+  ASSERT_EQ(test_support::TestTalk().Controller()->state, kStateKeyWait);
+  EXPECT_EQ(test_support::TestTalk().Controller()->messageText, "The first scene.");
+  EXPECT_EQ(test_support::TestTalk().Controller()->speakerName, "Ardo");
   // The page waits for its key; the end fades out and hands over.
   bool decide[CTalkKeyState::kEntries] = {};
   decide[kKeyDecide] = true;
-  TalkController()->UpdateWithKeys(decide);
-  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(TalkScene_Step(test_support::UnbrokenSession()));
+  test_support::TestTalk().Controller()->UpdateWithKeys(decide);
+  for (int frame = 0; frame < 100 && scene::g_SceneControl.scene_no == 26; ++frame) scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
-  EXPECT_EQ(TalkController(), nullptr);
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
 }
 
 }  // namespace

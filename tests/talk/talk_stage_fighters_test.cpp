@@ -178,6 +178,23 @@ TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsB
   scene::g_SceneControl.scene_no = 1;
 }
 
+// The game's talk hands every talk it starts the battle characters and
+// stage it was built with: the script's stage comes in through them.
+TEST_F(TalkStageFightersTest, TheGamesTalkShowsItsStageThroughTheProviderItWasBuiltWith) {
+  scene::g_SceneControl.scene_no = 26;
+  Write(talktest::kScript, "\\@LOAD_BATTLE_BG@<1>\nOn the floor.\\k\\e");
+  TalkSystem system(record, &fake);
+  ASSERT_EQ(system.StartTalkFromFile(0, talktest::kScript), 1);
+  CTalkController& talk = *system.Controller();
+  RunFrames(talk, 60, [&] { return talk.state == kStateKeyWait; });
+  EXPECT_EQ(talk.messageText, "On the floor.");
+  ASSERT_FALSE(fake.stage_log.empty());
+  EXPECT_EQ(fake.stage_log.back(), "load 1");
+  system.Release();
+  EXPECT_EQ(system.Controller(), nullptr);
+  scene::g_SceneControl.scene_no = 1;
+}
+
 TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksOnEased) {
   Begin(
       "\\@CHARA_SET_COLOR@<5,3>\\@NPC_LOAD_SYNC@<5,1,-200,10,1,20>\\aw\nThere.\\k\n"

@@ -36,6 +36,7 @@
 #include "battle/battle_state.h"
 #include "support/scene_context_fixture.h"
 #include "support/select_rules.h"
+#include "support/talk_system.h"
 
 using namespace vs_screen;
 using namespace battle;
@@ -64,7 +65,8 @@ CountedLessons& Lessons() {
 // The shell builds one preparation scene for the run; these tests share one
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
-  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules());
+  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
+                               test_support::TestTalk());
   return scene;
 }
 
@@ -470,25 +472,25 @@ TEST_F(BattlePrepRulesTest, TheCallersKeepLoadedWordStartsAPassOverTheFightersTh
 // with its talk, so that no later battle plays it.
 TEST_F(BattlePrepRulesTest, TheTalkOnlyWordSkipsTheVsScreenAndCarriesTheTalkRequest) {
   g_BtlSetting.SetMode(0, 0);
-  talk::CreateTalkSystem(0);
-  scene::ApplySceneChange(talk::RequestTalkSceneDefault());
+  test_support::TestTalk().Create(0);
+  scene::ApplySceneChange(test_support::TestTalk().RequestTalkSceneDefault());
   ASSERT_EQ(scene::g_SceneWords.vs_start_words[0], 1);
   ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   BattlePreparationScene().Update();
   EXPECT_TRUE(BattlePrep_IsTalkOnly());
   EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], 0);
-  EXPECT_TRUE(talk::IsTalkSceneRequested());
-  EXPECT_EQ(talk::GetTalkKind(), talk::kTalkKindDefault);
-  EXPECT_NE(talk::TalkController(), nullptr);
+  EXPECT_TRUE(test_support::TestTalk().IsTalkSceneRequested());
+  EXPECT_EQ(test_support::TestTalk().GetTalkKind(), talk::kTalkKindDefault);
+  EXPECT_NE(test_support::TestTalk().Controller(), nullptr);
   BattlePrep_Abort();
 
-  talk::CreateTalkSystem(0);
-  scene::ApplySceneChange(talk::RequestTalkSceneDefault());
+  test_support::TestTalk().Create(0);
+  scene::ApplySceneChange(test_support::TestTalk().RequestTalkSceneDefault());
   scene::g_SceneWords.vs_start_words[0] = 0;
   BattlePreparationScene().Update();
   EXPECT_FALSE(BattlePrep_IsTalkOnly()) << "the VS screen's pass";
-  EXPECT_FALSE(talk::IsTalkSceneRequested());
-  EXPECT_EQ(talk::TalkController(), nullptr);
+  EXPECT_FALSE(test_support::TestTalk().IsTalkSceneRequested());
+  EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
   BattlePrep_Abort();
 }
 
