@@ -2,8 +2,9 @@
 // What the character select reads of the players' profiles to offer and
 // tell apart colours (select_colors.h): which colours a profile has
 // unlocked, the fighter's favourite, and what a custom colour was built on.
-// The shell builds one and hands it to the select's scene object. Game
-// thread only.
+// The shell builds one and hands it to the select and to the colour rules
+// it shares with the screens that pick a colour outside it
+// (select_colors.h). Game thread only.
 #pragma once
 
 #include <cstdint>
