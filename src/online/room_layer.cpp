@@ -99,6 +99,8 @@ void RoomLayer::ResetLocked() {
   result_pending_ = 0;
   last_set_result_ = -1;
   set_over_arrived_ = 0;
+  set_end_table_due_ = 0;
+  last_set_ = RoomSetScore();
   for (int32_t k = 0; k < kRoomSlots; ++k) {
     set_results_[k] = -1;
     set_result_marks_[k] = 0;
@@ -1164,7 +1166,10 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       return;
     }
     case kRoomInfoTable:
-      DecodeRoomInfoTable(m, n, slot_count_, info_);
+      if (DecodeRoomInfoTable(m, n, slot_count_, info_) && set_end_table_due_) {
+        set_end_table_due_ = 0;
+        KeepSetScore();
+      }
       return;
     case kRoomVsPick: {
       RoomVsPick pick;

@@ -250,6 +250,19 @@ struct RoomFlowFlags {
   uint8_t player_flag_a = 0, player_flag_b = 0;  // 152, 151
 };
 
+// A set as it stood when it ended: each slot's set battles, wins and
+// losses from the owner's table of that set's end, numbered by the sets
+// this machine saw end (0: none yet). The owner turns the seats, and zeroes
+// the live counts, once everyone is back, while a member's live counts
+// follow whichever table came last: this record is what every machine
+// holds alike for the same set.
+struct RoomSetScore {
+  int32_t number = 0;
+  int32_t battles[kRoomSlots] = {};
+  int32_t wins[kRoomSlots] = {};
+  int32_t losses[kRoomSlots] = {};
+};
+
 struct RoomCounters {
   int32_t messages = 0;        // handled
   int32_t malformed = 0;       // wrong size, count, length or index
@@ -425,6 +438,7 @@ class RoomLayer : public NetRoomLayer {
   int32_t idle_level(int32_t s) const;
   int32_t member_event_step() const;
   bool set_over_arrived() const;
+  RoomSetScore last_set() const;
   RoomFlowFlags flow_flags() const;
   // The room settings as the owner last sent them (the owner's own on the
   // owner).
@@ -574,6 +588,8 @@ class RoomLayer : public NetRoomLayer {
   bool SendSelectPages();
   void StartBattle();
   void RecordBattleResult();
+  // The live counts as the set that just ended left them.
+  void KeepSetScore();
   void SendMatchSetup();
   void SendIdleLevels();
   void ReturnLocked(int32_t step, int32_t result, int32_t phase);
@@ -695,6 +711,10 @@ class RoomLayer : public NetRoomLayer {
   uint8_t result_pending_ = 0;
   int32_t last_set_result_ = -1;
   uint8_t set_over_arrived_ = 0;
+  // A member heard the set's outcome: the owner's next table is that set's
+  // end (it sends it right behind the outcome, on the same queue).
+  uint8_t set_end_table_due_ = 0;
+  RoomSetScore last_set_;
   int32_t set_results_[kRoomSlots] = {};
   uint8_t set_result_marks_[kRoomSlots] = {};
   uint8_t start_pending_ = 0;

@@ -501,6 +501,7 @@ void RoomLayer::RecordBattleResult() {
     order_.set_side_marks(marks[0], marks[1]);
     order_.set_rotation_pending(1);
     order_.set_set_end(true);
+    KeepSetScore();
   }
   // The numbers again in one table, should one of the above be lost.
   uint8_t buf[kRoomMessageMax];
@@ -517,6 +518,17 @@ void RoomLayer::RecordBattleResult() {
     BroadcastFields(kRoomSetLevel, {}, true, true);
   }
   result_pending_ = 0;
+}
+
+void RoomLayer::KeepSetScore() {
+  const int32_t number = last_set_.number + 1;
+  last_set_ = RoomSetScore();
+  last_set_.number = number;
+  for (int32_t s = 0; s < kRoomSlots; ++s) {
+    last_set_.battles[s] = info_[s].set_battles;
+    last_set_.wins[s] = info_[s].set_wins;
+    last_set_.losses[s] = info_[s].set_losses;
+  }
 }
 
 void RoomLayer::SendMatchSetup() {
@@ -744,6 +756,7 @@ void RoomLayer::HandleFlowMessage(int32_t s, uint16_t type, const RoomFields& f,
     case kRoomSetOutcome:
       if (f.field[0] >= 1 && f.field[0] <= 3) last_set_result_ = static_cast<int32_t>(f.field[0]) - 1;
       set_over_arrived_ = 1;
+      if (!IsOwner()) set_end_table_due_ = 1;
       return;
     case kRoomSetStanding:
       set_results_[f.field[0]] = static_cast<int32_t>(f.field[1]);
@@ -973,6 +986,11 @@ int32_t RoomLayer::member_event_step() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return member_event_step_;
 }
+RoomSetScore RoomLayer::last_set() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_set_;
+}
+
 bool RoomLayer::set_over_arrived() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return set_over_arrived_ != 0;

@@ -1126,6 +1126,75 @@ TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {
   EXPECT_EQ(room.owner().host.links[1].serial, room.owner().room->battle_serial());
 }
 
+// Each machine says a set's score once it is idle again. The owner turns
+// the seats (and zeroes the live counts) as soon as everyone is back, while
+// a member's live counts are the ended set's until the owner's next table
+// comes: only the set's end record reads alike everywhere, whichever comes
+// first.
+TEST(RoomLayer, EveryMachineKeepsTheEndedSetsScoreAlikeWhenTheSeatsHaveTurned) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().room->set_set_rules(0, 0, 0);  // one battle a set, the loser leaves
+  IntoBattle(room);
+  room.owner().room->SendBattleResult(kBattlePlayer1Won);
+  room.owner().room->SendMatchSetupRequest();
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(2);
+  // Frame by frame, what each machine holds when it is first idle again.
+  RoomSetScore at_idle[3];
+  NetRoomMemberInfo live_at_idle[3];
+  bool idle[3] = {};
+  for (int f = 0; f < 80; ++f) {
+    room.Frames(1);
+    for (int i = 0; i < 3; ++i) {
+      if (idle[i] || room.machines[i]->room->phase() != kRoomPhaseIdle) continue;
+      idle[i] = true;
+      at_idle[i] = room.machines[i]->room->last_set();
+      live_at_idle[i] = room.machines[i]->room->member_info(0);
+    }
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(idle[i]) << i;
+  EXPECT_EQ(room.owner().room->rotations(), 1);
+  // The race this guards against: the owner was idle with the next set's
+  // zeros while a member still had the ended set's win.
+  EXPECT_EQ(live_at_idle[0].set_wins, 0);
+  EXPECT_EQ(live_at_idle[1].set_wins, 1);
+  for (int i = 0; i < 3; ++i) {
+    const RoomSetScore& set = at_idle[i];
+    EXPECT_EQ(set.number, 1) << i;
+    EXPECT_EQ(set.wins[0], 1) << i;
+    EXPECT_EQ(set.losses[0], 0) << i;
+    EXPECT_EQ(set.wins[1], 0) << i;
+    EXPECT_EQ(set.losses[1], 1) << i;
+    EXPECT_EQ(set.battles[0], 1) << i;
+    EXPECT_EQ(set.battles[1], 1) << i;
+    EXPECT_EQ(set.wins[2] + set.losses[2] + set.battles[2], 0) << i;
+  }
+  // The next table zeroes the members' live counts; the record stays.
+  room.owner().room->SendInfoTable();
+  room.Frames(5);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(room.machines[i]->room->member_info(0).set_wins, 0) << i;
+    EXPECT_EQ(room.machines[i]->room->last_set().wins[0], 1) << i;
+  }
+
+  // The second set: the watcher took the loser's seat and wins it.
+  for (auto& m : room.machines) EXPECT_EQ(m->room->member_order(), (std::vector<uint16_t>{0, 2, 1}));
+  IntoBattle(room);
+  room.owner().room->SendBattleResult(kBattlePlayer2Won);
+  room.owner().room->SendMatchSetupRequest();
+  for (auto& m : room.machines) m->room->ReturnToRoomAfterBattle(2);
+  room.Frames(80);
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back after the second set");
+  for (int i = 0; i < 3; ++i) {
+    const RoomSetScore set = room.machines[i]->room->last_set();
+    EXPECT_EQ(set.number, 2) << i;
+    EXPECT_EQ(set.wins[2], 1) << i;
+    EXPECT_EQ(set.losses[0], 1) << i;
+    EXPECT_EQ(set.wins[0] + set.wins[1] + set.losses[1] + set.losses[2], 0) << i;
+  }
+}
+
 // A player whose battle link cannot even begin fails the hand-over as a
 // link that broke: it tells the others, and everyone goes back to the room.
 TEST(RoomLayer, ABattleLinkThatCannotBeginReturnsEveryMemberToTheRoom) {
