@@ -59,9 +59,17 @@ constexpr int32_t kRoomDialogLayer = 1200;
 constexpr int32_t kDialogLineColumn = 3;
 
 // The room screen's input: every pad read above the lock.
-scene::MenuInput ReadRoomScreenInput(bool* menu_pushed) {
+// The room screen's buttons beyond the menu pad's: the menu (start), the
+// chat and the log, as the network menu's room reads them.
+struct RoomScreenButtons {
+  bool menu = false;
+  bool chat = false;
+  bool log = false;
+};
+
+scene::MenuInput ReadRoomScreenInput(RoomScreenButtons* buttons) {
   scene::MenuInput frame;
-  *menu_pushed = false;
+  *buttons = RoomScreenButtons();
   const scene::MenuPad rest;
   for (int32_t pad = 0; pad < scene::kMenuPads; ++pad) {
     input::CPadSnapshot s;
@@ -71,7 +79,9 @@ scene::MenuInput ReadRoomScreenInput(bool* menu_pushed) {
     p.entered = input::DirByte(s.dir, 1);
     p.decide = s.IsDecidePushed(1);
     p.cancel = s.IsCancelPushed(1);
-    *menu_pushed = *menu_pushed || s.TestStartButton(1);
+    buttons->menu = buttons->menu || s.TestStartButton(1);
+    buttons->chat = buttons->chat || (s.buttons[netmenu::RoomListProcess::kChatButton] & input::kPadPushed) != 0;
+    buttons->log = buttons->log || (s.buttons[netmenu::RoomListProcess::kLogButton] & input::kPadPushed) != 0;
     if (frame.all.direction == rest.direction) frame.all.direction = p.direction;
     if (frame.all.entered == rest.entered) frame.all.entered = p.entered;
     frame.all.decide = frame.all.decide || p.decide;
@@ -366,9 +376,9 @@ void RoomRun::StepBattles() {
   // A run that has played its battles takes no more input: nobody is made
   // ready for another.
   const bool more = options_.battles == 0 || battles_done_ < options_.battles;
-  bool menu_pushed = false;
-  const scene::MenuInput input = ReadRoomScreenInput(&menu_pushed);
-  screen_->Step(more ? input : scene::MenuInput(), more && menu_pushed);
+  RoomScreenButtons buttons;
+  const scene::MenuInput input = ReadRoomScreenInput(&buttons);
+  screen_->Step(more ? input : scene::MenuInput(), more && buttons.menu, more && buttons.chat, more && buttons.log);
   if (screen_->TakeBattleDue()) {
     HoldScenePads(false);
     LaunchBattle();
@@ -450,11 +460,14 @@ void RoomRun::BattleOver() {
 
 void RoomRun::SaySets() {
   const online::RoomLayer& room = services_.room();
+  // The last set that ended, as its end left it: the live counts may be
+  // the next set's already on the owner (it turns the seats once all are
+  // back) and not yet on a member.
+  const online::RoomSetScore set = room.last_set();
   for (int32_t s = 0; s < room.slot_count(); ++s) {
     if (room.link_state(s) == online::kRoomMemberFree) continue;
-    const online::NetRoomMemberInfo info = room.member_info(s);
-    std::printf("--room: slot %d: set battles %d, set wins %d, set losses %d\n", s, info.set_battles, info.set_wins,
-                info.set_losses);
+    std::printf("--room: set %d, slot %d: set battles %d, set wins %d, set losses %d\n", set.number, s,
+                set.battles[s], set.wins[s], set.losses[s]);
   }
   // A report takes the players listed with it: the list and the reports
   // made from it say together who was met.

@@ -52,7 +52,7 @@ std::string BattleLine(const std::string& out, int n) {
 // The sets and recent players a game said after its last battle.
 std::string SetLines(const std::string& out) {
   std::string lines;
-  const std::regex line("--room: (slot [0-9]: set battles [^\n]*|recent players [^\n]*)\n");
+  const std::regex line("--room: (set [0-9]+, slot [0-9]: set battles [^\n]*|recent players [^\n]*)\n");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
     lines += (*it)[1].str() + "\n";
   }
@@ -85,11 +85,17 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const auto deadline = Clock::now() + std::chrono::seconds(240);
     // The guests press decide from the start; the owner steps right once
     // to its second fighter and gets ready only after 25 seconds, by when
-    // the second guest is in the room.
+    // the second guest is in the room. Just before, it sends the room the
+    // chat's first message and shows its log and the member list again.
     const std::string guest_pads = root + "/guest_pads.txt";
     const std::string owner_pads = root + "/owner_pads.txt";
     std::ofstream(guest_pads, std::ios::binary) << Presses(240);
-    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n899 5 5\n" + Presses(200);
+    const std::string chat =
+        "1 5C 5\n40 5 5\n"  // the chat button: its window
+        "1 5A 5\n40 5 5\n"  // decide: the first message to everyone
+        "1 5D 5\n30 5 5\n"  // the log button: the log
+        "1 5D 5\n";         // and the member list again
+    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n785 5 5\n" + chat + Presses(200);
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
     const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "600",
@@ -217,8 +223,21 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
       EXPECT_EQ(listed, 2) << i << "\n" << texts[i];
     }
     EXPECT_EQ(CountOf(texts[winner], "online battle: watching"), 0u) << texts[winner];
-    // Two sets of one battle each, counted alike on all three.
+    // The owner's chat reached every member's log, its own too, and its
+    // log button showed the log and the member list again.
+    EXPECT_EQ(CountOf(texts[0], "--room: room screen: chat: message 0 of category 0 sent\n"), 1u) << texts[0];
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(CountOf(texts[i], "--room: room screen: log: slot 0 says message 0 of category 0\n"), 1u)
+          << i << "\n" << texts[i];
+    }
+    EXPECT_EQ(CountOf(texts[0], "--room: room screen: the log shown\n"), 1u) << texts[0];
+    EXPECT_EQ(CountOf(texts[0], "--room: room screen: the member list shown\n"), 1u) << texts[0];
+    // Two sets of one battle each, counted alike on all three: each says
+    // the second set as it ended, one win and one loss in it.
     const std::string sets = SetLines(texts[0]);
+    EXPECT_EQ(CountOf(sets, "set 2, slot "), 3u) << sets;
+    EXPECT_EQ(CountOf(sets, "set wins 1,"), 1u) << sets;
+    EXPECT_EQ(CountOf(sets, "set losses 1\n"), 1u) << sets;
     for (int i = 1; i < 3; ++i) EXPECT_EQ(SetLines(texts[i]), sets) << i << "\n" << texts[i];
   }
 }
