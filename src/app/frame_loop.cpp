@@ -17,6 +17,7 @@
 #include "app/scene_log.h"
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "core/step_trace.h"
 #include "customize/local_colours.h"
@@ -131,6 +132,7 @@ void FeedPadScript(int64_t frame) {
     if (p.buttons & battle::kRunnerButtonC) buttons |= 1u << input::kPadFaceX;
     if (p.buttons & battle::kRunnerButtonD) buttons |= 1u << input::kPadFaceY;
     if (p.buttons & battle::kRunnerButtonPause) buttons |= 1u << input::kPadStart;
+    if (p.buttons & battle::kRunnerButtonTrigger) buttons |= 1u << input::kPadRightTrigger;
     // The training's function buttons on the pad's buttons for them.
     const uint8_t function_bits[2] = {battle::kRunnerButtonFn1, battle::kRunnerButtonFn2};
     for (int32_t which = 0; which < 2; ++which) {
@@ -251,9 +253,10 @@ uint32_t GameThreadProc(void*) {
     result = RunGameFrame();
     if (BattleRunActive() && !BattleRunAfterFrame()) result = 0;
     // The network menu's online battle, between its frames, and the
-    // training a lobby's search goes on under.
+    // trainings a lobby's search and a room go on under.
     scene::ApplySceneChange(ShellMenuBattle().AfterFrame());
     scene::ApplySceneChange(ShellTraining().AfterFrame());
+    scene::ApplySceneChange(ShellRoomTrainingWait().AfterFrame());
     if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
       battle_timed = true;
       frames_before = CurrentBattleRunSummary().frames;

@@ -38,6 +38,9 @@ inline constexpr uint8_t kRunnerButtonA = 1, kRunnerButtonB = 2, kRunnerButtonC 
 inline constexpr uint8_t kRunnerButtonPause = 16;
 // The training's function buttons FN1 and FN2 (E and F in a file).
 inline constexpr uint8_t kRunnerButtonFn1 = 32, kRunnerButtonFn2 = 64;
+// The pad's right trigger (G in a file): no battle button, a menu's (a
+// player-match room asks with it to train while it waits).
+inline constexpr uint8_t kRunnerButtonTrigger = 128;
 inline constexpr int64_t kRunnerMaxRun = 1000000;
 // An input file's size bound: a line per run of frames takes a few bytes, and
 // a whole day of battle changes input fewer times than this allows lines.
