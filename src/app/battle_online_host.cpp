@@ -2,6 +2,7 @@
 
 #include "app/shell_connect.h"
 #include "app/shell_net_session.h"
+#include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "battle/net_battle.h"
 #include "input/pad_input.h"
@@ -56,6 +57,8 @@ void OnlineBattleHost::DrawWaitOverlays() {
   // The search going on under a training: its match window and matching
   // screen over the battle, and the fade once the match is made.
   ShellTraining().DrawOverlay();
+  // A room's entry notice over the training its member plays meanwhile.
+  ShellRoomTrainingWait().DrawOverlay();
   online::NetSession& session = ShellNetSession();
   // The series texts come from a notice table the demo set does not have:
   // the notice's frame and the window show without them.

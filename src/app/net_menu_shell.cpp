@@ -14,6 +14,7 @@
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "app/shell_room_list.h"
+#include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
@@ -141,6 +142,7 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     return true;
   }
   bool PrepareTrainingWait() override { return ShellTraining().Begin(); }
+  bool PrepareRoomTraining() override { return ShellRoomTrainingWait().Begin(); }
   // The players' choice after the matchmaking battle the menu comes back
   // from.
   int32_t TakePostMatchChoice() override { return ShellMenuBattle().TakePostMatchChoice(); }
@@ -358,6 +360,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   ShellRoomMenuOverScenes().Attach(scene_object);
+  ShellRoomTrainingWait().Attach(&scene_object, &exit_host);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

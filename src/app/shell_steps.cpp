@@ -27,6 +27,7 @@
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "app/shell_connect.h"
+#include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
@@ -224,7 +225,10 @@ class ShellTitleReturnHost : public menus::TitleReturnHost {
     if (scene::SceneObject* select = scene::RegisteredScene(scene_no::kCharaSelect)) select->Release();
   }
   void StopVoiceLoader() override { ScreensContext().system_screens.AsyncSoundLoader_Stop(); }
-  scene::SceneChange NetworkHandOver() override { return ShellTraining().HandOver(); }
+  scene::SceneChange NetworkHandOver() override {
+    const scene::SceneChange room = ShellRoomTrainingWait().HandOver();
+    return room.Stays() ? ShellTraining().HandOver() : room;
+  }
 };
 
 // The start's follow-up above the menus: the colour edit information (the

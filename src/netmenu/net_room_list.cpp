@@ -61,6 +61,7 @@ class SoundedRoomLink final : public RoomScreenLink {
   void VersusSelectDone() override { room_.VersusSelectDone(); }
   void MemberEventDone() override { room_.MemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
+  void SendTurnReady(bool ready) override { room_.SendTurnReady(ready); }
   void PlaySound(int32_t element) override { sounds_.PlayNormal(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }
   bool OfferOwnerRole(int32_t slot, uint64_t id) override { return room_.OfferOwnerRole(slot, id); }
@@ -692,6 +693,34 @@ bool RoomListProcess::LocalReady() const {
 
 bool RoomListProcess::BattleAway() const { return state_ == kFinished && result_ == kBattleDue && screen_; }
 
+bool RoomListProcess::TrainingAway() const { return state_ == kFinished && result_ == kTrainingDue && screen_; }
+
+int32_t RoomListProcess::StepUnderTraining(const scene::MenuInput& input, bool menu_pushed) {
+  if (!TrainingAway()) return kTrainingGoesOn;
+  const int32_t phase = link_.RoomPhase();
+  if (phase != said_phase_) {
+    said_phase_ = phase;
+    std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
+    std::fflush(stdout);
+  }
+  if (phase == online::kRoomPhaseFailed || phase == online::kRoomPhaseLeft) {
+    Say("the room is gone under the training");
+    CloseScreen();
+    link_.Leave();
+    result_ = kRoomEnded;
+    return kTrainingRoomGone;
+  }
+  screen_->StepTraining(input, menu_pushed, popup_shown_);
+  if (!screen_->TakeBattleDue()) return kTrainingGoesOn;
+  Say("the room's battle is due");
+  result_ = kBattleDue;
+  return kTrainingBattleDue;
+}
+
+void RoomListProcess::DrawUnderTraining() {
+  if (TrainingAway()) screen_->DrawTraining();
+}
+
 void RoomListProcess::StepPopupOverScene(const char* where, int32_t hold_frames, bool restrict_to_sides,
                                          const RoomPopupInput& input) {
   if (!popup_ || !BattleAway()) return;
@@ -927,8 +956,14 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       if (screen_) {
         menu_up = MenuUp();
         const BoardButtons pressed = buttons_ != nullptr ? buttons_->Read() : BoardButtons{};
-        screen_->Step(input, pressed.pushed[kMenuButton], pressed.pushed[kChatButton], pressed.pushed[kLogButton]);
+        screen_->Step(input, pressed.pushed[kMenuButton], pressed.pushed[kChatButton], pressed.pushed[kLogButton],
+                      pressed.pushed[kTrainingButton]);
         menu_up = menu_up || MenuUp();
+        if (screen_->TakeTrainingDue()) {
+          Say("the player trains while the room waits");
+          Finish(kTrainingDue);
+          return false;
+        }
         if (screen_->TakeBattleDue()) {
           Say("the room's battle is due");
           Finish(kBattleDue);

@@ -266,8 +266,10 @@ class RoomListProcess {
   };
   // The results once finished: 1 backed out, 2 ended after a failure, 5
   // the room ended, 7 the room's battle is due (the flow launches it and
-  // comes back through ReturnFromBattle).
-  enum Result : int32_t { kBackedOut = 1, kFailedOut = 2, kRoomEnded = 5, kBattleDue = 7 };
+  // comes back through ReturnFromBattle), 8 the player trains while the
+  // room waits (the flow leaves for the training, under which the room
+  // goes on through StepUnderTraining until its battle is due).
+  enum Result : int32_t { kBackedOut = 1, kFailedOut = 2, kRoomEnded = 5, kBattleDue = 7, kTrainingDue = 8 };
   // Messages: the waits, the failures by kind.
   static constexpr int32_t kMsgSearching = 27;
   static constexpr int32_t kMsgMaking = 29;
@@ -282,6 +284,8 @@ class RoomListProcess {
   // list's place.
   static constexpr int32_t kChatButton = 0;
   static constexpr int32_t kLogButton = 1;
+  // The ask to train while the room waits.
+  static constexpr int32_t kTrainingButton = 6;
 
   // widgets: the kit the room's screen draws with (null: it draws nothing);
   // buttons: the pad's buttons beyond decide and cancel (null: the list
@@ -329,6 +333,18 @@ class RoomListProcess {
   void DrawPopupOverScene();
   // Takes the menu down (a scene of the battle ended).
   void ClosePopup();
+  // The player trains while the room waits (the list finished for it, the
+  // room and its screen kept).
+  bool TrainingAway() const;
+  // One frame of the room under the training: its entry notice takes the
+  // pad (the menu button's push), the room's pop-up menu is stepped as
+  // over the battle's scenes. kTrainingGoesOn while the player trains;
+  // kTrainingBattleDue on the frame the room's battle is due (the list is
+  // then away for the battle as after a room screen's); kTrainingRoomGone
+  // once the room failed or ended under the training (it is left).
+  enum TrainingStep : int32_t { kTrainingGoesOn = 0, kTrainingBattleDue = 1, kTrainingRoomGone = 2 };
+  int32_t StepUnderTraining(const scene::MenuInput& input, bool menu_pushed);
+  void DrawUnderTraining();
   // One frame: false once finished (state 26).
   bool Update(const scene::MenuInput& input);
   void Draw();

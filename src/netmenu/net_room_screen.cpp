@@ -90,6 +90,7 @@ RoomScreenView LayerRoomLink::View() {
   v.seat_ready[1] = order.side_flag(1);
   v.member_event_step = room_.member_event_step();
   v.training_ask = room_.training_wait_active();
+  v.training = room_.training_wait();
   v.owner_offer = room_.owner_offer();
   v.settings = room_.room_settings();
   v.settings_version = room_.flow_flags().settings_serial;
@@ -107,6 +108,19 @@ RoomScreenView LayerRoomLink::View() {
     m.set_result = room_.set_result(s);
   }
   return v;
+}
+
+void LayerRoomLink::SendTurnReady(bool ready) {
+  if (ready) {
+    // Back from the training for the battle (its start marks written,
+    // which ends the training's hold on the room's set-up), then ready.
+    room_.SendStartSignal(1);
+    room_.SendSideNotice(1);
+    return;
+  }
+  // The turn went: the ready mark back, and the player trains on.
+  room_.SendSideNotice(0);
+  room_.set_training_wait(true);
 }
 
 void LayerRoomLink::SendChat(int32_t category, int32_t index) {
@@ -296,6 +310,7 @@ RoomScreen::RoomScreen(RoomScreenLink& link, netwidgets::NetworkWidgetSet* widge
       log_clock_(LocalLogTime),
       log_(std::move(log)) {
   if (widgets_ != nullptr) parts_ = std::make_unique<Parts>(*widgets_, view_, *chat_, link_);
+  entry_notice_ = std::make_unique<RoomEntryNotice>(link_, parts_ ? &parts_->message : nullptr);
 }
 
 RoomScreen::~RoomScreen() {
@@ -468,6 +483,8 @@ void RoomScreen::Start(std::vector<int32_t> fighters, int32_t first_pick, int32_
   said_order_.clear();
   said_ready_[0] = said_ready_[1] = false;
   training_open_ = false;
+  training_due_ = training_taken_ = false;
+  entry_notice_->Reset();
   state_ = kOpening;
   frames_ = 0;
   input_wait_ = 0;
@@ -508,6 +525,7 @@ void RoomScreen::ApplyRules() {
 bool RoomScreen::TakeBattleDue() {
   if (!battle_due_) return false;
   battle_due_ = false;
+  if (state_ == kTraining) entry_notice_->Finish();
   state_ = kAway;
   return true;
 }
@@ -533,8 +551,92 @@ void RoomScreen::SayOrder() {
       (position == 0 || position == 1 ? "player " + std::to_string(position + 1) : std::string("watching")));
 }
 
-void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat_pushed, bool log_pushed) {
-  if (state_ == kOff || state_ == kLeft) return;
+bool RoomScreen::TakeTrainingDue() {
+  if (!training_due_) return false;
+  training_due_ = false;
+  state_ = kTraining;
+  if (extra_) extra_->CloseAll();
+  RoomEntryTexts texts;
+  if (parts_) {
+    texts.turn = parts_->Cell(kEntryNoticeTurnRow);
+    texts.key = parts_->KeyCell(kEntryNoticeKeyRow);
+    texts.opponent_lost = parts_->Cell(kEntryNoticeOpponentLostRow);
+    texts.turn_lost = parts_->Cell(kEntryNoticeTurnLostRow);
+    texts.seat_moved = parts_->Cell(kEntryNoticeSeatMovedRow);
+  }
+  entry_notice_->Start(texts);
+  Say("away training");
+  return true;
+}
+
+void RoomScreen::StepTraining(const scene::MenuInput& input, bool menu_pushed, bool menu_up) {
+  if (state_ != kTraining) return;
+  view_ = link_.View();
+  ++frames_;
+  const int32_t before = entry_notice_->state();
+  entry_notice_->Update(view_, input.all, menu_pushed, menu_up);
+  const int32_t after = entry_notice_->state();
+  if (after != before) {
+    switch (after) {
+      case RoomEntryNotice::kAsk: Say("entry notice: the turn is the player's"); break;
+      case RoomEntryNotice::kReady: Say("entry notice: the turn taken, ready"); break;
+      case RoomEntryNotice::kParked: Say("entry notice: waits under the menu"); break;
+      case RoomEntryNotice::kOpponentLost: Say("entry notice: the opponent went"); break;
+      case RoomEntryNotice::kTurnLost: Say("entry notice: the turn went"); break;
+      default: break;
+    }
+  }
+  SayReadies();
+  if (StepHandOver() && battle_due_) entry_notice_->Finish();
+}
+
+void RoomScreen::SayReadies() {
+  for (int32_t side = 0; side < 2; ++side) {
+    if (view_.seat_ready[side] != said_ready_[side] && view_.phase == online::kRoomPhaseIdle) {
+      said_ready_[side] = view_.seat_ready[side];
+      if (said_ready_[side]) Say("player " + std::to_string(side + 1) + " is ready");
+    }
+  }
+}
+
+void RoomScreen::DrawTraining() {
+  if (state_ == kTraining) entry_notice_->Draw();
+}
+
+bool RoomScreen::StepHandOver() {
+  switch (view_.phase) {
+    // The battle's set-up: the picks are the ones the players readied
+    // with; the versus select that follows takes its step at once.
+    case online::kRoomPhaseSetup:
+      if (!setup_done_) {
+        setup_done_ = true;
+        link_.SetUpDone();
+      }
+      return true;
+    case online::kRoomPhaseReady:
+      if (!versus_done_) {
+        versus_done_ = true;
+        link_.VersusSelectDone();
+      }
+      return true;
+    case online::kRoomPhaseBattle:
+      if (!battle_due_) {
+        // The battle takes the screen, and the menu over it goes.
+        if (extra_) extra_->CloseAll();
+        battle_due_ = true;
+        for (int32_t side = 0; side < 2; ++side) {
+          fought_[side] = RoomSeatTaken(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
+        }
+        Say("battle due");
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat_pushed, bool log_pushed,
+                      bool training_pushed) {
+  if (state_ == kOff || state_ == kLeft || state_ == kTraining) return;
   view_ = link_.View();
   ++frames_;
   if (state_ != kAway) StepLogLines();
@@ -577,12 +679,7 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat
   }
   StepMarks();
   SayOrder();
-  for (int32_t side = 0; side < 2; ++side) {
-    if (view_.seat_ready[side] != said_ready_[side] && view_.phase == online::kRoomPhaseIdle) {
-      said_ready_[side] = view_.seat_ready[side];
-      if (said_ready_[side]) Say("player " + std::to_string(side + 1) + " is ready");
-    }
-  }
+  SayReadies();
   switch (view_.phase) {
     case online::kRoomPhaseIdle:
       setup_done_ = versus_done_ = false;
@@ -597,38 +694,23 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat
         StepTrainingAsk(input);
         return;
       }
+      // The ask said yes and the room let the player go: the training.
+      if (view_.training && !training_taken_) {
+        training_taken_ = true;
+        training_due_ = true;
+        return;
+      }
+      if (!view_.training) training_taken_ = false;
       if (log_pushed) {
         chat_->log_shown = !chat_->log_shown;
         Say(chat_->log_shown ? "the log shown" : "the member list shown");
       }
       if (chat_->log_shown && parts_) parts_->log_panel.HandleScroll(input.all.entered);
-      StepIdle(input);
+      StepIdle(input, training_pushed);
       return;
-    // The battle's set-up: the picks are the ones the players readied
-    // with; the versus select that follows takes its step at once.
     case online::kRoomPhaseSetup:
-      if (!setup_done_) {
-        setup_done_ = true;
-        link_.SetUpDone();
-      }
-      return;
     case online::kRoomPhaseReady:
-      if (!versus_done_) {
-        versus_done_ = true;
-        link_.VersusSelectDone();
-      }
-      return;
-    case online::kRoomPhaseBattle:
-      if (!battle_due_) {
-        // The battle takes the screen, and the menu over it goes.
-        if (extra_) extra_->CloseAll();
-        battle_due_ = true;
-        for (int32_t side = 0; side < 2; ++side) {
-          fought_[side] = RoomSeatTaken(view_, side) ? view_.order[static_cast<size_t>(side)] : uint16_t{0xffff};
-        }
-        Say("battle due");
-      }
-      return;
+    case online::kRoomPhaseBattle: StepHandOver(); return;
     // Back from a battle: the member event the room waits for is the
     // screen's opening again, now done.
     case online::kRoomPhaseAfterLinkFailure:
@@ -643,7 +725,7 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat
   }
 }
 
-void RoomScreen::StepIdle(const scene::MenuInput& input) {
+void RoomScreen::StepIdle(const scene::MenuInput& input, bool training_pushed) {
   const scene::MenuPad& pad = input.all;
   const int32_t position = RoomPositionOf(view_.order, view_.local);
   const bool ready_player = (position == 0 || position == 1) && view_.seat_ready[position];
@@ -663,6 +745,7 @@ void RoomScreen::StepIdle(const scene::MenuInput& input) {
   room_pad.decide = pad.decide;
   room_pad.cancel = pad.cancel;
   room_pad.direction = pad.direction;
+  room_pad.training = training_pushed;
   link_.StepPad(room_pad);
 }
 

@@ -50,6 +50,7 @@ namespace netmenu {
 
 class RoomExtraDialogs;
 class RoomExtraMenu;
+class RoomEntryNotice;
 class RoomOwnerNotice;
 struct RoomChat;
 struct NetworkMenuTables;
@@ -88,6 +89,7 @@ class LayerRoomLink final : public RoomScreenLink {
   void VersusSelectDone() override { room_.SetPhase(online::kRoomPhaseStarting); }
   void MemberEventDone() override { room_.SetMemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTrainingWait(accepted); }
+  void SendTurnReady(bool ready) override;
   void PlaySound(int32_t element) override {
     if (sound_) sound_(element);
   }
@@ -120,7 +122,7 @@ int32_t MemberStateOf(int32_t position, const RoomScreenView& view);
 
 class RoomScreen {
  public:
-  enum State : int32_t { kOff = 0, kOpening = 2, kInRoom = 3, kAway = 4, kLeft = 7 };
+  enum State : int32_t { kOff = 0, kOpening = 2, kInRoom = 3, kAway = 4, kTraining = 5, kLeft = 7 };
   // The frames the screen's opening fade takes, and those it waits after
   // it before it takes input.
   static constexpr int32_t kOpenFrames = 12;
@@ -145,7 +147,22 @@ class RoomScreen {
   // One frame. The menu input's "all" pad drives it; menu_pushed is the
   // menu button's push, chat_pushed and log_pushed the chat and log
   // buttons'.
-  void Step(const scene::MenuInput& input, bool menu_pushed = false, bool chat_pushed = false, bool log_pushed = false);
+  // training_pushed is the training button's: the room is asked to let
+  // the player train while it waits.
+  void Step(const scene::MenuInput& input, bool menu_pushed = false, bool chat_pushed = false, bool log_pushed = false,
+            bool training_pushed = false);
+  // The ask to train was answered yes: true once, on the frame the room
+  // lets the player go; the screen is then the training's (StepTraining)
+  // until the room's battle has the player.
+  bool TakeTrainingDue();
+  // One frame under the training: the entry notice over it takes the pad
+  // (its menu button's push and whether the room's pop-up menu is up) and
+  // the room's hand-over to its battle goes on as on the screen, up to
+  // TakeBattleDue.
+  void StepTraining(const scene::MenuInput& input, bool menu_pushed, bool menu_up);
+  // The entry notice over the training.
+  void DrawTraining();
+  const RoomEntryNotice* entry_notice() const { return entry_notice_.get(); }
   // The player chose to leave the room in its menu: true once.
   bool TakeLeaveAsked();
   // The room hands a battle over: true once on the frame it does; the
@@ -177,8 +194,11 @@ class RoomScreen {
  private:
   struct Parts;
   void Say(const std::string& line) const;
-  void StepIdle(const scene::MenuInput& input);
+  void StepIdle(const scene::MenuInput& input, bool training_pushed);
   void StepTrainingAsk(const scene::MenuInput& input);
+  // The room's set-up, versus select and battle as they come (phases 21
+  // to 24): true when the phase was one of them.
+  bool StepHandOver();
   void StepMarks();
   // True while the pop-up menu takes the frame's pad.
   bool StepExtraMenu(const scene::MenuInput& input, bool menu_pushed);
@@ -191,6 +211,8 @@ class RoomScreen {
   void AddMemberLine(int32_t slot, int32_t category, int32_t index);
   void DrawMembers();
   void SayOrder();
+  // The seats' ready marks as they rise in the idle room.
+  void SayReadies();
   void ApplyRules();
 
   RoomScreenLink& link_;
@@ -223,6 +245,9 @@ class RoomScreen {
   bool said_ready_[2] = {false, false};
   std::unique_ptr<RoomExtraMenu> extra_;
   std::unique_ptr<RoomOwnerNotice> owner_notice_;
+  std::unique_ptr<RoomEntryNotice> entry_notice_;
+  bool training_due_ = false;
+  bool training_taken_ = false;
   RoomExtraDialogs* dialogs_ = nullptr;
   bool leave_asked_ = false;
   // The settings version the screen last saw (a guest says when it moves).

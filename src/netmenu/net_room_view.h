@@ -40,6 +40,8 @@ struct RoomScreenView {
   bool seat_ready[2] = {false, false};
   int32_t member_event_step = 0;
   bool training_ask = false;
+  // The member trains while it waits for its turn (the ask said yes).
+  bool training = false;
   // The owner's slot while its offer of the owner role waits to be shown
   // (-1 none).
   int32_t owner_offer = -1;
@@ -82,6 +84,9 @@ class RoomScreenLink {
   virtual void VersusSelectDone() = 0;
   virtual void MemberEventDone() = 0;
   virtual void AnswerTraining(bool accepted) = 0;
+  // A member training while it waits takes its turn: it is ready (1) or,
+  // having lost the turn, no longer (0).
+  virtual void SendTurnReady(bool ready) = 0;
   virtual void PlaySound(int32_t element) = 0;
   // The owner takes the member in slot out of the room, when it still is
   // the member with that id; false when it does not.

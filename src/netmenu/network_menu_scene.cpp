@@ -45,6 +45,17 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
         host.PrepareBattleMusic();
         return scene::SceneChange::EnterVsScreen(1, 0);
       }
+      if (exit.valueC == 1) {
+        // A player-match room's member trains while it waits for its
+        // turn: a training battle of its room fighter, the room going on
+        // under it; the VS screen is not shown for it.
+        if (!host.PrepareRoomTraining()) {
+          std::fprintf(stderr, "network menu: the training while the room waits cannot start; back to the title\n");
+          return scene::SceneChange::EnterTitle(0);
+        }
+        host.PrepareBattleMusic();
+        return scene::SceneChange::EnterVsScreen(1, 0);
+      }
       // A CPU battle while waiting for a match, chosen on the select.
       host.PrepareBattleMusic();
       core::g_BtlSetting.SetMode(0, core::kSinglePlayCpuBattle);

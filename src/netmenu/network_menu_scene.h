@@ -77,6 +77,10 @@ class NetMenuExitHost {
   // search): its fighters and mode set, the wait for the match begun;
   // false, said why, when it cannot be made.
   virtual bool PrepareTrainingWait() = 0;
+  // The training a player-match room's member plays while it waits for
+  // its turn (exit 1 with the room's flag): its fighters and mode set, the
+  // room kept going under it; false, said why, when it cannot be made.
+  virtual bool PrepareRoomTraining() = 0;
   // What the player chose after the online battle the menu comes back
   // from (kPostMatchPlayerMatch: a player match with the same opponent,
   // the tournament entry; 0 none), taken once: the next visit reads 0.

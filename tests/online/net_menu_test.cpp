@@ -212,6 +212,10 @@ struct RecordingExitHost : NetMenuExitHost {
     ++trainings;
     return training_ok;
   }
+  bool PrepareRoomTraining() override {
+    ++room_trainings;
+    return training_ok;
+  }
   bool PrepareRoomBattle() override {
     ++room_battles;
     return room_battle_ok;
@@ -222,7 +226,7 @@ struct RecordingExitHost : NetMenuExitHost {
     ++match_selects;
     return match_select_ok;
   }
-  int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_battles = 0, match_selects = 0;
+  int32_t music = 0, battles = 0, taken = 0, trainings = 0, room_trainings = 0, room_battles = 0, match_selects = 0;
   bool battle_ok = true, in_session = true, replay_ok = true, training_ok = true, room_battle_ok = true,
        match_select_ok = true;
   online::NetBattleHandOver handover = [] {
@@ -592,6 +596,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
     }
     bool PrepareReplay(int32_t) override { return false; }
     bool PrepareTrainingWait() override { return false; }
+    bool PrepareRoomTraining() override { return false; }
     bool PrepareRoomBattle() override { return false; }
     int32_t TakePostMatchChoice() override { return 0; }
     bool PrepareMatchSelect() override { return false; }
@@ -1252,6 +1257,24 @@ TEST(NetworkMenuExit, TheTrainingASearchGoesOnUnderLoadsStraightOrLeavesForTheTi
   const scene::SceneChange refused =
       ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle, kWaitBattleTraining), host);
   EXPECT_EQ(host.trainings, 2);
+  EXPECT_EQ(refused.Scene(), scene::scene_no::kTitle);
+  EXPECT_EQ(host.music, 1);
+}
+
+// The wait battle of a room's member (the exit's flag): the room's own
+// training, not the lobby's nor the select's CPU battle.
+TEST(NetworkMenuExit, TheRoomsTrainingIsItsOwnAndLeavesForTheTitleWhenItCannotBeMade) {
+  RecordingExitHost host;
+  const scene::SceneChange training =
+      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle, 0, 0, 0, 1), host);
+  EXPECT_EQ(host.room_trainings, 1);
+  EXPECT_EQ(host.trainings, 0);
+  EXPECT_EQ(training.Scene(), scene::scene_no::kVsScreen);
+  EXPECT_EQ(host.music, 1);
+  host.training_ok = false;
+  const scene::SceneChange refused =
+      ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(kExitWaitBattle, 0, 0, 0, 1), host);
+  EXPECT_EQ(host.room_trainings, 2);
   EXPECT_EQ(refused.Scene(), scene::scene_no::kTitle);
   EXPECT_EQ(host.music, 1);
 }

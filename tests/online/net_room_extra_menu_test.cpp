@@ -42,6 +42,7 @@ class FakeLink final : public RoomScreenLink {
   void VersusSelectDone() override {}
   void MemberEventDone() override {}
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
+  void SendTurnReady(bool) override {}
   void PlaySound(int32_t element) override { sounds.push_back(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override {
     removals.emplace_back(slot, id);
@@ -983,6 +984,28 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   EXPECT_TRUE(link.removals.empty());
   shared.Close();
   scene::SysWindowTextures_Release();
+}
+
+// The entry notice over a training, as the member it asks sees it: the
+// message slid in, alone (the training's battle is under it in the game).
+TEST_F(RoomExtraPicture, TheEntryNoticeAsksForThePlayersTurn) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load(RoomSheets()));
+  FakeLink link;
+  link.view = RoomOfThree(1);
+  RoomScreen screen(link, &kit.set, nullptr);
+  screen.Start({0, 1}, 0, 1, online::CNetLobbyInfo());
+  Settle(screen);
+  link.view.training = true;
+  screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.TakeTrainingDue());
+  for (int32_t i = 0; i < 40; ++i) {
+    screen.StepTraining(scene::MenuInput(), false, false);
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    screen.DrawTraining();
+  }
+  ASSERT_EQ(screen.entry_notice()->state(), RoomEntryNotice::kAsk);
+  kit.ExpectPicture([&] { screen.DrawTraining(); }, [&] { return RenderScreen(); }, "net_room_entry_notice.png");
 }
 
 // The owner's offer as the guest it was made to sees it: the message slid

@@ -55,6 +55,7 @@ struct ScriptedScreenRoom : RoomScreenLink {
   void VersusSelectDone() override {}
   void MemberEventDone() override { ++member_events; }
   void AnswerTraining(bool) override {}
+  void SendTurnReady(bool) override {}
   void PlaySound(int32_t) override {}
   bool RemoveMember(int32_t slot, uint64_t id) override {
     removed.push_back(slot);

@@ -20,6 +20,7 @@
 
 #include "net_menu_picture_kit.h"
 #include "netmenu/net_player_match_menus.h"
+#include "netmenu/net_room_notices.h"
 #include "netmenu/net_room_screen.h"
 
 namespace netmenu {
@@ -38,6 +39,7 @@ class FakeRoom final : public RoomScreenLink {
   void VersusSelectDone() override { ++versus; }
   void MemberEventDone() override { ++events; }
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
+  void SendTurnReady(bool ready) override { turn_readies.push_back(ready); }
   void PlaySound(int32_t) override {}
   bool RemoveMember(int32_t, uint64_t) override { return false; }
   bool OfferOwnerRole(int32_t, uint64_t) override { return false; }
@@ -58,6 +60,7 @@ class FakeRoom final : public RoomScreenLink {
   std::vector<std::pair<int32_t, int32_t>> picks;
   std::vector<RoomSetRules> rules;
   std::vector<bool> answers;
+  std::vector<bool> turn_readies;
   int32_t setups = 0, versus = 0, events = 0;
 };
 
@@ -297,6 +300,100 @@ TEST(RoomScreen, TheTrainingAskIsAnsweredNoUnlessYesIsChosen) {
   // Only the one frame between the asks went to the room: the ask's
   // decide is not a ready notice.
   EXPECT_EQ(room.pads.size(), 1u);
+}
+
+// The ask said yes: the screen hands the player to the training once, and
+// over it the entry notice watches for the player's turn, takes it with
+// the menu button and up or down held, gives the ready mark back when the
+// turn goes, waits under the room's menu, and ends with the room's battle,
+// whose set-up the screen goes through as on the screen.
+TEST(RoomScreen, AfterAYesTheTrainingsEntryNoticeTakesThePlayersTurnAndEndsWithTheBattle) {
+  Log log;
+  FakeRoom room;
+  room.view = RoomOfThree(2);
+  RoomScreen screen(room, nullptr, log.Sink());
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  Open(screen);
+  EXPECT_FALSE(screen.TakeTrainingDue());
+  room.view.training = true;
+  screen.Step(scene::MenuInput());
+  EXPECT_TRUE(screen.TakeTrainingDue());
+  EXPECT_FALSE(screen.TakeTrainingDue());
+  EXPECT_EQ(screen.state(), RoomScreen::kTraining);
+  // The screen's own step is the training's now: no pad reaches the room.
+  screen.Step(Pad(true));
+  EXPECT_TRUE(room.pads.empty());
+  const RoomEntryNotice& notice = *screen.entry_notice();
+  scene::MenuInput up;
+  up.all.direction = 8;
+  // Third in line: no turn yet, and the menu button does nothing.
+  screen.StepTraining(up, true, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kWatch);
+  // The seats turned: the player sits opposite slot 0.
+  room.view.order = {0, 2, 1};
+  screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kAsk);
+  EXPECT_EQ(notice.opponent(), 0);
+  // The room's menu parks the question; it comes back once the menu goes.
+  screen.StepTraining(up, true, true);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kParked);
+  screen.StepTraining(scene::MenuInput(), false, false);
+  screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kAsk);
+  // The menu button alone, or up alone, does not take the turn.
+  screen.StepTraining(scene::MenuInput(), true, false);
+  screen.StepTraining(up, false, false);
+  EXPECT_TRUE(room.turn_readies.empty());
+  screen.StepTraining(up, true, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kReady);
+  EXPECT_EQ(room.turn_readies, (std::vector<bool>{true}));
+  EXPECT_TRUE(log.Has("room screen: entry notice: the turn taken, ready"));
+  // Somebody else sits opposite: the turn went, the ready mark goes back.
+  room.view.order = {1, 2, 0};
+  screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kTurnLost);
+  EXPECT_EQ(room.turn_readies, (std::vector<bool>{true, false}));
+  // Its message over, the notice watches again and asks for the new turn.
+  for (int32_t i = 0; i < kEntryNoticeLostFrames + 60 + kEntryNoticeAfterFrames + 2; ++i)
+    screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kAsk);
+  EXPECT_EQ(notice.opponent(), 1);
+  screen.StepTraining(up, true, false);
+  EXPECT_EQ(room.turn_readies, (std::vector<bool>{true, false, true}));
+  // The room's battle: set up and handed over as on the screen.
+  for (const int32_t phase : {online::kRoomPhaseSetup, online::kRoomPhaseReady, online::kRoomPhaseStarting}) {
+    room.view.phase = phase;
+    screen.StepTraining(scene::MenuInput(), false, false);
+    EXPECT_FALSE(screen.TakeBattleDue());
+  }
+  EXPECT_EQ(room.setups, 1);
+  EXPECT_EQ(room.versus, 1);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kReady);
+  room.view.phase = online::kRoomPhaseBattle;
+  screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_TRUE(screen.TakeBattleDue());
+  EXPECT_EQ(screen.state(), RoomScreen::kAway);
+  EXPECT_EQ(notice.state(), RoomEntryNotice::kDone);
+  EXPECT_EQ(room.turn_readies.size(), 3u);
+}
+
+// A seat lost to a member leaving: the opponent went, said with its own row.
+TEST(RoomScreen, TheEntryNoticeSaysTheOpponentWentWhenItsSeatEmpties) {
+  FakeRoom room;
+  room.view = RoomOfThree(1);
+  RoomScreen screen(room, nullptr, nullptr);
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  Open(screen);
+  room.view.training = true;
+  screen.Step(scene::MenuInput());
+  ASSERT_TRUE(screen.TakeTrainingDue());
+  screen.StepTraining(scene::MenuInput(), false, false);
+  ASSERT_EQ(screen.entry_notice()->state(), RoomEntryNotice::kAsk);
+  room.view.order = {2, 1};
+  room.view.members[0].used = false;
+  screen.StepTraining(scene::MenuInput(), false, false);
+  EXPECT_EQ(screen.entry_notice()->state(), RoomEntryNotice::kOpponentLost);
+  EXPECT_TRUE(room.turn_readies.empty()) << "no ready mark was given to take back";
 }
 
 // ---------------------------------------------------------------- pictures

@@ -8,7 +8,10 @@
 // The guest calls up the room's pop-up menu there with the start button,
 // looks at the room's settings and closes it with cancel, still in the
 // room; it sends the room a chat
-// message, which both rooms' logs show, and looks at its log. Both get ready there: the room's battle follows (the computer plays it,
+// message, which both rooms' logs show, and looks at its log. It asks to
+// train while the room waits, says yes and trains; over the training the
+// room's entry notice asks for its turn, which it takes. The owner gets
+// ready in the room: the room's battle follows (the computer plays it,
 // cut short; the guest calls the menu up over it and takes it down again),
 // and both come back from it into the room through the result
 // window. The owner answers it with decide (its first line: the battle is
@@ -114,6 +117,18 @@ constexpr const char* kChat =
     "30 5 5\n"
     "1 5D 5     # and the member list again\n"
     "10 5 5\n";
+// The training while the room waits: the training button asks, "yes" (up
+// onto it, then decide) lets the guest go, and over the training battle
+// the entry notice asks for the guest's turn, taken with start and up
+// held: the guest is ready, and the owner's readies start the battle.
+constexpr const char* kTrain =
+    "1 5G 5     # the training button: the room asks\n"
+    "40 5 5\n"
+    "1 8 5      # up onto yes\n"
+    "20 5 5\n"
+    "1 5A 5     # yes: the training\n";
+constexpr int kNoticeWait = 600;
+constexpr const char* kTakeTurn = "1 8P 5     # start with up held: the turn taken\n";
 constexpr int kReadyPresses = 8;
 // The battle (cut at battle frame 600) and the way back into the room take
 // this long at most; the result window stays up 15 seconds untouched.
@@ -172,7 +187,8 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string seeker_in_room =
       seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
   const std::string seeker_menu = seeker_in_room + kMenu + kChat;
-  const std::string seeker_ready = seeker_menu + Presses(kReadyPresses);
+  const std::string seeker_turn = seeker_menu + kTrain + std::to_string(kNoticeWait) + " 5 5\n" + kTakeTurn;
+  const std::string seeker_ready = seeker_turn + Presses(kReadyPresses);
   const std::string seeker_over_battle =
       seeker_ready + std::to_string(kIntoTheBattle) + " 5 5\n" + kMenuOverBattle;
   const std::string seeker_back =
@@ -186,7 +202,7 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   // The maker presses decide on the same frames as the seeker, and answers
   // its result window with decide as the seeker answers its own.
   const std::string maker_made = head + kToPlayerMatch + kMake;
-  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_menu) - FramesOf(maker_made)) +
+  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_turn) - FramesOf(maker_made)) +
                                  " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
                                  std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
@@ -265,6 +281,26 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_NE(m.find("network menu: room screen: log: slot 1 came in\n"), std::string::npos) << m;
   EXPECT_NE(s.find("network menu: room screen: the log shown\n"), std::string::npos) << s;
   EXPECT_NE(s.find("network menu: room screen: the member list shown\n"), std::string::npos) << s;
+  // The guest asked to train while the room waited and said yes: it left
+  // for a training battle of its room fighter, the room going on under
+  // it; over the training the entry notice asked for its turn, which it
+  // took, and once the owner was ready too the training faded out and the
+  // title handed the guest to the room's battle. The owner never trained.
+  for (const char* line : {"network menu: room screen: training asked\n",
+                           "network menu: room screen: training accepted\n",
+                           "network menu: the player trains while the room waits\n",
+                           "network menu: room screen: away training\n",
+                           "network menu: room screen: entry notice: the turn is the player's\n",
+                           "network menu: room screen: entry notice: the turn taken, ready\n",
+                           "room training: the room's battle is due; the training fades out\n",
+                           "room training: faded out; the title hands over to the room's battle\n",
+                           "room training: to the room's battle\n"}) {
+    EXPECT_EQ(CountOf(s, line), 1u) << line << s;
+  }
+  EXPECT_EQ(CountOf(s, "room training: a training battle of "), 1u) << s;
+  EXPECT_LT(s.find("room training: a training battle of "), s.find("entry notice: the turn is the player's")) << s;
+  EXPECT_LT(s.find("room training: to the room's battle\n"), s.find("network menu: the room's battle begins")) << s;
+  EXPECT_EQ(CountOf(m, "room training:"), 0u) << m;
   // Over the battle the guest's menu came up and went again; the owner's
   // never did.
   const size_t popup = s.find("network menu: the room's menu opens over the battle\n");
