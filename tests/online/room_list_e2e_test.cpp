@@ -60,6 +60,11 @@ struct Band {
   int top, bottom, left, right;
 };
 constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
+// The floor's glow at the screen's two edges under the result window: it
+// pulses on the room screen's clock, which the way back from a battle
+// (through a training, its fade and the title) starts at a frame of its
+// own.
+constexpr Band kFloorEdges[2] = {{110, 166, 0, 1}, {110, 166, 319, 320}};
 // The owner's state line on the member list before the battle: whether the
 // owner is ready yet there turns on how far apart the two games started.
 constexpr Band kOwnerState = {36, 44, 28, 82};
@@ -405,6 +410,10 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
     for (int y = kOwnerState.top; y < kOwnerState.bottom && (k >= 1 && k <= 3); ++y)
       for (int x = kOwnerState.left; x < kOwnerState.right; ++x)
         small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+    for (const Band& band : kFloorEdges) {
+      for (int y = band.top; y < band.bottom && k == 4; ++y)
+        for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
+    }
     for (const Band& band : kWindowClock) {
       for (int y = band.top; y < band.bottom && k == 4; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
