@@ -754,6 +754,38 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='OnlineMatchEndToEnd.*Room*'
 // (look at tests/online/data/lobby_room_list.png and lobby_room_list_info.png
 // before committing them).
+// Two players new to the service, with no standing of any kind: each
+// answers the first online entry's question on the ranked row, and the two
+// meet in a ranked lobby and fight. A new player's record has no ranking
+// points yet, and every rank range must still take it.
+TEST(OnlineMatchEndToEnd, TwoNewPlayersAnswerTheFirstEntryAndMeetInARankedLobby) {
+  const fs::path root = MakeTempDir("online-new");
+  ASSERT_FALSE(root.empty());
+  ServerProcess server(root / "server");
+  VRK_REQUIRE_SERVER(server);
+  // The question's first level, confirmed; then the panel's lobby list.
+  const std::string first_entry =
+      "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
+      "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the lobby's panel\n"
+      "40 5 5\n1 5A 5     # the lobby list\n";
+  for (const char* folder : {"m0", "m1"}) fs::create_directories(root / folder);
+  const MenuRun run = RunRootMenuMatch(server, root, "ranked", true, "300", first_entry);
+  int32_t made = 0;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = run.outs[k];
+    EXPECT_EQ(CountOf(out, "network menu: first online entry: level 0 chosen\n"), 1u) << out;
+    const std::string before = out.substr(0, out.find("online battle: back to the network menu"));
+    made += CountOf(before, "network menu: no ranked lobby open: making one\n") == 1 ? 1 : 0;
+    EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << "one join, not a search again: " << out;
+    EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
+    EXPECT_NE(out.find("online battle: the match is over at battle frame 300, winner "), std::string::npos) << out;
+    EXPECT_EQ(Line(out, "online battle: the match is over"), Line(run.outs[1 - k], "online battle: the match is over"));
+    EXPECT_NE(out.find("network menu: back into the ranked lobby\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+  }
+  EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
+}
+
 TEST(OnlineMatchEndToEnd, TheRoomChoiceListsAWaitingPlayersRoomAndJoinsIt) {
   const fs::path root = MakeTempDir("online-room");
   ASSERT_FALSE(root.empty());
