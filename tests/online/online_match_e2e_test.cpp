@@ -607,21 +607,21 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   for (int k = 0; k < 2; ++k) {
     const std::string& out = ranked.outs[k];
     const std::string head = "online battle: the match is written as ";
-    // "... as PATH (battle frame 600, life L1 L2)"
+    // "... as PATH (battle frame 300, life L1 L2)"
     const std::string written = Line(out, head);
     ASSERT_FALSE(written.empty()) << out;
-    const size_t open = written.find(" (battle frame 600, life ");
+    const size_t open = written.find(" (battle frame 300, life ");
     ASSERT_NE(open, std::string::npos) << written;
-    const std::string life = written.substr(open + std::strlen(" (battle frame 600, "));
+    const std::string life = written.substr(open + std::strlen(" (battle frame 300, "));
     // Written in the game's save folder.
     const fs::path file = root / ("m" + std::to_string(k)) / written.substr(head.size(), open - head.size());
     const fs::path played = root / ("replay" + std::to_string(k));
     fs::create_directories(played);
     const GameRun playback =
         RunGame({"--runtime-dir", played.string(), "--save", played.string(), "--headless", "--no-draw", "--battle",
-                 "demo_a,demo_a", "--versus", "--replay", file.string(), "--frames", "601"});
+                 "demo_a,demo_a", "--versus", "--replay", file.string(), "--frames", "301"});
     ASSERT_EQ(playback.exit_code, 0) << playback.err;
-    EXPECT_NE(playback.out.find("battle: frames 601, "), std::string::npos) << playback.out;
+    EXPECT_NE(playback.out.find("battle: frames 301, "), std::string::npos) << playback.out;
     EXPECT_NE(playback.out.find(", " + life.substr(0, life.size() - 1) + ", checksum "), std::string::npos)
         << written << "\n" << playback.out;
   }
