@@ -133,6 +133,7 @@ void FeedPadScript(int64_t frame) {
     if (p.buttons & battle::kRunnerButtonD) buttons |= 1u << input::kPadFaceY;
     if (p.buttons & battle::kRunnerButtonPause) buttons |= 1u << input::kPadStart;
     if (p.buttons & battle::kRunnerButtonTrigger) buttons |= 1u << input::kPadRightTrigger;
+    if (p.buttons & battle::kRunnerButtonR1) buttons |= 1u << input::kPadRightShoulder;
     // The training's function buttons on the pad's buttons for them.
     const uint8_t function_bits[2] = {battle::kRunnerButtonFn1, battle::kRunnerButtonFn2};
     for (int32_t which = 0; which < 2; ++which) {

@@ -260,8 +260,10 @@ void ConfirmedFrames::Note(int32_t frame) {
   f.frame = frame;
   if (image_.empty()) image_.resize(battle::kBtlStateBufferSize);
   f.checksum = 0;
-  battle::BtlState_SaveAndChecksum(false, image_.data(), image_.size(), &f.checksum);
+  const size_t size = battle::BtlState_SaveAndChecksum(false, image_.data(), image_.size(), &f.checksum);
   f.match_over = battle::BtlRound_IsMatchOver();
+  f.match_checksum =
+      f.match_over || (cut_frame_ > 0 && frame >= cut_frame_) ? battle::BtlState_MatchChecksum(image_.data(), size) : 0;
   f.winner = f.match_over ? battle::BtlResult_Get().winner : -1;
   for (int side = 0; side < 2; ++side) {
     const battle::PLAYER_DATA* fighter = battle::Btl_GetActiveFighter(side);

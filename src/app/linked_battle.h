@@ -131,6 +131,10 @@ struct ConfirmedFrameFacts {
   int32_t life[2] = {0, 0};
   // The checksum of the frame's image as a local run takes it.
   uint64_t checksum = 0;
+  // The match's own checksum of that image (BtlState_MatchChecksum: what
+  // its replay played back sums to), taken only on a frame that may end
+  // the match (0 on the others).
+  uint64_t match_checksum = 0;
 };
 
 // The facts of the last 128 saved frames, taken as each is saved (a
@@ -139,12 +143,16 @@ class ConfirmedFrames {
  public:
   void Clear();
   void Note(int32_t frame);
+  // Frames from this one on (0: none) take their match checksum too, as a
+  // frame whose match is over does.
+  void SetCutFrame(int32_t frame) { cut_frame_ = frame; }
   // The facts of `frame`, or of the frame that last took its slot.
   const ConfirmedFrameFacts& At(int64_t frame) const;
 
  private:
   std::array<ConfirmedFrameFacts, 128> facts_{};
   std::vector<uint8_t> image_;
+  int32_t cut_frame_ = 0;
 };
 
 // The last state both players' inputs decide: confirmed here, and no later

@@ -27,6 +27,8 @@
 #include "options/options_scene.h"
 #include "replay/replay_keep.h"
 #include "rollback/spectator_backend.h"
+#include "save/replay_store_flow.h"
+#include "save/sys_save_data.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "select/fighter_load.h"
@@ -53,6 +55,9 @@ constexpr const char* kMenuBattlePrefix = "online battle";
 // The input lock the battle's first frame is read under: the level a
 // message dialog takes its pads at, so that one open then still has them.
 constexpr int32_t kFirstFrameInputLock = 1;
+// The reserved replay's save draws over the battle as the menu after a
+// match draws it.
+constexpr int32_t kReplaySavePriority = 901;
 
 int64_t MenuBattleMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -88,19 +93,26 @@ void MenuOnlineBattle::ReleaseWatch() {
 }
 
 void MenuOnlineBattle::StepWatchOverlay() {
+  if (phase_ == kRoomSaving) {
+    StepReplaySave();
+    return;
+  }
   if (!watch_.active() || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) return;
   input::CPadSnapshot s;
   s.ReadAllPadsPlain();
   netmenu::WatchOverlayPad pad;
-  // The guide names them: decide and cancel.
+  // The guide names them: decide, cancel and the right shoulder.
   pad.input_display = s.IsDecidePushed(1);
   pad.guide = s.IsCancelPushed(1);
+  pad.reserve = s.TestButtons(1u << input::kPadRightShoulder, 1);
   const std::string said = watch_.Update(pad);
   if (!said.empty()) {
     std::printf("online battle: watching, %s\n", said.c_str());
     std::fflush(stdout);
   }
-  watch_.DrawGuide(watch_frames_++);
+  watch_.DrawGuide(watch_frames_);
+  watch_.DrawWindow();
+  ++watch_frames_;
   if (!watch_.ShowsInputDisplay()) return;
   if (watch_sheet_ == nullptr) watch_sheet_ = gfx::LoadTextureFromFile(training::kMonitorSheetPath);
   battle_view::InputDisplay_Draw(ShellNetInputDisplay().display(), watch_sheet_);
@@ -186,6 +198,7 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   final_frame_ = 0;
   final_checksum_ = 0;
   final_life_[0] = final_life_[1] = 0;
+  final_match_checksum_ = 0;
   phase_ = kArmed;
   return true;
 }
@@ -228,9 +241,12 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
               static_cast<int>(subject_.colours[1]), static_cast<int>(watchers_));
   std::fflush(stdout);
   if (side_ < 0) {
-    watch_.Open(plan.watch_mode);
-    std::printf("online battle: watching, the input display %s\n",
-                watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered");
+    // The replay options' room switch reserves every watched battle's
+    // replay from its start.
+    watch_.Open(plan.watch_mode, save::RepData_StoreTakesReplays(), save::sysdata::Get().replay_option_byte != 0);
+    std::printf("online battle: watching, the input display %s, the replay %s\n",
+                watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered",
+                !watch_.offers_reservation() ? "not offered" : watch_.reserved() ? "reserved" : "not reserved");
     std::fflush(stdout);
   }
   PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
@@ -244,7 +260,9 @@ void MenuOnlineBattle::ReleaseRoom() {
   if (!room_) return;
   SetRoomBattleInputDisplay(false);
   ReleaseWatch();
-  if (phase_ == kRoomOver) phase_ = kIdle;
+  // A replay's save let go half-way keeps what it wrote already.
+  replay_save_.reset();
+  if (phase_ == kRoomOver || phase_ == kRoomSaving) phase_ = kIdle;
   room_ = false;
   room_start_ = nullptr;
   room_over_ = nullptr;
@@ -301,7 +319,8 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
       }
       break;
     }
-    case kRoomOver: break;
+    case kRoomOver:
+    case kRoomSaving: break;
     case kEnding:
       if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
         LobbyMatch_SayEnd(kMenuBattlePrefix);
@@ -325,6 +344,8 @@ void MenuOnlineBattle::ReleasePads() {
 }
 
 void MenuOnlineBattle::Start() {
+  // The frame that may end the match takes the match's own checksum too.
+  frames_.SetCutFrame(frame_limit_);
   if (room_) {
     if (!StartRoom()) {
       std::fprintf(stderr, "online battle: the room's rollback session did not start\n");
@@ -433,6 +454,7 @@ void MenuOnlineBattle::Fight() {
     final_checksum_ = facts.checksum;
     final_life_[0] = facts.life[0];
     final_life_[1] = facts.life[1];
+    final_match_checksum_ = facts.match_checksum;
     phase_ = kLinger;
     // The frame's checksum says the two machines fought one battle.
     std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s\n", at,
@@ -536,10 +558,42 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
   std::printf("online battle: the room's battle is over at battle frame %d, winner %s, checksum %s\n",
               static_cast<int>(final_frame_), winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none",
               battle::FormatChecksum(final_checksum_).c_str());
+  // What its replay must sum to on that frame when played back.
+  std::printf("online battle: the match alone sums to %s at battle frame %d\n",
+              battle::FormatChecksum(final_match_checksum_).c_str(), static_cast<int>(final_frame_));
   const training::CBtlInputDisp& shown = ShellNetInputDisplay().display();
   std::printf("online battle: the input display lists %d and %d rows\n", static_cast<int>(shown.ShownRows(0)),
               static_cast<int>(shown.ShownRows(1)));
   std::fflush(stdout);
+  // A watcher who reserved the battle's replay keeps it first, as the
+  // menu after a match would: the save runs by itself (nobody waits on
+  // a watcher's answers) and the room is gone back to once it has ended.
+  if (side_ < 0 && outcome_ == 1 && watch_.reserved()) {
+    replay_save_ = std::make_unique<menus::CVsRepSaveMenu>();
+    replay_save_->priority = kReplaySavePriority;
+    replay_save_->auto_mode = true;
+    replay_save_->state = menus::kRepSaveBuild;
+    ReleaseWatch();
+    phase_ = kRoomSaving;
+    return;
+  }
+  BackToRoom();
+}
+
+void MenuOnlineBattle::StepReplaySave() {
+  if (!replay_save_) return;
+  replay_save_->Update();
+  replay_save_->Draw();
+  if (replay_save_->result == 0) return;
+  std::printf("online battle: the watched battle's replay is %s%s%s\n", replay_save_->stored ? "kept" : "not kept",
+              replay_save_->filed ? ", its file " : "", replay_save_->filed ? replay_save_->file_path.c_str() : "");
+  std::fflush(stdout);
+  replay_save_.reset();
+  phase_ = kRoomOver;
+  BackToRoom();
+}
+
+void MenuOnlineBattle::BackToRoom() {
   if (!room_over_) return;
   // The menus' room takes the result and the player back.
   const std::function<void(bool, int32_t)> over = std::move(room_over_);

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "app/linked_battle.h"
 #include "core/csv_table.h"
 #include "gfx/dx_texture.h"
+#include "menus/vs_rep_save_menu.h"
 #include "netmenu/net_watch_overlay.h"
 #include "online/net_session.h"
 #include "scene/scene_step.h"
@@ -72,6 +74,7 @@ class MenuOnlineBattle {
     kLinger = 3,    // the match is over: the other side gets its last inputs
     kEnding = 4,    // the END exchange and the uploads
     kRoomOver = 5,  // a room's battle is over: the battle waits for the room
+    kRoomSaving = 6,  // a watcher keeps the battle's replay before going back
   };
   // The battle of the hand-over; false, said why, when it cannot be made.
   // own: the words this side's set-up sent (null: the menu's pick).
@@ -86,6 +89,9 @@ class MenuOnlineBattle {
   int32_t winner() const { return winner_; }
   int32_t final_frame() const { return final_frame_; }
   uint64_t final_checksum() const { return final_checksum_; }
+  // The last frame's checksum of the match alone (what its replay played
+  // back sums to on that frame).
+  uint64_t final_match_checksum() const { return final_match_checksum_; }
   // After each frame of the game loop: the scene change back into the
   // network menu on the frame the battle is over.
   scene::SceneChange AfterFrame();
@@ -108,7 +114,9 @@ class MenuOnlineBattle {
   Phase phase() const { return phase_; }
   // A watcher's overlay over the room's battle, once a game frame while
   // the battle is on screen: the pad's fresh presses switch it, its guide
-  // line is drawn, and the shared input display while it shows it.
+  // line and reservation window are drawn, and the shared input display
+  // while it shows it. After a battle whose replay the watcher reserved,
+  // the replay's save, with its messages, until it has ended.
   void StepWatchOverlay();
   const netmenu::WatchOverlay& watch_overlay() const { return watch_; }
   // The way the last battle ended: 0 none yet, 1 played out, 2 the peer or
@@ -141,6 +149,8 @@ class MenuOnlineBattle {
   bool SetUpBattle(const MenuMatchPick (&by_side)[2]);
   bool StartRoom();
   void EndRoom(bool played_out);
+  void BackToRoom();
+  void StepReplaySave();
   bool WatchersGone() const;
 
   Phase phase_ = kIdle;
@@ -170,6 +180,7 @@ class MenuOnlineBattle {
   int32_t final_frame_ = 0;
   uint64_t final_checksum_ = 0;
   int32_t final_life_[2] = {0, 0};
+  uint64_t final_match_checksum_ = 0;
   bool cpu_plays_ = false;
   bool keep_replays_ = false;
   MenuMatchPick picks_[2];
@@ -184,6 +195,8 @@ class MenuOnlineBattle {
   core::CCsvTable key_table_;
   bool key_table_read_ = false;
   int32_t watch_frames_ = 0;
+  // The reserved replay's save after the watched battle.
+  std::unique_ptr<menus::CVsRepSaveMenu> replay_save_;
 };
 
 // The one the shell's exit host and frame loop share.

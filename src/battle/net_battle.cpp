@@ -14,6 +14,8 @@
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle/records/frame_input.h"
+#include "battle/base/replay_file.h"
+#include "battle/replay_recorder.h"
 #include "core/byte_order.h"
 #include "rollback/p2p_backend.h"
 #include "rollback/peer_message.h"
@@ -68,6 +70,9 @@ void NetStep(const uint8_t* inputs, int32_t mode) {
       for (PLAYER_DATA& p : BtlState().PlayerData) {
         if (p.exist != 0 && p.object_no == 0 && (p.side & 1) == side) p.control_kind = 1;
       }
+      // The computer's inputs are not the recorded ones: the replay plays
+      // the side by the computer again, as an offline match's does.
+      if (ReplayRec_IsRecording()) Replay_GetHeader().players[side].kind = 1;
     }
   }
   if (mode <= 2) BtlState().glue.step_mode = mode;

@@ -46,7 +46,10 @@ struct ReplayFlow {
 };
 ReplayFlow g_flow;
 // Outlive a flow: what the menus read afterwards.
-bool g_store_present = false;
+// What is known of the store: not seen yet (or missing), there and sound,
+// or left unable to take replays in this run by the start-up check.
+enum class StoreStanding { kNotSeen, kPresent, kRefused };
+StoreStanding g_store_present = StoreStanding::kNotSeen;
 int32_t g_saved_slot = -1;
 std::string g_message;
 std::unique_ptr<scene::CSceneMessageDlg> g_dialog;
@@ -129,7 +132,7 @@ bool ReadAndPick() {
     Refuse(kRepLineAllProtected, "every stored replay is protected");
     return false;
   }
-  g_store_present = true;
+  g_store_present = StoreStanding::kPresent;
   return true;
 }
 
@@ -148,7 +151,7 @@ bool WriteStore() {
     Say(why);
     return false;
   }
-  g_store_present = true;
+  g_store_present = StoreStanding::kPresent;
   return true;
 }
 
@@ -317,7 +320,7 @@ int32_t UpdateReplayDataDialog() {
       // A store that was there in this run and has gone is asked about; one
       // never seen is made with this save.
       if (g_flow.next == kRepStepFinish) {
-        if (g_store_present) {
+        if (g_store_present == StoreStanding::kPresent) {
           g_flow.next = kRepStepSaveMissing;
         } else {
           PickInEmptyStore();
@@ -378,16 +381,16 @@ int32_t UpdateReplayDataDialog() {
         // Nothing to tell: the flow ends on this frame, so a start with a
         // sound store (or none) takes no longer than one without the check.
         case RepDataRead::kLoaded:
-          g_store_present = !g_flow.newer;
+          g_store_present = g_flow.newer ? StoreStanding::kRefused : StoreStanding::kPresent;
           RepData_RunDialogStep(g_flow.newer ? kRepStepStartNewer : kRepStepFinish);
           break;
         case RepDataRead::kMissing:
           // A new player has no replays to lose: the first save makes it.
-          g_store_present = false;
+          g_store_present = StoreStanding::kNotSeen;
           RepData_RunDialogStep(kRepStepFinish);
           break;
         case RepDataRead::kDamaged:
-          g_store_present = false;
+          g_store_present = StoreStanding::kNotSeen;
           RepData_RunDialogStep(kRepStepStartUnusable);
           break;
       }
@@ -403,7 +406,7 @@ int32_t UpdateReplayDataDialog() {
       switch (Answer()) {
         case kChoiceYes:
           // The damaged file stays as it is; saves refuse it in this run.
-          g_store_present = false;
+          g_store_present = StoreStanding::kRefused;
           RepData_RunDialogStep(kRepStepFinish);
           break;
         case kChoiceNo: RepData_RunDialogStep(kRepStepStartCheck); break;
@@ -431,7 +434,8 @@ int32_t UpdateReplayDataDialog() {
 int32_t RepDataFlow_State() { return g_flow.state; }
 int32_t RepDataFlow_Step() { return g_flow.step; }
 int32_t RepDataFlow_StepFrames() { return g_flow.step_frames; }
-bool RepData_StorePresent() { return g_store_present; }
+bool RepData_StorePresent() { return g_store_present == StoreStanding::kPresent; }
+bool RepData_StoreTakesReplays() { return g_store_present != StoreStanding::kRefused; }
 int32_t RepDataFlow_SavedSlot() { return g_saved_slot; }
 const std::string& RepDataFlow_Message() { return g_message; }
 scene::CSceneMessageDlg* RepDataFlow_Dialog() { return g_dialog.get(); }
@@ -444,7 +448,7 @@ void RepDataFlow_Draw() {
 
 void RepDataFlow_Reset() {
   g_flow = ReplayFlow{};
-  g_store_present = false;
+  g_store_present = StoreStanding::kNotSeen;
   g_saved_slot = -1;
   g_message.clear();
   g_dialog.reset();

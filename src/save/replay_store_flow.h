@@ -105,6 +105,10 @@ int32_t RepDataFlow_Step();
 int32_t RepDataFlow_StepFrames();
 // The store is known to be there and sound.
 bool RepData_StorePresent();
+// The store can take replays: false once the start-up check found it of a
+// newer game's, or not reading whole and left as it is (a missing store
+// takes them: the first save makes it).
+bool RepData_StoreTakesReplays();
 // The slot the last save went into (-1: none), and what the last flow said
 // went wrong (empty when nothing did): the store's file named and why.
 int32_t RepDataFlow_SavedSlot();

@@ -55,7 +55,7 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
   };
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
-       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E, F or G)"},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E, F, G or R)"},
       {{"--battle", "demo_a,demo_b", "--inputs", dir + "/missing.txt"}, dir + "/missing.txt: cannot be read"},
       {{"--battle", "demo_a,nobody"}, "--battle: no fighter \"nobody\""},
       {{"--battle", "demo_a"}, "--battle wants two fighters, as A,B"},

@@ -71,7 +71,7 @@ TEST(RunnerInputFile, BadLinesAreNamedAndNothingIsKept) {
     const char* error;
   };
   const Case cases[] = {
-      {"10 5 5\n5 6H 4\n", "line 2: player 1's input \"6H\": 'H' is not a button (A, B, C, D, P, E, F or G)"},
+      {"10 5 5\n5 6H 4\n", "line 2: player 1's input \"6H\": 'H' is not a button (A, B, C, D, P, E, F, G or R)"},
       {"10 5\n", "line 1: wants a frame count and both players' inputs (\"60 5 5\"), found 2 fields"},
       {"10 5 5 5\n", "line 1: wants a frame count and both players' inputs (\"60 5 5\"), found 4 fields"},
       {"0 5 5\n", "line 1: the frame count \"0\" is not a number from 1 to 1000000"},
@@ -83,7 +83,7 @@ TEST(RunnerInputFile, BadLinesAreNamedAndNothingIsKept) {
       {"1 6AA 5\n", "line 1: player 1's input \"6AA\": button A is given twice"},
       // The file's bytes are shown, never sent to the terminal.
       {"\x1b[2J 5 5\n", "line 1: the frame count \"\\x1b[2J\" is not a number from 1 to 1000000"},
-      {"1 6\x1b]0;x\x07 5\n", "line 1: player 1's input \"6\\x1b]0;x\\x07\": '\\x1b' is not a button (A, B, C, D, P, E, F or G)"},
+      {"1 6\x1b]0;x\x07 5\n", "line 1: player 1's input \"6\\x1b]0;x\\x07\": '\\x1b' is not a button (A, B, C, D, P, E, F, G or R)"},
       {"1 5 5\n2 5 5\n3 5 5", nullptr},
   };
   for (const Case& c : cases) {

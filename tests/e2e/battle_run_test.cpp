@@ -253,7 +253,7 @@ TEST(BattleRun, RefusedRunsExitTwoWithTheReasonAndStartNothing) {
   };
   const std::vector<Case> cases = {
       {{"--battle", "demo_a,demo_b", "--inputs", bad},
-       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E, F or G)"},
+       bad + ": line 4: player 2's input \"4X\": 'X' is not a button (A, B, C, D, P, E, F, G or R)"},
       {{"--battle", "demo_a,demo_b", "--cpu", "1", "--cpu-level", "5"}, "--cpu-level wants a level from 0 to 4"},
       {{"--battle", "demo_a,demo_b", "--fram", "5"}, "unknown switch --fram (--help lists them)"},
       {{"--bogus-switch"}, "unknown switch --bogus-switch"},

@@ -19,11 +19,17 @@
 // watches it.
 // The watcher of each battle sees the room's shared input display over it
 // and switches it off and on with its presses; the fighters see no overlay.
+// The second guest's replay options reserve a watched battle's replay: once
+// the first battle is over it keeps it (its file in ./Replay), and the
+// replay played back sums on the battle's last frame to what the battle
+// did. The watcher of the second battle switches the reservation with the
+// right shoulder, and keeps the replay only when it was left reserved.
 // Each game runs --no-draw; the guests leave after the last battle, the
 // owner once they have gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,6 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "core/gzip_file.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "support/online_game.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
@@ -69,11 +78,29 @@ int SeatIn(const std::string& out, int n) {
   return -2;
 }
 
-// Presses decide once every 30 frames for `count` presses.
-std::string Presses(int count) {
+// Presses decide once every 30 frames for `count` presses; with `reserve`
+// the right shoulder too, halfway between.
+std::string Presses(int count, bool reserve = false) {
   std::string pads;
-  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
+  for (int i = 0; i < count; ++i) pads += reserve ? "1 5A 5\n14 5 5\n1 5R 5\n14 5 5\n" : "1 5A 5\n29 5 5\n";
   return pads;
+}
+
+// A system save whose replay options reserve every watched room battle's
+// replay, in the folder of the player's account number: the server the
+// test starts numbers its accounts in the order they first sign in, and
+// the second guest is the third to.
+void WriteReservingSave(const std::string& dir) {
+  auto record = std::make_unique<save::sysdata::SysSaveData>();
+  save::sysdata::InitNew(record.get(), 0);
+  record->replay_option_byte = 1;
+  std::vector<uint8_t> image(save::sysimage::kEnd, 0);
+  ASSERT_TRUE(save::SerializeSysDataRecord(*record, image.data(), image.size()));
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(core::EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &file));
+  std::filesystem::create_directories(dir + "/Save/{3}");
+  std::ofstream(dir + "/Save/{3}/SYS-DATA", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattle) {
@@ -88,14 +115,17 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     // the second guest is in the room. Just before, it sends the room the
     // chat's first message and shows its log and the member list again.
     const std::string guest_pads = root + "/guest_pads.txt";
+    const std::string watcher_pads = root + "/watcher_pads.txt";
     const std::string owner_pads = root + "/owner_pads.txt";
-    std::ofstream(guest_pads, std::ios::binary) << Presses(240);
+    std::ofstream(guest_pads, std::ios::binary) << Presses(240, true);
+    std::ofstream(watcher_pads, std::ios::binary) << Presses(240);
     const std::string chat =
         "1 5C 5\n40 5 5\n"  // the chat button: its window
         "1 5A 5\n40 5 5\n"  // decide: the first message to everyone
         "1 5D 5\n30 5 5\n"  // the log button: the log
         "1 5D 5\n";         // and the member list again
-    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n785 5 5\n" + chat + Presses(200);
+    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n785 5 5\n" + chat + Presses(200, true);
+    WriteReservingSave(root + "/guest2");
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
     const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "600",
@@ -115,6 +145,7 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     ASSERT_TRUE(
         guest1->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest1->Report();
+    args[3] = watcher_pads;
     const std::unique_ptr<RunningGame> guest2 = testsupport::StartNamedOnlineGame(server, root + "/guest2", "Guest2", args);
     const std::regex whole("--room: in the room in slot ([0-2]), owner slot 0, order 0,1,2\n");
     RunningGame* games[3] = {owner.get(), guest1.get(), guest2.get()};
@@ -208,7 +239,8 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const std::regex rows("online battle: the input display lists ([0-9]+) and ([0-9]+) rows\n");
     for (int i = 0; i < 3; ++i) {
       const int watched = (SeatIn(texts[i], 1) == -1 ? 1 : 0) + (SeatIn(texts[i], 2) == -1 ? 1 : 0);
-      EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display shown\n"), static_cast<size_t>(watched))
+      EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display shown, the replay "),
+                static_cast<size_t>(watched))
           << i << "\n" << texts[i];
       EXPECT_EQ(CountOf(texts[i], "online battle: watching, the input display is off\n") > 0, watched > 0)
           << i << "\n" << texts[i];
@@ -239,6 +271,53 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     EXPECT_EQ(CountOf(sets, "set wins 1,"), 1u) << sets;
     EXPECT_EQ(CountOf(sets, "set losses 1\n"), 1u) << sets;
     for (int i = 1; i < 3; ++i) EXPECT_EQ(SetLines(texts[i]), sets) << i << "\n" << texts[i];
+
+    // The first battle's watcher started with its replay reserved, as its
+    // replay options say, and kept it once the battle was over.
+    EXPECT_EQ(CountOf(texts[2], "online battle: watching, the input display shown, the replay reserved\n"), 1u)
+        << texts[2];
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(texts[2], kept,
+                                  std::regex("online battle: the watched battle's replay is kept, its file "
+                                             "\\./(Replay/[^\n]+\\.rep)\n")))
+        << texts[2] << runs[2].err;
+    // The kept file is the watched battle's: its fighters, colours and
+    // stage (a replay of others is refused), played back to the battle's
+    // last frame. (The computer plays these battles' sides from the
+    // session's first frame on, which no straight battle can: the replay
+    // plays them by the computer again, so its checksums are not the
+    // battle's; the replay's own fidelity is the recorded matches'.)
+    std::smatch fought, summed;
+    ASSERT_TRUE(std::regex_search(texts[2], fought,
+                                  std::regex("the room's battle, seat -1, watching [0-9a-f]+, ([A-Za-z0-9_]+) \\[([0-9]+)\\] "
+                                             "vs ([A-Za-z0-9_]+) \\[([0-9]+)\\]")));
+    ASSERT_TRUE(std::regex_search(texts[2], summed,
+                                  std::regex("online battle: the match alone sums to ([0-9a-f]+) at battle frame "
+                                             "([0-9]+)\n")));
+    const int last = std::stoi(summed[2].str());
+    std::filesystem::create_directories(root + "/playback");
+    const GameRun played = RunGame({"--runtime-dir", root + "/playback", "--save", root + "/playback", "--headless",
+                                    "--no-draw", "--battle", fought[1].str() + "," + fought[3].str(), "--colors",
+                                    fought[2].str() + "," + fought[4].str(), "--versus", "--replay",
+                                    root + "/guest2/" + kept[1].str(), "--frames", std::to_string(last + 1)});
+    ASSERT_EQ(played.exit_code, 0) << played.err;
+    EXPECT_NE(played.out.find("battle: frames " + std::to_string(last + 1) + ","), std::string::npos)
+        << played.out << played.err;
+    // The computer's sides fought again: someone is hurt, as in the battle.
+    EXPECT_EQ(played.out.find("life 10000 10000"), std::string::npos) << played.out;
+    // The second battle's watcher switched the reservation with its
+    // presses, each change told, and kept the replay only as it left it.
+    const std::string& second = texts[loser];
+    const size_t from = second.rfind("online battle: watching, the input display shown, the replay not reserved\n");
+    ASSERT_NE(from, std::string::npos) << second;
+    const size_t on = second.rfind("online battle: watching, the replay is reserved\n");
+    const size_t off = second.rfind("online battle: watching, the replay is not reserved\n");
+    EXPECT_NE(on, std::string::npos) << second;
+    EXPECT_NE(off, std::string::npos) << second;
+    const bool left_reserved = on != std::string::npos && (off == std::string::npos || on > off);
+    EXPECT_EQ(CountOf(second, "online battle: the watched battle's replay is kept"), left_reserved ? 1u : 0u)
+        << second;
+    EXPECT_EQ(CountOf(texts[winner], "the watched battle's replay"), 0u) << texts[winner];
   }
 }
 

@@ -20,7 +20,9 @@
 #include "battle_view/mode_overlays.h"
 #include "core/csv_table.h"
 #include "core/game_file.h"
+#include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
+#include "gfx/font_texture.h"
 #include "gfx/dx_texture.h"
 #include "gfx/language_font.h"
 #include "netmenu/net_watch_overlay.h"
@@ -112,6 +114,89 @@ TEST(WatchOverlay, TheWatchersChoiceOutlivesTheBattle) {
   EXPECT_TRUE(overlay.ShowsInputDisplay());
 }
 
+WatchOverlayPad Reserve() {
+  WatchOverlayPad pad;
+  pad.reserve = true;
+  return pad;
+}
+
+// The guide line names what can be switched: both switches, the replay's
+// only, the input display's only, or none (no line at all).
+TEST(WatchOverlay, TheGuideLineNamesWhatCanBeSwitched) {
+  struct Case {
+    int32_t mode;
+    bool store;
+    int32_t row;
+  };
+  for (const Case& c : {Case{online::kRoomWatchInputDisplay, true, kWatchGuideBothRow},
+                        Case{0, true, kWatchGuideReplayRow},
+                        Case{online::kRoomWatchInputDisplay, false, kWatchGuideInputDisplayRow}, Case{0, false, -1}}) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.store);
+    Heard heard;
+    WatchOverlay overlay = heard.Make();
+    overlay.Open(c.mode, c.store);
+    EXPECT_EQ(overlay.GuideRow(), c.row);
+    EXPECT_EQ(overlay.CanSwitch(), c.row >= 0);
+    EXPECT_EQ(overlay.Update(Press(false, true)).empty(), c.row < 0) << "the guide switched only where something can be";
+  }
+}
+
+// The right shoulder reserves the watched battle's replay and takes the
+// reservation back, each with its sound, the window's text and a fresh
+// slide; without a replay store it does nothing.
+TEST(WatchOverlay, TheRightShoulderReservesTheReplayWhereAStoreTakesIt) {
+  Heard heard;
+  WatchOverlay overlay = heard.Make();
+  overlay.Open(0, false);
+  EXPECT_EQ(overlay.Update(Reserve()), "");
+  EXPECT_FALSE(overlay.reserved());
+  EXPECT_TRUE(heard.sounds.empty());
+  overlay.Reset();
+  overlay.Open(0, true);
+  ASSERT_TRUE(overlay.offers_reservation());
+  EXPECT_FALSE(overlay.reserved());
+  EXPECT_EQ(overlay.window_text_row(), -1) << "no text before the first switch";
+  EXPECT_EQ(overlay.Update(Reserve()), "the replay is reserved");
+  EXPECT_TRUE(overlay.reserved());
+  EXPECT_EQ(overlay.window_text_row(), kWatchReplayKeptRow);
+  EXPECT_EQ(overlay.Update(Reserve()), "the replay is not reserved");
+  EXPECT_FALSE(overlay.reserved());
+  EXPECT_EQ(overlay.window_text_row(), kWatchReplayNotKeptRow);
+  EXPECT_EQ(heard.sounds, (std::vector<int32_t>{kWatchSwitchOnSe, kWatchSwitchOffSe}));
+  EXPECT_EQ(overlay.slide_frames(), 0);
+}
+
+// The replay options' switch reserves the replay at the open; the reset
+// takes the reservation away, and the next open without the switch
+// leaves it off.
+TEST(WatchOverlay, TheReplayOptionsReserveFromTheStartAndTheResetClearsIt) {
+  Heard heard;
+  WatchOverlay overlay = heard.Make();
+  overlay.Open(0, true, true);
+  EXPECT_TRUE(overlay.reserved());
+  overlay.Open(0, true, false);
+  EXPECT_TRUE(overlay.reserved()) << "an open overlay stays as it is";
+  overlay.Reset();
+  EXPECT_FALSE(overlay.reserved());
+  overlay.Open(0, true, false);
+  EXPECT_FALSE(overlay.reserved());
+  overlay.Reset();
+  overlay.Open(0, false, true);
+  EXPECT_FALSE(overlay.reserved()) << "without a store there is nothing to reserve";
+}
+
+// The window slides in from 1227 to 860 over 8 frames, stays 60, slides
+// out over 8 and stays off the screen at 1285.
+TEST(WatchOverlay, TheWindowSlidesInStaysASecondAndSlidesOut) {
+  const std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> cases = {
+      {{1, 0}, 1227}, {{2, 0}, 1175}, {{7, 0}, 912}, {{8, 0}, 860},   {{8, 60}, 860},
+      {{8, 61}, 912}, {{8, 64}, 1070}, {{8, 68}, 1280}, {{8, 69}, 1285}, {{8, 5000}, 1285}};
+  for (const auto& [counters, x] : cases) {
+    EXPECT_EQ(WatchWindowX(counters.first, counters.second), x) << counters.first << " " << counters.second;
+  }
+}
+
 class WatchOverlayPicture : public gfx::GfxDeviceTest {
  protected:
   void SetUp() override {
@@ -182,6 +267,49 @@ TEST_F(WatchOverlayPicture, TheGuideLineAndBothFightersInputsOverTheBattle) {
                                       std::string(GAME_SOURCE_DIR) + "/tests/online/data/watch_overlay.png"),
             0);
   gfx::DeleteDxTexture(sheet);
+  gfx::UnloadAllFonts();
+  gfx::LanguageFontSize_Reset();
+  scene::SysWindowTextures_Release();
+}
+
+// With a replay store the guide names both switches; once the watcher
+// reserved the replay, the window has slid in to x 860 with its text.
+TEST_F(WatchOverlayPicture, TheReservationWindowSlidInBesideTheGuideLine) {
+  gfx::DemoDataRoot demo;
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  ASSERT_TRUE(gfx::LanguageFontSize_Load());
+  gfx::SetFontLanguage(1);
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(core::ReadGameFileWhole("grpdat/Network/csv/key.csv", &image));
+  const core::CCsvTable keys(reinterpret_cast<const char*>(image.data()), static_cast<uint32_t>(image.size()));
+  WatchOverlay overlay([](int32_t) {},
+                       [&keys](int32_t row) {
+                         const char* text = keys.GetCell(0, static_cast<uint32_t>(row));
+                         return std::string(text != nullptr ? text : "");
+                       });
+  // The window's text is drawn with the current bitmap font, the game's
+  // from its start.
+  gfx::CreateTextDrawList();
+  ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
+  overlay.Open(online::kRoomWatchInputDisplay, true);
+  overlay.Update(Reserve());
+  ASSERT_TRUE(overlay.reserved());
+  // Seven frames of the slide, then the eighth, drawn.
+  for (int32_t frame = 0; frame < kWatchWindowSlideFrames - 1; ++frame) {
+    overlay.DrawWindow();
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  }
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF304060u, 0xFF304060u, 0xFF506070u, 0xFF506070u, 0, 0);
+  overlay.DrawGuide(0);
+  overlay.DrawWindow();
+  EXPECT_EQ(WatchWindowX(overlay.slide_frames(), overlay.shown_frames()), kWatchWindowX);
+  const std::vector<uint32_t> shot = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/watch_reservation.png"),
+            0);
+  overlay.Reset();
+  gfx::UnloadAllBMFonts();
+  gfx::ReleaseTextDrawList();
   gfx::UnloadAllFonts();
   gfx::LanguageFontSize_Reset();
   scene::SysWindowTextures_Release();

@@ -270,6 +270,7 @@ TEST_F(RepDataFlowTest, TheStartUpCheckAsksOnlyAboutAStoreThatCannotBeRead) {
   EXPECT_EQ(t.frames, 1);
   EXPECT_TRUE(t.asked.empty());
   EXPECT_FALSE(RepData_StorePresent()) << "no store yet";
+  EXPECT_TRUE(RepData_StoreTakesReplays()) << "the first save makes it";
   EXPECT_FALSE(std::filesystem::exists(Host())) << "a new player's store is made by the first save";
 
   ASSERT_TRUE(Save(10));
@@ -295,6 +296,7 @@ TEST_F(RepDataFlowTest, TheStartUpCheckAsksOnlyAboutAStoreThatCannotBeRead) {
   EXPECT_EQ(t.asked[3], "22:row19");
   EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
   EXPECT_FALSE(RepData_StorePresent());
+  EXPECT_FALSE(RepData_StoreTakesReplays()) << "left as it is, it takes no replay in this run";
   EXPECT_EQ(FileBytes(), damaged) << "the damaged store is never written over";
   EXPECT_NE(RepDataFlow_Message().find("REP-DATA"), std::string::npos);
 }
@@ -314,6 +316,7 @@ TEST_F(RepDataFlowTest, ANewStoreAtStartUpKeepsTheOldBytesBesideIt) {
     EXPECT_EQ(t.steps, (Steps{kRepStepStartCheck, kRepStepStartUnusable, kRepStepStartCreate, kRepStepStartDone,
                               kRepStepFinish}));
     EXPECT_TRUE(RepData_StorePresent());
+    EXPECT_TRUE(RepData_StoreTakesReplays());
     EXPECT_EQ(StoreImage(), std::vector<uint8_t>(kRepDataBytes, 0));
   }
   EXPECT_EQ(FileBytes(Host() + ".bad"), first);
@@ -335,6 +338,7 @@ TEST_F(RepDataFlowTest, AStoreOfANewerGameIsToldAtStartUpAndLeftAlone) {
   ASSERT_EQ(t.asked.size(), 1u);
   EXPECT_EQ(t.asked[0].rfind("25:row23|", 0), 0u) << t.asked[0];
   EXPECT_FALSE(RepData_StorePresent());
+  EXPECT_FALSE(RepData_StoreTakesReplays());
   EXPECT_EQ(FileBytes(), before);
 }
 

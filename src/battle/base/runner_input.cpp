@@ -10,7 +10,7 @@ namespace battle {
 
 namespace {
 
-constexpr char kButtonLetters[8] = {'A', 'B', 'C', 'D', 'P', 'E', 'F', 'G'};
+constexpr char kButtonLetters[9] = {'A', 'B', 'C', 'D', 'P', 'E', 'F', 'G', 'R'};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -55,7 +55,7 @@ bool ParseCount(std::string_view text, int64_t* out) {
 
 std::string FormatPlayerInput(const PlayerInput& input) {
   std::string s(1, static_cast<char>('0' + input.direction));
-  for (int b = 0; b < 8; ++b) {
+  for (int b = 0; b < 9; ++b) {
     if (input.buttons & (1u << b)) s += kButtonLetters[b];
   }
   return s;
@@ -73,10 +73,10 @@ bool ParsePlayerInput(std::string_view text, PlayerInput* out, std::string* reas
     const char* at = std::find(std::begin(kButtonLetters), std::end(kButtonLetters), upper);
     if (at == std::end(kButtonLetters)) {
       *reason = Quote(text) + ": '" + core::PrintableText(std::string(1, c)) +
-                "' is not a button (A, B, C, D, P, E, F or G)";
+                "' is not a button (A, B, C, D, P, E, F, G or R)";
       return false;
     }
-    const uint8_t bit = static_cast<uint8_t>(1u << (at - kButtonLetters));
+    const uint16_t bit = static_cast<uint16_t>(1u << (at - kButtonLetters));
     if (input.buttons & bit) {
       *reason = Quote(text) + ": button " + std::string(1, upper) + " is given twice";
       return false;

@@ -17,8 +17,9 @@
 // buttons holds the player's pause (start) button: "1 5P 5" pauses and opens
 // the pause menu; a push once the menu is up (8 frames on) closes it, and the
 // battle resumes when its close is over (16 frames). E and F hold the
-// training's function buttons FN1 and FN2. After the last line both players let go of
-// everything.
+// training's function buttons FN1 and FN2. R holds the pad's right shoulder
+// button, which no fighter reads (a room watcher's switch). After the last
+// line both players let go of everything.
 //
 // Random play is a generator of our own (not the battle's), so the battle's
 // draws are the same whether its inputs come from a file or from a seed.
@@ -41,6 +42,9 @@ inline constexpr uint8_t kRunnerButtonFn1 = 32, kRunnerButtonFn2 = 64;
 // The pad's right trigger (G in a file): no battle button, a menu's (a
 // player-match room asks with it to train while it waits).
 inline constexpr uint8_t kRunnerButtonTrigger = 128;
+// The pad's right shoulder (R in a file): no battle button either (a room's
+// watcher reserves the watched battle's replay with it).
+inline constexpr uint16_t kRunnerButtonR1 = 256;
 inline constexpr int64_t kRunnerMaxRun = 1000000;
 // An input file's size bound: a line per run of frames takes a few bytes, and
 // a whole day of battle changes input fewer times than this allows lines.
@@ -48,7 +52,7 @@ inline constexpr size_t kRunnerMaxInputFileBytes = size_t{16} << 20;
 
 struct PlayerInput {
   uint8_t direction = 5;  // numpad
-  uint8_t buttons = 0;    // kRunnerButton bits
+  uint16_t buttons = 0;   // kRunnerButton bits
   bool operator==(const PlayerInput&) const = default;
 };
 
