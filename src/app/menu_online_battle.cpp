@@ -58,6 +58,9 @@ constexpr int32_t kFirstFrameInputLock = 1;
 // The reserved replay's save draws over the battle as the menu after a
 // match draws it.
 constexpr int32_t kReplaySavePriority = 901;
+// The system save's watch hide choices.
+constexpr uint8_t kHideInputDisplayBit = 1;
+constexpr uint8_t kHideGuideBit = 2;
 
 int64_t MenuBattleMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -70,7 +73,15 @@ constexpr const char* kKeyTablePath = "grpdat/Network/csv/key.csv";
 
 MenuOnlineBattle::MenuOnlineBattle()
     : watch_([](int32_t se) { audio::SoundEffectManager().Play("normal_se", se, nullptr); },
-             [this](int32_t row) { return WatchGuideText(row); }) {}
+             [this](int32_t row) { return WatchGuideText(row); }) {
+  // The watcher's hide choices go into the system save data as they are
+  // switched, and are saved with it.
+  watch_.set_on_choices([](bool hide_input_display, bool hide_guide) {
+    save::sysdata::Get().watch_hide_choices =
+        static_cast<uint8_t>((hide_input_display ? kHideInputDisplayBit : 0) | (hide_guide ? kHideGuideBit : 0));
+    save::sysdata::Flow().save_pending = 1;
+  });
+}
 
 std::string MenuOnlineBattle::WatchGuideText(int32_t row) {
   if (!key_table_read_) {
@@ -243,6 +254,8 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   if (side_ < 0) {
     // The replay options' room switch reserves every watched battle's
     // replay from its start.
+    const uint8_t hidden = save::sysdata::Get().watch_hide_choices;
+    watch_.TakeHideChoices((hidden & kHideInputDisplayBit) != 0, (hidden & kHideGuideBit) != 0);
     watch_.Open(plan.watch_mode, save::RepData_StoreTakesReplays(), save::sysdata::Get().replay_option_byte != 0);
     std::printf("online battle: watching, the input display %s, the replay %s\n",
                 watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered",
@@ -568,12 +581,14 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
   // A watcher who reserved the battle's replay keeps it first, as the
   // menu after a match would: the save runs by itself (nobody waits on
   // a watcher's answers) and the room is gone back to once it has ended.
-  if (side_ < 0 && outcome_ == 1 && watch_.reserved()) {
+  const bool keep = side_ < 0 && outcome_ == 1 && watch_.reserved();
+  // The overlay is the battle's: it takes no switch once the battle is over.
+  ReleaseWatch();
+  if (keep) {
     replay_save_ = std::make_unique<menus::CVsRepSaveMenu>();
     replay_save_->priority = kReplaySavePriority;
     replay_save_->auto_mode = true;
     replay_save_->state = menus::kRepSaveBuild;
-    ReleaseWatch();
     phase_ = kRoomSaving;
     return;
   }

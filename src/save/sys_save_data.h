@@ -123,6 +123,10 @@ struct SysSaveData {
   // 1 once the repeat-clear ending has been seen (set by the ending scene;
   // its byte in the image is sysimage::kRepeatClearEnding).
   uint8_t repeat_clear_ending = 0;
+  // What a room's watcher hides over the battles it watches: bit 0 the
+  // fighters' input display, bit 1 the key guide line (its byte in the
+  // image is sysimage::kWatchHideChoices).
+  uint8_t watch_hide_choices = 0;
   // Runtime only: the entry of the system-voice table that speaks now.
   uint8_t system_voice = 0;
   // Runtime only: per character, bit n of the 64-bit set for each versus win

@@ -25,6 +25,7 @@ constexpr uint32_t kTag = 0x1234;
 constexpr int32_t kOldCharas = kBaseCharaCount;  // the older blocks' rows
 constexpr int32_t kExtCharas = kExtCharaCount;
 constexpr size_t kSaveBufferCheckAt = kSaveBufferBytes - 4;
+constexpr uint8_t kWatchHideBits = 3;
 
 // Where each extension table starts inside the extension block.
 constexpr size_t kExtTables = 0;          // 4 x 12 x 16
@@ -196,6 +197,7 @@ bool Serialize(const SysSaveData& d, uint8_t* image, size_t size) {
   WriteTutorial(d.tutorial, image + kTutorial);
   std::memcpy(image + kPadEntry, d.pad_entry, sizeof d.pad_entry);
   image[kRepeatClearEnding] = d.repeat_clear_ending != 0 ? 1 : 0;
+  image[kWatchHideChoices] = static_cast<uint8_t>(d.watch_hide_choices & kWatchHideBits);
 
   uint8_t* buffer = image + kSaveBuffer;
   if (d.save_buffer.size() == static_cast<size_t>(kSaveBufferBytes)) {
@@ -289,6 +291,9 @@ SysDataRead Deserialize(const uint8_t* image, size_t size, SysSaveData* out) {
   if (version >= kVersionPadEntry) std::memcpy(d.pad_entry, image + kPadEntry, sizeof d.pad_entry);
   // Only the value this game writes counts: any other byte there is not ours.
   d.repeat_clear_ending = image[kRepeatClearEnding] == 1 ? 1 : 0;
+  // Bits this game never writes make the byte not ours: both shown.
+  const uint8_t hide = image[kWatchHideChoices];
+  d.watch_hide_choices = (hide & ~kWatchHideBits) == 0 ? hide : uint8_t{0};
 
   std::memcpy(d.save_buffer.data(), buffer, kSaveBufferBytes);
   SysDataTrailer trailer;

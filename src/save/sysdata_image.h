@@ -42,7 +42,11 @@ inline constexpr size_t kExtension = 96074;
 // the reserved area, which every writer fills with zeros, so an image from
 // before it reads as "not seen" whatever its version.
 inline constexpr size_t kRepeatClearEnding = 99398;
-inline constexpr size_t kReserved = 99399;
+// A room watcher's hide choices (bit 0 the fighters' input display, bit 1
+// the key guide line), in the reserved area's next byte for the same
+// reason: an older image reads as both shown.
+inline constexpr size_t kWatchHideChoices = 99399;
+inline constexpr size_t kReserved = 99400;
 inline constexpr size_t kSaveBuffer = 351969;
 inline constexpr size_t kTrailer = 514021;
 inline constexpr size_t kEnd = 514053;

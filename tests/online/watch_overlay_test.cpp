@@ -197,6 +197,34 @@ TEST(WatchOverlay, TheWindowSlidesInStaysASecondAndSlidesOut) {
   }
 }
 
+// Every switch of the display or the guide hands the choices to keep (the
+// system save's); the reservation is not one of them. Choices taken back
+// before the open show at it.
+TEST(WatchOverlay, TheHideChoicesAreHandedOnAsSwitchedAndTakenBack) {
+  Heard heard;
+  WatchOverlay overlay = heard.Make();
+  std::vector<std::pair<bool, bool>> kept;
+  overlay.set_on_choices([&kept](bool input_display, bool guide) { kept.emplace_back(input_display, guide); });
+  overlay.Open(online::kRoomWatchInputDisplay, true);
+  overlay.Update(Press(true, false));
+  overlay.Update(Press(false, true));
+  overlay.Update(Reserve());
+  overlay.Update(Press(true, false));
+  EXPECT_EQ(kept, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {false, true}}));
+  overlay.Reset();
+  overlay.TakeHideChoices(true, true);
+  overlay.Open(online::kRoomWatchInputDisplay, true);
+  EXPECT_FALSE(overlay.ShowsInputDisplay());
+  EXPECT_FALSE(overlay.guide_shown());
+  EXPECT_TRUE(overlay.hides_input_display());
+  EXPECT_TRUE(overlay.hides_guide());
+  overlay.Reset();
+  overlay.TakeHideChoices(false, false);
+  overlay.Open(online::kRoomWatchInputDisplay, true);
+  EXPECT_TRUE(overlay.ShowsInputDisplay());
+  EXPECT_TRUE(overlay.guide_shown());
+}
+
 class WatchOverlayPicture : public gfx::GfxDeviceTest {
  protected:
   void SetUp() override {

@@ -94,6 +94,43 @@ TEST(SysDataImage, TheRepeatClearEndingKeepsItsByteAndOlderImagesReadNotSeen) {
   }
 }
 
+// A room watcher's hide choices take the reserved area's next byte: each of
+// the four round-trips, an image written before them (the byte zero, as
+// every writer left it, in an old version or the current one) reads as
+// both shown, and a byte with bits this game never writes is not taken.
+TEST(SysDataImage, TheWatchersHideChoicesRoundTripAndOlderImagesShowBoth) {
+  auto d = std::make_unique<SysSaveData>();
+  FillSampleRecord(d.get(), 4);
+  d->repeat_clear_ending = 1;
+  for (uint8_t choices = 0; choices < 4; ++choices) {
+    SCOPED_TRACE(int{choices});
+    d->watch_hide_choices = choices;
+    const std::vector<uint8_t> image = Image(*d);
+    EXPECT_EQ(image[kWatchHideChoices], choices);
+    const auto back = Read(image);
+    EXPECT_EQ(back->watch_hide_choices, choices);
+    EXPECT_EQ(back->repeat_clear_ending, 1) << "the byte before is its own";
+    EXPECT_EQ(Image(*back), image);
+  }
+  d->watch_hide_choices = 3;
+  const std::vector<uint8_t> written = Image(*d);
+  struct Case {
+    uint32_t version;
+    uint8_t byte;
+    uint8_t want;
+  };
+  const Case cases[] = {{29, 0, 0}, {20, 0, 0}, {27, 0, 0}, {20, 2, 2}, {29, 0x5A, 0}, {29, 4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << ", byte " << int{c.byte});
+    std::vector<uint8_t> image = written;
+    core::PutLe32(image.data() + 16, c.version);
+    image[kWatchHideChoices] = c.byte;
+    const auto back = Read(image);
+    EXPECT_EQ(back->watch_hide_choices, c.want);
+    EXPECT_EQ(back->repeat_clear_ending, 1);
+  }
+}
+
 TEST(SysDataImage, PerCharacterEntriesLieInTheirBlocks) {
   auto d = std::make_unique<SysSaveData>();
   InitNew(d.get(), 1);
