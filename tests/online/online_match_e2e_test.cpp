@@ -607,23 +607,31 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   for (int k = 0; k < 2; ++k) {
     const std::string& out = ranked.outs[k];
     const std::string head = "online battle: the match is written as ";
-    // "... as PATH (battle frame 300, life L1 L2)"
+    // "... as PATH (battle frame F, life L1 L2)": the frame the set's
+    // battles are cut at.
     const std::string written = Line(out, head);
     ASSERT_FALSE(written.empty()) << out;
-    const size_t open = written.find(" (battle frame 300, life ");
+    const size_t open = written.find(" (battle frame ");
     ASSERT_NE(open, std::string::npos) << written;
-    const std::string life = written.substr(open + std::strlen(" (battle frame 300, "));
+    int frame = 0;
+    ASSERT_EQ(std::sscanf(written.c_str() + open, " (battle frame %d, life", &frame), 1) << written;
+    EXPECT_NE(out.find("online battle: the match is over at battle frame " + std::to_string(frame) + ", "),
+              std::string::npos)
+        << out;
+    const size_t life_at = written.find("life ", open);
+    ASSERT_NE(life_at, std::string::npos) << written;
+    const std::string life = written.substr(life_at, written.size() - 1 - life_at);
     // Written in the game's save folder.
     const fs::path file = root / ("m" + std::to_string(k)) / written.substr(head.size(), open - head.size());
     const fs::path played = root / ("replay" + std::to_string(k));
     fs::create_directories(played);
+    const std::string frames = std::to_string(frame + 1);
     const GameRun playback =
         RunGame({"--runtime-dir", played.string(), "--save", played.string(), "--headless", "--no-draw", "--battle",
-                 "demo_a,demo_a", "--versus", "--replay", file.string(), "--frames", "301"});
+                 "demo_a,demo_a", "--versus", "--replay", file.string(), "--frames", frames});
     ASSERT_EQ(playback.exit_code, 0) << playback.err;
-    EXPECT_NE(playback.out.find("battle: frames 301, "), std::string::npos) << playback.out;
-    EXPECT_NE(playback.out.find(", " + life.substr(0, life.size() - 1) + ", checksum "), std::string::npos)
-        << written << "\n" << playback.out;
+    EXPECT_NE(playback.out.find("battle: frames " + frames + ", "), std::string::npos) << playback.out;
+    EXPECT_NE(playback.out.find(", " + life + ", checksum "), std::string::npos) << written << "\n" << playback.out;
   }
   int32_t delta[2] = {0, 0};
   for (int32_t k = 0; k < 2; ++k) {
