@@ -129,6 +129,7 @@ void NetModeFlow::BeginNetSignIn() {
   sign_in_.state = 0;
   sign_in_.frameCounter = 0;
   sign_in_.active = 0;
+  sign_in_.storefrontWait = 0;
   const int32_t init = services_.InitNetworkServices();
   if (init < 0) {
     SignInError(kSignInRefused, init);
@@ -141,6 +142,14 @@ void NetModeFlow::BeginNetSignIn() {
     return;
   }
   sign_in_.active = opened == 0 ? 1 : 0;
+}
+
+int32_t NetModeFlow::StorefrontSignInPending() {
+  storefront::Client& client = services_.network().layer().client();
+  if (client.friends().BLoggedOn()) return 0;
+  const int32_t status = client.net_utils().GetRelayNetworkStatus();
+  if (status == storefront::kRelayAttempting) return ++sign_in_.storefrontWait <= kStorefrontSignInWaitFrames ? 1 : -1;
+  return status == storefront::kRelayFailed ? -1 : 0;
 }
 
 void NetModeFlow::SignInSucceeded() {
@@ -192,6 +201,14 @@ bool NetModeFlow::StepSignIn() {
       if (sign_in_.active != 0 && services_.network().UpdateSignInDialog()) return true;
       const int32_t r = services_.network().GetSignInResult();
       if (r == kSignInDone) {
+        // Without the service's account the start would read the offline
+        // answers (and call the saved data damaged).
+        const int32_t pending = StorefrontSignInPending();
+        if (pending > 0) return true;
+        if (pending < 0) {
+          SignInError(kSignInFailed, -1);
+          return true;
+        }
         SignInSucceeded();
       } else if (r == kSignInCancelled) {
         sign_in_.outcome = 1;

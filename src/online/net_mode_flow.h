@@ -62,7 +62,13 @@ struct NetSignInStep {
   int32_t detail = 0;
   int32_t dialogLayer = 0;
   uint8_t active = 0;  // the sign-in dialog of the network layer runs
+  int32_t storefrontWait = 0;  // frames waited on the storefront's own sign-in
 };
+
+// Frames the sign-in waits, its message up, for a storefront that is still
+// signing in to its service (its first try can miss its deadline on a slow
+// or lossy link, or come before the server is up); then it has failed.
+inline constexpr int32_t kStorefrontSignInWaitFrames = 1800;
 
 struct NetStartStep {
   int32_t state = 0;  // 0 .. 9
@@ -112,6 +118,10 @@ class NetModeFlow {
 
  private:
   bool StepSignIn();
+  // Whether the storefront has not signed in to its service yet: 1 while
+  // it still tries (and the wait lasts), -1 once it gave up or the wait
+  // ran out, 0 when signed in or it has no service to sign in to.
+  int32_t StorefrontSignInPending();
   void SignInSucceeded();
   void SignInError(int32_t kind, int32_t detail);
   void BeginStart();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -41,8 +42,37 @@ struct FakeHost : NetServicesHost {
   std::vector<uint8_t> downloaded;
 };
 
+// A storefront signing in to its service as the test says: logged on yet
+// or not, and whether it still tries.
+class SigningInBackend : public storefront::NotOnlineBackend {
+ public:
+  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
+  void Shutdown() override {}
+  uint64_t UserId() const override { return 76561197960265729ull; }
+  uint32_t ServerRealTime() const override { return 0; }
+  std::string CurrentBetaName() const override { return {}; }
+  std::string UiLanguage() const override { return "english"; }
+  bool RequestCurrentStats() override { return false; }
+  bool GetAchievement(const std::string&, bool*) const override { return false; }
+  bool StoreStats() override { return true; }
+  uint32_t AchievementCount() const override { return 0; }
+  std::string AchievementName(uint32_t) const override { return {}; }
+  bool GetStat(const std::string&, int32_t*) const override { return false; }
+  bool GetStat(const std::string&, float*) const override { return false; }
+  bool SetStat(const std::string&, int32_t) override { return false; }
+  bool SetStat(const std::string&, float) override { return false; }
+  bool IsPersistent() const override { return false; }
+  bool SetAchievement(const std::string&) override { return false; }
+  bool BLoggedOn() override { return logged_on; }
+  int32_t GetRelayNetworkStatus() override { return status; }
+
+  bool logged_on = false;
+  int32_t status = storefront::kRelayAttempting;
+};
+
 struct Player {
-  Player() : client(storefront::MakeOfflineBackend()) {
+  explicit Player(std::unique_ptr<storefront::Backend> backend = storefront::MakeOfflineBackend())
+      : client(std::move(backend)) {
     EXPECT_TRUE(client.Init({}));
     layer = std::make_unique<OnlineLayer>(client);
     layer->set_wait_timeout_ms(5000);
@@ -219,6 +249,42 @@ TEST(OnlineModeFlow, FailuresEndWithTheirMessages) {
     p.Run();
     EXPECT_EQ(p.flow->GetNetModeFlowResult(), 2) << c.what;
     EXPECT_FALSE(p.services->started()) << c.what;
+  }
+}
+
+// A storefront whose first sign-in missed its deadline tries again on its
+// own: the sign-in waits for it with its message up, and goes on once it is
+// signed in. One that gave up, or never signs in within the wait, ends the
+// flow with the sign-in's own message; neither reads the offline answers
+// as the player's (which called the saved online data damaged).
+TEST(OnlineModeFlow, TheSignInWaitsForAStorefrontStillSigningIn) {
+  enum Then { kSignsIn, kGivesUp, kNeverAnswers };
+  for (const Then then : {kSignsIn, kGivesUp, kNeverAnswers}) {
+    auto owned = std::make_unique<SigningInBackend>();
+    SigningInBackend& backend = *owned;
+    Player p(std::move(owned));
+    p.flow->ResetNetModeFlow(200, true);
+    p.flow->BeginNetSignIn();
+    for (int32_t f = 0; f < 300; ++f) ASSERT_TRUE(p.flow->StepNetModeFlow());
+    EXPECT_EQ(p.flow->state(), kFlowSigningIn) << then;
+    EXPECT_EQ(p.flow->sign_in().state, 0) << "still waiting: " << then;
+    EXPECT_EQ(p.host.receive_starts, 0) << then;
+    if (then == kSignsIn) backend.logged_on = true;
+    if (then == kGivesUp) backend.status = storefront::kRelayFailed;
+    if (then == kNeverAnswers) {
+      for (int32_t f = 300; f < kStorefrontSignInWaitFrames; ++f) ASSERT_TRUE(p.flow->StepNetModeFlow());
+      EXPECT_EQ(p.flow->sign_in().state, 0) << "the wait's last frame";
+    }
+    p.Run();
+    if (then == kSignsIn) {
+      EXPECT_EQ(p.flow->sign_in().outcome, 0);
+      EXPECT_GT(p.host.receive_starts, 0) << "the start followed";
+      EXPECT_EQ(std::count(p.shown.begin(), p.shown.end(), 2), 0);
+    } else {
+      EXPECT_EQ(p.flow->state(), kFlowFailed) << then;
+      EXPECT_EQ(p.shown, std::vector<int32_t>{2}) << "signing in failed: " << then;
+      EXPECT_EQ(p.host.receive_starts, 0) << then;
+    }
   }
 }
 
