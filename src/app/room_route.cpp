@@ -377,7 +377,18 @@ void RoomRun::StepBattles() {
   // ready for another.
   const bool more = options_.battles == 0 || battles_done_ < options_.battles;
   RoomScreenButtons buttons;
-  const scene::MenuInput input = ReadRoomScreenInput(&buttons);
+  scene::MenuInput input = ReadRoomScreenInput(&buttons);
+  // A made room's battles are played once it is full: until it has held
+  // all its slots the owner's decide makes nobody ready (a guest that
+  // joins late, on a loaded machine, would find the battles begun
+  // without it).
+  if (options_.host_slots > 0 && options_.battles > 0 && !been_full_) {
+    been_full_ = static_cast<int32_t>(services_.room().member_order().size()) >= options_.host_slots;
+    if (!been_full_) {
+      input.all.decide = false;
+      for (scene::MenuPad& pad : input.pad) pad.decide = false;
+    }
+  }
   screen_->Step(more ? input : scene::MenuInput(), more && buttons.menu, more && buttons.chat, more && buttons.log);
   if (screen_->TakeBattleDue()) {
     HoldScenePads(false);

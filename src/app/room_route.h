@@ -139,6 +139,8 @@ class RoomRun {
   int32_t battles_done_ = 0;
   int32_t after_frames_ = 0;
   bool said_sets_ = false;
+  // The made room has held all its slots once: its battles may begin.
+  bool been_full_ = false;
   // The starter blocks the room's launch uses.
   online::NetplayStarterSet starters_;
 };
