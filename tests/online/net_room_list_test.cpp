@@ -928,6 +928,45 @@ TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAga
   EXPECT_EQ(rig.process().screen(), nullptr);
 }
 
+// The ask to train said yes: the list ends for the training with the room
+// and its screen kept; under the training the room goes on until its
+// battle is due (the list then away for it as after the screen's), and a
+// room that fails under the training is left.
+TEST(RoomListProcess, ATrainingAcceptedEndsTheListForItAndTheRoomGoesOnUnderIt) {
+  for (const bool room_fails : {false, true}) {
+    Rig rig;
+    ASSERT_TRUE(rig.IntoOwnRoomScreen());
+    ScriptedScreenRoom& room = rig.link.screen_room;
+    RoomScreen* screen = rig.process().screen();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 30 && screen->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
+    for (int i = 0; i < RoomScreen::kInputWait; ++i) rig.screen.Step(scene::MenuInput{});
+    EXPECT_FALSE(rig.process().TrainingAway());
+    EXPECT_EQ(rig.process().StepUnderTraining(scene::MenuInput{}, false), RoomListProcess::kTrainingGoesOn);
+    room.view.training = true;
+    EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+    EXPECT_EQ(rig.process().result(), RoomListProcess::kTrainingDue);
+    EXPECT_EQ(rig.screen.result(), 10) << "the menu's exit to the room's training";
+    EXPECT_TRUE(rig.process().TrainingAway());
+    EXPECT_FALSE(rig.process().BattleAway());
+    EXPECT_EQ(rig.link.leaves, 0) << "the room stays while the player trains";
+    EXPECT_EQ(rig.process().StepUnderTraining(scene::MenuInput{}, false), RoomListProcess::kTrainingGoesOn);
+    if (room_fails) {
+      rig.link.phase = online::kRoomPhaseFailed;
+      EXPECT_EQ(rig.process().StepUnderTraining(scene::MenuInput{}, false), RoomListProcess::kTrainingRoomGone);
+      EXPECT_EQ(rig.link.leaves, 1);
+      EXPECT_EQ(rig.process().screen(), nullptr);
+      EXPECT_FALSE(rig.process().TrainingAway());
+      continue;
+    }
+    room.view.phase = online::kRoomPhaseBattle;
+    EXPECT_EQ(rig.process().StepUnderTraining(scene::MenuInput{}, false), RoomListProcess::kTrainingBattleDue);
+    EXPECT_TRUE(rig.process().BattleAway());
+    EXPECT_FALSE(rig.process().TrainingAway());
+    EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue);
+  }
+}
+
 // The room's pop-up menu as the owner of a room of two walks it: called up
 // by the menu button, closed by cancel without leaving the room, the guest
 // taken out after the question's yes, and the room left through it.
