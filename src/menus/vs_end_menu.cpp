@@ -438,11 +438,30 @@ void CVsEndMenu::DrawColumn(const VsEndMenuSide& s) {
   cursor.Render();
 }
 
+// The computer's own match has nothing to choose: a band with the title
+// banner, and once a winner is known each side's mark with its win or lose
+// mark.
+void CVsEndMenu::DrawNoChoice() {
+  const int32_t p = priority;
+  const uint32_t white = EndWithAlpha(0xFFFFFF, sides[0].alpha);
+  scene::DrawWideBandWindow(white, p);
+  if (gfx::DxTexHandle banner = scene::GetSysSheet(scene::kSysSheetTitle0))
+    gfx::DrawTexQuad(nullptr, banner, 512, 176, 256, 32, 0, 0, 256, 32, white, 0, p + 1, 1);
+  if (marks_ == nullptr || (winner != 0 && winner != 1)) return;
+  for (const VsEndMenuSide& s : sides) {
+    const uint32_t colour = EndWithAlpha(0xFFFFFF, s.alpha);
+    const int32_t x = s.side == 0 ? 104 : 664;
+    gfx::DrawTexQuad(nullptr, marks_, x + 128, 240, 128, 24, 0, s.side == 0 ? 0 : 24, 128, 24, colour, 0, p + 1, 1);
+    gfx::DrawTexQuad(nullptr, marks_, s.side == 0 ? 390 : 950, 230, 128, 40, 0, winner == s.side ? 48 : 88, 128, 40,
+                     colour, 0, p + 1, 1);
+  }
+}
+
 void CVsEndMenu::Draw() {
   if (active == 0) return;
   if (confirmation) confirmation->Draw();
   if (kind == kVsEndKindNoChoice) {
-    scene::DrawWideBandWindow(EndWithAlpha(0xFFFFFF, sides[0].alpha), priority);
+    DrawNoChoice();
   } else {
     for (const VsEndMenuSide& s : sides) DrawColumn(s);
   }

@@ -134,6 +134,7 @@ class CVsEndMenu : public scene::CSceneDlgBase {
   bool TakesPart(const VsEndMenuSide& s) const { return s.final_result != -1; }
   int32_t IndexOfId(int32_t id) const;
   void DrawColumn(const VsEndMenuSide& s);
+  void DrawNoChoice();
 
   scene::CSelectCursor cursors[2];
   VsEndMenuSide sides[2];

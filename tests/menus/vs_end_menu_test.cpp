@@ -29,7 +29,10 @@
 #include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 
+#include "support/gfx_fixture.h"
+#include "support/reference_image.h"
 #include "support/temp_save_root.h"
+#include "scene/sys_window.h"
 
 using namespace menus;
 
@@ -471,6 +474,35 @@ TEST(VsEndFlowWinLimit, TheOptionsCountHoldsOverTheModeType) {
   }
   core::GetSystemSettings().Battle.VsWinLimit = saved_type;
   save::sysdata::Reset();
+}
+
+// The end-of-match screen of a match the computer fought against itself
+// (nothing to choose): the band, the title banner and, with the winner
+// known, each side's mark with its win or lose mark, drawn from the demo
+// data's sheets. It must match the reference beside this test (quarter
+// size). After a meant change, rewrite it and look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/menus/menus_tests --gtest_filter='EndMenuPicture*'
+class EndMenuPicture : public gfx::GfxDeviceTest {};
+
+TEST_F(EndMenuPicture, TheComputersOwnMatchShowsTheBannerAndTheWinAndLoseMarks) {
+  gfx::DemoDataRoot demo;
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  CVsEndMenu menu;
+  menu.Init(kVsEndKindNoChoice);
+  menu.winner = 1;
+  menu.LoadResultPicture();
+  menu.Open();
+  // Through the opening and the alpha's rise.
+  for (int i = 0; i < 20; ++i) menu.Update();
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  menu.Draw();
+  const std::vector<uint32_t> screen = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
+                                      std::string(GAME_SOURCE_DIR) + "/tests/menus/data/end_menu_computer_match.png"),
+            0);
+  menu.Close();
+  menu.FreeResultPicture();
+  scene::SysWindowTextures_Release();
 }
 
 }  // namespace vs_win_limit_test
