@@ -151,6 +151,8 @@ class CharaSelect {
 
   CharaSelectScene& Record() { return record_; }
   const CharaSelectScene& Record() const { return record_; }
+  // The input a controller (0 or 1) read this frame.
+  CharaSelectInput& Input(int32_t controller) { return input_[controller & 1]; }
   SelectRules& Rules() { return rules_; }
 
   // Starts a visit: timer, players, counters and leave fade.
@@ -230,6 +232,7 @@ class CharaSelect {
   CharaSelectProviders providers_;
   SelectRules rules_;
   CharaSelectScene record_;
+  CharaSelectInput input_[2];
   std::unique_ptr<scene::CSceneMessageDlg> exit_dialog_;
 };
 

@@ -26,7 +26,6 @@ using namespace battle;
 namespace selection {
 
 CharaSelectPlayer g_CharaSelectPlayer[kCharaSelectPlayers];
-CharaSelectInput g_CharaSelectInput[2];
 
 namespace {
 
@@ -201,9 +200,10 @@ void StepChoose(CharaSelect& self, int32_t side, CharaSelectPlayer& p, CharaSele
   DecideCharacter(self, side, p, in, time_up_at_start, shown);
 }
 
-void StepColor(SelectRules& rules, int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
+void StepColor(CharaSelect& self, int32_t side, CharaSelectPlayer& p, CharaSelectInput* in) {
   if (p.entered != 0) p.entered = 0;
-  const int32_t r = rules.StepColor(side, p.controller >= 0 ? &g_CharaSelectInput[p.controller & 1] : nullptr);
+  SelectRules& rules = self.Rules();
+  const int32_t r = rules.StepColor(side, p.controller >= 0 ? &self.Input(p.controller) : nullptr);
   if (r == kSelGoDecided) {
     Enter(p, kSideColorDone);
     if (in != nullptr) {
@@ -395,7 +395,7 @@ void CharaSelect::InitPlayers(bool restore) {
 }
 
 void CharaSelect::ReadInput() {
-  for (CharaSelectInput& in : g_CharaSelectInput) {
+  for (CharaSelectInput& in : input_) {
     const int32_t hold = in.holdOff;
     const int32_t force = in.forceDecide;
     in = CharaSelectInput{};
@@ -404,7 +404,7 @@ void CharaSelect::ReadInput() {
   }
   if (record_.directStart || ExitOpen() || SelectSettingWindow_IsOpen()) return;
   for (int32_t side = 0; side < 2; ++side) {
-    CharaSelectInput& in = g_CharaSelectInput[side];
+    CharaSelectInput& in = input_[side];
     SelectSettingWindow_ReadRequest(side, &in);
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0)) {
@@ -455,7 +455,7 @@ int32_t CharaSelect::StepPlayers() {
       p.refreshChara = 0;
     }
     CharaSelectInput* in = nullptr;
-    if (p.controller >= 0 && s.inputEnabled != 0) in = &g_CharaSelectInput[p.controller & 1];
+    if (p.controller >= 0 && s.inputEnabled != 0) in = &Input(p.controller);
     const bool time_up_at_start = s.timeUp != 0;
     if (!rules_.IsLocalSide(side)) {
       StepRemote(Match(), side, p);
@@ -466,7 +466,7 @@ int32_t CharaSelect::StepPlayers() {
     switch (p.state) {
       case kSideChoose: StepChoose(*this, side, p, in, time_up_at_start, &shown); break;
       case kSideControlType: StepControlType(side, p, in); break;
-      case kSideColor: StepColor(rules_, side, p, in); break;
+      case kSideColor: StepColor(*this, side, p, in); break;
       case kSideColorDone: StepColorDone(side, p, in); break;
       case kSideDone: StepDone(s, side, p); break;
       case kSideReturned: StepReturned(rules_, side, p); break;

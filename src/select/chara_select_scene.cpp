@@ -155,7 +155,7 @@ SceneChange CharaSelect::StateStep() {
         s.timerRunning = 0;
         Stage().Start(g_CharaSelectPlayer[0].chara);
       }
-      const CharaSelectInput& in = g_CharaSelectInput[s.activeSide & 1];
+      const CharaSelectInput& in = Input(s.activeSide);
       const int32_t d = in.direction;
       const int32_t direction = d == 2 || d == 4 || d == 6 || d == 8 ? d : 0;
       int32_t stage = 0;
@@ -232,7 +232,7 @@ void CharaSelect::Begin(bool allocateSlots, bool /*refreshUser*/) {
   }
   CharaSelectPicks_ClearBoth();
   if (ControlTypeWindows_Get(0) == nullptr) ControlTypeWindows_Create();
-  for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};
+  for (CharaSelectInput& in : input_) in = CharaSelectInput{};
   // A player coming back finds the cursors on the last picks.
   if (!RememberedPicks_DefaultsSet()) RememberedPicks_InitDefaults();
   RememberedPicks_Apply(s.quickEntry);
@@ -340,7 +340,7 @@ SceneChange CharaSelect::Step() {
     ReadInput();
     if (SelectSettingWindow_IsOpen() ||
         (s.inputEnabled != 0 && s.state == kSelStateChoosing && !rules_.IsOnlineVersus())) {
-      SelectSettingWindow_Step(g_CharaSelectInput);
+      SelectSettingWindow_Step(input_);
     }
     change = StateStep();
     CharaSelect_StepIdleMotions();
@@ -416,7 +416,7 @@ void CharaSelect::ResetAll() {
   CharaSelect_FreeColorWindows();
   record_ = CharaSelectScene{};
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) g_CharaSelectPlayer[i] = CharaSelectPlayer{};
-  for (CharaSelectInput& in : g_CharaSelectInput) in = CharaSelectInput{};
+  for (CharaSelectInput& in : input_) in = CharaSelectInput{};
   ControlTypeWindows_Free();
 }
 

@@ -1,8 +1,9 @@
 // Public header of src/select (namespace selection).
 // The two sides' records on the character select: each side's pick and
-// state, and the input it read this frame. The select (chara_select.h)
-// steps them; the colour rules (select_colors.h) and the battle
-// preparation read and write them. Game thread only.
+// state, and the form of the input a controller read this frame (the
+// select keeps its own pair). The select (chara_select.h) steps them; the
+// colour rules (select_colors.h) and the battle preparation read and write
+// the picks. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +52,6 @@ struct CharaSelectInput {
   uint32_t extra = 0;
   int32_t forceDecide = 0;
 };
-extern CharaSelectInput g_CharaSelectInput[2];
 
 // Player step results (also the scene's routing codes).
 inline constexpr int32_t kSelGoLessonSelect = 253;

@@ -398,11 +398,11 @@ TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClos
   input::SetScriptedPad(0, 6, 0);
   input::UpdatePadInputsStep(1);
   Sel().ReadInput();
-  EXPECT_EQ(g_CharaSelectInput[0].direction, 0);
+  EXPECT_EQ(Sel().Input(0).direction, 0);
   Sel().Release();
   EXPECT_FALSE(SelectSettingWindow_IsOpen());
   Sel().ReadInput();
-  EXPECT_EQ(g_CharaSelectInput[0].direction, 6);
+  EXPECT_EQ(Sel().Input(0).direction, 6);
 }
 
 struct OnlineHost : online::SelectMatchLinkNotBuilt {
