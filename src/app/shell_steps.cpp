@@ -649,7 +649,8 @@ void ReleaseGameSystems() {
     // The main menu's and the options' textures go while the device is current.
     gfx::DeviceContextScope scope(false);
     MainMenuObject().Release();
-    selection::CharaSelect_FreeColorWindows();
+    // The select's own pictures (its colour windows' swatches among them).
+    if (scene::SceneObject* select = scene::RegisteredScene(scene_no::kCharaSelect)) select->Release();
     options::COptionCS::Release();
     // The gallery's and the rankings' pictures, when the game closes on them.
     GalleryObject().Release();

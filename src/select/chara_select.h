@@ -32,6 +32,8 @@ class CSceneMessageDlg;
 
 namespace selection {
 
+struct ColorListWindows;
+
 // A side's state after reset: the side on its default character.
 void CharaSelectPlayer_Reset(int32_t side);
 
@@ -233,6 +235,8 @@ class CharaSelect {
   SelectRules rules_;
   CharaSelectScene record_;
   CharaSelectInput input_[2];
+  // The colour windows of the sides choosing their colours.
+  std::unique_ptr<ColorListWindows> colour_windows_;
   std::unique_ptr<scene::CSceneMessageDlg> exit_dialog_;
 };
 

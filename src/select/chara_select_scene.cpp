@@ -214,7 +214,8 @@ SceneChange CharaSelect::StateStep() {
 }
 
 CharaSelect::CharaSelect(const CharaSelectProviders& providers)
-    : providers_(providers), rules_(providers.colours, providers.match) {}
+    : providers_(providers), rules_(providers.colours, providers.match),
+      colour_windows_(std::make_unique<ColorListWindows>()) {}
 
 CharaSelect::~CharaSelect() { CloseExit(); }
 
@@ -241,7 +242,7 @@ void CharaSelect::Begin(bool allocateSlots, bool /*refreshUser*/) {
   // spacing), then the loader that follows the cursors.
   CharaSelect_LoadLayout();
   CharaSelect_StartStatusLoader(!s.directStart);
-  CharaSelect_LoadColorWindows();
+  CharaSelect_LoadColorWindows(*colour_windows_);
   int32_t setting = rules_.IsOnline() ? Match().SelectTimeSetting() : 0;
   if (setting < 0) setting = 0;
   if (setting > 5) setting = 5;
@@ -349,7 +350,7 @@ SceneChange CharaSelect::Step() {
     if (s.frameCount >= kSelTimerShownFrame) s.timerShown = 1;
     if (s.frameCount >= kSelInputEnabledFrame) s.inputEnabled = 1;
     PostStep();
-    CharaSelect_StepColorWindows(rules_);
+    CharaSelect_StepColorWindows(*colour_windows_, rules_);
     // The exit question's answer comes after the state's step, and wins.
     if (const SceneChange exit = UpdateExit(); !exit.Stays()) change = exit;
     // The exit question and the setting windows read the pads: the
@@ -363,7 +364,7 @@ SceneChange CharaSelect::Step() {
     }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);
-    CharaSelect_StepScreenParts(s.inputEnabled != 0, s.activeSide, ShownTime());
+    CharaSelect_StepScreenParts(s.inputEnabled != 0, s.activeSide, ShownTime(), *colour_windows_);
     Draw();
     SelectSettingWindow_Draw();
   }
@@ -405,7 +406,7 @@ void CharaSelect::Release() {
   CloseExit();
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
-  CharaSelect_FreeColorWindows();
+  CharaSelect_FreeColorWindows(*colour_windows_);
   SelectSettingWindow_Close();
 }
 
@@ -413,7 +414,7 @@ void CharaSelect::ResetAll() {
   CloseExit();
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
-  CharaSelect_FreeColorWindows();
+  CharaSelect_FreeColorWindows(*colour_windows_);
   record_ = CharaSelectScene{};
   for (int32_t i = 0; i < kCharaSelectPlayers; ++i) g_CharaSelectPlayer[i] = CharaSelectPlayer{};
   for (CharaSelectInput& in : input_) in = CharaSelectInput{};

@@ -155,7 +155,7 @@ void CharaSelect::Draw() {
   CharaSelect_DrawStatuses();
   ViewDrawSide(0, drawn, s.inputEnabled != 0);
   ViewDrawSide(1, drawn, s.inputEnabled != 0);
-  ColorListWindows_Draw(CharaSelect_ColorWindows(), rules_, !drawn);
+  ColorListWindows_Draw(*colour_windows_, rules_, !drawn);
   char banner[32];
   const std::string text = LimitBanner(banner);
   if (!text.empty()) {

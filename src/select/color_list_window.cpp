@@ -6,7 +6,7 @@
 #include "battle_view/color_bar.h"
 #include "gfx/draw_list.h"
 #include "gfx/sys_font.h"
-#include "select/chara_select.h"
+#include "select/select_sides.h"
 #include "select/select_colors.h"
 #include "select/select_grid.h"
 #include "select/select_screen_parts.h"
@@ -44,8 +44,6 @@ constexpr int32_t kArrowX[2][2] = {{28, 326}, {954, 1252}};
 constexpr int32_t kArrowY = 170;
 constexpr int32_t kArrowPriority = 452;
 
-ColorListWindows g_colour_windows;
-bool g_colour_windows_loaded = false;
 
 uint32_t SwatchAlpha(uint32_t rgb, int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | (rgb & 0xFFFFFFu); }
 
@@ -237,34 +235,32 @@ void DrawColorSwatchValues(gfx::DxTexHandle swatches, bool big, int32_t x, int32
             kSwatchFramePriority);
 }
 
-ColorListWindows& CharaSelect_ColorWindows() { return g_colour_windows; }
-
-void CharaSelect_LoadColorWindows() {
-  if (g_colour_windows_loaded) return;
-  ColorListWindows_Reset(&g_colour_windows);
-  g_colour_windows.swatches = gfx::LoadTextureFromFile(kColorSwatchTexture);
-  if (g_colour_windows.swatches == nullptr) {
+void CharaSelect_LoadColorWindows(ColorListWindows& pair) {
+  if (pair.loaded) return;
+  ColorListWindows_Reset(&pair);
+  pair.swatches = gfx::LoadTextureFromFile(kColorSwatchTexture);
+  if (pair.swatches == nullptr) {
     std::fprintf(stderr, "character select: %s is missing; the colour windows show no swatches\n", kColorSwatchTexture);
   }
-  g_colour_windows_loaded = true;
+  pair.loaded = true;
 }
 
-void CharaSelect_FreeColorWindows() {
-  if (g_colour_windows.swatches != nullptr) gfx::DeleteDxTexture(g_colour_windows.swatches);
-  g_colour_windows.swatches = nullptr;
-  ColorListWindows_Reset(&g_colour_windows);
+void CharaSelect_FreeColorWindows(ColorListWindows& pair) {
+  if (pair.swatches != nullptr) gfx::DeleteDxTexture(pair.swatches);
+  pair.swatches = nullptr;
+  ColorListWindows_Reset(&pair);
   for (int32_t side = 0; side < 2; ++side) {
-    g_colour_windows.arrow[side] = 0;
-    g_colour_windows.arrowFrames[side] = 0;
-    g_colour_windows.previousColor[side] = -1;
+    pair.arrow[side] = 0;
+    pair.arrowFrames[side] = 0;
+    pair.previousColor[side] = -1;
   }
-  g_colour_windows_loaded = false;
+  pair.loaded = false;
 }
 
-void CharaSelect_StepColorWindows(SelectRules& rules) {
+void CharaSelect_StepColorWindows(ColorListWindows& pair, SelectRules& rules) {
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
-    ColorListWindow& w = g_colour_windows.window[side];
+    ColorListWindow& w = pair.window[side];
     const bool choosing = p.state == 3 || p.state == 4;
     if (choosing && (w.fadeState == kColorWindowHidden || w.fadeState == kColorWindowClosing)) {
       ColorListWindow_SetFade(&w, kColorWindowOpening);
@@ -281,7 +277,6 @@ void CharaSelect_StepColorWindows(SelectRules& rules) {
       w.chara = p.chara;
       w.color = p.color;
     }
-    ColorListWindows& pair = g_colour_windows;
     if (pair.arrowFrames[side] > 0) --pair.arrowFrames[side];
     if (w.fadeState == kColorWindowShown) {
       const int32_t arrow = CSel_ArrowFlash(pair.previousColor[side], p.color);
@@ -292,7 +287,7 @@ void CharaSelect_StepColorWindows(SelectRules& rules) {
     }
     pair.previousColor[side] = choosing ? p.color : -1;
   }
-  ColorListWindows_Update(&g_colour_windows);
+  ColorListWindows_Update(&pair);
 }
 
 }  // namespace selection

@@ -59,6 +59,8 @@ struct ColorListWindows {
   int32_t arrow[2] = {0, 0};
   int32_t arrowFrames[2] = {0, 0};
   int32_t previousColor[2] = {-1, -1};
+  // The swatches were asked for (a missing picture is not asked again).
+  bool loaded = false;
 };
 
 void ColorListWindows_Reset(ColorListWindows* pair);
@@ -93,13 +95,13 @@ void DrawColorSwatch(SelectRules& rules, gfx::DxTexHandle swatches, bool big, in
                      int32_t color);
 void DrawColorSwatchValues(gfx::DxTexHandle swatches, bool big, int32_t x, int32_t y, const uint32_t colors[3]);
 
-// The select's pair: made and freed with the select's visit.
-ColorListWindows& CharaSelect_ColorWindows();
-void CharaSelect_LoadColorWindows();
-void CharaSelect_FreeColorWindows();
+// The select's pair (the select object keeps it): made and freed with the
+// select's visit.
+void CharaSelect_LoadColorWindows(ColorListWindows& pair);
+void CharaSelect_FreeColorWindows(ColorListWindows& pair);
 // Opens the window of a side choosing its colour and closes the others,
 // follows each side's fighter and colour, flashes the arrow of a colour
 // step on an open window, and steps both.
-void CharaSelect_StepColorWindows(SelectRules& rules);
+void CharaSelect_StepColorWindows(ColorListWindows& pair, SelectRules& rules);
 
 }  // namespace selection

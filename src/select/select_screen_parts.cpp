@@ -633,10 +633,10 @@ void CharaSelect_FreeScreenParts() {
   g_parts_ready = false;
 }
 
-void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime) {
+void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime,
+                                 const ColorListWindows& windows) {
   CSel_PAni* parts = CharaSelect_ScreenParts();
   if (parts == nullptr) return;
-  const ColorListWindows& windows = CharaSelect_ColorWindows();
   for (int32_t i = 0; i < 2; ++i) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[i];
     CSelSideView& v = parts->side[i];

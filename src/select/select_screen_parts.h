@@ -11,6 +11,8 @@
 
 namespace selection {
 
+struct ColorListWindows;
+
 // What the time display shows for a time value t (seconds): nothing at 99
 // or more (the scene passes 1000 before the time is to show), the infinity
 // mark below 0, otherwise two digits: 0 at exactly 0, else the whole part
@@ -160,6 +162,7 @@ void CharaSelect_FreeScreenParts();
 // Feeds the parts the sides' views from the select's records and steps
 // them: whether the visit reads input yet, its active side and the time it
 // shows.
-void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime);
+void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float shownTime,
+                                 const ColorListWindows& windows);
 
 }  // namespace selection
