@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "platform/file_system.h"
 #include "rollback/p2p_backend.h"
+#include "select/chara_select.h"
 #include "select/select_helpers.h"
 
 namespace app {
@@ -65,10 +66,9 @@ void DigestFolder(const std::string& folder, SetUpDigest* digest) {
   }
 }
 
-// The parts whatever the fighters: stage, rules, the version and the
+// The parts whatever the fighters and the stage: rules, the version and the
 // scripts; the data folder's own files into the data part.
 void DigestSharedParts(int32_t cpu_level, int32_t cpu_sides, bool versus, SetUpDigest parts[kSetUpPartCount]) {
-  parts[2].Add(static_cast<int64_t>(battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1));
   const core::BattleSettings& rules = core::GetSystemSettings().Battle;
   for (int32_t v : {rules.CpuLevel, rules.DamageLevel, rules.Rounds, rules.RoundTime, rules.VsRounds,
                     rules.VsRoundTime, rules.SideTimer, rules.TrainingCpuLevel, rules.VsWinLimit})
@@ -111,8 +111,16 @@ bool FolderName(const std::string& name) {
 
 // A menu match's pick travels in the fighters' two words: a mark in the
 // first word's high half, so that a --lobby run's digest is never read as
-// a pick.
+// a pick. Its stage is the colours' first word, marked the same way.
 constexpr uint32_t kPickMark = 0x504B0000u;
+constexpr uint32_t kStageMark = 0x53540000u;
+
+int32_t FirstOfferedStage() {
+  for (int32_t i = 1; i < battle::BtlBg_GetSelectCount(); ++i) {
+    if (IsMenuMatchStage(battle::BtlBg_GetSelectIndex(i))) return battle::BtlBg_GetSelectIndex(i);
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -122,6 +130,7 @@ std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& s) {
     parts[0].Add(s.fighters[side]);
     parts[1].Add(static_cast<int64_t>(s.colours[side]));
   }
+  parts[kSetUpPartStage].Add(static_cast<int64_t>(s.stage >= 0 ? s.stage : FirstOfferedStage()));
   DigestSharedParts(s.cpu_level, s.cpu_sides, s.versus, parts);
   const std::string data = core::GetDataRoot() + "/data";
   for (int32_t side = 0; side < 2; ++side) {
@@ -160,12 +169,34 @@ std::string SetUpDifferenceText(int32_t mask) {
   return names.empty() ? std::string("the set-up") : names;
 }
 
+int32_t SettleMenuMatchStage(int32_t stage) {
+  if (IsMenuMatchStage(stage)) return stage;
+  if (stage == 0) {
+    const int32_t drawn = selection::PickRandomBattleStage(0, true);
+    if (IsMenuMatchStage(drawn)) return drawn;
+  }
+  return FirstOfferedStage();
+}
+
+bool IsMenuMatchStage(int32_t stage) {
+  if (stage <= 0 || stage >= battle::kBtlBgSlots || !battle::BtlBg_IsValid(stage) ||
+      !battle::BtlBg_IsSelectable(stage))
+    return false;
+  for (int32_t i = 1; i < battle::BtlBg_GetSelectCount(); ++i) {
+    if (battle::BtlBg_GetSelectIndex(i) == stage) return true;
+  }
+  return false;
+}
+
 void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]) {
   SetUpDigest parts[kSetUpPartCount];
   // A menu match is a versus match. Which sides the computer plays travels
   // with each side's pick, not in the shared rules: neither side knows the
   // other's before the words are in.
   DigestSharedParts(-1, 0, true, parts);
+  // Every stage either side may name: the stage select's list.
+  for (int32_t i = 0; i < battle::BtlBg_GetSelectCount(); ++i)
+    parts[kSetUpPartStage].Add(static_cast<int64_t>(battle::BtlBg_GetSelectIndex(i)));
   // Every fighter the other side may pick: the table is shared (the
   // scripts' part holds it), each of its folders goes into the data part.
   const std::string data = core::GetDataRoot() + "/data";
@@ -175,19 +206,42 @@ void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetU
   SetUpWordsOf(Values(parts), words);
   words[0] = kPickMark | (static_cast<uint32_t>(pick.chara) & 0xFFFFu);
   words[1] = static_cast<uint32_t>(pick.colour);
-  words[2] = pick.cpu ? 1u : 0u;
-  words[3] = 0;
+  words[2] = kStageMark | (static_cast<uint32_t>(SettleMenuMatchStage(pick.stage)) & 0xFFFFu);
+  words[3] = pick.cpu ? 1u : 0u;
 }
 
-bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick) {
-  if ((words[0] & 0xFFFF0000u) != kPickMark || words[1] > static_cast<uint32_t>(kMaxMatchColour) || words[2] > 1u)
+namespace {
+
+// The pick's fighter, colour and computer word, and its stage, each
+// checked on its own.
+bool ReadPickFighter(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick) {
+  if ((words[0] & 0xFFFF0000u) != kPickMark || words[1] > static_cast<uint32_t>(kMaxMatchColour) || words[3] > 1u)
     return false;
   const int32_t chara = static_cast<int32_t>(words[0] & 0xFFFFu);
   const char* name = selection::CharaTable_GetName(chara);
   if (name == nullptr || !FolderName(name)) return false;
   pick->chara = chara;
   pick->colour = static_cast<int32_t>(words[1]);
-  pick->cpu = words[2] == 1u;
+  pick->cpu = words[3] == 1u;
+  return true;
+}
+
+bool ReadPickStage(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick) {
+  if ((words[2] & 0xFFFF0000u) != kStageMark) return false;
+  const uint32_t word = words[2] & 0xFFFFu;
+  // None (all ones) only between games whose stage selects offer none.
+  const int32_t stage = word == 0xFFFFu ? -1 : static_cast<int32_t>(word);
+  if (!IsMenuMatchStage(stage) && !(stage == -1 && FirstOfferedStage() == -1)) return false;
+  pick->stage = stage;
+  return true;
+}
+
+}  // namespace
+
+bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick) {
+  MenuMatchPick read;
+  if (!ReadPickFighter(words, &read) || !ReadPickStage(words, &read)) return false;
+  *pick = read;
   return true;
 }
 
@@ -195,7 +249,8 @@ int32_t MenuMatchSetUpDifference(const uint32_t local[online::kSetUpWords],
                                  const uint32_t peer[online::kSetUpWords]) {
   int32_t mask = SetUpWordsDifference(local, peer) & kSharedSetUpParts;
   MenuMatchPick theirs;
-  if (!ReadMenuMatchPick(peer, &theirs)) mask |= 1 << kSetUpPartFighters;
+  if (!ReadPickFighter(peer, &theirs)) mask |= 1 << kSetUpPartFighters;
+  if (!ReadPickStage(peer, &theirs)) mask |= 1 << kSetUpPartStage;
   return mask;
 }
 

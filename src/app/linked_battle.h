@@ -33,11 +33,13 @@ class Client;
 namespace app {
 
 // What the set-up digests are taken of: the two fighters by side, their
-// colours, the computer's level and sides (bit 0 side 0, bit 1 side 1) and
+// colours, the stage (a stage number; -1 the first one a stage select
+// offers), the computer's level and sides (bit 0 side 0, bit 1 side 1) and
 // whether the battle is a versus match.
 struct BattleSetUpSubject {
   std::string fighters[2];
   int32_t colours[2] = {0, 0};
+  int32_t stage = -1;
   int32_t cpu_level = -1;
   int32_t cpu_sides = 0;
   bool versus = false;
@@ -62,27 +64,43 @@ int32_t SetUpWordsDifference(const uint32_t local[online::kSetUpWords], const ui
 std::string SetUpDifferenceText(int32_t mask);
 
 // A menu match's own pick: the fighter's character-table index and its
-// colour, in the fighters' place of the set-up words, and whether the
-// computer plays the side, in the colours' place: every machine builds its
-// battle with the computer's sides, as a straight battle is built, so that
-// its fighters and its replay are set up for the computer from the first
-// frame on.
+// colour, in the fighters' place of the set-up words; the stage its player
+// chose (a stage number: 0 the random entry, -1 none chosen) and whether
+// the computer plays the side, in the colours' place. Every machine builds
+// its battle with the computer's sides, as a straight battle is built, so
+// that its fighters and its replay are set up for the computer from the
+// first frame on. The match is fought on side 0's stage, the lobby's
+// maker's: the other side's travels too, and both are checked alike.
 struct MenuMatchPick {
   int32_t chara = -1;
   int32_t colour = 0;
   bool cpu = false;
+  int32_t stage = -1;
 };
 inline constexpr int32_t kMaxMatchColour = 46;
-// The set-up words of a menu match: the pick, then the digests of the
-// shared parts (the fighters' folders: every fighter of the character
-// table, since the other side's is not known yet).
+inline constexpr int32_t kSetUpPartStage = 2;
+// The stage a pick's words carry: a stage a stage select offers stays; the
+// random entry draws one of those from the game's generator (the other
+// machine learns the draw from the words, so it never draws); none chosen,
+// or one this game lacks, is the first one a stage select offers (-1 when
+// the list offers none).
+int32_t SettleMenuMatchStage(int32_t stage);
+// A stage a peer's words may name: one a stage select of this game offers
+// (never the random entry, which the sender draws itself).
+bool IsMenuMatchStage(int32_t stage);
+// The set-up words of a menu match: the pick with its stage settled, then
+// the digests of the shared parts (the fighters'
+// folders: every fighter of the character table, since the other side's
+// is not known yet; the stages: every one a stage select offers).
 void MenuMatchSetUpWords(const MenuMatchPick& pick, uint32_t words[online::kSetUpWords]);
 // The pick the other side's words carry; false when it is not one this
 // machine can fight (no such fighter in the table, a colour out of range,
-// a computer word that is neither 0 nor 1).
+// a computer word that is neither 0 nor 1, a stage this game's stage
+// select does not offer).
 bool ReadMenuMatchPick(const uint32_t words[online::kSetUpWords], MenuMatchPick* pick);
 // The parts of two menu-match word sets that differ (the shared parts and
-// the count), and the fighters' part when the other side's pick is refused.
+// the count), the fighters' part when the other side's fighter or colour
+// is refused and the stage's when its stage is.
 int32_t MenuMatchSetUpDifference(const uint32_t local[online::kSetUpWords], const uint32_t peer[online::kSetUpWords]);
 
 // The comparison of the two set-ups, once both are in.

@@ -140,7 +140,10 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
     return false;
   }
   MenuMatchPick mine = ShellMenuMatchPick();
-  if (own != nullptr && !ReadMenuMatchPick(own, &mine)) mine = ShellMenuMatchPick();
+  if (own == nullptr || !ReadMenuMatchPick(own, &mine)) {
+    mine = ShellMenuMatchPick();
+    mine.stage = SettleMenuMatchStage(mine.stage);
+  }
   MenuMatchPick theirs;
   // The other side's words are a peer's: a fighter this game does not
   // have, or a colour out of range, is refused rather than loaded.
@@ -163,9 +166,10 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   room_over_ = nullptr;
   const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
   SetUpBattle(by_side);
-  std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match\n",
+  std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match on stage %d\n",
               static_cast<int>(side_), peer_, subject_.fighters[0].c_str(), static_cast<int>(subject_.colours[0]),
-              subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual");
+              subject_.fighters[1].c_str(), static_cast<int>(subject_.colours[1]), rank_ ? "rank" : "casual",
+              static_cast<int>(subject_.stage));
   std::fflush(stdout);
   // Both players are in: the match is on.
   PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
@@ -185,8 +189,12 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   // set-up digests cover them.
   subject_.cpu_sides = (by_side[0].cpu ? 1 : 0) | (by_side[1].cpu ? 2 : 0);
   subject_.versus = true;
+  // The match is fought on side 0's stage (the lobby's maker's choice); a
+  // room's picks name none, and its battle is fought on the first stage a
+  // stage select offers.
+  subject_.stage = IsMenuMatchStage(by_side[0].stage) ? by_side[0].stage : SettleMenuMatchStage(-1);
   // Both machines make the same battle: the same fighters and colours by
-  // side, the same computer's sides, the stage select's first stage.
+  // side, the same computer's sides, the same stage.
   selection::SetQuickBattleCpuSides(subject_.cpu_sides);
   selection::SetUpQuickBattleSelection(subject_.fighters[0], subject_.fighters[1], subject_.colours[0],
                                        subject_.colours[1]);
@@ -196,8 +204,7 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   // it (none, after a return to the title) would make its battle differ
   // from the other machines' from the first frame on.
   selection::CharaSelect_GiveBattleBothPicks();
-  const int32_t stage = battle::BtlBg_GetSelectCount() > 1 ? battle::BtlBg_GetSelectIndex(1) : -1;
-  if (stage >= 0) battle::BtlBg_SetSelected(stage);
+  if (subject_.stage >= 0) battle::BtlBg_SetSelected(subject_.stage);
   // A match of its own on both machines: the gauge a fighter kept from an
   // earlier battle on this machine (a training's full one) is not carried in.
   battle::BtlFighterSlots_EmptyGauges();

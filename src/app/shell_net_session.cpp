@@ -25,6 +25,7 @@
 #include "storefront/storefront.h"
 #include "select/select_helpers.h"
 #include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 
 namespace app {
 
@@ -82,12 +83,15 @@ class ShellMenuSelectLink final : public online::SelectMatchLinkNotBuilt {
     return asked;
   }
   void GiveMenuMatchPick(int32_t chara, int32_t color) override {
-    pick_ = MenuMatchPick{chara, color};
+    // The select's stage and music select decided the stage just before
+    // (0: its random entry, drawn when the match's words are made).
+    pick_ = MenuMatchPick{chara, color, false, battle::BtlBg_GetSelected()};
     given_ = true;
     fresh_ = true;
     const char* name = selection::CharaTable_GetName(chara);
     std::printf("character select: the network menu's match fights %s [%d]\n", name != nullptr ? name : "no fighter",
                 static_cast<int>(color));
+    std::printf("character select: its stage is %d\n", static_cast<int>(pick_.stage));
     std::fflush(stdout);
   }
   void Ask() {

@@ -487,7 +487,9 @@ int32_t CharaSelect::StepPlayers() {
   if (unfinished != 0) return 1;
   const int32_t mode = SideGameMode();
   if (mode == 4 || mode == 5) return kSelGoLessonSelect;
-  if (mode == 0) return kSelGoDecided;
+  // A network menu's match has its stage chosen too: it is the one the
+  // match is fought on when this player makes the lobby.
+  if (mode == 0 && !record_.menuMatch) return kSelGoDecided;
   return kSelGoStageSelect;
 }
 

@@ -16,6 +16,7 @@
 #include "app/shell_net_session.h"
 #include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
 #include "online/net_game_packets.h"
@@ -61,7 +62,7 @@ TEST(MenuMatchSetUp, ThePickTravelsBesideTheSharedPartsAndABadPickIsAFighterDiff
                         Case{"a fighter number past 16 bits", 0, mark | 0xFFFFu, 1 << kSetUpPartFighters},
                         Case{"a colour out of range", 1, 47u, 1 << kSetUpPartFighters},
                         Case{"a negative colour", 1, 0xFFFFFFFFu, 1 << kSetUpPartFighters},
-                        Case{"a computer word past 1", 2, 2u, 1 << kSetUpPartFighters},
+                        Case{"a computer word past 1", 3, 2u, 1 << kSetUpPartFighters},
                         Case{"no pick at all (a run's digest)", 0, 0x12345678u, 1 << kSetUpPartFighters},
                         Case{"another stage", 4, b[4] ^ 1u, 1 << 2},
                         Case{"other data files", 9, b[9] ^ 1u, 1 << 4},
@@ -265,6 +266,85 @@ TEST(MenuOnlineBattleTest, TheComputersSidesComeFromBothPicks) {
       EXPECT_EQ(selection::CharaSelectSlot_GetKind(s), by_side[s] ? 1 : 0)
           << "side " << s << " of " << c.own_cpu << c.their_cpu << c.side;
     }
+  }
+  TakeShellNetEvents();
+}
+
+// Stages 1 and 2 offered by the stage select, 3 there but not offered.
+struct ThreeStages {
+  ThreeStages() {
+    battle::BgList_LoadText(
+        "BgList <- { Bg_001 = {}, Bg_002 = {}, Bg_003 = { SelectDisable = 1 }, BgSelectList = [1, 2, 3] };");
+  }
+  ~ThreeStages() { battle::BtlBg_FreeList(); }
+};
+
+// The pick's stage travels in its words; a peer's stage that this game's
+// stage select does not offer is refused as the stage's difference, and
+// the random entry is drawn by the sender, never sent.
+TEST(MenuMatchSetUp, TheStageTravelsWithThePickAndAStageThisGameLacksIsAStageDifference) {
+  TwoFighterTable table;
+  ThreeStages stages;
+  uint32_t a[online::kSetUpWords], b[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 3, false, 1}, a);
+  MenuMatchSetUpWords(MenuMatchPick{1, 5, false, 2}, b);
+  MenuMatchPick read;
+  ASSERT_TRUE(ReadMenuMatchPick(b, &read));
+  EXPECT_EQ(read.stage, 2);
+  EXPECT_EQ(MenuMatchSetUpDifference(a, b), 0) << "each side's own stage: nothing differs";
+  struct Case {
+    const char* what;
+    int32_t word;
+    uint32_t value;
+  };
+  const uint32_t mark = b[2] & 0xFFFF0000u;
+  for (const Case& c : {Case{"the random entry", 2, mark | 0u}, Case{"a stage not offered", 2, mark | 3u},
+                        Case{"a stage this game lacks", 2, mark | 9u}, Case{"no stage", 2, mark | 0xFFFFu},
+                        Case{"no mark", 2, 2u}}) {
+    uint32_t theirs[online::kSetUpWords];
+    std::copy(b, b + online::kSetUpWords, theirs);
+    theirs[c.word] = c.value;
+    EXPECT_EQ(MenuMatchSetUpDifference(a, theirs), 1 << kSetUpPartStage) << c.what;
+    EXPECT_FALSE(ReadMenuMatchPick(theirs, &read)) << c.what;
+  }
+  // Another stage list on the other machine: the shared stage part.
+  uint32_t other[online::kSetUpWords];
+  battle::BgList_LoadText("BgList <- { Bg_001 = {}, Bg_002 = {}, BgSelectList = [2, 1] };");
+  MenuMatchSetUpWords(MenuMatchPick{1, 5, false, 2}, other);
+  battle::BgList_LoadText(
+      "BgList <- { Bg_001 = {}, Bg_002 = {}, Bg_003 = { SelectDisable = 1 }, BgSelectList = [1, 2, 3] };");
+  EXPECT_EQ(MenuMatchSetUpDifference(a, other), 1 << kSetUpPartStage);
+  // What a pick's words carry: an offered stage as it is, the random entry
+  // drawn among the offered ones, anything else the first one offered.
+  EXPECT_EQ(SettleMenuMatchStage(2), 2);
+  EXPECT_EQ(SettleMenuMatchStage(-1), 1);
+  EXPECT_EQ(SettleMenuMatchStage(3), 1);
+  EXPECT_EQ(SettleMenuMatchStage(42), 1);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(IsMenuMatchStage(SettleMenuMatchStage(0)));
+  // The battle's own digests: two stages are the stage's difference.
+  BattleSetUpSubject one, two;
+  one.fighters[0] = two.fighters[0] = "demo_a";
+  one.fighters[1] = two.fighters[1] = "demo_b";
+  one.stage = 1;
+  two.stage = 2;
+  uint32_t wa[online::kSetUpWords], wb[online::kSetUpWords];
+  SetUpWordsOf(BattleSetUpDigests(one), wa);
+  SetUpWordsOf(BattleSetUpDigests(two), wb);
+  EXPECT_EQ(SetUpWordsDifference(wa, wb), 1 << kSetUpPartStage);
+  EXPECT_EQ(SetUpDifferenceText(SetUpWordsDifference(wa, wb)), "stage");
+}
+
+// The match is fought on side 0's stage on both machines, whichever side
+// this one is.
+TEST(MenuOnlineBattleTest, BothSidesFightOnSideZerosStage) {
+  TwoFighterTable table;
+  ThreeStages stages;
+  for (const int32_t side : {0, 1}) {
+    uint32_t own[online::kSetUpWords];
+    MenuMatchSetUpWords(MenuMatchPick{0, 4, false, side == 0 ? 2 : 1}, own);
+    MenuOnlineBattle battle;
+    ASSERT_TRUE(battle.Prepare(HandOver(side, MenuMatchPick{1, 7, false, side == 0 ? 1 : 2}), own)) << side;
+    EXPECT_EQ(battle::BtlBg_GetSelected(), 2) << "side " << side;
   }
   TakeShellNetEvents();
 }

@@ -656,8 +656,9 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // rounds on the ranked lobby's panel (its "match with" row turned twice,
 // its rounds row once), which their searches ask of each other: each
 // first picks its fighter on the character select (the first game's pads
-// move to the next fighter there, the second's do not: two fighters)
-// and comes back
+// move to the next fighter there, the second's do not: two fighters) and
+// its stage (the first game's the first stage, the second's the random
+// entry; the maker's is fought on by both) and comes back
 // into the menu, then searches at
 // once, without the lobby list, its curtain or a dialog; the first makes
 // the lobby, the second joins it, each passes the name view with a press
@@ -678,12 +679,16 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
       "1 8 5\n10 5 5\n1 5A 5\n",
       "network menu: top menu open",
       // On the select, once it takes input: the first game past the
-      // random cell to the next fighter, decided with its colour.
-      "400 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 5A 5\n10 5 5\n1 5A 5\n");
+      // random cell to the next fighter, decided with its colour, then on
+      // the stage select past the random entry to the first stage.
+      "400 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 5A 5\n10 5 5\n1 5A 5\n"
+      "90 5 5\n1 6 5\n10 5 5\n1 5A 5\n");
   int32_t made = 0;
   // Each game's pick, by the side it fought on.
   std::string picked_by_side[2];
   std::string fighters[2];
+  // The stage each chose, the maker's first; the stage each fought on.
+  std::string stage_of[2], fought_on[2];
   for (int k = 0; k < 2; ++k) {
     const std::string& out = run.outs[k];
     const size_t back_at = out.find("online battle: back to the network menu");
@@ -703,6 +708,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     const int s = side[std::strlen("online battle: side ")] - '0';
     ASSERT_TRUE(s == 0 || s == 1) << side;
     picked_by_side[s] = pick.substr(std::strlen("character select: the network menu's match fights "));
+    // The first game chose the first stage, the second the random entry
+    // (its taps, or the stage select's time): the maker's is fought on.
+    const std::string stage = Line(before, "character select: its stage is ");
+    stage_of[CountOf(before, "network menu: no ranked lobby open: making one\n") == 1 ? 0 : 1] = stage;
+    fought_on[k] = side.substr(side.rfind(" on stage "));
     // "side S against ID, A [c] vs B [c], a ... match": the fighters by side.
     const size_t from = side.find(", ") + 2;
     fighters[k] = side.substr(from, side.find(", a ") - from);
@@ -748,6 +758,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   EXPECT_EQ(fighters[0], picked_by_side[0] + " vs " + picked_by_side[1]) << run.outs[0] << run.outs[1];
   const auto name = [](const std::string& pick) { return pick.substr(0, pick.find(" [")); };
   EXPECT_NE(name(picked_by_side[0]), name(picked_by_side[1])) << "the two players picked two fighters";
+  // The maker's stage is the match's on both machines.
+  EXPECT_EQ(stage_of[0], "character select: its stage is 1") << run.outs[0] << run.outs[1];
+  EXPECT_EQ(stage_of[1], "character select: its stage is 0") << run.outs[0] << run.outs[1];
+  EXPECT_EQ(fought_on[0], " on stage 1");
+  EXPECT_EQ(fought_on[1], " on stage 1");
   server.Stop();
 }
 

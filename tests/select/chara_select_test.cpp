@@ -497,36 +497,60 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
   }
 }
 
-// A match of the network menu asks for its fighter: that visit hands the
-// active side's pick back and goes back to the menu; the ask is taken, so
-// the next visit leaves as its mode says.
+// A stage select that decides stage 7 at once.
+struct SeventhStageSelect : StageSelectPanel {
+  void Start(int32_t) override {}
+  int32_t Step(int32_t, bool, bool, int32_t* stage) override {
+    *stage = 7;
+    return 1;
+  }
+  void Draw() override {}
+};
+
+// A match of the network menu asks for its fighter: that visit has the
+// active side choose its stage too (the stage select's decision is the
+// battle's stage when the pick is handed over), hands the pick back and
+// goes back to the menu; the ask is taken, so the next visit leaves as its
+// mode says (single play: no stage select).
 TEST_F(CharaSelectSceneTest, ANetworkMenusMatchTakesTheActiveSidesPickBackToTheMenu) {
   struct MenuMatch : online::SelectMatchLinkNotBuilt {
     bool TakeMenuMatchAsk() override { return asks-- > 0; }
-    void GiveMenuMatchPick(int32_t chara, int32_t color) override { given.push_back({chara, color}); }
+    void GiveMenuMatchPick(int32_t chara, int32_t color) override {
+      given.push_back({chara, color, BtlBg_GetSelected()});
+    }
     int32_t asks = 1;
     std::vector<std::vector<int32_t>> given;
   } menu;
-  Use(&menu);
+  SeventhStageSelect stage;
+  Use(&menu, &stage);
+  bool stage_select = false;
   const auto visit = [&] {
     Sel().ResetAll();
+    BtlBg_SetSelected(-1);
     core::g_BtlSetting.SetMode(0, 8);
     EnterAndWait();
     Press(0, 6, 0);
     Press(0, 6, 0);  // onto character 1
     Decide(0);
     Decide(0);
-    for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) Frame();
+    stage_select = false;
+    for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) {
+      Frame();
+      stage_select = stage_select || Record().state == kSelStateStageSelect;
+    }
   };
   visit();
   EXPECT_EQ(last_change, scene::SceneChange::EnterNetworkMenu());
+  EXPECT_TRUE(stage_select) << "the match's stage is chosen too";
   ASSERT_EQ(menu.given.size(), 1u);
   EXPECT_EQ(menu.given[0][0], 1) << "the fighter the player decided";
   EXPECT_EQ(menu.given[0][1], CharaSelectSlot_GetColor(0));
+  EXPECT_EQ(menu.given[0][2], 7) << "the stage the player decided";
   last_change = scene::SceneChange::Stay();
   visit();
   EXPECT_FALSE(last_change.Stays());
   EXPECT_NE(last_change.Scene(), scene::scene_no::kNetworkMenu) << "nobody asked this visit";
+  EXPECT_FALSE(stage_select) << "single play has no stage select";
   EXPECT_EQ(menu.given.size(), 1u);
 }
 
