@@ -110,6 +110,18 @@ bool ShellTrainingWait::Begin() {
 }
 
 scene::SceneChange ShellTrainingWait::AfterFrame() {
+  // A direct match's search goes on while its fighter is picked on the
+  // select (the menu steps it again once it is back); a select left for
+  // anywhere else gives the search up rather than leave it in its lobby.
+  if (flow_ != nullptr && flow_->searches_under_pick()) {
+    const int32_t scene_now = scene::g_SceneControl.scene_no;
+    if (scene_now == scene::scene_no::kCharaSelect) {
+      flow_->StepUnderPick();
+    } else if (scene_now != scene::scene_no::kNetworkMenu && !flow_->ResumeAfterPick()) {
+      std::printf("network menu: the direct match's search is given up: its select was left\n");
+      std::fflush(stdout);
+    }
+  }
   const int32_t state = wait_.state();
   const bool waiting = state != NetTrainingWait::kOff && state != NetTrainingWait::kHandedOver;
   // Nobody answers a message window over the battle: the search's messages

@@ -11,7 +11,9 @@
 // choice of the next scene hands the player to the match battle (the
 // network menu's exit 4) exactly once. A search that stops, comes back
 // empty or fails under the training joins the lobby again or ends the
-// wait, said on stdout; the training goes on either way. Game thread only.
+// wait, said on stdout; the training goes on either way. The same steps
+// keep a direct match's lobby search going while its fighter is picked on
+// the character select. Game thread only.
 #pragma once
 
 #include <cstdint>

@@ -280,11 +280,24 @@ void NetLobbyFlow::ResumeAfterBattle(int32_t kind, bool keep_slot) {
 bool NetLobbyFlow::ResumeAfterPick() {
   if (!leaves_for_pick_) return false;
   leaves_for_pick_ = false;
-  if (state_ != kFinished || !link_.TakeDirectMatchPick()) return false;
-  fail_kind_ = 0;
-  finish_code_ = 0;
-  direct_match_ = true;
-  EnterDirectSearch();
+  // A search that failed under the select is finished: its owner says why.
+  if (state_ == kFinished) return true;
+  if (!link_.TakeDirectMatchPick()) {
+    // The select was left without a pick: the search is given up.
+    ResetMatchUp();
+    link_.ResetNetworkSession();
+    link_.LeaveNetworkSession();
+    state_ = kIdle;
+    return false;
+  }
+  // The lobby search goes on where the select left it; once in the lobby
+  // the matching begins with the pick.
+  return true;
+}
+
+bool NetLobbyFlow::StepUnderPick() {
+  if (!searches_under_pick()) return false;
+  Step(scene::MenuInput{});
   return true;
 }
 
@@ -612,12 +625,13 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
             case kLobbyOptionDirect:
               if (link_.TakeDirectMatchPick()) {
                 EnterDirectSearch();
-              } else {
-                // The fighter first: the select picks it and comes back.
-                leaves_for_pick_ = true;
-                Finish(2);
+                break;
               }
-              break;
+              // The fighter first: the search for a lobby goes on while
+              // the select picks it, and the matching waits for it.
+              leaves_for_pick_ = true;
+              EnterDirectSearch();
+              return false;
             default: break;
           }
           return state_ != kFinished;
@@ -658,6 +672,9 @@ bool NetLobbyFlow::Step(const scene::MenuInput& input) {
         return state_ != kFinished;
       }
       if (open) link_.Dialog().Close();
+      // In the lobby while the fighter is still being picked: the matching
+      // (and with it the set-up the pick goes into) waits for it.
+      if (leaves_for_pick_) return true;
       StartSearch(false);
       return true;
     }

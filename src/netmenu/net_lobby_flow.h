@@ -22,10 +22,14 @@
 // dialog. When the lobby's music is not the one playing, it is loaded
 // first, the panel waiting for it.
 //
-// A direct match (the panel's third option) first has its fighter picked:
-// when the link holds no fresh pick the flow finishes with code 2 for the
-// character select (`leaves_for_pick`), and the owner resumes it once the
-// select is back (`ResumeAfterPick`). With its pick it searches at once,
+// A direct match (the panel's third option) has its fighter picked on the
+// character select while it searches: when the link holds no fresh pick
+// the flow starts the lobby search and `Step` returns false with
+// `leaves_for_pick` set (the owner leaves for the select); stepped from
+// under the select (`StepUnderPick`) it searches and joins or makes the
+// lobby, and there waits for the pick, since the matching carries it. The
+// owner resumes it once the select is back (`ResumeAfterPick`), and the
+// matching begins. With a fresh pick it searches at once,
 // without the lobby list, its curtain or a dialog, and once the opponent is known
 // shows the name view before the matching screen; any failure finishes at once with
 // code 2 and its owner says why; back from its battle it fades out and
@@ -303,12 +307,18 @@ class NetLobbyFlow {
   void ResumeAfterBattle(int32_t kind, bool keep_slot = true);
   // The session broke: everything of it reset and left, then code 2.
   void RestartSession();
-  // The direct match finished for its fighter's pick: the select comes
-  // first (the owner leaves for it); the flow rests until it is resumed.
+  // The direct match left for its fighter's pick: the select comes first
+  // (the owner leaves for it) while the flow searches under it.
   bool leaves_for_pick() const { return leaves_for_pick_; }
-  // Back from the select: with the pick taken the direct match searches
-  // (true); without one (the select was left another way) the flow forgets
-  // the pick it waited for and answers false.
+  // Still searching for the lobby or waiting in it for the pick.
+  bool searches_under_pick() const { return leaves_for_pick_ && state_ == kJoining; }
+  // One frame from under the select (no menu input): false when the flow
+  // does not search under it.
+  bool StepUnderPick();
+  // Back from the select: with the pick taken the direct match goes on
+  // searching, or finished meanwhile with its failure (true); without one
+  // (the select was left another way) the search is given up and torn
+  // down, and the flow answers false.
   bool ResumeAfterPick();
   // One frame: false once finished (state 22) and outside 0 .. 21.
   bool Step(const scene::MenuInput& input);

@@ -60,7 +60,9 @@ void RootMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   // A close request (-1) finds the flow closing by itself.
   if (arg < 0) return;
   if (lobby_->ResumeAfterPick()) {
-    std::printf("network menu: back from the character select: the direct match searches\n");
+    std::printf("network menu: back from the character select: %s\n",
+                lobby_->state() == NetLobbyFlow::kFinished ? "the direct match's search failed meanwhile"
+                                                           : "the direct match searches");
     std::fflush(stdout);
     return;
   }
@@ -97,7 +99,7 @@ bool RootMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& inp
     return true;
   }
   if (lobby_->leaves_for_pick()) {
-    std::printf("network menu: the direct match's fighter is picked on the character select\n");
+    std::printf("network menu: the direct match's fighter is picked on the character select while it searches\n");
     std::fflush(stdout);
   } else if (lobby_->direct_match() && lobby_->finish_code() == 2) {
     std::printf("network menu: the direct match is over\n");

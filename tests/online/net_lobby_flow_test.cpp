@@ -632,38 +632,64 @@ TEST(NetLobbyFlow, ADirectMatchSearchesAtOnceAndEndsSilentlyOnAFailure) {
   }
 }
 
-// A direct match without a fighter picked finishes for the character
-// select (code 2, no join, no failure) and searches once the select gave
-// its pick; back from a select left another way the flow forgets the
-// pick it waited for and the next panel is a fresh one.
-TEST(NetLobbyFlow, ADirectMatchHasItsFighterPickedBeforeItSearches) {
+// A direct match without a fighter picked leaves for the character select
+// with its lobby search begun (no failure, no dialog): stepped from under
+// the select it joins the lobby and there waits, the matching (which
+// carries the pick) not begun; back with the pick the matching begins in
+// the lobby it joined. A join that fails under the select is the direct
+// match's failure, told once the select is back; a select left without a
+// pick gives the search up and tears its session down.
+TEST(NetLobbyFlow, ADirectMatchSearchesWhileItsFighterIsPickedAndMatchesOnceItIs) {
   Rig r;
   r.link.picked = false;
   r.Pick(1, kLobbyOptionDirect);
-  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kFinished);
   EXPECT_TRUE(r.flow.leaves_for_pick());
-  EXPECT_EQ(r.flow.finish_code(), 2);
+  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kJoining);
   EXPECT_EQ(r.flow.fail_kind(), 0);
-  EXPECT_TRUE(r.link.joins.empty()) << "no search before the pick";
-  EXPECT_FALSE(r.Frame()) << "the flow rests until it is resumed";
-  // The select gave its pick: the direct match searches in the same kind.
+  EXPECT_TRUE(r.flow.direct_match());
+  EXPECT_EQ(r.flow.select_kind(), 2);
+  EXPECT_EQ(r.link.joins, std::vector<int32_t>{1}) << "the search begins before the pick";
+  EXPECT_FALSE(r.link.dialog.IsActive()) << "no dialog over the join";
+  // Under the select: the join's frames, then in the lobby it waits.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(r.flow.StepUnderPick()) << i;
+  EXPECT_TRUE(r.flow.searches_under_pick());
+  EXPECT_TRUE(r.link.searches.empty()) << "no matching before the pick";
+  // The select gave its pick: back in the menu the matching begins.
   r.link.picked = true;
   r.link.picks_once = true;
   ASSERT_TRUE(r.flow.ResumeAfterPick());
   EXPECT_FALSE(r.flow.leaves_for_pick());
-  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kJoining);
-  EXPECT_TRUE(r.flow.direct_match());
-  EXPECT_EQ(r.flow.select_kind(), 2);
-  EXPECT_EQ(r.link.joins, std::vector<int32_t>{1});
+  EXPECT_FALSE(r.flow.StepUnderPick()) << "the menu steps it again";
+  EXPECT_TRUE(r.Frame());
+  EXPECT_EQ(r.flow.state(), NetLobbyFlow::kSearch);
+  EXPECT_EQ(r.link.searches.size(), 1u);
+  EXPECT_EQ(r.link.joins, std::vector<int32_t>{1}) << "joined once";
   EXPECT_FALSE(r.flow.ResumeAfterPick()) << "resumed once";
-  // The next direct match asks the select again (the pick was taken).
+  {
+    Rig f;
+    f.link.picked = false;
+    f.link.join_fails = true;
+    f.Pick(0, kLobbyOptionDirect);
+    for (int i = 0; i < 10 && f.flow.StepUnderPick(); ++i) {
+    }
+    EXPECT_EQ(f.flow.state(), NetLobbyFlow::kFinished);
+    EXPECT_EQ(f.flow.finish_code(), 2);
+    EXPECT_EQ(f.flow.fail_kind(), 2);
+    EXPECT_TRUE(f.flow.ResumeAfterPick()) << "its owner says why";
+    EXPECT_TRUE(f.link.searches.empty());
+  }
   Rig again;
   again.link.picked = false;
   again.Pick(0, kLobbyOptionDirect);
-  ASSERT_TRUE(again.flow.leaves_for_pick());
+  ASSERT_TRUE(again.flow.StepUnderPick());
+  const int32_t resets = again.link.resets, leaves = again.link.leaves;
   EXPECT_FALSE(again.flow.ResumeAfterPick()) << "the select was left without a pick";
   EXPECT_FALSE(again.flow.leaves_for_pick());
-  EXPECT_TRUE(again.link.joins.empty());
+  EXPECT_FALSE(again.flow.searches_under_pick());
+  EXPECT_EQ(again.flow.state(), NetLobbyFlow::kIdle);
+  EXPECT_EQ(again.link.resets, resets + 1);
+  EXPECT_EQ(again.link.leaves, leaves + 1);
+  EXPECT_TRUE(again.link.searches.empty());
 }
 
 // The lobby kind's rooms as a fake online side finds them: rows named by

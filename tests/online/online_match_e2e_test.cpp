@@ -655,13 +655,13 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // Two games from the plain start both choose a direct match of three
 // rounds on the ranked lobby's panel (its "match with" row turned twice,
 // its rounds row once), which their searches ask of each other: each
-// first picks its fighter on the character select (the first game's pads
+// searches at once, without the lobby list, its curtain or a dialog, while
+// it picks its fighter on the character select (the first game's pads
 // move to the next fighter there, the second's do not: two fighters) and
 // its stage (the first game's the first stage, the second's the random
-// entry; the maker's is fought on by both) and comes back
-// into the menu, then searches at
-// once, without the lobby list, its curtain or a dialog; the first makes
-// the lobby, the second joins it, each passes the name view with a press
+// entry; the maker's is fought on by both): the first makes the lobby
+// under its select, the second joins it; back in the menu with its pick
+// each begins the matching, passes the name view with a press
 // before the matching screen asks, the computer fights both sides to a
 // winner with the two fighters picked, each on its own side on both
 // machines (the same checksum at the end), and back in the menu each
@@ -700,9 +700,17 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     const size_t picked_at = before.find(pick);
     EXPECT_LT(picked_at, before.find("network menu: back from the character select: the direct match searches\n"))
         << out;
-    EXPECT_LT(before.find("network menu: the direct match's fighter is picked on the character select\n"), picked_at)
-        << out;
-    EXPECT_LT(picked_at, before.find("network menu: in lobby ")) << out;
+    const size_t left_at =
+        before.find("network menu: the direct match's fighter is picked on the character select while it searches\n");
+    EXPECT_LT(left_at, picked_at) << out;
+    // The lobby is searched for from the panel on, under the select; the
+    // matching waits for the pick.
+    EXPECT_LT(left_at, before.find("network menu: in lobby ")) << out;
+    EXPECT_LT(picked_at, before.find("network menu: the name view shows ")) << out;
+    if (CountOf(before, "network menu: no ranked lobby open: making one\n") == 1) {
+      // The maker's select takes the longer: its lobby is made under it.
+      EXPECT_LT(before.find("network menu: in lobby "), picked_at) << out;
+    }
     const std::string side = Line(before, "online battle: side ");
     ASSERT_FALSE(side.empty()) << out;
     const int s = side[std::strlen("online battle: side ")] - '0';
