@@ -172,11 +172,52 @@ std::string RoomNameFromPlayerName(const std::string& player_name) {
 PlayerMatchCreateMenu::PlayerMatchCreateMenu(const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds)
     : parts_(parts), sounds_(sounds), panel_(parts.look), list_(sounds) {}
 
+void PlayerMatchHeader::Open(int32_t opening) {
+  if (opening != kCreateOpening && opening != kSearchOpening) return;
+  // The kind already shown goes on as it is.
+  if (state_ >= opening && state_ <= opening + 2) return;
+  state_ = opening;
+  frames_ = 0;
+}
+
+void PlayerMatchHeader::Close() {
+  if (state_ != 0) close_request_ = true;
+}
+
+void PlayerMatchHeader::Update() {
+  if (state_ == 0) return;
+  const int32_t phase = (state_ - kCreateOpening) % 3;
+  const int32_t opening = state_ - phase;
+  ++frames_;
+  if (phase == 0 && frames_ >= kOpenFrames) {
+    state_ = opening + 1;
+    frames_ = 0;
+  } else if (phase == 1 && close_request_) {
+    close_request_ = false;
+    state_ = opening + 2;
+    frames_ = 0;
+  } else if (phase == 2 && frames_ >= kCloseFrames) {
+    state_ = 0;
+    frames_ = 0;
+  }
+}
+
+void PlayerMatchHeader::Reset() {
+  state_ = frames_ = 0;
+  close_request_ = false;
+}
+
+bool PlayerMatchHeader::Idle() const {
+  const int32_t phase = state_ == 0 ? 1 : (state_ - kCreateOpening) % 3;
+  return phase == 1;
+}
+
 void PlayerMatchCreateMenu::Reset() {
   if (state_ == kNameEntry || state_ == kCommentEntry) parts_.entry.Cancel();
   state_ = kIdle;
   result_ = pending_ = kAborted;
   decided_ = close_request_ = abort_request_ = false;
+  rows_entering_ = false;
   refusal_ = refused_entry_ = 0;
   frames_ = 0;
   list_.Clear();
@@ -219,6 +260,7 @@ void PlayerMatchCreateMenu::Open(const std::string& player_name, bool finish_now
   list_.cursor().SetRow(0);
   list_.Open(CMenuList::kLayoutTop, &panel_, kCreateNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kCreateTitleRow, 0), kMatchMenuLayer);
+  header_.Open(PlayerMatchHeader::kCreateOpening);
   state_ = kOpening;
 }
 
@@ -240,10 +282,12 @@ void PlayerMatchCreateMenu::StartClose(int32_t pending) {
   pending_ = pending;
   if (state_ == kNameEntry || state_ == kCommentEntry) parts_.entry.Cancel();
   panel_.Close();
+  header_.Close();
   state_ = kClosing;
 }
 
 void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
+  header_.Update();
   if (state_ == kIdle || state_ == kFinished) return;
   ++frames_;
   ApplyRules();
@@ -256,9 +300,11 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
       } else if (close_request_) {
         StartClose(kCancelled);
       } else if (panel_.state() == CMenuCursorPanel::kShown) {
-        // The rows come in one after another once the window is up.
-        list_.StartRowsEntering();
-        state_ = kInput;
+        // The rows come in one after another once the window is up; the
+        // menu answers once the header is up too.
+        if (!rows_entering_) list_.StartRowsEntering();
+        rows_entering_ = true;
+        if (header_.Idle()) state_ = kInput;
       }
       return;
     case kInput:
@@ -314,8 +360,19 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
   }
 }
 
+namespace {
+
+// Decide and cancel wait while the header opens or closes.
+MenuListInput HeaderGated(const scene::MenuInput& input, const PlayerMatchHeader& header) {
+  MenuListInput in = MatchListInputOf(input);
+  if (!header.Idle()) in.decide = in.cancel = false;
+  return in;
+}
+
+}  // namespace
+
 void PlayerMatchCreateMenu::UpdateList(const scene::MenuInput& input) {
-  list_.Update(MatchListInputOf(input));
+  list_.Update(HeaderGated(input, header_));
   ApplyRules();
   if (list_.state() != CMenuList::kPosted) return;
   if (list_.result() == CMenuList::kCancelled) {
@@ -408,7 +465,7 @@ void PlayerMatchSearchMenu::Reset() {
   if (state_ == kKeywordEntry) parts_.entry.Cancel();
   state_ = kIdle;
   result_ = pending_ = kNone;
-  close_request_ = false;
+  close_request_ = rows_entering_ = false;
   frames_ = 0;
   list_.Clear();
   panel_.Reset();
@@ -445,6 +502,7 @@ void PlayerMatchSearchMenu::Open(bool publish_now) {
   list_.cursor().SetRow(0);
   list_.Open(CMenuList::kLayoutTop, &panel_, kSearchNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kSearchTitleRow, 0), kMatchMenuLayer);
+  header_.Open(PlayerMatchHeader::kSearchOpening);
   state_ = kOpening;
 }
 
@@ -452,10 +510,12 @@ void PlayerMatchSearchMenu::StartClose(int32_t pending) {
   pending_ = pending;
   if (state_ == kKeywordEntry) parts_.entry.Cancel();
   panel_.Close();
+  header_.Close();
   state_ = kClosing;
 }
 
 void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
+  header_.Update();
   if (state_ == kIdle || state_ == kFinished) return;
   ++frames_;
   panel_.Update();
@@ -465,8 +525,9 @@ void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
       if (close_request_) {
         StartClose(kClosedByRequest);
       } else if (panel_.state() == CMenuCursorPanel::kShown) {
-        list_.StartRowsEntering();
-        state_ = kInput;
+        if (!rows_entering_) list_.StartRowsEntering();
+        rows_entering_ = true;
+        if (header_.Idle()) state_ = kInput;
       }
       return;
     case kInput:
@@ -494,7 +555,7 @@ void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
 }
 
 void PlayerMatchSearchMenu::UpdateList(const scene::MenuInput& input) {
-  list_.Update(MatchListInputOf(input));
+  list_.Update(HeaderGated(input, header_));
   MatchKeepRange(RowAt(kSearchRangeLowRow), RowAt(kSearchRangeHighRow), kSearchRowSpecs[kSearchRangeHighRow].values);
   if (list_.state() != CMenuList::kPosted) return;
   if (list_.result() == CMenuList::kCancelled) {

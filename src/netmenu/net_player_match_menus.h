@@ -2,6 +2,9 @@
 // in which a player sets up a room before making it, or the conditions of
 // a room search.
 //
+// Each menu opens the network menu's header with its title and takes
+// input once both its window and the header are up (`PlayerMatchHeader`).
+//
 // `PlayerMatchCreateMenu` has a first row that makes the room, the room
 // name and comment rows (typed in the room text entry) and thirteen value
 // rows; `PlayerMatchSearchMenu` a first row that starts the search, a
@@ -108,6 +111,36 @@ std::string RoomNameFromPlayerName(const std::string& player_name);
 // Whether the word filter refuses a text a player typed for others.
 bool RoomTextRefused(const std::string& text);
 
+// The network menu's header over a player-match menu: its band and its
+// create or search title open with the menu (four cells of 8 frames),
+// wait, and close when the menu closes (three cells of 8 frames). Its
+// states are the menu header's: 10, 11, 12 with the create title, 13, 14,
+// 15 with the search title, 0 hidden. Opening the kind already shown
+// changes nothing, another kind replaces it at once; a close asked while
+// it opens is kept until it waits; a close with nothing shown does
+// nothing. The header's pictures are not in the data set: it counts its
+// frames undrawn, so the menus wait for it as they would. Decide and
+// cancel are taken only while it is idle (neither opening nor closing).
+class PlayerMatchHeader {
+ public:
+  static constexpr int32_t kOpenFrames = 32;
+  static constexpr int32_t kCloseFrames = 24;
+  static constexpr int32_t kCreateOpening = 10;
+  static constexpr int32_t kSearchOpening = 13;
+
+  void Open(int32_t opening);
+  void Close();
+  void Update();
+  void Reset();
+  int32_t state() const { return state_; }
+  bool Idle() const;
+
+ private:
+  int32_t state_ = 0;
+  int32_t frames_ = 0;
+  bool close_request_ = false;
+};
+
 class PlayerMatchCreateMenu {
  public:
   enum State : int32_t {
@@ -151,6 +184,7 @@ class PlayerMatchCreateMenu {
   const std::string& name_shown() const { return name_shown_; }
   int32_t Selected() const { return list_.Selected(); }
   int32_t refusal() const { return refusal_; }
+  const PlayerMatchHeader& header() const { return header_; }
   CMenuList& list() { return list_; }
   CMenuCursorPanel& panel() { return panel_; }
 
@@ -178,6 +212,8 @@ class PlayerMatchCreateMenu {
   int32_t refusal_ = 0;
   int32_t refused_entry_ = 0;
   int32_t frames_ = 0;
+  bool rows_entering_ = false;
+  PlayerMatchHeader header_;
   std::string name_;
   std::string comment_;
   std::string name_shown_;
@@ -212,6 +248,7 @@ class PlayerMatchSearchMenu {
   // The keyword searched with (at most 31 bytes) and the one shown.
   const std::string& keyword() const { return keyword_; }
   const std::string& keyword_shown() const { return keyword_shown_; }
+  const PlayerMatchHeader& header() const { return header_; }
   CMenuList& list() { return list_; }
   CMenuCursorPanel& panel() { return panel_; }
 
@@ -232,6 +269,8 @@ class PlayerMatchSearchMenu {
   int32_t pending_ = kNone;
   bool close_request_ = false;
   int32_t frames_ = 0;
+  bool rows_entering_ = false;
+  PlayerMatchHeader header_;
   std::string keyword_;
   std::string keyword_text_;
   std::string keyword_shown_;

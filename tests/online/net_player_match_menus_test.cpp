@@ -88,6 +88,12 @@ struct Rig {
     for (int i = 0; i < 120 && menu.state() != Menu::kInput; ++i) menu.Update(scene::MenuInput{});
     ASSERT_EQ(menu.state(), Menu::kInput);
   }
+  // Runs until the menu's window is up (the header may still be opening).
+  template <class Menu>
+  void UntilWindowUp(Menu& menu) {
+    for (int i = 0; i < 120 && menu.panel().state() != CMenuCursorPanel::kShown; ++i) menu.Update(scene::MenuInput{});
+    ASSERT_EQ(menu.panel().state(), CMenuCursorPanel::kShown);
+  }
   template <class Menu>
   void UntilFinished(Menu& menu) {
     for (int i = 0; i < 120 && !menu.finished(); ++i) menu.Update(scene::MenuInput{});
@@ -144,6 +150,70 @@ TEST(PlayerMatchCreateMenu, FirstOpeningShowsTheDefaultsAndTheNextTheStoredValue
   EXPECT_EQ(again.Selected(), 0) << "every opening starts on the first row";
 }
 
+// The header's states by what it is asked, frame by frame: it opens for
+// 32 frames, waits, and closes for 24 once asked; the kind already shown
+// goes on, another replaces it at once; a close asked while it opens is
+// kept until it waits; a close with nothing shown does nothing.
+TEST(PlayerMatchHeader, OpensWaitsAndClosesAsAskedAndIsIdleOnlyBetween) {
+  PlayerMatchHeader h;
+  h.Close();
+  h.Update();
+  EXPECT_EQ(h.state(), 0);
+  EXPECT_TRUE(h.Idle());
+  h.Open(PlayerMatchHeader::kCreateOpening);
+  for (int i = 0; i < PlayerMatchHeader::kOpenFrames - 1; ++i) h.Update();
+  EXPECT_EQ(h.state(), 10);
+  EXPECT_FALSE(h.Idle());
+  h.Open(PlayerMatchHeader::kCreateOpening);
+  h.Update();
+  EXPECT_EQ(h.state(), 11) << "the kind already opening goes on";
+  EXPECT_TRUE(h.Idle());
+  h.Open(PlayerMatchHeader::kSearchOpening);
+  EXPECT_EQ(h.state(), 13) << "another kind at once";
+  h.Close();
+  for (int i = 0; i < PlayerMatchHeader::kOpenFrames; ++i) h.Update();
+  EXPECT_EQ(h.state(), 14);
+  EXPECT_TRUE(h.Idle());
+  h.Update();
+  EXPECT_EQ(h.state(), 15) << "the close kept while it opened";
+  EXPECT_FALSE(h.Idle());
+  for (int i = 0; i < PlayerMatchHeader::kCloseFrames - 1; ++i) h.Update();
+  EXPECT_EQ(h.state(), 15);
+  h.Update();
+  EXPECT_EQ(h.state(), 0);
+  EXPECT_TRUE(h.Idle());
+}
+
+// Each menu opens the header with its title and answers only once it is
+// up: decide and cancel held down all the while it opens are not taken,
+// and the first frame after it is up the menu takes input.
+TEST(PlayerMatchHeader, TheMenusTakeNoDecideOrCancelWhileTheHeaderOpens) {
+  Rig rig;
+  PlayerMatchCreateMenu menu(rig.Parts(), rig.sounds);
+  menu.Open("Ayumi");
+  EXPECT_EQ(menu.header().state(), PlayerMatchHeader::kCreateOpening);
+  rig.UntilWindowUp(menu);
+  while (!menu.header().Idle()) {
+    ASSERT_EQ(menu.state(), PlayerMatchCreateMenu::kOpening);
+    menu.Update(Pad(0, true, true));
+  }
+  EXPECT_EQ(menu.state(), PlayerMatchCreateMenu::kInput);
+  rig.Press(menu, Pad(0, true));
+  EXPECT_EQ(menu.state(), PlayerMatchCreateMenu::kDecided) << "the first row makes the room";
+  menu.RequestClose();
+  rig.UntilFinished(menu);
+  EXPECT_EQ(menu.header().state(), 12) << "the header closes with the menu";
+
+  CPlayerMatchSearchMenuResult conditions;
+  PlayerMatchSearchMenu search(rig.Parts(), rig.sounds, conditions);
+  search.Open();
+  EXPECT_EQ(search.header().state(), PlayerMatchHeader::kSearchOpening);
+  int32_t frames = 0;
+  for (; frames < 120 && search.state() != PlayerMatchSearchMenu::kInput; ++frames) search.Update(Pad(0, false, true));
+  EXPECT_EQ(frames, PlayerMatchHeader::kOpenFrames);
+  EXPECT_EQ(search.state(), PlayerMatchSearchMenu::kInput) << "the cancel held while it opened was not taken";
+}
+
 // Once the window is up the rows come in one after another: row k waits
 // k frames, then slides in from 32 pixels left over 3 frames and fades in
 // over 2; the search menu's rows the same. After the last one every row
@@ -152,7 +222,7 @@ TEST(PlayerMatchCreateMenu, EachRowSlidesInItsIndexInFramesAfterTheWindowIsUp) {
   Rig rig;
   PlayerMatchCreateMenu menu(rig.Parts(), rig.sounds);
   menu.Open("Ayumi");
-  rig.UntilInput(menu);
+  rig.UntilWindowUp(menu);
   const CMenuList& list = menu.list();
   ASSERT_TRUE(list.RowsEntering());
   struct Case {
@@ -176,8 +246,7 @@ TEST(PlayerMatchCreateMenu, EachRowSlidesInItsIndexInFramesAfterTheWindowIsUp) {
   CPlayerMatchSearchMenuResult conditions;
   PlayerMatchSearchMenu search(rig.Parts(), rig.sounds, conditions);
   search.Open();
-  for (int i = 0; i < 120 && search.state() != PlayerMatchSearchMenu::kInput; ++i) search.Update(scene::MenuInput{});
-  ASSERT_EQ(search.state(), PlayerMatchSearchMenu::kInput);
+  rig.UntilWindowUp(search);
   EXPECT_EQ(search.list().RowEnterAlpha(1), 0);
   search.Update(scene::MenuInput{});
   search.Update(scene::MenuInput{});
