@@ -10,10 +10,12 @@
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "audio/se_manager.h"
+#include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
 #include "battle/data/stage_list.h"
 #include "battle/fighter_slots.h"
 #include "battle/net_battle.h"
+#include "battle/replay_recorder.h"
 #include "battle_view/mode_overlays.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -344,9 +346,10 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
     case kEnding:
       if (ShellEndStage().IsEndStageDone() || MenuBattleMs() - end_from_ms_ >= kEndMs) {
         LobbyMatch_SayEnd(kMenuBattlePrefix);
-        BackToMenu();
+        if (!StartReplayUpload()) BackToMenu();
       }
       break;
+    case kReplayUp: StepReplayUpload(); break;
   }
   return TakeChange();
 }
@@ -476,9 +479,11 @@ void MenuOnlineBattle::Fight() {
     final_life_[1] = facts.life[1];
     final_match_checksum_ = facts.match_checksum;
     phase_ = kLinger;
-    // The frame's checksum says the two machines fought one battle.
-    std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s\n", at,
-                winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none", battle::FormatChecksum(final_checksum_).c_str());
+    // The frame's checksum says the two machines fought one battle; its
+    // match checksum is what the match's replay has there.
+    std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s, match checksum %s\n", at,
+                winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none", battle::FormatChecksum(final_checksum_).c_str(),
+                battle::FormatChecksum(final_match_checksum_).c_str());
     std::fflush(stdout);
     // A watcher sends nothing anyone waits for.
     if (side_ < 0) End(true);
@@ -508,6 +513,16 @@ void MenuOnlineBattle::End(bool played_out) {
     std::printf("online battle: %s (battle frame %d, life %d %d)\n", kept.file_line.c_str(),
                 static_cast<int>(final_frame_), static_cast<int>(final_life_[0]), static_cast<int>(final_life_[1]));
     std::fflush(stdout);
+  }
+  // The replay as the match ended: the battle stands at its last frame
+  // while the END exchange runs.
+  replay_file_.clear();
+  if (played_out && rank_) {
+    if (!battle::ReplayRec_IsRecording() || battle::ReplayRec_StoppedForLength()) {
+      std::fprintf(stderr, "online battle: the match was not recorded whole: no replay goes to the replay board\n");
+    } else {
+      replay_file_ = battle::ReplayFile_Serialize(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay());
+    }
   }
   const int32_t chara[2] = {selection::g_CharaSelectSlot[0].chara, selection::g_CharaSelectSlot[1].chara};
   online::NetSession& session = ShellNetSession();
@@ -626,6 +641,55 @@ void MenuOnlineBattle::BackToRoom() {
               static_cast<int>(scene::g_SceneWords.net_menu_entry_kind));
   std::fflush(stdout);
   back_ = true;
+}
+
+bool MenuOnlineBattle::StartReplayUpload() {
+  if (replay_file_.empty()) return false;
+  online::OnlineStanding& standing = ShellStanding();
+  online::MatchReport report = standing.match_report();
+  report.binary = std::move(replay_file_);
+  replay_file_.clear();
+  std::string why;
+  const size_t bytes = report.binary.size();
+  if (standing.uploads().StartReplayUploads(report, online::kRankMatchReplayKind, &why) == 0) {
+    std::fprintf(stderr, "online battle: the match's replay does not go to the replay board: %s\n", why.c_str());
+    return false;
+  }
+  std::printf("online battle: the match's replay (%zu bytes) goes to the replay board\n", bytes);
+  std::fflush(stdout);
+  replay_from_ms_ = MenuBattleMs();
+  phase_ = kReplayUp;
+  return true;
+}
+
+void MenuOnlineBattle::StepReplayUpload() {
+  online::LeaderboardUploads& uploads = ShellStanding().uploads();
+  bool running = false;
+  for (int32_t slot = 0; slot < online::kReplayUploadSlots; ++slot) running |= uploads.LeaderboardRequest_Poll(slot) != 0;
+  const bool late = MenuBattleMs() - replay_from_ms_ >= kEndMs;
+  if (running && !late) return;
+  std::string boards;
+  int32_t failed = 0;
+  for (int32_t slot = 0; slot < online::kReplayUploadSlots; ++slot) {
+    if (!uploads.IsPending(slot)) continue;
+    const bool done = !uploads.IsRunning(slot) && uploads.LeaderboardRequest_GetResult(slot) >= 0;
+    if (done) {
+      boards += (boards.empty() ? "" : ", ") + std::to_string(uploads.SlotBoard(slot));
+    } else {
+      ++failed;
+      std::fprintf(stderr, "online battle: the replay's upload to board %d %s (%d)\n", uploads.SlotBoard(slot),
+                   late && uploads.IsRunning(slot) ? "was given up" : "failed",
+                   uploads.LeaderboardRequest_GetResult(slot));
+    }
+    uploads.LeaderboardRequest_Terminate(slot);
+  }
+  if (!boards.empty()) {
+    std::printf("online battle: the match's replay is on the replay board (boards %s)\n", boards.c_str());
+    std::fflush(stdout);
+  }
+  if (boards.empty() || failed != 0)
+    std::fprintf(stderr, "online battle: %d of the replay's uploads did not finish\n", failed);
+  BackToMenu();
 }
 
 void MenuOnlineBattle::BackToMenu() {

@@ -17,7 +17,9 @@
 // result goes into the standing and the END exchange and the uploads run
 // through the match flow while the frames go on, and then the scene flow
 // goes back into the network menu at the entry kind the exit left in the
-// scene words (the lobby after a matchmaking match). A peer that goes, a
+// scene words (the lobby after a matchmaking match). A ranked match played
+// out first puts its replay, as recorded, with the match report on the
+// replay board (its total board and both fighters' boards). A peer that goes, a
 // set-up or a state that differs, or a link that never synchronises ends
 // the battle at once, said on stderr, and leads back the same way.
 // Game thread only.
@@ -75,6 +77,7 @@ class MenuOnlineBattle {
     kEnding = 4,    // the END exchange and the uploads
     kRoomOver = 5,  // a room's battle is over: the battle waits for the room
     kRoomSaving = 6,  // a watcher keeps the battle's replay before going back
+    kReplayUp = 7,  // a ranked match's replay goes up to the replay board
   };
   // The battle of the hand-over; false, said why, when it cannot be made.
   // own: the words this side's set-up sent (null: the menu's pick).
@@ -143,6 +146,10 @@ class MenuOnlineBattle {
   void Start();
   void Fight();
   void End(bool played_out);
+  // After a ranked match played out: its replay (taken as the match ended)
+  // with the match report to the replay board; false when nothing went up.
+  bool StartReplayUpload();
+  void StepReplayUpload();
   void BackToMenu();
   scene::SceneChange TakeChange();
   void Lost(int32_t outcome);
@@ -181,6 +188,9 @@ class MenuOnlineBattle {
   uint64_t final_checksum_ = 0;
   int32_t final_life_[2] = {0, 0};
   uint64_t final_match_checksum_ = 0;
+  // The ranked match's replay file, and when its uploads began.
+  std::vector<uint8_t> replay_file_;
+  int64_t replay_from_ms_ = 0;
   bool cpu_plays_ = false;
   bool keep_replays_ = false;
   MenuMatchPick picks_[2];

@@ -149,8 +149,9 @@ bool DecodeRankingData(int32_t kind, const uint8_t* d, size_t size, RankingEntry
 
 bool DecodeReplayRecord(const uint8_t* d, size_t size, ReplayEntry* out) {
   if (d == nullptr || size < kReplayRecordBytes) return false;
+  // A match nobody won (even life at its end) says -1.
   const uint32_t winner = U32(d + 178);
-  if (winner > 1) return false;
+  if (winner > 1 && winner != 0xFFFFFFFFu) return false;
   out->tag = U32(d);
   for (int32_t side = 0; side < 2; ++side) {
     const uint8_t* b = d + 4 + side * kReplayPlayerBytes;
@@ -166,7 +167,7 @@ bool DecodeReplayRecord(const uint8_t* d, size_t size, ReplayEntry* out) {
     p.user = U64(b + 78);
     p.mark = b[86] != 0;
   }
-  out->winner = static_cast<int32_t>(winner);
+  out->winner = winner > 1 ? -1 : static_cast<int32_t>(winner);
   return true;
 }
 

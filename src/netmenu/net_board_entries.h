@@ -93,7 +93,8 @@ struct ReplayEntry {
 };
 
 // Decodes a replay record; false when it is short. An icon kind outside
-// 0..9 becomes 0; a winner outside 0..1 is refused.
+// 0..9 becomes 0; a winner of -1 (nobody won) is kept, any other outside
+// 0..1 is refused.
 bool DecodeReplayRecord(const uint8_t* data, size_t size, ReplayEntry* out);
 // The record's bytes (the upload side and tests).
 void EncodeReplayRecord(const ReplayEntry& entry, uint8_t out[kReplayRecordBytes]);

@@ -4,9 +4,13 @@
 
 #include "battle/base/replay_file.h"
 #include "netmenu/net_board_online.h"
+#include "online/result_uploads.h"
 #include "save/replay_store.h"
 
 namespace netmenu {
+
+// What a match puts on the replay board is what the board reads back.
+static_assert(kBoardReplayMaxBytes == online::kMatchReplayMaxBytes);
 
 bool KeepBoardReplay(const std::vector<uint8_t>& bytes, int32_t* slot, std::string* why) {
   *slot = -1;

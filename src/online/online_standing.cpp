@@ -317,6 +317,8 @@ void OnlineStanding::FillUploadRecords(int32_t winner, int32_t chara[2], bool fi
     report_.class_step[k] = static_cast<uint16_t>(s.class_step);
     report_.id[k] = s.stored.id;
     report_.ratio_flag[k] = s.IsOverRatio() ? 1 : 0;
+    // The replay board's rows name the match's two players.
+    std::memcpy(report_.text[k], s.stored.name, std::min(sizeof report_.text[k] - 1, strnlen(s.stored.name, sizeof s.stored.name)));
   }
   report_.winner = winner;
   report_.server_time = server_time;

@@ -3,6 +3,7 @@
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
 #include "online/standing_bytes.h"
+#include "storefront/storefront.h"
 
 namespace online {
 
@@ -176,6 +177,13 @@ int32_t LeaderboardUploads::Start(int32_t slot, int32_t board, int64_t score, co
   request->SetBoardId(board);
   request->SetScore(score);
   if (!info.empty()) request->SetGameInfo(info.data(), static_cast<int32_t>(info.size()));
+  // A block longer than the service keeps a file is refused whole: cut
+  // short it would go up as something it is not.
+  if (large != nullptr && large->size() > static_cast<size_t>(storefront::kMaxFileBytes)) {
+    pending_[slot] = 1;
+    results_[slot] = -1;
+    return 0;
+  }
   if (large != nullptr && !large->empty()) {
     uint8_t* dst = request->SetAttachedData(static_cast<int32_t>(large->size()));
     std::copy(large->begin(), large->end(), dst);
@@ -188,6 +196,31 @@ int32_t LeaderboardUploads::Start(int32_t slot, int32_t board, int64_t score, co
 
 int32_t LeaderboardUploads::LeaderboardUpload_Start(int32_t slot, int32_t board, const MatchReport& report) {
   return Start(slot, board, static_cast<int64_t>(report.server_time), MatchReportBlock(report), &report.binary);
+}
+
+int32_t LeaderboardUploads::StartReplayUploads(const MatchReport& report, int32_t kind, std::string* why) {
+  if (report.valid == 0) {
+    *why = "the match left no report";
+    return 0;
+  }
+  if (report.binary.empty()) {
+    *why = "the match has no replay";
+    return 0;
+  }
+  if (report.binary.size() > static_cast<size_t>(kMatchReplayMaxBytes)) {
+    *why = "its replay is " + std::to_string(report.binary.size()) + " bytes, more than the replay board's " +
+           std::to_string(kMatchReplayMaxBytes);
+    return 0;
+  }
+  const int32_t boards[kReplayUploadSlots] = {GetLeaderboardTotalId(kind), GetLeaderboardId(kind, report.chara[0]),
+                                              GetLeaderboardId(kind, report.chara[1])};
+  int32_t started = 0;
+  for (int32_t slot = 0; slot < kReplayUploadSlots; ++slot) {
+    if (slot == 2 && boards[2] == boards[1]) continue;
+    started += LeaderboardUpload_Start(slot, boards[slot], report);
+  }
+  if (started == 0) *why = "no upload could start";
+  return started;
 }
 
 int32_t LeaderboardUploads::LeaderboardRecord_StartScoreA(bool total, const ResultRecordA& r) {

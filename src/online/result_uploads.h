@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "online/net_select_entry.h"
@@ -33,6 +34,14 @@ inline constexpr int32_t kBoardWinStreak = 150;
 inline constexpr int32_t kBoardMonthlyWins = 180;
 // Characters 27 and up rank on the boards from 1000 (character + 973).
 inline constexpr int32_t kBoardHighCharaOffset = 973;
+// The largest replay file a match puts on the replay board: the size of a
+// stored replay slot, which is also the most a board download reads.
+inline constexpr int32_t kMatchReplayMaxBytes = 31368;
+// The replay board's kind of a ranked matchmaking match.
+inline constexpr int32_t kRankMatchReplayKind = 0;
+// The slots a match's replay uploads take (the total board, then each
+// side's character board); the end stage's uploads are over by then.
+inline constexpr int32_t kReplayUploadSlots = 3;
 
 // Result kinds 0,1 → 2000 + value, 2..5 → 2100 + value, 6..8 → 2200 +
 // value, 9 → 2300 + value; -1 for any other kind.
@@ -134,6 +143,13 @@ class LeaderboardUploads {
 
   // 1 when started; else 0 with the slot's code kept.
   int32_t LeaderboardUpload_Start(int32_t slot, int32_t board, const MatchReport& report);
+  // A finished match's report with its replay file (report.binary) on the
+  // replay board of `kind`: slot 0 to the kind's total board, slots 1 and 2
+  // to each side's character board (one upload when both sides played the
+  // same character). Returns how many started; 0, said in `why`, for a
+  // report that is not valid or a replay that is empty or longer than
+  // kMatchReplayMaxBytes (nothing is sent then).
+  int32_t StartReplayUploads(const MatchReport& report, int32_t kind, std::string* why);
   // total: slot 0 to the kind group's board (90, 120, 60); else slot 1 to
   // the kind's own board.
   int32_t LeaderboardRecord_StartScoreA(bool total, const ResultRecordA& r);

@@ -23,10 +23,13 @@
 #include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "netmenu/net_board_entries.h"
+#include "netmenu/net_board_online.h"
+#include "netmenu/net_board_replays.h"
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
+#include "online/result_uploads.h"
 #include "save/replay_store.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
@@ -69,6 +72,42 @@ struct BoardPlayer : testsupport::AccountClient {
     if (!r.Start(layer.get())) return r.result();
     Pump([&] { return !r.Poll(); }, 30000);
     return r.result();
+  }
+  // A ranked match's replay as the game sends it: the match report with
+  // the replay file, to the total board and both fighters' boards; true
+  // once every upload has finished well.
+  bool UploadMatchReplay(const online::MatchReport& report) {
+    online::LeaderboardUploads uploads(layer.get());
+    std::string why;
+    const int32_t started = uploads.StartReplayUploads(report, online::kRankMatchReplayKind, &why);
+    EXPECT_EQ(started, 3) << why;
+    Pump(
+        [&] {
+          bool running = false;
+          for (int32_t slot = 0; slot < online::kReplayUploadSlots; ++slot)
+            running |= uploads.LeaderboardRequest_Poll(slot) != 0;
+          return !running;
+        },
+        30000);
+    bool ok = started == 3;
+    for (int32_t slot = 0; slot < online::kReplayUploadSlots; ++slot)
+      ok = ok && uploads.LeaderboardRequest_GetResult(slot) == online::kNpOk;
+    return ok;
+  }
+  // A board's first rows as the game's boards download them.
+  std::vector<netmenu::BoardDownloadRow> Rows(netmenu::OnlineBoardDownloads& downloads, int32_t board) {
+    std::vector<netmenu::BoardDownloadRow> rows;
+    int32_t total = 0;
+    if (!downloads.Start(0, board, netmenu::BoardQuery::kRange, 1, netmenu::kBoardPageRows)) return rows;
+    Pump([&] { return !downloads.Running(0); }, 30000);
+    EXPECT_TRUE(downloads.Take(0, &rows, &total)) << board;
+    return rows;
+  }
+  // An entry's shared file, at most max_bytes; false when refused.
+  bool File(netmenu::OnlineBoardDownloads& downloads, int32_t board, uint64_t ugc, std::vector<uint8_t>* bytes) {
+    if (!downloads.StartFile(board, ugc, netmenu::kBoardReplayMaxBytes)) return false;
+    Pump([&] { return !downloads.FileRunning(); }, 30000);
+    return downloads.TakeFile(bytes);
   }
   // The player's online record, kept on the service as the game keeps it.
   int32_t PutRecord(const online::OnlinePlayerRecord& record) {
@@ -208,7 +247,67 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   {
     BoardPlayer kaede(server, rec, "Kaede");
     ASSERT_TRUE(kaede.signed_in);
-    ASSERT_EQ(kaede.PutReplay(kKeptRecorded, MatchOf("Kaede", "Sora"), file), online::kNpOk);
+    // Kaede's match goes up as a ranked match's replay does.
+    online::MatchReport report;
+    report.valid = 1;
+    report.chara[0] = 0;
+    report.chara[1] = 1;
+    std::strncpy(report.text[0], "Kaede", online::kUploadTextBytes);
+    std::strncpy(report.text[1], "Sora", online::kUploadTextBytes);
+    report.winner = 0;
+    report.server_time = kKeptRecorded;
+    report.binary.assign(file.begin(), file.end());
+    ASSERT_TRUE(kaede.UploadMatchReplay(report));
+    // On the replay board's total board and on both fighters' boards, the
+    // row the report's and the file the replay's, byte for byte.
+    netmenu::OnlineBoardDownloads downloads(*kaede.layer);
+    for (const int32_t board : {netmenu::GetOverallBoardNumber(1, 0), netmenu::GetCharacterBoardNumber(1, 0, 0),
+                                netmenu::GetCharacterBoardNumber(1, 0, 1)}) {
+      const std::vector<netmenu::BoardDownloadRow> rows = kaede.Rows(downloads, board);
+      ASSERT_EQ(rows.size(), 1u) << board;
+      EXPECT_EQ(rows[0].user, kaede.client->UserId()) << board;
+      EXPECT_EQ(rows[0].score, kKeptRecorded) << board;
+      // The entry's data is the report's block (then the service's padding).
+      const std::vector<uint8_t> block = online::MatchReportBlock(report);
+      ASSERT_GE(rows[0].data.size(), block.size()) << board;
+      EXPECT_EQ(std::vector<uint8_t>(rows[0].data.begin(), rows[0].data.begin() + static_cast<std::ptrdiff_t>(block.size())),
+                block)
+          << board;
+      std::vector<uint8_t> got;
+      ASSERT_TRUE(kaede.File(downloads, board, rows[0].ugc, &got)) << board;
+      EXPECT_EQ(got, report.binary) << board;
+    }
+    // A replay longer than the board takes is refused before anything is
+    // sent, said why; what is on the board stays.
+    online::MatchReport longer = report;
+    longer.server_time = kKeptRecorded + 60;
+    longer.binary.assign(online::kMatchReplayMaxBytes + 1, 0x5A);
+    {
+      online::LeaderboardUploads uploads(kaede.layer.get());
+      std::string why;
+      EXPECT_EQ(uploads.StartReplayUploads(longer, online::kRankMatchReplayKind, &why), 0);
+      EXPECT_EQ(why, "its replay is 31369 bytes, more than the replay board's 31368");
+      for (int32_t slot = 0; slot < online::kReplayUploadSlots; ++slot) EXPECT_FALSE(uploads.IsPending(slot)) << slot;
+    }
+    const std::vector<netmenu::BoardDownloadRow> kept = kaede.Rows(downloads, netmenu::GetOverallBoardNumber(1, 0));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].score, kKeptRecorded);
+    // And one put there all the same (past the game's uploads) is not read
+    // past the board's bound.
+    online::CNpCppWebApiLeaderboardsRecordScore over;
+    over.SetBoardId(netmenu::GetCharacterBoardNumber(1, 0, 5));
+    over.SetScore(kKeptRecorded);
+    const std::vector<uint8_t> record = online::MatchReportBlock(report);
+    over.SetGameInfo(record.data(), static_cast<int32_t>(record.size()));
+    std::memcpy(over.SetAttachedData(static_cast<int32_t>(longer.binary.size())), longer.binary.data(),
+                longer.binary.size());
+    ASSERT_EQ(kaede.Run(over), online::kNpOk);
+    const std::vector<netmenu::BoardDownloadRow> over_rows =
+        kaede.Rows(downloads, netmenu::GetCharacterBoardNumber(1, 0, 5));
+    ASSERT_EQ(over_rows.size(), 1u);
+    std::vector<uint8_t> cut;
+    EXPECT_FALSE(kaede.File(downloads, netmenu::GetCharacterBoardNumber(1, 0, 5), over_rows[0].ugc, &cut));
+    EXPECT_TRUE(cut.empty());
     BoardPlayer ren(server, fs::path(dir) / "ren", "Ren");
     ASSERT_TRUE(ren.signed_in);
     std::string damaged = file.substr(0, file.size() / 2);

@@ -241,6 +241,11 @@ TEST(NetBoardEntries, ReplayRecordRoundTripsAndRefusesShortOrBadWinner) {
   e.winner = 2;
   EncodeReplayRecord(e, bytes);
   EXPECT_FALSE(DecodeReplayRecord(bytes, sizeof bytes, &back));
+  // A match nobody won is a match all the same.
+  e.winner = -1;
+  EncodeReplayRecord(e, bytes);
+  ASSERT_TRUE(DecodeReplayRecord(bytes, sizeof bytes, &back));
+  EXPECT_EQ(back.winner, -1);
 }
 
 TEST(NetRankingBoard, OpensDownloadsTheFirstPageAndTheOwnEntry) {

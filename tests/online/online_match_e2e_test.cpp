@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "app/lobby_match.h"
+#include "battle/base/replay_file.h"
+#include "core/gzip_file.h"
 #include "gfx/image_codec.h"
 #include "online/cloud_storage.h"
 #include "online/game_session_requests.h"
@@ -44,6 +46,7 @@
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
 #include "online/result_uploads.h"
+#include "save/replay_store.h"
 #include "storefront/call_wait.h"
 #include "storefront/storefront.h"
 #include "support/callback_pump.h"
@@ -431,6 +434,59 @@ std::vector<int> WinnersBySide(const std::string& out) {
   return winners;
 }
 
+// The match checksum a game's end line printed.
+std::string PrintedMatchChecksum(const std::string& out) {
+  const std::string over = Line(out, "online battle: the match is over at battle frame ");
+  const size_t at = over.find(", match checksum ");
+  return at == std::string::npos ? std::string() : over.substr(at + std::strlen(", match checksum "));
+}
+
+// After a ranked match both players' replays are on the replay board (its
+// total board and the fighters' board). The second player's game opens
+// the replay board from the root menu, picks the first player's match and
+// keeps it in its replay store.
+void TheRankedReplayIsOnTheBoardAndPlaysBack(const ServerProcess& server, const fs::path& root, const MenuRun& ranked) {
+  const std::string printed = PrintedMatchChecksum(ranked.outs[0]);
+  ASSERT_FALSE(printed.empty()) << ranked.outs[0];
+  EXPECT_EQ(PrintedMatchChecksum(ranked.outs[1]), printed);
+  uint64_t ids[2] = {0, 0};
+  for (int32_t k = 0; k < 2; ++k) {
+    EXPECT_NE(ranked.outs[k].find("online battle: the match's replay is on the replay board (boards 2099, 2000)\n"),
+              std::string::npos)
+        << ranked.outs[k];
+    Player p(server, root / ("m" + std::to_string(k)));
+    ASSERT_TRUE(p.signed_in);
+    ids[k] = p.client->UserId();
+  }
+  // Where the first player's match ranks on the total board (the newer
+  // match first).
+  int32_t rank = 0;
+  {
+    Player p(server, root / "m1");
+    ASSERT_TRUE(p.signed_in);
+    for (const int32_t board : {GetLeaderboardTotalId(kRankMatchReplayKind), GetLeaderboardId(kRankMatchReplayKind, 0)}) {
+      const LeaderboardRow row = p.BoardRowOf(board, ids[0]);
+      ASSERT_TRUE(row.valid) << board;
+      EXPECT_NE(row.content_handle_text, "") << board;
+      if (board == GetLeaderboardTotalId(kRankMatchReplayKind)) rank = static_cast<int32_t>(row.rank);
+    }
+  }
+  ASSERT_GE(rank, 1);
+  ASSERT_LE(rank, 2);
+  const fs::path second = root / "m1";
+  std::string pads = testsupport::PadsToNetworkMenu();
+  for (int i = 0; i < 6; ++i) pads += "1 2 5\n10 5 5\n";
+  pads += "1 5A 5     # the replay board\n240 5 5\n";
+  for (int i = 1; i < rank; ++i) pads += "1 2 5\n10 5 5\n";
+  pads += "1 5A 5     # the first player's match: downloaded and kept\n180 5 5\n1 5A 5\n30 5 5\n";
+  std::ofstream(second / "pads.txt", std::ios::binary) << pads;
+  std::unique_ptr<RunningGame> game = StartGame(server, second, {"--pads", (second / "pads.txt").string(), "--frames", std::to_string(FramesOf(pads))});
+  const GameRun board = game->Wait();
+  ASSERT_EQ(board.exit_code, 0) << All(board);
+  ASSERT_EQ(CountOf(board.out, "network menu: the replay of rank " + std::to_string(rank) + " is kept in slot 0\n"), 1u)
+      << All(board);
+}
+
 // Two games from the plain start, driven by scripted pads: each goes
 // through the main menu's network entry to the root menu and chooses the
 // casual match, then the lobby list on the lobby's panel. The first makes
@@ -649,6 +705,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   }
   EXPECT_NE(delta[0], 0) << ranked.outs[0] << ranked.outs[1];
   EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
+  ASSERT_NO_FATAL_FAILURE(TheRankedReplayIsOnTheBoardAndPlaysBack(server, root, ranked));
   server.Stop();
 }
 
