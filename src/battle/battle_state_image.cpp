@@ -1860,12 +1860,13 @@ uint64_t BtlState_Checksum(const uint8_t* image, size_t size) {
 uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size) {
   constexpr int32_t kReplayBlock = 24;
   constexpr int32_t kInputBlock = 20;
+  constexpr int32_t kCockpitBlock = 18;
   const std::vector<BtlStateBlockSpan> spans = BtlState_Layout(false, image, size);
   if (spans.empty()) return 0;
   std::vector<uint8_t> kept;
   kept.reserve(size);
   for (const BtlStateBlockSpan& span : spans) {
-    if (span.number == kReplayBlock) continue;
+    if (span.number == kReplayBlock || span.number == kCockpitBlock) continue;
     const size_t at = kept.size();
     kept.insert(kept.end(), image + span.offset, image + span.offset + span.size);
     if (span.number == kInputBlock && span.size >= kSideLinesInImage + sizeof BtlState().SideLines) {

@@ -82,9 +82,11 @@ uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
 // how its inputs came: the replay recorder's own words (its mode, and its
 // logs filling up while a match is recorded against the logs read back
 // while it plays) and the pads' raw lines (at rest while a replay plays:
-// the replay's inputs stand in for them before any fighter reads them). A
-// match and its replay played back have the same one on every frame; 0
-// for an image that does not read.
+// the replay's inputs stand in for them before any fighter reads them);
+// and the head-up display's state, whose player lines show the records of
+// the machine the match plays on (none in an online match, this machine's
+// counts in its replay played back). A match and its replay played back
+// have the same one on every frame; 0 for an image that does not read.
 uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size);
 // A save and the checksum of what it wrote in one go, as the rollback
 // session and the battle runner take them every frame: the same bytes as

@@ -434,17 +434,21 @@ std::vector<int> WinnersBySide(const std::string& out) {
   return winners;
 }
 
-// The match checksum a game's end line printed.
+// The match checksum the end line of a game's last battle printed.
 std::string PrintedMatchChecksum(const std::string& out) {
-  const std::string over = Line(out, "online battle: the match is over at battle frame ");
+  const size_t from = out.rfind("online battle: the match is over at battle frame ");
+  if (from == std::string::npos) return {};
+  const std::string over = out.substr(from, out.find('\n', from) - from);
   const size_t at = over.find(", match checksum ");
   return at == std::string::npos ? std::string() : over.substr(at + std::strlen(", match checksum "));
 }
 
-// After a ranked match both players' replays are on the replay board (its
-// total board and the fighters' board). The second player's game opens
-// the replay board from the root menu, picks the first player's match and
-// keeps it in its replay store.
+// After each ranked match both players' replays go to the replay board
+// (its total board and the fighters' board), the newest kept. The second
+// player's game opens the replay board from the root menu, picks the
+// first player's match and keeps it in its replay store; what it keeps
+// plays back to the match checksum both battles printed at their last
+// frame (the replay's frame n + 1 is the battle's frame n).
 void TheRankedReplayIsOnTheBoardAndPlaysBack(const ServerProcess& server, const fs::path& root, const MenuRun& ranked) {
   const std::string printed = PrintedMatchChecksum(ranked.outs[0]);
   ASSERT_FALSE(printed.empty()) << ranked.outs[0];
@@ -483,8 +487,42 @@ void TheRankedReplayIsOnTheBoardAndPlaysBack(const ServerProcess& server, const 
   std::unique_ptr<RunningGame> game = StartGame(server, second, {"--pads", (second / "pads.txt").string(), "--frames", std::to_string(FramesOf(pads))});
   const GameRun board = game->Wait();
   ASSERT_EQ(board.exit_code, 0) << All(board);
-  ASSERT_EQ(CountOf(board.out, "network menu: the replay of rank " + std::to_string(rank) + " is kept in slot 0\n"), 1u)
-      << All(board);
+  // The store's next free slot (the set's battles are kept there too).
+  const std::string kept = Line(board.out, "network menu: the replay of rank " + std::to_string(rank) + " is kept in slot ");
+  ASSERT_FALSE(kept.empty()) << All(board);
+  const int32_t slot = std::atoi(kept.substr(kept.rfind(' ') + 1).c_str());
+  ASSERT_GE(slot, 0);
+  std::string packed;
+  for (const auto& folder : fs::directory_iterator(second / "Save"))
+    if (fs::exists(folder.path() / "REP-DATA")) packed = ReadText(folder.path() / "REP-DATA");
+  ASSERT_FALSE(packed.empty()) << "no replay store";
+  std::vector<uint8_t> image(::save::kRepDataBytes);
+  ASSERT_TRUE(::core::DecodeGzipStore(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), image.data(),
+                                    static_cast<uint32_t>(image.size())));
+  ::battle::ReplayHeader header;
+  ::battle::ReplayInputData replay;
+  std::string why;
+  ASSERT_LT(static_cast<size_t>(slot + 1) * ::save::kRepDataSlotBytes, image.size() + 1);
+  ASSERT_TRUE(::save::RepData_ReadSlotReplay(image.data() + static_cast<size_t>(slot) * ::save::kRepDataSlotBytes,
+                                             &header, &replay, nullptr, &why))
+      << why;
+  const std::vector<uint8_t> stored = ::battle::ReplayFile_Serialize(header, replay);
+  const std::string played = (root / "kept.rep").string();
+  std::ofstream(played, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  // The last battle's last frame, and the replay's frame for it.
+  const size_t over = ranked.outs[0].rfind("online battle: the match is over at battle frame ");
+  ASSERT_NE(over, std::string::npos);
+  const std::string frames =
+      std::to_string(std::atoi(ranked.outs[0].c_str() + over + std::strlen("online battle: the match is over at battle frame ")) + 1);
+  const std::string sums = (root / "kept_sums.txt").string();
+  const GameRun playback = RunGame({"--runtime-dir", second.string(), "--save", second.string(), "--headless", "--no-draw",
+                                    "--battle", "demo_a,demo_a", "--versus", "--replay", played, "--match-checksums",
+                                    sums, "--frames", frames});
+  ASSERT_EQ(playback.exit_code, 0) << All(playback);
+  const std::string lines = ReadText(sums);
+  EXPECT_NE(lines.find("\n" + frames + " " + printed + "\n"), std::string::npos)
+      << "the kept replay does not come to the battle's match checksum " << printed << " at its frame " << frames;
 }
 
 // Two games from the plain start, driven by scripted pads: each goes
