@@ -19,6 +19,7 @@
 #include "scene/scene_dlg.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
+#include "support/quiet_backend.h"
 
 namespace online {
 namespace mode_flow_test {
@@ -44,25 +45,9 @@ struct FakeHost : NetServicesHost {
 
 // A storefront signing in to its service as the test says: logged on yet
 // or not, and whether it still tries.
-class SigningInBackend : public storefront::NotOnlineBackend {
+class SigningInBackend : public testsupport::QuietBackend {
  public:
-  bool Init(const storefront::Config&, storefront::Client&) override { return true; }
-  void Shutdown() override {}
   uint64_t UserId() const override { return 76561197960265729ull; }
-  uint32_t ServerRealTime() const override { return 0; }
-  std::string CurrentBetaName() const override { return {}; }
-  std::string UiLanguage() const override { return "english"; }
-  bool RequestCurrentStats() override { return false; }
-  bool GetAchievement(const std::string&, bool*) const override { return false; }
-  bool StoreStats() override { return true; }
-  uint32_t AchievementCount() const override { return 0; }
-  std::string AchievementName(uint32_t) const override { return {}; }
-  bool GetStat(const std::string&, int32_t*) const override { return false; }
-  bool GetStat(const std::string&, float*) const override { return false; }
-  bool SetStat(const std::string&, int32_t) override { return false; }
-  bool SetStat(const std::string&, float) override { return false; }
-  bool IsPersistent() const override { return false; }
-  bool SetAchievement(const std::string&) override { return false; }
   bool BLoggedOn() override { return logged_on; }
   int32_t GetRelayNetworkStatus() override { return status; }
 

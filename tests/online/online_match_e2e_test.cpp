@@ -315,52 +315,40 @@ struct MenuRun {
   std::string outs[2], scenes[2];
 };
 
-// Two games over the save folders m0 and m1 from the plain start: each
-// goes through the main menu's network entry to the root menu and chooses
-// the lobby of `kind` (its row), then the lobby list on the lobby's panel;
-// the second chooses 300 frames later, once the first one's lobby is open.
-// Stopped once both are back in that lobby after their battle (or at the
+// The pads from the plain start to the root menu: the title, the main
+// menu, three steps down to the network entry and the sign-in (600 frames
+// at most); the second game's 300 frames later, once the first one's
+// lobby is open.
+std::string PadsToRootMenu(int side) {
+  return std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
+         "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" + (side == 1 ? "300 5 5\n" : "");
+}
+
+// A game of a pair: its pads and its further arguments.
+struct PairedGame {
+  std::string pads;
+  std::vector<std::string> args;
+};
+
+// Two games over the save folders m0 and m1, each with its pads and scene
+// log, stopped once `done` holds for what both have said (or at the
 // deadline, or when one ends).
-// cpu: the computer plays each game's side (a match that is decided);
-// frames: where each battle ends.
-// panel: the pads on the lobby's panel (its start row: the lobby list);
-// back_line: what each says once back (by default back in that lobby).
-MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
-                         const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
-                         const std::string& back_line = "", const std::string& first_after_panel = "") {
-  const bool ranked = kind == "ranked";
-  const auto deadline = Clock::now() + std::chrono::seconds(240);
+MenuRun RunGamePair(const ServerProcess& server, const fs::path& root, std::chrono::seconds limit,
+                    const std::function<PairedGame(int)>& game, const std::function<bool(const std::string&)>& done) {
+  const auto deadline = Clock::now() + limit;
   MenuRun run;
   std::vector<std::unique_ptr<RunningGame>> games;
   for (int side = 0; side < 2; ++side) {
     const fs::path save = root / ("m" + std::to_string(side));
-    // The title, the main menu, three steps down to the network entry,
-    // the sign-in (600 frames at most), then the root menu's row (the
-    // ranked one is the second) and the panel's first row. Then decide
-    // every 30 frames for a while: the matching screen's accept once the
-    // two have met (in the battle a step of no harm); the first game
-    // holds right and taps Start too.
-    std::string accept;
-    for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+    const PairedGame g = game(side);
     const std::string pads = (save / "pads.txt").string();
-    std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
-                           "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
-                           (side == 1 ? "300 5 5\n" : "") + (ranked ? "1 2 5\n10 5 5\n" : "") +
-                           "1 5A 5     # the lobby's row\n20 5 5\n" + panel + (side == 0 ? first_after_panel : "") +
-                           accept;
-    std::vector<std::string> args = {"--pads",   pads,   "--online-battle-frames", frames,
-                                     "--frames", "3600", "--scene-log", (save / "scenes.txt").string()};
-    if (cpu) args.push_back("--online-battle-cpu");
+    std::ofstream(pads, std::ios::binary) << g.pads;
+    std::vector<std::string> args = {"--pads", pads, "--scene-log", (save / "scenes.txt").string()};
+    args.insert(args.end(), g.args.begin(), g.args.end());
     games.push_back(StartGame(server, save, args));
   }
-  const auto back = [&](int side) {
-    const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
-    const size_t at = out.find("online battle: back to the network menu");
-    return at != std::string::npos &&
-           out.find(back_line.empty() ? "network menu: back into the " + kind + " lobby" : back_line, at) !=
-               std::string::npos;
-  };
-  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive())
+  const auto said = [&](int side) { return done(games[static_cast<size_t>(side)]->OutputSoFar()); };
+  while (Clock::now() < deadline && !(said(0) && said(1)) && games[0]->Alive() && games[1]->Alive())
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (int side = 0; side < 2; ++side) {
     games[static_cast<size_t>(side)]->Stop();
@@ -370,49 +358,65 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
   return run;
 }
 
-// Two games over the save folders m0 and m1 from the plain start through
-// the ranked row and the lobby list, the second 300 frames later, each
-// battle ending at battle frame 300. The first game's side is the
-// computer's; the second's pads only press decide, so the first wins
-// every battle. Both keep decide held but for one frame a second: the
-// matching screen's accept and, in a battle of a set that stands at two
-// wins, the held buttons that ask for a player match. Stopped once both
-// are in the room the set led into with the other (or at the deadline, or
-// when one ends).
+// Two games from the plain start: each goes through the main menu's
+// network entry to the root menu and chooses the lobby of `kind` (its row;
+// the ranked one is the second), then the lobby list on the lobby's panel.
+// Then each decides every 30 frames for a while: the matching screen's
+// accept once the two have met (in the battle a step of no harm); the
+// first game holds right and taps Start too. Stopped once both are back in
+// that lobby after their battle.
+// cpu: the computer plays each game's side (a match that is decided);
+// frames: where each battle ends.
+// panel: the pads on the lobby's panel (its start row: the lobby list);
+// back_line: what each says once back (by default back in that lobby).
+MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
+                         const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
+                         const std::string& back_line = "", const std::string& first_after_panel = "") {
+  const bool ranked = kind == "ranked";
+  const auto game = [&](int side) {
+    std::string accept;
+    for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+    PairedGame g;
+    g.pads = PadsToRootMenu(side) + (ranked ? "1 2 5\n10 5 5\n" : "") + "1 5A 5     # the lobby's row\n20 5 5\n" +
+             panel + (side == 0 ? first_after_panel : "") + accept;
+    g.args = {"--online-battle-frames", frames, "--frames", "3600"};
+    if (cpu) g.args.push_back("--online-battle-cpu");
+    return g;
+  };
+  const auto back = [&](const std::string& out) {
+    const size_t at = out.find("online battle: back to the network menu");
+    return at != std::string::npos &&
+           out.find(back_line.empty() ? "network menu: back into the " + kind + " lobby" : back_line, at) !=
+               std::string::npos;
+  };
+  return RunGamePair(server, root, std::chrono::seconds(240), game, back);
+}
+
+// Two games through the ranked row and the lobby list, each battle ending
+// at battle frame 300. The first game's side is the computer's; the
+// second's pads only press decide, so the first wins every battle. Both
+// keep decide held but for one frame a second: the matching screen's
+// accept and, in a battle of a set that stands at two wins, the held
+// buttons that ask for a player match. Stopped once both are in the room
+// the set led into with the other.
 MenuRun RunRankedSet(const ServerProcess& server, const fs::path& root) {
-  const auto deadline = Clock::now() + std::chrono::seconds(280);
-  MenuRun run;
-  std::vector<std::unique_ptr<RunningGame>> games;
-  for (int side = 0; side < 2; ++side) {
-    const fs::path save = root / ("m" + std::to_string(side));
+  const auto game = [](int side) {
     std::string held;
     for (int i = 0; i < 150; ++i) held += "59 5A 5\n1 5 5\n";
-    const std::string pads = (save / "pads.txt").string();
-    std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
-                                                 "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
-                                                 (side == 1 ? "300 5 5\n" : "") +
-                                                 "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n" +
-                                                 "1 5A 5     # the lobby list\n" + held;
-    std::vector<std::string> args = {"--pads",   pads,    "--online-battle-frames", "300",
-                                     "--frames", "10800", "--scene-log",            (save / "scenes.txt").string()};
-    if (side == 0) args.push_back("--online-battle-cpu");
+    PairedGame g;
+    g.pads = PadsToRootMenu(side) + "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n" +
+             "1 5A 5     # the lobby list\n" + held;
+    g.args = {"--online-battle-frames", "300", "--frames", "10800"};
+    if (side == 0) g.args.push_back("--online-battle-cpu");
     // Each match played out is kept as a replay, to be played back.
-    args.push_back("--online-battle-replays");
-    games.push_back(StartGame(server, save, args));
-  }
-  const auto in_room = [&](int side) {
-    const std::string out = games[static_cast<size_t>(side)]->OutputSoFar();
+    g.args.push_back("--online-battle-replays");
+    return g;
+  };
+  const auto in_room = [](const std::string& out) {
     const size_t in = out.find("network menu: in the room as ");
     return in != std::string::npos && out.find("network menu: the room holds 2 members\n", in) != std::string::npos;
   };
-  while (Clock::now() < deadline && !(in_room(0) && in_room(1)) && games[0]->Alive() && games[1]->Alive())
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (int side = 0; side < 2; ++side) {
-    games[static_cast<size_t>(side)]->Stop();
-    run.outs[side] = All(*games[static_cast<size_t>(side)]);
-    run.scenes[side] = ReadText(root / ("m" + std::to_string(side)) / "scenes.txt");
-  }
-  return run;
+  return RunGamePair(server, root, std::chrono::seconds(280), game, in_room);
 }
 
 // The winners' sides of a game's battles, in order, as the game's own side
