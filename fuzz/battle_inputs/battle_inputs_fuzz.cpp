@@ -10,11 +10,12 @@
 
 namespace {
 
-// Every button a file can hold: the attacks, the pause and the training's
-// two function buttons. A bit beyond these would reach the pads unnamed.
-constexpr uint8_t kKnownButtons = battle::kRunnerButtonA | battle::kRunnerButtonB | battle::kRunnerButtonC |
-                                  battle::kRunnerButtonD | battle::kRunnerButtonPause | battle::kRunnerButtonFn1 |
-                                  battle::kRunnerButtonFn2;
+// Every button a file can hold: the attacks, the pause, the training's two
+// function buttons, the right trigger and the right shoulder. A bit beyond
+// these would reach the pads unnamed.
+constexpr uint16_t kKnownButtons = battle::kRunnerButtonA | battle::kRunnerButtonB | battle::kRunnerButtonC |
+                                   battle::kRunnerButtonD | battle::kRunnerButtonPause | battle::kRunnerButtonFn1 |
+                                   battle::kRunnerButtonFn2 | battle::kRunnerButtonTrigger | battle::kRunnerButtonR1;
 
 }  // namespace
 

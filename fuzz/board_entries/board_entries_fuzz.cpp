@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReplayEntry r;
   if (DecodeReplayRecord(d, n, &r)) {
     Check(n >= kReplayRecordBytes);
-    Check(r.winner == 0 || r.winner == 1);
+    Check(r.winner >= -1 && r.winner <= 1);  // -1: nobody won
     uint8_t again[kReplayRecordBytes];
     EncodeReplayRecord(r, again);
     ReplayEntry back;
