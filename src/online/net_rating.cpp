@@ -248,7 +248,11 @@ int32_t RankRecord_GetGradeIndex(const RankRecord& record) {
   if (record.points == 0) return RoomRule_SlotLimit(kNewcomerGrade);
   uint64_t v = record.points / 20 + (record.points % 1000 != 0 ? 1 : 0);
   if (v * 12 / 10 >= static_cast<uint64_t>(RatingClassLast())) v = RatingClassLast() + 1;
-  return RoomRule_SlotLimit(GetPointRankGrade(static_cast<int64_t>(v)));
+  // The top grade has no slot limit of its own either: left at the largest
+  // value, the widest rank range would refuse the best players, who could
+  // then never meet anyone. It ranks with the grade below it.
+  const int32_t grade = GetPointRankGrade(static_cast<int64_t>(v));
+  return RoomRule_SlotLimit(grade == 1 ? 2 : grade);
 }
 
 bool IsSlotInRoomCapacity(int32_t range_setting, int32_t value) {

@@ -146,6 +146,13 @@ TEST(NetRating, PointGradesAndRanges) {
   rec.ranked = 0;
   EXPECT_EQ(RankRecord_GetGradeIndex(rec), -1);
   EXPECT_EQ(RankRecord_GetGradeInRange(rec, 1), -1);
+  // The top grade ranks with the grade below it: the widest range takes it.
+  for (uint32_t top : {166000u, 400000u}) {
+    rec = RankRecord{1, 1, top};
+    EXPECT_EQ(RankRecord_GetGradeIndex(rec), 8) << top;
+    EXPECT_EQ(RankRecord_GetGradeInRange(rec, 4), 8) << top;
+    EXPECT_EQ(RankRecord_GetGradeInRange(rec, 3), -2) << top;
+  }
   rec = RankRecord{1, 1, 40000};  // v 2000: grade 4, value 4
   EXPECT_EQ(RankRecord_GetGradeInRange(rec, 1), -2);
   EXPECT_EQ(RankRecord_GetGradeInRange(rec, 2), 4);
