@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "audio/bgm_player.h"
+#include "audio/se_manager.h"
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "gfx/bmfont.h"
@@ -21,7 +23,6 @@
 #include "core/mode_words.h"
 #include "match/match_record.h"
 #include "scene/credit_service.h"
-#include "scene/not_built.h"
 #include "scene/scene_control.h"
 #include "battle/battle_state.h"
 
@@ -45,6 +46,14 @@ constexpr int32_t kAcWaitFrames = 1199;
 constexpr int32_t kAcFadeFull = 10000;
 constexpr int32_t kAcFadeStep = 333;
 constexpr int32_t kAcStateStart = 0, kAcStateReveal = 1, kAcStateLeave = 2, kAcStateWait = 4;
+constexpr int32_t kAcResultMusic = 98;
+// "normal_se": a line or a win counted up, and the total shown.
+constexpr int32_t kAcSeCount = 150;
+constexpr int32_t kAcSeTotal = 157;
+// The draw frames at which the lines start, the total shows and its sound.
+constexpr int32_t kAcLinesFrame = 170;
+constexpr int32_t kAcTotalSoundFrame = 270;
+constexpr int32_t kAcWinsTotalFrame = 220;
 
 // The character's best for the kind in the side's profile slot (0 when the
 // slot holds no profile).
@@ -136,6 +145,29 @@ void AcEnterScoreRanking(const CAcResultScene& r, int32_t side) {
   files.Write(save::kRecordScoreRank, false);
 }
 
+void AcResultSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
+
+// The count-up that goes with the drawing: each stage line's sound as it
+// comes in, the survival wins counted one every fifth frame, and the
+// total's sound (a time only when it has a grade).
+void AcStepCounts(CAcResultScene& r) {
+  const int32_t f = r.draw_frames;
+  if (r.kind == kAcResultSurvival) {
+    if (f < kAcLinesFrame) return;
+    if (r.shown_count < r.wins && f % 5 == 4) {
+      ++r.shown_count;
+      AcResultSe(kAcSeCount);
+    }
+    if (f == 5 * r.wins + kAcWinsTotalFrame) AcResultSe(kAcSeTotal);
+    return;
+  }
+  for (int32_t i = 0; i < r.line_count; ++i) {
+    if (r.kind == kAcResultScore && r.line_values[i] <= 0) continue;
+    if (f == kAcLinesFrame + 5 * i) AcResultSe(kAcSeCount);
+  }
+  if (f == kAcTotalSoundFrame && (r.kind == kAcResultScore || r.rank >= 0)) AcResultSe(kAcSeTotal);
+}
+
 }  // namespace
 
 void AcResultScene_Create(int32_t kind) {
@@ -143,6 +175,8 @@ void AcResultScene_Create(int32_t kind) {
   g_result->kind = std::clamp(kind, 0, 2);
   AcFillStatus(*g_result, ActiveSide());
   AcEnterScoreRanking(*g_result, ActiveSide());
+  // The result's own piece, unless the last scene's music still plays.
+  if (audio::GetPlayingBgmNo() < 0) audio::LoadBgm(kAcResultMusic);
 }
 
 void AcResultScene_Update() {
@@ -151,8 +185,11 @@ void AcResultScene_Update() {
   switch (r.state) {
     case kAcStateStart:
       r.state = kAcStateReveal;
+      // No player may start while the run's result shows.
+      GetAppCredit().SetStartBlockOn();
       r.wait_timer = kAcWaitFrames;
       match::AcResult_ComputeRecord(ActiveSide(), r.kind);
+      if (audio::GetPlayingBgmNo() < 0) audio::StartBgm();
       r.best = AcBest(ActiveSide(), r.kind, battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
       break;
     case kAcStateReveal:
@@ -180,6 +217,7 @@ void AcResultScene_Draw() {
   if (g_result == nullptr) return;
   CAcResultScene& r = *g_result;
   ++r.draw_frames;
+  AcStepCounts(r);
   constexpr uint32_t kBack = 0xFF101626u, kPanel = 0xC0202C48u;
   constexpr uint32_t kWhite = 0xFFFFFFFFu, kLabel = 0xFFA8C0E0u, kGold = 0xFFFFD040u;
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kBack, kBack, kBack, kBack, 1, 1);
@@ -192,7 +230,9 @@ void AcResultScene_Draw() {
   if (r.kind != kAcResultSurvival) {
     const int32_t top = r.kind == kAcResultScore ? 184 : 186;
     for (int32_t i = 0; i < r.line_count; ++i) {
-      if (r.draw_frames < 170 + 5 * i) break;
+      // A stage that scored nothing has no line.
+      if (r.kind == kAcResultScore && r.line_values[i] <= 0) continue;
+      if (r.draw_frames < kAcLinesFrame + 5 * i) continue;
       char label[32];
       std::snprintf(label, sizeof label, "%s%2d", VsText("EN_STAGE"), i + 1);
       const int32_t y = top + 30 * i;
@@ -221,9 +261,8 @@ void AcResultScene_Draw() {
       total_key = "EN_WINS";
       best_key = "EN_BESTWIN";
       // The wins count up one every fifth frame.
-      const int32_t shown = std::min(r.wins, std::max(0, (r.draw_frames - 170) / 5));
       char text[16];
-      std::snprintf(text, sizeof text, "%02d", shown);
+      std::snprintf(text, sizeof text, "%02d", r.shown_count);
       value = text;
       best = std::to_string(r.best);
     }
@@ -249,8 +288,6 @@ int32_t AcResultScene_State() { return g_result != nullptr ? g_result->state : 0
 bool AcResultScene_IsDone() { return g_result != nullptr && g_result->done != 0; }
 void AcResultScene_Delete() { g_result.reset(); }
 CAcResultScene* AcResultScene_Get() { return g_result.get(); }
-
-void LoadBgmSelectList() { ReportNotBuiltOnce("LoadBgmSelectList"); }
 
 bool ActiveSideCleared() { return battle::BtlState().BtlPcInfo[ActiveSide()].time_attack_cleared != 0; }
 

@@ -18,8 +18,11 @@ namespace menus {
 // run's lines show over 333 frames, then the scene waits 1,199 frames (any
 // button ends the wait) and fades to black over 30 frames before it is
 // done. The grade (0 best to 4) and whether a best was beaten go into the
-// win demo's status record for the result script. The upload to the online
-// boards is not offered: no online service runs.
+// win demo's status record for the result script. The result's music (98)
+// is opened at the start unless a music plays, and started on the first
+// update; each line shown, each win counted up and the total have their
+// sound. The upload to the online boards is not offered: no online service
+// runs.
 struct CAcResultScene {
   int32_t kind = 0;
   int32_t state = 0;
@@ -34,6 +37,7 @@ struct CAcResultScene {
   int64_t value = 0;  // the score key, the total time (frames) or the wins
   bool cleared = false;
   int64_t best = 0;   // the character's best after the run
+  int32_t shown_count = 0;  // survival: the wins counted up on screen so far
   // The per-stage lines: the scores (times 100) or the stage times.
   static constexpr int32_t kLines = 16;
   int32_t line_count = 0;
@@ -50,8 +54,6 @@ void AcResultScene_Delete();
 // The running object; null when there is none.
 CAcResultScene* AcResultScene_Get();
 
-// The list of music the result screens offer.
-void LoadBgmSelectList();
 // The active player's run was cleared.
 bool ActiveSideCleared();
 // The end of a run: game clear (scene 19, variant 0) or game over (scene

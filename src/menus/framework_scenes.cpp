@@ -18,9 +18,11 @@
 #include "scene/credit_service.h"
 #include "gfx/cell_texture_cache.h"
 #include "gfx/draw_list.h"
+#include "save/play_records.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_save_request.h"
 #include "match/continue_scene.h"
+#include "menus/ac_result_text.h"
 #include "menus/arcade.h"
 #include "menus/arcade_menu.h"
 #include "menus/ending_scene.h"
@@ -60,6 +62,8 @@ constexpr int32_t kTitleCodeAfterRun = 10000;
 constexpr int32_t kLessonTimerFrames = 90;
 constexpr int32_t kLessonPriority = 10;
 constexpr int32_t kTutorialMenuScene = 40;
+// The result frame on which a time-attack run earns its awards.
+constexpr int32_t kAcResultTimeAwardFrame = 8;
 
 FrameworkSceneState g_state;
 CGameOverResourceThread* g_game_over_loader = nullptr;
@@ -260,15 +264,15 @@ SceneChange SceneProc_ArcadeResult(SceneSessionProvider& online, int32_t kind) {
   if (SceneEntryCode != 0) {
     AcResultScene_Create(kind);
     g_state.result_alive = true;
-    if (kind == 0 || kind == 2) LoadBgmSelectList();
+    if (kind != kAcResultTime) save::CheckResultAchievements();
     SceneEntryCode = 0;
   }
   if (!g_state.result_alive) return SceneChange::Stay();
+  // A time-attack run's awards come a few frames in, after its records are
+  // kept.
+  if (kind == kAcResultTime && AcResultScene_Get()->frames == kAcResultTimeAwardFrame) save::CheckResultAchievements();
   AcResultScene_Update();
   AcResultScene_Draw();
-  if (kind == 1 && AcResultScene_State() == 8) {
-    LoadBgmSelectList();
-  }
   const bool broken = SceneBrokenSessionCheck(online, 1);
   if (!AcResultScene_IsDone() && !broken) return SceneChange::Stay();
   AcResultScene_Delete();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "save/achievement_queue.h"
 #include "save/play_points.h"
+#include "save/play_records.h"
 #include "save/progress_save_block.h"
 #include "tutorial/tutorial_manager.h"
 
@@ -67,7 +67,7 @@ void RecordTutorialClear(CTutorialManager& m, const CTutorialInfo_Item& cleared,
   for (int32_t filter = 1; filter <= 3 && filter <= highest; ++filter) {
     if (firstClear == 0 && filter != f) continue;
     if (per_filter[filter] > 0 && cleared_per_filter[filter] == per_filter[filter])
-      save::UnlockAchievement(13 + filter);
+      save::Achievement_Unlock(13 + filter);
   }
 }
 
@@ -120,9 +120,9 @@ void RecordCharaClear(CTutorialManager& m, const CTutorialInfo_Item& cleared, in
   for (int32_t other = 0; other < kProgressCharaCount; ++other) {
     for (int32_t k = 0; k < 3; ++k) sums[k] += m.ProgressBlock()[CharaBase(other) + kCharaCategoryClearedByte - k];
   }
-  if (sums[0] > 9) save::UnlockAchievement(11);
-  if (sums[1] > 7) save::UnlockAchievement(12);
-  if (sums[2] > 5) save::UnlockAchievement(13);
+  if (sums[0] > 9) save::Achievement_Unlock(11);
+  if (sums[1] > 7) save::Achievement_Unlock(12);
+  if (sums[2] > 5) save::Achievement_Unlock(13);
 }
 
 }  // namespace

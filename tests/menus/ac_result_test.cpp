@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "audio/sound_call_log.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "core/mode_words.h"
@@ -200,6 +203,49 @@ TEST_F(AcResultScene, AButtonEndsTheWaitOnlyAfterTheReveal) {
   }
   EXPECT_EQ(fade, 31);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 18);  // a score run not cleared
+}
+
+// What the result sounds like, frame by frame: its music opened on entry,
+// each stage line's count as it comes in (a stage that scored nothing has
+// no line), the survival wins counted one every fifth frame, and the
+// total's sound (an uncleared time has no grade and no total sound).
+TEST_F(AcResultScene, TheLinesTheWinsAndTheTotalSoundAsTheyComeIn) {
+  struct Case {
+    int32_t scene, kind;
+    bool cleared;
+    std::vector<std::pair<int32_t, int32_t>> want;  // (draw frame, "normal_se" element)
+  };
+  const Case cases[] = {
+      {8, kAcResultScore, true, {{170, 150}, {180, 150}, {270, 157}}},
+      {7, kAcResultTime, true, {{170, 150}, {175, 150}, {180, 150}, {270, 157}}},
+      {7, kAcResultTime, false, {{170, 150}}},  // only the stage reached shows
+      {9, kAcResultSurvival, true, {{174, 150}, {179, 150}, {184, 150}, {235, 157}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    info().stage_route.loaded = 1;
+    info().stage_route.count = 3;
+    info().route_index = 1;
+    info().time_attack_cleared = c.cleared ? 1 : 0;
+    info().stage_scores[0] = 10;
+    info().stage_scores[2] = 20;
+    for (int32_t i = 0; i < 3; ++i) info().stage_time.entries[i] = 600 * (i + 1);
+    info().stage_time.total = 3600;
+    info().survival_wins = 3;
+    audio::SoundCallLog log;
+    scene::g_SceneControl.ChangeTo(c.scene);
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    for (int32_t frame = 1; frame <= 300; ++frame) {
+      SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
+      if (frame == 1) {
+        EXPECT_EQ(log.Elements(audio::SoundCall::kOpenMusic, ""), std::vector<int32_t>{98}) << c.kind;
+        EXPECT_EQ(scene::GetAppCredit().GetStartBlock(), 1) << "no player starts over the result";
+      }
+      for (int32_t se : log.Elements(audio::SoundCall::kStartAtOnce)) heard.emplace_back(frame, se);
+      log.Clear();
+    }
+    EXPECT_EQ(heard, c.want) << c.kind << " " << c.cleared;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "core/perf_timer.h"
 #include "scene/credit_service.h"
 #include "core/main_script_vm.h"
+#include "save/achievement_queue.h"
 #include "save/sys_save_data.h"
 #include "match/continue_scene.h"
 #include "menus/arcade.h"
@@ -607,6 +608,33 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     EXPECT_EQ(GetAppCredit().players[1].state, 5);
     EXPECT_EQ(GetAppCredit().players[1].countdown_remaining, 180);
     if (c.want == 19) { EXPECT_EQ(g_SceneWords.game_clear_kind, 0); }
+  }
+}
+
+TEST_F(FrameworkScenesTest, ArcadeResultsEarnTheRunsAwardsTimeAttackOnItsEighthFrame) {
+  struct Case {
+    int32_t scene, kind, play_kind;
+    int32_t first_frame;  // the result frame on which the awards come
+    int32_t award;
+  };
+  const Case cases[] = {{8, 0, 2, 0, 4}, {7, 1, 3, 8, 6}, {9, 2, 4, 0, 8}};
+  for (const Case& c : cases) {
+    SetUp();
+    save::ClearGainedAchievements();
+    g_BtlSetting.SetMode(0, c.play_kind);
+    CBtlPcInfo& info = BtlState().BtlPcInfo[0];
+    info.total_score = 1;  // a sort key of 100
+    info.time_attack_cleared = 1;
+    info.survival_wins = 9;  // with the run itself, ten towards the total
+    Enter(c.scene);
+    for (int32_t frame = 0; frame <= 8; ++frame) {
+      SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
+      EXPECT_EQ(save::IsAchievementGained(c.award), frame >= c.first_frame) << c.kind << " frame " << frame;
+    }
+    // Once only: the run's score and wins are counted into the totals once.
+    if (c.kind == 0) { EXPECT_EQ(save::sysdata::Get().total_score, 100u); }
+    if (c.kind == 2) { EXPECT_EQ(save::sysdata::Get().survival_wins, 10); }
+    AcResultScene_Delete();
   }
 }
 // ---- music volume ----

@@ -17,6 +17,7 @@
 #include "core/mode_words.h"
 #include "save/achievement_queue.h"
 #include "save/play_points.h"
+#include "save/sys_save_data.h"
 #include "save/save_buffer.h"
 #include "tutorial/lesson_results.h"
 #include "tutorial/lesson_set.h"
@@ -391,23 +392,35 @@ TEST_F(LessonStepsTest, EachTutorialFilterClearedGainsItsAchievement) {
     for (int32_t a = 0; a < 3; ++a) EXPECT_EQ(save::IsAchievementGained(14 + a), c.gained[a]) << c.lesson << " " << a;
     EXPECT_FALSE(save::IsAchievementGained(13)) << c.lesson;
   }
+  // Held back by the save data, a clear again gains nothing.
+  save::ClearGainedAchievements();
+  save::sysdata::Get().achievement_suppressed = 1;
+  m.SelectLessonTalk(0, 0);
+  m.Round().end_handled = 0;
+  m.EndLesson(1, 0);
+  EXPECT_FALSE(save::IsAchievementGained(14));
+  save::sysdata::Get().achievement_suppressed = 0;
   save::ClearGainedAchievements();
   PlayPoints_Set(0);
 }
 
 // A character's challenges: the cleared counts of categories 4, 5 and 6 over
-// every character's block gain 11 past 9, 12 past 7 and 13 past 5; a set
-// whose highest category is 4 writes no count of category 5 or above.
+// every character's block gain 11 past 9, 12 past 7 and 13 past 5 (none
+// while the save data holds achievements back); a set whose highest
+// category is 4 writes no count of category 5 or above.
 TEST_F(LessonStepsTest, ChallengeCountsOverAllCharactersGainTheirAchievements) {
   struct Case {
     int32_t others[3];  // cleared counts of category indexes 0..2 in another block
     bool gained[3];     // 11, 12, 13
+    bool held_back = false;
   };
   const Case cases[] = {{{8, 7, 5}, {false, false, false}},
                         {{9, 7, 5}, {true, false, false}},
                         {{8, 8, 5}, {false, true, false}},
-                        {{8, 7, 6}, {false, false, true}}};
+                        {{8, 7, 6}, {false, false, true}},
+                        {{9, 8, 6}, {false, false, false}, true}};
   for (const Case& c : cases) {
+    save::sysdata::Get().achievement_suppressed = c.held_back ? 1 : 0;
     CTutorialManager& m = Bind({Move("Mv_Never", 2)});
     Lesson().category = 4;
     Lesson().saveslot = 0;
@@ -425,6 +438,7 @@ TEST_F(LessonStepsTest, ChallengeCountsOverAllCharactersGainTheirAchievements) {
     EXPECT_EQ(TutorialProgress_GetSummary(m, 2, 0), 1);
     EXPECT_EQ(m.ProgressBlock()[4096 + 1024 * 2 + 1011], 77);
   }
+  save::sysdata::Get().achievement_suppressed = 0;
   save::ClearGainedAchievements();
   PlayPoints_Set(0);
 }
