@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "app/battle_state_blocks.h"
@@ -12,6 +13,7 @@
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
+#include "battle/battle_words.h"
 #include "battle/data/stage_list.h"
 #include "battle/fighter_slots.h"
 #include "battle/net_battle.h"
@@ -25,6 +27,9 @@
 #include "online/net_battle_setup.h"
 #include "online/net_end_stage.h"
 #include "online/net_overlays.h"
+#include "online/net_ping.h"
+#include "online/online_hooks.h"
+#include "online/online_state.h"
 #include "online/online_standing.h"
 #include "options/options_scene.h"
 #include "replay/replay_keep.h"
@@ -70,6 +75,24 @@ int64_t MenuBattleMs() {
 }
 
 constexpr const char* kKeyTablePath = "grpdat/Network/csv/key.csv";
+
+// The battle's network generator's seed, from what every machine of the
+// battle holds alike once the set-up agrees (its digests are compared
+// before the first frame): both fighters and colours, the stage and the
+// computer's sides.
+int32_t SetUpSeed(const BattleSetUpSubject& s) {
+  uint32_t h = 2166136261u;
+  const auto mix = [&h](uint32_t v) {
+    for (int32_t b = 0; b < 32; b += 8) h = (h ^ ((v >> b) & 0xFFu)) * 16777619u;
+  };
+  for (int32_t side = 0; side < 2; ++side) {
+    for (const char c : s.fighters[side]) mix(static_cast<uint8_t>(c));
+    mix(static_cast<uint32_t>(s.colours[side]));
+  }
+  mix(static_cast<uint32_t>(s.stage));
+  mix(static_cast<uint32_t>(s.cpu_sides));
+  return static_cast<int32_t>(h & 0x7FFFFFFFu);
+}
 
 }  // namespace
 
@@ -166,6 +189,9 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   watchers_ = 0;
   room_start_ = nullptr;
   room_over_ = nullptr;
+  // The online words the battle's overlays, the records and the session's
+  // checks read: a matchmaking battle of its kind, this machine's side.
+  online::NetOnline_BeginBattle(1, rank_ ? battle::kNetMatchRanked : battle::kNetMatchCasual, side_);
   const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
   SetUpBattle(by_side);
   std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match on stage %d\n",
@@ -210,6 +236,7 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   // A match of its own on both machines: the gauge a fighter kept from an
   // earlier battle on this machine (a training's full one) is not carried in.
   battle::BtlFighterSlots_EmptyGauges();
+  online::NetBattle_SetSeedCounter(SetUpSeed(subject_));
   frames_.Clear();
   random_.seed(static_cast<uint32_t>(MenuBattleMs()) ^ static_cast<uint32_t>(side_ + 7));
   next_confirmed_ = 1;
@@ -250,6 +277,8 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   watchers_ = plan.seat == 0 ? plan.watchers : 0;
   room_start_ = plan.start;
   room_over_ = plan.over;
+  // A room's battle; a watcher has no side of its own.
+  online::NetOnline_BeginBattle(2, 0, side_);
   // Every machine of the room, players and watchers alike, keeps the
   // shared input display of the battle in its images.
   SetRoomBattleInputDisplay(true);
@@ -286,6 +315,7 @@ void MenuOnlineBattle::ReleaseRoom() {
   replay_save_.reset();
   if (phase_ == kRoomOver || phase_ == kRoomSaving) phase_ = kIdle;
   room_ = false;
+  online::NetOnline_EndBattle();
   room_start_ = nullptr;
   room_over_ = nullptr;
 }
@@ -321,6 +351,7 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
         outcome_ = 4;
         ReleasePads();
         phase_ = kIdle;
+        online::NetOnline_EndBattle();
         ShellNetSession().NetBattle_ResetSession();
       }
       break;
@@ -484,6 +515,16 @@ void MenuOnlineBattle::Fight() {
     std::printf("online battle: the match is over at battle frame %d, winner %s, checksum %s, match checksum %s\n", at,
                 winner_ == 0 ? "1P" : winner_ == 1 ? "2P" : "none", battle::FormatChecksum(final_checksum_).c_str(),
                 battle::FormatChecksum(final_match_checksum_).c_str());
+    // What the player's ping bar showed last: the session's measured round
+    // trip (a watcher draws none).
+    if (side_ >= 0) {
+      int32_t round_trip = -1;
+      {
+        std::lock_guard<std::mutex> lock(online::PingTableMutex());
+        round_trip = online::PingTable_LastRoundTrip();
+      }
+      std::printf("online battle: the ping bar shows %dms\n", static_cast<int>(round_trip));
+    }
     std::fflush(stdout);
     // A watcher sends nothing anyone waits for.
     if (side_ < 0) End(true);
@@ -703,6 +744,7 @@ void MenuOnlineBattle::BackToMenu() {
   ShellEndStage().set_battle_running(false);
   ShellNetSession().NetBattle_ResetSession();
   phase_ = kIdle;
+  online::NetOnline_EndBattle();
   frame_limit_ = every_limit_;
   SwitchShellNetLoading(false);
   // A match played out is taken; one that broke off is a notice.

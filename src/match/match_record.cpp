@@ -98,6 +98,8 @@ void HandBackCredit(const BtlMatchHandOver& m) {
 void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
   if (m.winner < 0 || Replay_IsPlayingBack() || Net_IsSpectatorView()) return;
   if (m.single_play_kind == core::kSinglePlayCpuBattle) return;
+  // A room's watcher plays neither side: its machine earns nothing.
+  if (m.online != 0 && online::NetLocalSide < 0) return;
   constexpr int32_t kOffline = 500;
   constexpr int32_t kRanked = 1000;
   // The points go to this machine's player: online its side, offline the

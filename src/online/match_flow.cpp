@@ -1,6 +1,5 @@
 #include "online/match_flow.h"
 
-#include "battle/net_battle.h"
 #include "online/online_state.h"
 
 namespace online {
@@ -30,14 +29,14 @@ void NetSession_EnterState(int32_t flag) {
   state = target;
 }
 
-// The rollback session gives a player up once his link stayed silent past
-// the drop time-out: the peer is lost and the match cannot go on, so the
-// mark is set here, where the scenes' check first asks, and stays until the
-// broken session is left.
-bool IsNetworkSessionBroken() {
-  if (NetSessionBroken == 0 && battle::NetBattle_GetPeerDropState(NetOnlineMode) != 0) NetSessionBroken = 1;
-  return NetSessionBroken != 0;
-}
+// The session workers' mark, kept until the broken session is left. A peer
+// the rollback session gives up in an online battle is not such a break:
+// the battle the network menu handed over sees its peer go and leads back
+// its own way (a matchmaking match through its END exchange into the
+// network menu, a room's players and watchers back into the room), where
+// the scenes' check would take them to the title. The session tick reads
+// that drop for its problem code (MatchmakingWatch::ProblemCode).
+bool IsNetworkSessionBroken() { return NetSessionBroken != 0; }
 
 void UpdateNetSessionPopup(int32_t /*a*/, int32_t /*b*/, int32_t hold_frames, int32_t /*d*/) {
   g_popup.stepped = 1;

@@ -23,9 +23,8 @@ bool NetRoom_IsBattleRequested();
 // Moves the training wait's session to state 6 (flag 1, active) or 7 (flag
 // 0); nothing once it has ended (state 8) or when it is there already.
 void NetSession_EnterState(int32_t flag);
-// True when the network session broke: the session workers marked it, or
-// the battle's rollback session lost a player's link in an online match
-// (which sets the mark). Without a session nothing is lost.
+// True when the network session broke: the session workers marked it. A
+// peer the battle's rollback session lost is the battle's own to end.
 bool IsNetworkSessionBroken();
 
 // The in-session pop-up: (a, b, hold frames, d) steps it; the menu opens

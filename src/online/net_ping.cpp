@@ -107,6 +107,12 @@ std::mutex& PingTableMutex() {
 
 void ClearPingTable() { g_ping_table = PingTable{}; }
 
+int32_t PingTable_LastRoundTrip() {
+  const PingTable& t = g_ping_table;
+  if (t.next_sequence == 0) return -1;
+  return t.records[(t.write_index + kPingRecords - 1) % kPingRecords].round_trip;
+}
+
 int32_t FormatPingText(char* dst, size_t size, int32_t round_trip_us, int32_t jitter_us, int32_t loss) {
   if (dst == nullptr || size == 0) return 0;
   std::string text;

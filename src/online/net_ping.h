@@ -57,6 +57,10 @@ std::mutex& PingTableMutex();
 // Every record empty, the counters and statistics back to their start; the
 // caller holds PingTableMutex().
 void ClearPingTable();
+// The round trip (ms) of the newest record, what the status bar showed
+// last; -1 before any record or when it had no answer. The caller holds
+// PingTableMutex().
+int32_t PingTable_LastRoundTrip();
 // One ping's record (round trip in ms, -1 unanswered); each kPingPeriod-th
 // record ends a period: its average over the answered records and its lost
 // share. The caller holds PingTableMutex().

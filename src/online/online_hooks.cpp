@@ -106,6 +106,7 @@ void NetBattle_SeedRandom() {
 
 RandGenState* NetBattleRandGen() { return &g_net_rand; }
 int32_t NetBattleSeedCounter() { return g_seed_counter; }
+void NetBattle_SetSeedCounter(int32_t counter) { g_seed_counter = counter; }
 
 NetRollbackTiming& GetNetRollbackTiming() { return g_timing; }
 

@@ -49,9 +49,14 @@ void NetPlayerBoards_Submit();
 void UpdateNetOverlayFlag();
 void NetTrainingWait_ClearWord();
 void NetBattle_SeedRandom();
-// The generator NetBattle_SeedRandom seeds and the number of seeds so far.
+// The generator NetBattle_SeedRandom seeds and the counter it seeds with
+// next (it rises by one a seeding).
 core::RandGenState* NetBattleRandGen();
 int32_t NetBattleSeedCounter();
+// The counter the next seeding takes. Every machine of an online battle
+// sets it from what the battle's set-up agrees on before the battle is
+// made, so that all seed alike whatever each fought before.
+void NetBattle_SetSeedCounter(int32_t counter);
 
 struct NetRollbackTiming {
   uint32_t sample_count = 0;

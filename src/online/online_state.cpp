@@ -26,12 +26,24 @@ bool Net_IsWaitingRoomActive() {
   return NetOnlineMode == 2 && g_NetRoom.waiting_flags[0] != 0 && g_NetRoom.waiting_flags[1] != 0;
 }
 
-void ResetNetOnlineState() {
+void NetOnline_BeginBattle(int32_t mode, int32_t sub_mode, int32_t local_side) {
+  NetOnlineFlag = 1;
+  NetOnlineMode = mode;
+  NetOnlineSubMode = mode == 1 ? sub_mode : 0;
+  NetLocalSide = local_side == 0 || local_side == 1 ? local_side : -1;
+  NetRemoteSide = NetLocalSide < 0 ? -1 : 1 - NetLocalSide;
+}
+
+void NetOnline_EndBattle() {
   NetOnlineFlag = 0;
   NetLocalSide = 0;
   NetRemoteSide = 1;
   NetOnlineMode = 0;
   NetOnlineSubMode = 0;
+}
+
+void ResetNetOnlineState() {
+  NetOnline_EndBattle();
   NetRoomSessionActive = 0;
   NetSceneKind = 0;
   BtlState().BtlHoldWords.net_hold_request = 0;

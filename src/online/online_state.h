@@ -91,6 +91,16 @@ extern NetTrainingWaitState g_NetTrainingWait;
 // records active): the battle's plates show even during a replay then.
 bool Net_IsWaitingRoomActive();
 
+// An online battle is made on this machine: mode 1 a matchmaking battle
+// (sub_mode kNetMatchRanked or kNetMatchCasual), 2 a room's battle (sub-mode
+// 0); local_side 0 or 1 for a player, -1 for a watcher, who controls no
+// side and has no peer side. The words hold until NetOnline_EndBattle.
+void NetOnline_BeginBattle(int32_t mode, int32_t sub_mode, int32_t local_side);
+// The battle is over and the player is back in the menus: the five words
+// take their offline values again; the room's and the session's own state
+// is the menus' to keep.
+void NetOnline_EndBattle();
+
 // Back to the offline values (tests, and the network menu when it leaves).
 void ResetNetOnlineState();
 

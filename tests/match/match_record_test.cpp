@@ -263,6 +263,48 @@ TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
   PlayPoints_ClearBonusTotal();
 }
 
+// Online the points go to this machine's own side, whichever side it
+// plays (a ranked match pays 1000), and a room's watcher, who plays
+// neither, earns none; the winner does not matter.
+TEST_F(MatchRecordTest, AnOnlineMatchPaysThisMachinesSide) {
+  const struct {
+    const char* name;
+    int32_t mode, sub_mode, local_side, winner;
+    uint32_t points[2];
+  } cases[] = {
+      {"ranked, player 1 lost", 1, kNetMatchRanked, 0, 1, {1000, 0}},
+      {"ranked, player 2 won", 1, kNetMatchRanked, 1, 1, {0, 1000}},
+      {"casual, player 2 lost", 1, kNetMatchCasual, 1, 0, {0, 500}},
+      {"room, player 2", 2, 0, 1, 0, {0, 500}},
+      {"room, watching", 2, 0, -1, 0, {0, 0}},
+  };
+  PlayerResult_GetLocal().Reset(0, 1);
+  for (const auto& c : cases) {
+    PlayPoints_Set(100);
+    PlayPoints_ClearBonusTotal();
+    BtlState().BtlPcInfo[0].game_points = BtlState().BtlPcInfo[1].game_points = 0;
+    g_BtlSetting.SetMode(1, kSinglePlayNone);
+    online::NetOnline_BeginBattle(c.mode, c.sub_mode, c.local_side);
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = c.mode;
+    BtlState().BtlMatchWords.network_sub_kind = c.sub_mode;
+    DecideMatch(c.winner);
+    BtlState().BtlSessionWords.online = 0;
+    BtlState().BtlSessionWords.network_kind = 0;
+    BtlState().BtlMatchWords.network_sub_kind = 0;
+    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(BtlState().BtlPcInfo[0].game_points, c.points[0]) << c.name;
+    EXPECT_EQ(BtlState().BtlPcInfo[1].game_points, c.points[1]) << c.name;
+    EXPECT_EQ(PlayPoints_Get(), 100 + c.points[0] + c.points[1]) << c.name;
+    online::NetOnline_EndBattle();
+    TearDown();
+    SetUp();
+  }
+  BtlState().BtlPcInfo[0].game_points = BtlState().BtlPcInfo[1].game_points = 0;
+  PlayerResult_GetLocal().Reset(0, 1);
+  PlayPoints_ClearBonusTotal();
+}
+
 // Every versus match played here, won or drawn, counts once in the play
 // record's versus count; single play counts none there.
 TEST_F(MatchRecordTest, AVersusMatchCountsInThePlayRecord) {

@@ -17,6 +17,8 @@
 #include "gfx/image_codec.h"
 #include "gfx/sys_font.h"
 #include "online/online_state.h"
+#include "scene/sys_window.h"
+#include "support/reference_image.h"
 #include "battle/battle_state.h"
 
 using namespace online;
@@ -70,6 +72,18 @@ TEST_F(NetPingTest, EveryThirtyPingsMakeAPeriodOfStatistics) {
   EXPECT_EQ(GetPingTable().next_sequence, 0);
   EXPECT_EQ(GetPingTable().period_left, kPingPeriod);
   EXPECT_EQ(GetPingTable().records[5].round_trip, -1);
+}
+
+// The status bar tells what it drew last: the newest record's round trip.
+TEST_F(NetPingTest, TheLastRoundTripIsTheNewestRecords) {
+  std::lock_guard<std::mutex> lock(PingTableMutex());
+  EXPECT_EQ(PingTable_LastRoundTrip(), -1) << "nothing drawn yet";
+  for (int32_t i = 0; i < kPingRecords + 3; ++i) PingTable_Add(200 + i);
+  EXPECT_EQ(PingTable_LastRoundTrip(), 200 + kPingRecords + 2) << "across the ring's wrap";
+  PingTable_Add(-1);
+  EXPECT_EQ(PingTable_LastRoundTrip(), -1) << "unanswered";
+  ClearPingTable();
+  EXPECT_EQ(PingTable_LastRoundTrip(), -1);
 }
 
 TEST_F(NetPingTest, PingTextKeepsItsFieldsWidths) {
@@ -178,6 +192,30 @@ TEST_F(NetPingLineTest, TheStatusTextIsDrawnWithTheFixedFont) {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   DrawNetPingStatusLine(text);
   EXPECT_EQ(QueuedQuads(), 0) << "no font and no bar sheet: nothing";
+}
+
+// The bar as a player sees it at the lower right of a matchmaking battle,
+// from the demo data set's system sheets and fixed font: a 212 ms round
+// trip, 14 ms of jitter, 3 % lost and 2 frames of delay, over a grey-blue
+// backdrop where the battle would be. It must match its reference picture
+// beside this test (quarter size); after a meant change, rewrite it and
+// look at it before committing:
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='NetPingLineTest.ThePingBar*'
+TEST_F(NetPingLineTest, ThePingBarOfAMatchmakingBattle) {
+  gfx::DemoDataRoot demo;
+  scene::SysWindowTextures_Load();
+  gfx::SysFontTexture_Load();
+  ASSERT_TRUE(gfx::SysFontTexture_IsLoaded());
+  NetOnlineMode = 1;
+  ASSERT_NE(NetPingBarSheet(NetOnlineMode), nullptr);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF304060u, 0xFF304060u, 0xFF506070u, 0xFF506070u, 0, 0);
+  DrawNetPingStatusLine(NetPingStatusText(212, 14, 3, 2));
+  const std::vector<uint32_t> shot = RenderScreen();
+  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot), std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_ping_bar.png"), 0);
+  ResetNetOnlineState();
+  gfx::SysFontTexture_Release();
+  scene::SysWindowTextures_Release();
 }
 
 }  // namespace

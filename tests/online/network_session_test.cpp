@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle_words.h"
 #include "battle/net_battle.h"
 #include "online/match_flow.h"
 #include "online/online_state.h"
@@ -90,15 +91,17 @@ TEST(NetworkSessionBroken, TheScenesCheckLeavesOnceForTheTitle) {
   scene::ResetSceneGlobals();
 }
 
-// The rollback session giving the peer up is what breaks an online match:
-// the mark is set where the scenes ask, in matchmaking and in a room, and
-// leaving clears it with the session. Without an online mode (a local
-// session) a lost link is no broken match.
-TEST(NetworkSessionBroken, ALostPeerMarksTheSessionBroken) {
+// A peer the rollback session gives up is the online battle's own to end:
+// the drop state names it by the online mode (the session tick's problem
+// code reads it), but the scenes' check finds no broken session, so it
+// takes nobody to the title: a matchmaking battle goes back through its END
+// exchange and a room's player or watcher back into the room. Only the
+// session workers' mark breaks the session, and leaving clears it.
+TEST(NetworkSessionBroken, ALostPeerIsTheBattlesToEndNotTheScenes) {
   struct Case {
     int32_t online_mode;
-    bool broken;
-  } cases[] = {{1, true}, {2, true}, {0, false}};
+    int32_t drop_state;
+  } cases[] = {{1, 1}, {2, 2}, {0, 0}};
   for (const Case& c : cases) {
     online::ResetNetOnlineState();
     scene::ResetSceneGlobals();
@@ -113,21 +116,25 @@ TEST(NetworkSessionBroken, ALostPeerMarksTheSessionBroken) {
     players[1].user_id = 0x200;
     ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
     online::NetSessionRunning = 1;
-    online::NetOnlineMode = c.online_mode;
-    EXPECT_FALSE(online::IsNetworkSessionBroken()) << "the peer is there";
+    if (c.online_mode != 0) online::NetOnline_BeginBattle(c.online_mode, c.online_mode == 1 ? kNetMatchRanked : 0, 0);
+    EXPECT_EQ(NetBattle_GetPeerDropState(online::NetOnlineMode), 0) << "the peer is there";
     // The local player dropping out disconnects the remote queue, as a
     // silent peer's time-out does; the session, no longer waiting for the
     // peer's handshake, then runs, and the peer stays lost.
     ASSERT_EQ(NetBattle_Session()->DropPlayer(NetBattle_LocalHandle()), rollback::kOk);
-    EXPECT_EQ(online::IsNetworkSessionBroken(), c.broken) << c.online_mode;
-    EXPECT_EQ(online::NetSessionBroken, c.broken ? 1 : 0) << c.online_mode;
+    EXPECT_EQ(NetBattle_GetPeerDropState(online::NetOnlineMode), c.drop_state) << c.online_mode;
+    EXPECT_FALSE(online::IsNetworkSessionBroken()) << c.online_mode;
     scene::NetSessionCheckSwitch = 1;
-    EXPECT_EQ(online::SceneSessionProvider().IsNetworkSessionBroken(), c.broken);
-    if (c.broken) {
-      EXPECT_EQ(online::LeaveBrokenNetworkSession(), scene::SceneChange::EnterTitle(1)) << "the way out is the title";
-      EXPECT_EQ(NetBattle_Session(), nullptr);
-      EXPECT_FALSE(online::IsNetworkSessionBroken()) << "left with the session";
-    }
+    scene::g_SceneControl.scene_no = scene::scene_no::kBattle;
+    EXPECT_FALSE(scene::SceneBrokenSessionCheck(online::SceneSessionProvider(), 1)) << c.online_mode;
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle) << "the battle stays to end itself";
+    EXPECT_NE(NetBattle_Session(), nullptr) << "its session is the battle's to close";
+    // The workers' mark does break it, and leaving clears the mark.
+    online::NetSessionBroken = 1;
+    EXPECT_TRUE(online::IsNetworkSessionBroken());
+    EXPECT_EQ(online::LeaveBrokenNetworkSession(), scene::SceneChange::EnterTitle(1)) << "the way out is the title";
+    EXPECT_EQ(NetBattle_Session(), nullptr);
+    EXPECT_FALSE(online::IsNetworkSessionBroken()) << "left with the session";
     CloseRollbackSession();
   }
   online::ResetNetOnlineState();

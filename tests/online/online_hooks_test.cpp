@@ -538,4 +538,77 @@ TEST_F(OnlineHooksTest, PopupAndExtraMenuOnlyInRooms) {
   EXPECT_EQ(g_NetRoom.extra_menu_page, 0);
 }
 
+// The words an online battle begins with, by the battle this machine
+// plays, and what the hooks make of them: the ranked match is only a
+// matchmaking one of its kind, a watcher controls no side and records
+// nothing, the peer's side is the other one, and the room's hooks (its
+// pop-up, its extra menu) act only in a room's battle. Once the battle is
+// over every word is offline again.
+TEST_F(OnlineHooksTest, EachOnlineBattleBeginsWithItsWordsAndEndsOffline) {
+  struct Case {
+    const char* battle;
+    int32_t mode, sub_mode, side;
+    int32_t remote;
+    bool ranked, watching, room;
+  };
+  const Case cases[] = {
+      {"ranked, player 1", 1, kNetMatchRanked, 0, 1, true, false, false},
+      {"ranked, player 2", 1, kNetMatchRanked, 1, 0, true, false, false},
+      {"casual (or direct), player 2", 1, kNetMatchCasual, 1, 0, false, false, false},
+      {"room, player 1", 2, 0, 0, 1, false, false, true},
+      {"room, player 2", 2, kNetMatchRanked, 1, 0, false, false, true},
+      {"room, watching", 2, 0, -1, -1, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.battle);
+    SetUp();
+    NetOnline_BeginBattle(c.mode, c.sub_mode, c.side);
+    EXPECT_TRUE(NetIsOnline());
+    EXPECT_EQ(NetOnlineMode, c.mode);
+    EXPECT_EQ(NetOnlineSubMode, c.mode == 1 ? c.sub_mode : 0) << "a room has no matchmaking kind";
+    EXPECT_EQ(NetLocalSide, c.side);
+    EXPECT_EQ(NetRemoteSide, c.remote);
+    EXPECT_EQ(NetIsRankedMatch(), c.ranked);
+    EXPECT_EQ(NetIsWatching(), c.watching);
+    EXPECT_EQ(ResultsNotRecorded(), c.watching);
+    for (int32_t side = 0; side < 2; ++side) {
+      EXPECT_EQ(NetIsRemoteOrWatching(side), c.watching || side != c.side) << side;
+    }
+    NetSessionPopup_Step();
+    EXPECT_EQ(NetSessionPopup().stepped, c.room ? 1 : 0);
+    NetRoom_SetExtraMenuPriorities();
+    EXPECT_EQ(g_NetRoom.extra_menu_priorities[0], c.room ? 1106 : 0);
+    NetOnline_EndBattle();
+    EXPECT_FALSE(NetIsOnline());
+    EXPECT_EQ(NetOnlineMode, 0);
+    EXPECT_EQ(NetOnlineSubMode, 0);
+    EXPECT_EQ(NetLocalSide, 0);
+    EXPECT_EQ(NetRemoteSide, 1);
+    EXPECT_FALSE(NetIsRankedMatch());
+    EXPECT_FALSE(NetIsRemoteOrWatching(1)) << "offline both sides are this machine's";
+  }
+}
+
+// Every machine of an online battle seeds the battle's network generator
+// alike: the counter comes from the battle's agreed set-up, not from how
+// many online battles each machine has fought before (a room's member who
+// watched two battles and one who just came in seed the same).
+TEST_F(OnlineHooksTest, MachinesThatFoughtDifferentlyBeforeSeedAlikeFromTheSetUp) {
+  NetOnline_BeginBattle(2, 0, -1);
+  for (int i = 0; i < 2; ++i) NetBattle_SeedRandom();  // the watcher's earlier battles
+  NetBattle_SetSeedCounter(4711);
+  NetBattle_SeedRandom();
+  const int32_t watcher = RandGen_Step(NetBattleRandGen());
+  ResetOnlineHooks();
+  NetOnline_BeginBattle(2, 0, 0);
+  NetBattle_SetSeedCounter(4711);
+  NetBattle_SeedRandom();
+  EXPECT_EQ(RandGen_Step(NetBattleRandGen()), watcher);
+  EXPECT_EQ(NetBattleSeedCounter(), 4712);
+  // Offline nothing is seeded, whatever the counter says.
+  NetOnline_EndBattle();
+  NetBattle_SeedRandom();
+  EXPECT_EQ(NetBattleSeedCounter(), 4712);
+}
+
 }  // namespace

@@ -583,6 +583,14 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     // Both judge the same confirmed frame: the limit, with the life left.
     EXPECT_NE(out.find("online battle: the match is over at battle frame 300, winner "), std::string::npos) << out;
     EXPECT_EQ(Line(out, "online battle: the match is over"), Line(outs[1 - k], "online battle: the match is over"));
+    // The online battle drew its ping bar, with the session's measure of
+    // the round trip (on one machine's loopback it may take under a
+    // millisecond: not below 0).
+    const std::string ping = Line(out, "online battle: the ping bar shows ");
+    EXPECT_FALSE(ping.empty()) << out;
+    if (!ping.empty()) {
+      EXPECT_GE(std::atoi(ping.c_str() + std::strlen("online battle: the ping bar shows ")), 0) << ping;
+    }
     EXPECT_NE(Line(out, "online battle: match end: ").find("cloud counters done, player record done"),
               std::string::npos)
         << out;

@@ -255,6 +255,19 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
       EXPECT_EQ(listed, 2) << i << "\n" << texts[i];
     }
     EXPECT_EQ(CountOf(texts[winner], "online battle: watching"), 0u) << texts[winner];
+    // The fighters of each battle drew the ping bar, from the session's
+    // measure of the round trip (on one machine's loopback it may take under
+    // a millisecond); its watcher, who plays no side, draws none.
+    const std::regex pings("online battle: the ping bar shows (-?[0-9]+)ms\n");
+    for (int i = 0; i < 3; ++i) {
+      const int fought = (SeatIn(texts[i], 1) >= 0 ? 1 : 0) + (SeatIn(texts[i], 2) >= 0 ? 1 : 0);
+      int shown = 0;
+      for (auto it = std::sregex_iterator(texts[i].begin(), texts[i].end(), pings); it != std::sregex_iterator(); ++it) {
+        ++shown;
+        EXPECT_GE(std::stoi((*it)[1].str()), 0) << i << "\n" << texts[i];
+      }
+      EXPECT_EQ(shown, fought) << i << "\n" << texts[i];
+    }
     // The owner's chat reached every member's log, its own too, and its
     // log button showed the log and the member list again.
     EXPECT_EQ(CountOf(texts[0], "--room: room screen: chat: message 0 of category 0 sent\n"), 1u) << texts[0];

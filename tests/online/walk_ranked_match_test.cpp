@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -162,6 +164,14 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
     EXPECT_FALSE(over.empty()) << out;
     EXPECT_EQ(over.find("winner none"), std::string::npos) << out;
     EXPECT_EQ(over, LineOf(outs[1 - k], "online battle: the match is over")) << outs[1 - k];
+    // The battle's ping bar showed the session's measured round trip: over
+    // the link's 100 ms each way, 200 ms at least.
+    const std::string ping = LineOf(out, "online battle: the ping bar shows ");
+    ASSERT_FALSE(ping.empty()) << out;
+    const int ms = std::atoi(ping.c_str() + std::strlen("online battle: the ping bar shows "));
+    EXPECT_GE(ms, 200) << ping;
+    EXPECT_LT(ms, 999) << ping;
+    std::printf("%s: %s\n", players[k].name.c_str(), ping.c_str());
     EXPECT_NE(LineOf(out, "online battle: match end: ").find("cloud counters done, player record done"),
               std::string::npos)
         << out;

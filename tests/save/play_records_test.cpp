@@ -553,6 +553,42 @@ TEST_F(PlayRecordsTest, FinishKindsSplitIntoTheTwoCounters) {
   EXPECT_EQ(sysdata::Get().finish_counter_b, 1);
 }
 
+// A finish in each online battle this machine plays, by the side that
+// finished: only this machine's own side counts and earns its battle's
+// achievement (24 in a ranked match, 25 in a room's battle); the peer's
+// side and everything a watcher sees count nothing; offline versus counts
+// both sides and awards neither.
+TEST_F(PlayRecordsTest, AnOnlineFinishCountsForThisMachinesSideOnly) {
+  struct Case {
+    const char* battle;
+    int32_t mode, sub_mode, side;  // mode 0: offline versus
+    int32_t finisher;
+    std::vector<int32_t> awards;
+    uint8_t counted;
+  };
+  const Case cases[] = {
+      {"ranked, own side", 1, kNetMatchRanked, 0, 0, {24}, 1},
+      {"ranked, the peer's side", 1, kNetMatchRanked, 0, 1, {}, 0},
+      {"casual, own side", 1, kNetMatchCasual, 1, 1, {}, 1},
+      {"casual, the peer's side", 1, kNetMatchCasual, 1, 0, {}, 0},
+      {"room, own side", 2, 0, 1, 1, {25}, 1},
+      {"room, the peer's side", 2, 0, 1, 0, {}, 0},
+      {"room, watching side 1", 2, 0, -1, 1, {}, 0},
+      {"room, watching side 0", 2, 0, -1, 0, {}, 0},
+      {"offline versus, side 0", 0, 0, 0, 0, {}, 1},
+      {"offline versus, side 1", 0, 0, 0, 1, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.battle);
+    SetUp();
+    Mode(1, 0);
+    if (c.mode != 0) NetOnline_BeginBattle(c.mode, c.sub_mode, c.side);
+    CountFinishKind(c.finisher, 9, 1);
+    EXPECT_EQ(awards, c.awards);
+    EXPECT_EQ(sysdata::Get().finish_counter_a, c.counted);
+  }
+}
+
 TEST_F(PlayRecordsTest, UsageFlagsSetBitsAndTheSavedTable) {
   UsageFlags_Set(false, 5, 3);
   UsageFlags_Set(false, 100, 30);  // past the row's 64 bits: only the saved table
