@@ -289,7 +289,9 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
               static_cast<int>(subject_.colours[0]), subject_.fighters[1].c_str(),
               static_cast<int>(subject_.colours[1]), static_cast<int>(watchers_));
   std::fflush(stdout);
-  if (side_ < 0) {
+  // The watcher's overlay opens in a room's battle for a member who has no
+  // side of its own, as the online words just set say.
+  if (online::NetOnlineMode == 2 && online::NetLocalSide < 0) {
     // The replay options' room switch reserves every watched battle's
     // replay from its start.
     const uint8_t hidden = save::sysdata::Get().watch_hide_choices;
