@@ -434,7 +434,7 @@ void InitDrawingFontsAndScenes() {
   static selection::StageMusicSelect stage_music_select;
   static tutorial::SelectLessonsNotBuilt lesson_launcher;
   static const std::unique_ptr<scene::SceneObject> chara_select =
-      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours});
+      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining()});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
   static selection::LightSelectScene light_select;

@@ -61,14 +61,34 @@ void ShellTrainingWait::Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLin
   online_ = online;
   match_exit_ = match_exit;
   overlay_.reset();
+  line_.reset();
   if (widgets == nullptr) return;
   overlay_ = std::make_unique<netmenu::TrainingWaitOverlay>(widgets->text, widgets->resources, widgets->textCells);
+  line_ = std::make_unique<netmenu::SearchStateLine>(widgets->text, widgets->csvTables, widgets->resources);
   if (lobby_ != nullptr) lobby_->Dialog().set_notice_text(&widgets->text);
 }
 
 ShellTrainingWait& ShellTraining() {
   static ShellTrainingWait wait;
   return wait;
+}
+
+void ShellTrainingWait::DrawOverSelect() {
+  if (line_ == nullptr || flow_ == nullptr || !flow_->leaves_for_pick()) {
+    said_line_ = -1;
+    return;
+  }
+  netmenu::SearchStateWords words;
+  words.direct_match = true;
+  words.match_type = flow_->option() != 0 ? 1 : 2;
+  words.searching = flow_->searches_under_pick();
+  line_->Draw(words);
+  const netmenu::SearchStateChoice choice = netmenu::ChooseSearchStateLine(words);
+  if (choice.row == said_line_) return;
+  said_line_ = choice.row;
+  std::printf("character select: the search line reads \"%s\"%s\n", line_->Text(choice.row),
+              choice.searching ? " by the turning mark" : " by the still mark");
+  std::fflush(stdout);
 }
 
 bool ShellTrainingWait::TrainingAsked() {
@@ -117,6 +137,7 @@ scene::SceneChange ShellTrainingWait::AfterFrame() {
     const int32_t scene_now = scene::g_SceneControl.scene_no;
     if (scene_now == scene::scene_no::kCharaSelect) {
       flow_->StepUnderPick();
+      if (line_ != nullptr) line_->Update();
     } else if (scene_now != scene::scene_no::kNetworkMenu && !flow_->ResumeAfterPick()) {
       std::printf("network menu: the direct match's search is given up: its select was left\n");
       std::fflush(stdout);

@@ -22,6 +22,8 @@
 #include "netmenu/net_lobby_flow.h"
 #include "netmenu/net_training_overlay.h"
 #include "netmenu/net_training_wait.h"
+#include "netmenu/search_state_line.h"
+#include "online/select_link.h"
 #include "scene/scene_step.h"
 
 namespace netmenu {
@@ -33,7 +35,9 @@ struct NetworkWidgetSet;
 
 namespace app {
 
-class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu::SearchTrainingLink {
+class ShellTrainingWait final : public netmenu::TrainingWaitLink,
+                                public netmenu::SearchTrainingLink,
+                                public online::SelectSearchLine {
  public:
   ShellTrainingWait() : wait_(*this) {}
   ShellTrainingWait(const ShellTrainingWait&) = delete;
@@ -59,6 +63,10 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
   scene::SceneChange HandOver();
 
   const netmenu::NetTrainingWait& wait() const { return wait_; }
+  // Over the character select: a direct match's search state line while
+  // its fighter is picked (the turning mark while it searches, the still
+  // one once its search failed there).
+  void DrawOverSelect() override;
   // From the battle's draw: the match window, the matching screen and the
   // fade over the training while the wait runs.
   void DrawOverlay();
@@ -85,6 +93,7 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
  private:
   netmenu::NetTrainingWait wait_;
   std::unique_ptr<netmenu::TrainingWaitOverlay> overlay_;
+  std::unique_ptr<netmenu::SearchStateLine> line_;
   netmenu::NetLobbyFlow* flow_ = nullptr;
   netmenu::NetLobbyLink* lobby_ = nullptr;
   netmenu::NetMenuOnline* online_ = nullptr;
@@ -93,6 +102,8 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink, public netmenu
   bool left_ = false;
   int32_t said_state_ = 0;
   bool pause_asked_ = false;
+  // The search line's row said last over the select (-1: none yet).
+  int32_t said_line_ = -1;
 };
 
 // The one the network menu, the frame loop and the title's host share.

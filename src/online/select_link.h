@@ -1,8 +1,9 @@
 // Public header of src/online (namespace online).
 // What the character select asks of a network match: whether one runs, its
 // kind, this machine's side and the select's time setting, the peer's
-// latest picks, and the picks sent back. The select takes one at
-// construction (select/chara_select.h). Game thread only.
+// latest picks, and the picks sent back; and the line of a search that
+// runs under the select. The select takes one of each at construction
+// (select/chara_select.h). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,21 @@ class SelectMatchLinkNotBuilt : public SelectMatchLink {
   bool EventMode() override { return false; }
   bool TakeMenuMatchAsk() override { return false; }
   void GiveMenuMatchPick(int32_t /*chara*/, int32_t /*color*/) override {}
+};
+
+// What the select shows of a network match looked for while it runs (a
+// direct match searches under the select): the search state line, drawn
+// by the select every frame over itself.
+class SelectSearchLine {
+ public:
+  virtual ~SelectSearchLine() = default;
+  virtual void DrawOverSelect() = 0;
+};
+
+// No search runs under the select: there is no line to draw.
+class NoSearchUnderSelect : public SelectSearchLine {
+ public:
+  void DrawOverSelect() override {}
 };
 
 }  // namespace online

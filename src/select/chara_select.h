@@ -119,13 +119,15 @@ class StageSelectPanel {
 
 // What the scene object is built with, each outliving it: the online match
 // (online/select_link.h), the stage and music select (stage_music_select.h),
-// the lesson select (tutorial/select_lessons.h) and the players' profiles'
-// colours (colour_profiles.h).
+// the lesson select (tutorial/select_lessons.h), the players' profiles'
+// colours (colour_profiles.h) and the line of a search under the select
+// (online/select_link.h), which the select draws every frame.
 struct CharaSelectProviders {
   online::SelectMatchLink& match;
   StageSelectPanel& stage;
   tutorial::SelectLessons& lessons;
   SelectColorProfiles& colours;
+  online::SelectSearchLine& search;
 };
 
 // ---- the select ----

@@ -163,6 +163,7 @@ void CharaSelect::Draw() {
     ViewText(x, 660, text, 0xFFFFFFFFu, kBannerPriority);
   }
   if (s.state == kSelStateStageSelect) Stage().Draw();
+  providers_.search.DrawOverSelect();
   DrawExit();
   if (s.fadeLevel > 0) {
     const uint32_t alpha = static_cast<uint32_t>(s.fadeLevel * 255 / 10000);

@@ -810,6 +810,11 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     const size_t left_at =
         before.find("network menu: the direct match's fighter is picked on the character select while it searches\n");
     EXPECT_LT(left_at, picked_at) << out;
+    // The select shows the search going on under it.
+    const size_t line_at = before.find(
+        "character select: the search line reads \"Searching for a ranked match...\" by the turning mark\n");
+    EXPECT_LT(left_at, line_at) << out;
+    EXPECT_LT(line_at, picked_at) << out;
     // The lobby is searched for from the panel on, under the select; the
     // matching waits for the pick.
     EXPECT_LT(left_at, before.find("network menu: in lobby ")) << out;

@@ -7,7 +7,10 @@
 //             shared dialog's notice at the screen's edge;
 //   matching: the training paused (the paused guide), the matching screen
 //             of the opponent found over it, and the fade to the match a
-//             third of the way down.
+//             third of the way down;
+//   search state line: a ranked direct match's search over the select
+//             (the turning mark and its line at the top), and a stopped
+//             casual one's (the still mark).
 // Each must match its reference picture beside this test (quarter size).
 // After a meant change, rewrite them and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='TrainingOverlayPicture*'
@@ -20,6 +23,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/matching_screen.h"
 #include "netmenu/net_training_overlay.h"
+#include "netmenu/search_state_line.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
 #include "scene/sys_window.h"
@@ -87,6 +91,65 @@ TEST_F(TrainingOverlayPicture, TheMatchingScreenOverThePausedTrainingFadingOut) 
   Expect("training_overlay_matching.png");
   set.resources.ResetAll();
   gfx::UnloadAllBMFonts();
+}
+
+// The search state line as it shows over the character select while a
+// ranked direct match searches under it: the turning mark on its second
+// cell and the ranked search's line in yellow, centred at the top; then a
+// casual one's whose search failed, by the still mark.
+TEST_F(TrainingOverlayPicture, TheSearchStateLineOverTheSelect) {
+  picture_kit::NetMenuPictureKit kit;
+  ASSERT_TRUE(kit.Load({18, 20}));
+  SearchStateLine line(kit.set.text, kit.set.csvTables, kit.set.resources);
+  ASSERT_TRUE(line.HasMarks());
+  for (int i = 0; i < 35; ++i) line.Update();
+  SearchStateWords words;
+  words.direct_match = true;
+  words.match_type = 1;
+  words.searching = true;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  line.Draw(words);
+  Expect("search_state_line.png");
+  words.match_type = 2;
+  words.searching = false;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  line.Draw(words);
+  Expect("search_state_line_stop.png");
+  EXPECT_EQ(kit.set.text.State().textColour, 0xFFFFFFFFu) << "the text colour is put back";
+  // The marks go with the window parts they were built from.
+  kit.set.resources.ResetAll();
+  EXPECT_FALSE(line.HasMarks());
+  gfx::UnloadAllBMFonts();
+}
+
+// Which line shows, by the online words: a direct match's by its match
+// type, searching or stopped; a room's member waiting for a turn; nothing
+// once an online battle has begun or when no search runs.
+TEST(SearchStateLine, TheOnlineWordsChooseTheLine) {
+  struct Case {
+    const char* what;
+    SearchStateWords words;
+    int32_t kind, row;
+    bool searching;
+  };
+  const Case cases[] = {
+      {"a casual direct match searching", {false, 2, true, false, 0, true}, 0, 7, true},
+      {"a casual direct match stopped", {false, 2, true, false, 0, false}, 0, 8, false},
+      {"a ranked direct match searching", {false, 1, true, false, 0, true}, 1, 3, true},
+      {"a ranked direct match stopped", {false, 1, true, false, 0, false}, 1, 4, false},
+      {"a room's member waiting", {false, 0, false, true, 0, false}, 2, 5, true},
+      {"a room's member not waiting", {false, 0, false, true, 1, true}, -1, -1, false},
+      {"a lobby search, not direct", {false, 1, false, false, 0, true}, -1, -1, false},
+      {"no match type", {false, 0, true, false, 0, true}, -1, -1, false},
+      {"the direct match before the room", {false, 2, true, true, 0, true}, 0, 7, true},
+      {"an online battle has begun", {true, 1, true, true, 0, true}, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    const SearchStateChoice choice = ChooseSearchStateLine(c.words);
+    EXPECT_EQ(choice.kind, c.kind) << c.what;
+    EXPECT_EQ(choice.row, c.row) << c.what;
+    EXPECT_EQ(choice.searching, c.searching) << c.what;
+  }
 }
 
 // The texts are the training-wait table's: the prompt's search line and

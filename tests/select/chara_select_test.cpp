@@ -60,12 +60,13 @@ using PlainColours = test_support::PlainColourProfiles;
 class TestSelect {
  public:
   explicit TestSelect(online::SelectMatchLink* match = nullptr, StageSelectPanel* stage = nullptr,
-                      SelectColorProfiles* colours = nullptr)
+                      SelectColorProfiles* colours = nullptr, online::SelectSearchLine* search = nullptr)
       : select({match != nullptr ? *match : offline_, stage != nullptr ? *stage : plain_, lessons_,
-                colours != nullptr ? *colours : colours_}) {}
+                colours != nullptr ? *colours : colours_, search != nullptr ? *search : no_search_}) {}
 
  private:
   online::SelectMatchLinkNotBuilt offline_;
+  online::NoSearchUnderSelect no_search_;
   PlainStageSelect plain_;
   tutorial::SelectLessonsNotBuilt lessons_;
   PlainColours colours_;
@@ -328,9 +329,9 @@ class CharaSelectSceneTest : public ::testing::Test {
   }
   // The select the frames step, built with this match (null: offline) and
   // stage select (null: the plain one).
-  void Use(online::SelectMatchLink* match, StageSelectPanel* stage = nullptr) {
+  void Use(online::SelectMatchLink* match, StageSelectPanel* stage = nullptr, online::SelectSearchLine* search = nullptr) {
     if (built_) built_->select.ResetAll();
-    built_ = std::make_unique<TestSelect>(match, stage);
+    built_ = std::make_unique<TestSelect>(match, stage, nullptr, search);
     Sel().ResetAll();
   }
   CharaSelect& Sel() { return built_->select; }
@@ -552,6 +553,41 @@ TEST_F(CharaSelectSceneTest, ANetworkMenusMatchTakesTheActiveSidesPickBackToTheM
   EXPECT_NE(last_change.Scene(), scene::scene_no::kNetworkMenu) << "nobody asked this visit";
   EXPECT_FALSE(stage_select) << "single play has no stage select";
   EXPECT_EQ(menu.given.size(), 1u);
+}
+
+// A search running under the select shows its line over every frame the
+// select draws, the stage select's included.
+TEST_F(CharaSelectSceneTest, TheSearchLineIsDrawnOverEveryFrameOfTheSelect) {
+  struct Line : online::SelectSearchLine {
+    void DrawOverSelect() override { ++drawn; }
+    int32_t drawn = 0;
+  } line;
+  struct MenuMatch : online::SelectMatchLinkNotBuilt {
+    bool TakeMenuMatchAsk() override { return asks-- > 0; }
+    int32_t asks = 1;
+  } menu;
+  SeventhStageSelect stage;
+  Use(&menu, &stage, &line);
+  core::g_BtlSetting.SetMode(0, 8);
+  EnterAndWait();
+  const int32_t before = line.drawn;
+  EXPECT_GT(before, 0) << "drawn from the select's first frame on";
+  Idle(5);
+  EXPECT_EQ(line.drawn, before + 5);
+  Press(0, 6, 0);
+  Decide(0);
+  Decide(0);
+  int32_t stage_frames = 0, drawn_then = 0;
+  for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) {
+    const int32_t was = line.drawn;
+    Frame();
+    if (Record().state == kSelStateStageSelect) {
+      ++stage_frames;
+      drawn_then += line.drawn - was;
+    }
+  }
+  EXPECT_GT(stage_frames, 0);
+  EXPECT_EQ(drawn_then, stage_frames) << "over the stage select too";
 }
 
 struct CancellingStageSelect : StageSelectPanel {

@@ -2,6 +2,7 @@
 
 #include "pat_builder.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <utility>
@@ -263,7 +264,9 @@ std::vector<NamedPicture> MakeResourceSheets() {
 namespace netsheets {
 
 gfx::CPatData* MakeWindowPatterns() {
-  Picture page = Blank(512, 256);
+  // The strip below 256 holds the search state marks (pages are sized in
+  // powers of two: the texture is).
+  Picture page = Blank(512, 512);
   const uint32_t fill = 0xC0182838, edge = 0xFF88A8C8, band = 0xE0305070;
   auto frame = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
     Fill(page, x, y, w, h, edge);
@@ -295,6 +298,26 @@ gfx::CPatData* MakeWindowPatterns() {
     Fill(page, 456 + i - 3, 104 + i - 3, 7, 7, 0xFF7088A8);
     Fill(page, 456 + i - 3, 104 - i - 3, 7, 7, 0xFF7088A8);
   }
+  // The search state marks, 24 x 24 each along the bottom strip, 4 apart:
+  // the "Searching" mark's four cells, a ring of eight dots with a bright
+  // head of three that turns a quarter a cell, then the still "Stop" mark,
+  // a dim ring round a red square.
+  constexpr int32_t kMarkSize = 24, kMarkPitch = 28, kMarkTop = 260;
+  auto ring = [&](int32_t left, int32_t head, bool stopped) {
+    for (int32_t d = 0; d < 8; ++d) {
+      const double angle = 3.14159265358979 * static_cast<double>(d) / 4.0;
+      const int32_t cx = left + 12 + static_cast<int32_t>(std::lround(8.0 * std::sin(angle)));
+      const int32_t cy = kMarkTop + 12 - static_cast<int32_t>(std::lround(8.0 * std::cos(angle)));
+      const int32_t behind = (head - d + 8) % 8;
+      const uint32_t colour = stopped ? 0xFF686868u : behind == 0 ? 0xFFFFF8C0u : behind <= 2 ? 0xFFFFE800u : 0xFF806C20u;
+      Disc(page, cx, cy, 3, 0xFF101010u);
+      Disc(page, cx, cy, 2, colour);
+    }
+  };
+  for (int32_t c = 0; c < 4; ++c) ring(c * kMarkPitch, 2 * c, false);
+  ring(4 * kMarkPitch, 0, true);
+  Fill(page, 4 * kMarkPitch + 8, kMarkTop + 8, 8, 8, 0xFF101010u);
+  Fill(page, 4 * kMarkPitch + 9, kMarkTop + 9, 6, 6, 0xFFE04040u);
   patbuild::PatBuilder file;
   const int32_t two = file.Part("matchwin2", 0, 0, 420, 96);
   const int32_t one = file.Part("matchwin1", 0, 96, 420, 56);
@@ -448,6 +471,21 @@ gfx::CPatData* MakeWindowPatterns() {
     char cell[32];
     std::snprintf(cell, sizeof cell, "network_header_open%03d", static_cast<int>(c));
     file.Pattern(cell, {sweep});
+  }
+  // The search state marks, each placed right of where it is drawn (the
+  // line's text starts 32 further on): "network_search000..003" the
+  // searching cells, "network_search100..103" the stop mark held still.
+  for (int32_t c = 0; c < 5; ++c) {
+    char name[32];
+    std::snprintf(name, sizeof name, "search_mark%d", static_cast<int>(c));
+    const int32_t mark = file.Part(name, c * kMarkPitch, kMarkTop, kMarkSize, kMarkSize);
+    patbuild::PatBuilder::Place at{mark};
+    at.x = 14;
+    for (int32_t cell : c < 4 ? std::vector<int32_t>{c} : std::vector<int32_t>{100, 101, 102, 103}) {
+      char pattern[32];
+      std::snprintf(pattern, sizeof pattern, "network_search%03d", static_cast<int>(cell));
+      file.Pattern(pattern, {at});
+    }
   }
   cursor("rank_cursor_na_%03d", 0, 1, 640, 64, 320, false);
   cursor("rank_cursor_ac_%03d", 0, 4, 640, 64, 320, true);
