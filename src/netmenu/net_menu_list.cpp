@@ -17,6 +17,7 @@ constexpr int32_t kTabArrowLeftX = 120;
 constexpr int32_t kTabArrowRightX = 220;
 constexpr int32_t kPageButtonBack = 5;
 constexpr int32_t kPageButtonForward = 4;
+constexpr int32_t kTopRowColourKind = 1;
 
 bool Pushed(const input::CPadSnapshot& pad, int32_t button) {
   return (pad.buttons[button] & input::kPadPushed) != 0;
@@ -96,6 +97,40 @@ int32_t CMenuListRow::ArrowState() const {
 }
 
 // ---- the list
+
+RowListLayout LayOutRowList(int32_t rows, int32_t pinned, int32_t scroll) {
+  RowListLayout layout;
+  rows = std::max(rows, 0);
+  pinned = std::clamp(pinned, 0, RowListLayout::kSlots - 1);
+  scroll = std::max(scroll, 0);
+  layout.slot.assign(static_cast<size_t>(rows), -1);
+  layout.top.assign(static_cast<size_t>(rows), false);
+  for (int32_t k = 0; k < pinned && k < rows; ++k) {
+    layout.slot[static_cast<size_t>(k)] = k;
+    layout.top[static_cast<size_t>(k)] = true;
+  }
+  for (int32_t i = scroll; pinned + i < rows && i < scroll - pinned + RowListLayout::kSlots; ++i) {
+    const int32_t k = pinned + i;
+    layout.slot[static_cast<size_t>(k)] = k - scroll;
+    layout.top[static_cast<size_t>(k)] = k == 0 && pinned == 0 && scroll == 0;
+  }
+  if (rows > RowListLayout::kSlots) {
+    layout.bar = true;
+    layout.bar_length = RowListLayout::kBarLength - pinned * RowListLayout::kBarPinnedStep;
+    layout.bar_first = scroll;
+    layout.bar_visible = RowListLayout::kSlots - pinned;
+    layout.bar_total = rows - pinned;
+  }
+  return layout;
+}
+
+void CMenuList::SetRowListCursor(int32_t row, int32_t pinned) {
+  row_list_ = true;
+  pinned_rows_ = std::clamp(pinned, 0, RowListLayout::kSlots - 1);
+  cursor_.row = row;
+  cursor_.scroll = 0;
+  cursor_.topMargin = pinned_rows_;
+}
 
 CMenuList::CMenuList(netwidgets::MenuSounds& sounds) : sounds_(sounds) {
   cursor_.Init(netwidgets::CListCursor::kOff);
@@ -211,6 +246,7 @@ void CMenuList::Open(int32_t layout_kind, CMenuCursorPanel* panel, int32_t notic
   cursor_.SetPad(-1);
   cursor_.downCounter = cursor_.upCounter = 0;
   cursor_.soundOn = true;
+  cursor_.topMargin = row_list_ ? pinned_rows_ : 0;
   BuildPanel();
   state_ = kTakingInput;
 }
@@ -351,14 +387,21 @@ void CMenuList::Refresh(int32_t frame_counter) {
   const int32_t at = cursor_.Selected();
   panel_->SetCursorRow(cursor_.row);
   panel_->UpdateCursor();
-  for (int32_t i = cursor_.scroll; i < count && i < cursor_.scroll + visible; ++i) {
+  const RowListLayout row_list = row_list_ ? LayOutRowList(count, pinned_rows_, cursor_.scroll) : RowListLayout{};
+  for (int32_t i = 0; i < count; ++i) {
     CMenuListRow& r = rows[static_cast<size_t>(i)];
-    r.slot = i - cursor_.scroll;
+    if (row_list_) {
+      r.slot = row_list.slot[static_cast<size_t>(i)];
+    } else {
+      r.slot = i >= cursor_.scroll && i < cursor_.scroll + visible ? i - cursor_.scroll : -1;
+    }
+    if (r.slot < 0) continue;
     MenuPanelRow draw;
     draw.row = r.slot;
     draw.label = r.caption.c_str();
     draw.value = r.ValueText();
-    draw.colour_kind = r.ColourKind();
+    // A top row is drawn in the row list's first style.
+    draw.colour_kind = row_list_ && row_list.top[static_cast<size_t>(i)] ? kTopRowColourKind : r.ColourKind();
     draw.render_cursor = i == at;
     draw.arrow_state = r.ArrowState();
     draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
@@ -369,7 +412,12 @@ void CMenuList::Refresh(int32_t frame_counter) {
     draw.alpha = RowEnterAlpha(i);
     panel_->DrawRow(draw);
   }
-  if (count > visible) panel_->DrawScrollBar(visible, cursor_.scroll, count, frame_counter);
+  if (row_list.bar) {
+    panel_->DrawScrollBar(row_list.bar_visible, row_list.bar_first, row_list.bar_total, frame_counter,
+                          row_list.bar_length);
+  } else if (!row_list_ && count > visible) {
+    panel_->DrawScrollBar(visible, cursor_.scroll, count, frame_counter);
+  }
   panel_->DrawNotice();
   int32_t shown = 0;
   Measure(nullptr, nullptr, &shown);

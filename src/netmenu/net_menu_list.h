@@ -72,6 +72,26 @@ struct CMenuListRow {
   const char* ValueText() const;
 };
 
+// The row list's layout (`CMenuRowList`), the player-match menus': eleven
+// slots; the first `pinned` rows of the page stay in the first slots (drawn
+// as top rows) while the rest scroll under them, row k >= pinned in slot
+// k - scroll; row 0 is a top row too when nothing is pinned and the list is
+// not scrolled. A page of more than eleven rows has a scroll bar 464 less
+// 44 a pinned row long, over its scrolled rows.
+struct RowListLayout {
+  static constexpr int32_t kSlots = 11;
+  static constexpr int32_t kBarLength = 464;
+  static constexpr int32_t kBarPinnedStep = 44;
+  std::vector<int32_t> slot;  // per row of the page; -1 not shown
+  std::vector<bool> top;
+  bool bar = false;
+  int32_t bar_length = 0;
+  int32_t bar_first = 0;
+  int32_t bar_visible = 0;
+  int32_t bar_total = 0;
+};
+RowListLayout LayOutRowList(int32_t rows, int32_t pinned, int32_t scroll);
+
 class CMenuList {
  public:
   enum State : int32_t { kIdle = 0, kTakingInput = 1, kPosted = 2 };
@@ -91,6 +111,13 @@ class CMenuList {
   void SetPageLabel(const std::string& label) { page_label_ = label; }
 
   void Open(int32_t layout_kind, CMenuCursorPanel* panel, int32_t notice_kind, const char* title, int32_t layer);
+  // Lays the list out as a row list from now on (`CMenuRowList::SetCursor`):
+  // the cursor on `row`, unscrolled, with `pinned` leading rows held in
+  // place. The cursor scrolls below the pinned rows and reaches them only
+  // from the unscrolled list, so it never stands on a row they cover.
+  void SetRowListCursor(int32_t row, int32_t pinned);
+  bool IsRowList() const { return row_list_; }
+  int32_t PinnedRows() const { return pinned_rows_; }
   // In state 1 the frame's input; returns state - 1 otherwise.
   int32_t Update(const MenuListInput& in);
   void PostResult();
@@ -110,7 +137,9 @@ class CMenuList {
   void Measure(int32_t* max_rows, int32_t* has_tabs, int32_t* shown_rows) const;
   bool PageOverflows() const;
   int32_t CursorFlatIndex() const;
-  int32_t VisibleRows() const { return layout_kind_ == kLayoutTall ? 15 : 12; }
+  int32_t VisibleRows() const {
+    return row_list_ ? RowListLayout::kSlots : layout_kind_ == kLayoutTall ? 15 : 12;
+  }
   // The current page's rows, and whether the cursor is on its tab row.
   int32_t PageRows() const;
   bool OnTabRow() const;
@@ -150,6 +179,8 @@ class CMenuList {
   int32_t layer_ = 0;
   // Frames since the rows began to enter; -1: every row is in.
   int32_t enter_frames_ = -1;
+  bool row_list_ = false;
+  int32_t pinned_rows_ = 0;
 };
 
 }  // namespace netmenu

@@ -186,11 +186,13 @@ void CMenuCursorPanel::DrawWindow(int32_t rows, const char* title) const {
   scene::DrawTitledWindow(frame);
 }
 
-void CMenuCursorPanel::DrawScrollBar(int32_t visible, int32_t first, int32_t total, int32_t frame_counter) const {
+void CMenuCursorPanel::DrawScrollBar(int32_t visible, int32_t first, int32_t total, int32_t frame_counter,
+                                     int32_t length) const {
   int32_t bar_x = x_ - Width() / 2 + 790 - (wide_ ? 0 : 40);
   if (kind_ == 1) bar_x += 32;
   if (kind_ == 2) bar_x += 46;
-  scene::DrawScrollBar(bar_x, y_ + 66, first, visible, total, visible * kRowStep - 20, 255, frame_counter, layer_);
+  scene::DrawScrollBar(bar_x, y_ + 66, first, visible, total, length >= 0 ? length : visible * kRowStep - 20, 255,
+                       frame_counter, layer_);
 }
 
 void CMenuCursorPanel::DrawPageForm(const MenuPanelRow& row, int32_t top, uint32_t colour) const {

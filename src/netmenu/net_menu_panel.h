@@ -115,7 +115,8 @@ class CMenuCursorPanel {
   void SetArrowOffsets(int32_t left_x, int32_t right_x);
 
   void DrawWindow(int32_t rows, const char* title) const;
-  void DrawScrollBar(int32_t visible, int32_t first, int32_t total, int32_t frame_counter) const;
+  // The bar is as long as the visible rows less 20, or `length` when given.
+  void DrawScrollBar(int32_t visible, int32_t first, int32_t total, int32_t frame_counter, int32_t length = -1) const;
   // Queues one row; nothing while the fade has not settled.
   MenuPanelRowLayout DrawRow(const MenuPanelRow& row);
 

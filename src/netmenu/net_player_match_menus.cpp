@@ -257,7 +257,9 @@ void PlayerMatchCreateMenu::Open(const std::string& player_name, bool finish_now
     state_ = kFinished;
     return;
   }
-  list_.cursor().SetRow(0);
+  // The first row, which makes the room, stays in place while the
+  // settings scroll under it.
+  list_.SetRowListCursor(0, 1);
   list_.Open(CMenuList::kLayoutTop, &panel_, kCreateNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kCreateTitleRow, 0), kMatchMenuLayer);
   header_.Open(PlayerMatchHeader::kCreateOpening);
@@ -499,7 +501,7 @@ void PlayerMatchSearchMenu::Open(bool publish_now) {
     state_ = kFinished;
     return;
   }
-  list_.cursor().SetRow(0);
+  list_.SetRowListCursor(0, 0);
   list_.Open(CMenuList::kLayoutTop, &panel_, kSearchNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kSearchTitleRow, 0), kMatchMenuLayer);
   header_.Open(PlayerMatchHeader::kSearchOpening);

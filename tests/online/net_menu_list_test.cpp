@@ -239,6 +239,75 @@ TEST(NetMenuList, TheLayoutPlacesThePanel) {
   EXPECT_EQ(list.VisibleRows(), 15);
 }
 
+// The row list's eleven slots: pinned rows first, the rest scrolled under
+// them; the bar only past eleven rows, a pinned row's 44 pixels shorter.
+TEST(NetMenuList, TheRowListKeepsItsPinnedRowsInPlaceWhileTheRestScroll) {
+  struct Case {
+    const char* what;
+    int32_t rows, pinned, scroll;
+    std::vector<int32_t> slots;
+    std::vector<int32_t> top_rows;
+    int32_t bar_length;  // 0: no bar
+    int32_t bar_visible, bar_total;
+  };
+  const std::vector<int32_t> first_eleven = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -1, -1, -1, -1};
+  const Case cases[] = {
+      {"the create menu opened", 16, 1, 0, first_eleven, {0}, 420, 10, 15},
+      {"scrolled to its last row", 16, 1, 5, {0, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0}, 420, 10, 15},
+      {"scrolled by one", 16, 1, 1, {0, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -1, -1, -1}, {0}, 420, 10, 15},
+      {"nothing pinned", 16, 0, 0, first_eleven, {0}, 464, 11, 16},
+      {"nothing pinned, scrolled", 16, 0, 3, {-1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -1}, {}, 464, 11, 16},
+      {"two pinned", 14, 2, 3, {0, 1, -1, -1, -1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}, 376, 9, 12},
+      {"a short page", 5, 1, 0, {0, 1, 2, 3, 4}, {0}, 0, 0, 0},
+      {"eleven rows fill the slots", 11, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0}, 0, 0, 0},
+      {"no rows", 0, 1, 0, {}, {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const RowListLayout layout = LayOutRowList(c.rows, c.pinned, c.scroll);
+    EXPECT_EQ(layout.slot, c.slots) << c.what;
+    std::vector<int32_t> top;
+    for (size_t k = 0; k < layout.top.size(); ++k)
+      if (layout.top[k]) top.push_back(static_cast<int32_t>(k));
+    EXPECT_EQ(top, c.top_rows) << c.what;
+    EXPECT_EQ(layout.bar, c.bar_length != 0) << c.what;
+    if (c.bar_length == 0) continue;
+    EXPECT_EQ(layout.bar_length, c.bar_length) << c.what;
+    EXPECT_EQ(layout.bar_first, c.scroll) << c.what;
+    EXPECT_EQ(layout.bar_visible, c.bar_visible) << c.what;
+    EXPECT_EQ(layout.bar_total, c.bar_total) << c.what;
+  }
+}
+
+// Walked down to the end, wrapped and walked back up, the cursor always
+// stands in the slot of the row it selects, and the pinned row never moves.
+TEST(NetMenuList, TheRowListsCursorNeverStandsOnARowThePinnedOneCovers) {
+  ListHeardSounds sounds;
+  CMenuCursorPanel panel(MenuPanelLook{});
+  CMenuList list(sounds);
+  list.ClearRows();
+  for (int32_t i = 0; i < 16; ++i) list.AddRow("row", kValues, nullptr, 3, 0, 0, true);
+  list.SetRowListCursor(0, 1);
+  list.Open(CMenuList::kLayoutTop, &panel, 3, "Title", 100);
+  EXPECT_EQ(list.VisibleRows(), 11);
+  std::vector<int32_t> selected;
+  const auto press = [&](uint8_t d) {
+    list.Update(Dir(d));
+    list.Update(Dir(0));
+    const RowListLayout layout = LayOutRowList(16, 1, list.cursor().scroll);
+    EXPECT_EQ(layout.slot[static_cast<size_t>(list.Selected())], list.cursor().row) << "row " << list.Selected();
+    EXPECT_EQ(layout.slot[0], 0);
+    selected.push_back(list.Selected());
+  };
+  for (int32_t i = 0; i < 16; ++i) press(2);
+  for (int32_t i = 0; i < 17; ++i) press(8);
+  std::vector<int32_t> expected;
+  for (int32_t k = 1; k < 16; ++k) expected.push_back(k);
+  expected.push_back(0);  // down from the last row wraps to the first
+  for (int32_t k = 15; k >= 0; --k) expected.push_back(k);  // up from the first to the last, then back up
+  expected.push_back(15);
+  EXPECT_EQ(selected, expected);
+}
+
 // A kind 1 panel without the narrow flag sits 28 pixels right of the x it
 // is given and its cursor 34 pixels left of that; with the flag 16.
 TEST(NetMenuPanel, ASideColumnPanelShiftsItselfAndItsCursor) {

@@ -1,7 +1,8 @@
 // The player-match create and search menus as a player sees them, from the
 // demo data set's own font, setting tables and window pieces: the create
-// menu with the room's name and one member count lowered, and the search
-// menu on its grade range. Each must match its reference picture beside
+// menu with the room's name and one member count lowered, then scrolled to
+// its last row under its pinned first one, and the search menu on its grade
+// range. Each must match its reference picture beside
 // this test (quarter size). After a meant change, rewrite them and look at
 // them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='PlayerMatchMenusPicture*'
@@ -79,6 +80,15 @@ TEST_F(PlayerMatchMenusPicture, CreateMenu) {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   menu.Draw();
   Compare(RenderScreen(), "net_player_match_create.png");
+  // Down to the last row: the settings scroll under the first row, which
+  // stays in place, and the bar is that row shorter.
+  Walk(menu, kCreateRows - 1 - kCreateMembersRow, 0);
+  ASSERT_EQ(menu.list().Selected(), kCreateRows - 1);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  // The screen keeps the last picture: black under the window again.
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0, 0);
+  menu.Draw();
+  Compare(RenderScreen(), "net_player_match_create_scrolled.png");
   set.resources.ResetAll();
   scene::SysWindowTextures_Release();
   gfx::UnloadAllBMFonts();
