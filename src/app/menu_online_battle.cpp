@@ -450,9 +450,9 @@ bool MenuOnlineBattle::StartRoom() {
   start.random = [this] { return static_cast<uint32_t>(random_()); };
   start.frames = &frames_;
   start.online_rules = true;
-  // A player's side the computer plays travels as its pads' would; a
-  // watcher has no side to give.
-  start.cpu_sides = cpu_plays_ && side_ >= 0 ? 1 << side_ : 0;
+  // The battle has the computer's sides of both picks; a player's own
+  // still sends the flag in its input words. A watcher has no side to give.
+  start.cpu_sides = side_ >= 0 ? subject_.cpu_sides : 0;
   if (!room_start_ || !room_start_(LinkedBattleStartOptions(start))) return false;
   // A watcher's battle is made as the players' are, but on its own machine
   // it may come later: it is waited for as long as the link itself.
@@ -761,10 +761,7 @@ void MenuOnlineBattle::BackToMenu() {
   back_ = true;
 }
 
-void MenuOnlineBattle::PlayEveryBattleByCpu() {
-  cpu_plays_ = true;
-  SetShellMenuMatchByCpu(true);
-}
+void MenuOnlineBattle::PlayEveryBattleByCpu() { SetShellMenuMatchByCpu(true); }
 
 int32_t MenuOnlineBattle::TakePostMatchChoice() { return std::exchange(post_match_choice_, 0); }
 

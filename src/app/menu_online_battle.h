@@ -107,9 +107,9 @@ class MenuOnlineBattle {
   // Every battle from now on (--online-battle-frames).
   void LimitEveryBattle(int32_t frames) { frame_limit_ = every_limit_ = frames; }
   // The computer plays this machine's side of every battle from now on
-  // (--online-battle-cpu). A matchmaking battle's pick says so to the other
-  // side, and both build the battle with the computer's sides; a room's
-  // battle hands the side over in its input words.
+  // (--online-battle-cpu). A matchmaking battle's pick, or a room member's,
+  // says so to the others, and every machine builds the battle with the
+  // computer's sides.
   void PlayEveryBattleByCpu();
   // Every matchmaking battle played out from now on is kept as a replay
   // (--online-battle-replays), said on stdout.
@@ -191,7 +191,6 @@ class MenuOnlineBattle {
   // The ranked match's replay file, and when its uploads began.
   std::vector<uint8_t> replay_file_;
   int64_t replay_from_ms_ = 0;
-  bool cpu_plays_ = false;
   bool keep_replays_ = false;
   MenuMatchPick picks_[2];
   FoughtPlayers last_players_;

@@ -218,6 +218,7 @@ bool RoomRun::Start() {
   colour_ = options_.host_slots > 0 ? 0 : 1;
   online::VsSelectEntry selection;
   selection.Set(fighters_.front(), colour_, 0, -1, false, 0, 0);
+  MarkShellRoomPick(&selection);
   services_.SetRoomSelection(selection);
   const bool ok = options_.host_slots > 0 ? Host() : Join();
   if (!ok) failed_ = true;
@@ -344,7 +345,10 @@ void RoomRun::SayRoom() {
 void RoomRun::OpenScreen() {
   online::NetworkServices& services = services_;
   link_ = std::make_unique<netmenu::LayerRoomLink>(
-      services.room(), [&services](const online::VsSelectEntry& pick) { services.SetRoomSelection(pick); },
+      services.room(), [&services](online::VsSelectEntry pick) {
+            MarkShellRoomPick(&pick);
+            services.SetRoomSelection(pick);
+          },
       nullptr);
   screen_ = std::make_unique<netmenu::RoomScreen>(*link_, nullptr, [](const std::string& line) {
     std::printf("--room: %s\n", line.c_str());
@@ -412,6 +416,9 @@ bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarte
           order[side] == room.local_index() ? services.room_selection() : room.selection(order[side]);
       plan->picks[side].chara = e.chara;
       plan->picks[side].colour = e.colour;
+      // Whether the computer plays the side travels with the pick: every
+      // machine builds the same battle from it, the watchers too.
+      plan->picks[side].cpu = e.choice_flag != 0;
     }
     if (plan->seat == 0) plan->watchers = static_cast<int32_t>(order.size()) - 2;
   }

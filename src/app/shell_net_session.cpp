@@ -174,6 +174,8 @@ MenuMatchPick ShellMenuMatchPick() {
 }
 
 void SetShellMenuMatchByCpu(bool cpu) { Match().by_cpu = cpu; }
+
+void MarkShellRoomPick(online::VsSelectEntry* pick) { pick->choice_flag = Match().by_cpu ? 1 : 0; }
 std::vector<int32_t> ShellMenuMatchFighters() {
   std::vector<int32_t> fighters;
   const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;

@@ -26,6 +26,7 @@ class NetSession;
 class OnlineStanding;
 class SelectMatchLink;
 struct MatchmakingWait;
+struct VsSelectEntry;
 }  // namespace online
 
 namespace app {
@@ -48,6 +49,10 @@ SetUpAgreement& ShellSetUpAgreement();
 // plays it after SetShellMenuMatchByCpu(true) (--online-battle-cpu).
 MenuMatchPick ShellMenuMatchPick();
 void SetShellMenuMatchByCpu(bool cpu);
+// A room member's pick as it goes to the room: with the computer word of
+// this machine's matches (flag C), so that the room's battle is built with
+// the computer's sides on every machine.
+void MarkShellRoomPick(online::VsSelectEntry* pick);
 // The character select as the network menu's matches use it: a direct
 // match asks it for its fighter (AskShellMenuMatchPick, before the select
 // opens), the select's next visit takes the ask and gives its pick back,

@@ -55,7 +55,10 @@ ShellRoomListLink::ShellRoomListLink(storefront::Client& client, online::Network
       finder_(finder),
       version_(version),
       screen_link_(
-          services.room(), [&services](const online::VsSelectEntry& pick) { services.SetRoomSelection(pick); },
+          services.room(), [&services](online::VsSelectEntry pick) {
+            MarkShellRoomPick(&pick);
+            services.SetRoomSelection(pick);
+          },
           nullptr) {}
 
 bool ShellRoomListLink::ScreenStart(bool owner, netmenu::RoomScreenStart* out) {
@@ -77,6 +80,7 @@ bool ShellRoomListLink::AnnounceSelection(bool owner) {
   }
   online::VsSelectEntry selection;
   selection.Set(pick.chara, owner ? 0 : 1, 0, -1, false, 0, 0);
+  MarkShellRoomPick(&selection);
   services_.SetRoomSelection(selection);
   return true;
 }

@@ -80,6 +80,9 @@ struct VsSelectEntry {
   uint8_t a_is_default = 0;
   uint8_t locked = 1;
   int32_t choice_b = -1;
+  // Flag C. A room member's pick says with it that the computer plays the
+  // member's side: every machine of the room, watchers too, builds the
+  // battle with the computer's sides of both picks.
   uint8_t choice_flag = 0;
   int32_t packed = 0;
   uint8_t ready = 0;

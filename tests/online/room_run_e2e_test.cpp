@@ -296,10 +296,9 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
         << texts[2] << runs[2].err;
     // The kept file is the watched battle's: its fighters, colours and
     // stage (a replay of others is refused), played back to the battle's
-    // last frame. (The computer plays these battles' sides from the
-    // session's first frame on, which no straight battle can: the replay
-    // plays them by the computer again, so its checksums are not the
-    // battle's; the replay's own fidelity is the recorded matches'.)
+    // last frame, where it sums to what the watched battle did: the room's
+    // picks said the computer plays both sides, and every machine built
+    // the battle so.
     std::smatch fought, summed;
     ASSERT_TRUE(std::regex_search(texts[2], fought,
                                   std::regex("the room's battle, seat -1, watching [0-9a-f]+, ([A-Za-z0-9_]+) \\[([0-9]+)\\] "
@@ -309,13 +308,20 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
                                              "([0-9]+)\n")));
     const int last = std::stoi(summed[2].str());
     std::filesystem::create_directories(root + "/playback");
+    const std::string sums = root + "/playback/sums.txt";
     const GameRun played = RunGame({"--runtime-dir", root + "/playback", "--save", root + "/playback", "--headless",
                                     "--no-draw", "--battle", fought[1].str() + "," + fought[3].str(), "--colors",
                                     fought[2].str() + "," + fought[4].str(), "--versus", "--replay",
-                                    root + "/guest2/" + kept[1].str(), "--frames", std::to_string(last + 1)});
+                                    root + "/guest2/" + kept[1].str(), "--match-checksums", sums, "--frames",
+                                    std::to_string(last + 1)});
     ASSERT_EQ(played.exit_code, 0) << played.err;
     EXPECT_NE(played.out.find("battle: frames " + std::to_string(last + 1) + ","), std::string::npos)
         << played.out << played.err;
+    std::ifstream sums_file(sums);
+    const std::string lines((std::istreambuf_iterator<char>(sums_file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("\n" + std::to_string(last + 1) + " " + summed[1].str() + "\n"), std::string::npos)
+        << "the kept replay does not come to the watched battle's match checksum " << summed[1].str() << " at frame "
+        << last + 1 << "\n" << texts[2];
     // The computer's sides fought again: someone is hurt, as in the battle.
     EXPECT_EQ(played.out.find("life 10000 10000"), std::string::npos) << played.out;
     // The second battle's watcher switched the reservation with its
