@@ -161,7 +161,9 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     const bool seated = MakeRoomBattlePlan(services, starters_, &plan);
     const int32_t seat = plan.seat;
     plan.over = [&services, seat](bool played_out, int32_t winner) {
-      ReportRoomBattle(services.room(), seat, played_out, winner);
+      // A battle that broke off scores nothing: the room list takes the
+      // member back as after an abort (its return kind 18).
+      if (played_out) ReportRoomBattle(services.room(), seat, played_out, winner);
       std::printf("network menu: the room's battle is over (%s), winner %s\n",
                   played_out ? "played out" : "broken off", winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
       std::fflush(stdout);

@@ -364,6 +364,18 @@ bool ShellRoomListLink::KeepBattleReplay(std::string* said) {
 
 void ShellRoomListLink::WithdrawFromBattle() { services_.room().LeaveBattleFlow(); }
 
+// The menus' room battle as it ended here (its outcome stays until the
+// next battle is set up).
+bool ShellRoomListLink::BattlePlayedOut() { return ShellMenuBattle().outcome() == 1; }
+
+void ShellRoomListLink::ReturnAfterBrokenBattle() { services_.room().ReturnAfterBrokenBattle(); }
+
+int32_t ShellRoomListLink::RoomNotice() { return services_.room().notice_kind(); }
+
+void ShellRoomListLink::SetRoomNotice(int32_t kind) { services_.room().SetNotice(kind); }
+
+void ShellRoomListLink::AnswerRoomNotice(int32_t answer) { services_.room().AnswerNotice(answer); }
+
 void ShellRoomListLink::Leave() {
   if (task_ == kSearching) finder_.search().Cancel();
   if (task_ == kMaking || task_ == kJoining) tasks_.StopFlow();

@@ -90,6 +90,11 @@ class ShellRoomListLink final : public netmenu::RoomListLink {
   void Leave() override;
   void WithdrawFromBattle() override;
   bool Busy() override;
+  bool BattlePlayedOut() override;
+  void ReturnAfterBrokenBattle() override;
+  int32_t RoomNotice() override;
+  void SetRoomNotice(int32_t kind) override;
+  void AnswerRoomNotice(int32_t answer) override;
 
   int32_t task() const { return task_; }
 

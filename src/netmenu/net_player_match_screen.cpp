@@ -71,8 +71,9 @@ bool PlayerMatchScreen::Start(int32_t mode) {
   } else if (room_list_ != nullptr && mode == kPlayerMatchBattleRoom) {
     room_list_->BeginBattleRoom();
   } else if (room_list_ != nullptr && mode == kPlayerMatchReturn) {
-    // Back from a room's battle: into the room when it still stands.
-    room_list_->ReturnFromBattle(room_list_->InRoom() ? 0 : 8);
+    // Back from a room's battle: into the room when it still stands, the
+    // way a battle played out or one that broke off comes back.
+    room_list_->ReturnFromBattle(room_list_->InRoom() ? room_list_->BattleReturnKind() : 8);
   } else if (mode == kPlayerMatchCreate) {
     create_.Begin();
   } else if (mode == kPlayerMatchSearch) {

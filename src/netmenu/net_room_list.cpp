@@ -344,7 +344,26 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
   std::printf("network menu: back from the room's battle (return %d)\n", static_cast<int>(kind));
   std::fflush(stdout);
   ClosePopup();
+  // A room's battle that ended takes down the notice of the room before
+  // it; a battle that broke off puts up its own.
+  notice_kind_ = 0;
+  notice_opened_ = notice_dialog_ = false;
+  if (kind != 18) link_.SetRoomNotice(0);
   switch (kind) {
+    case 18:
+      if (leave_after_battle_) {
+        leave_after_battle_ = false;
+        Say("the player leaves the room, as chosen over its battle");
+        Resume();
+        return;
+      }
+      // Nothing was fought out: no window asks to keep it. The room takes
+      // the member back as after an abort and says why.
+      link_.ReturnAfterBrokenBattle();
+      said_phase_ = said_members_ = 0;
+      if (screen_) screen_->Resume();
+      state_ = kInRoom;
+      return;
     case 0:
       if (leave_after_battle_) {
         leave_after_battle_ = false;
@@ -391,6 +410,88 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
     case 9:
     case 20: Resume(); return;
     default: Fail(12); return;
+  }
+}
+
+int32_t RoomListProcess::BattleReturnKind() { return link_.BattlePlayedOut() ? 0 : 18; }
+
+int32_t RoomListProcess::NoticeMessage(int32_t kind, bool owner) {
+  switch (kind) {
+    case 1: return owner ? 73 : 74;
+    case 2: return 46;
+    case 3: return 47;
+    case 5:
+    case 7: return 48;
+    case 6: return 179;
+    default: return 0;
+  }
+}
+
+void RoomListProcess::StepRoomNotice() {
+  const int32_t kind = link_.RoomNotice();
+  if (kind != notice_kind_) {
+    notice_kind_ = kind;
+    notice_opened_ = false;
+  }
+  const auto open = [this, kind] {
+    const int32_t message = NoticeMessage(kind, owner_);
+    notice_opened_ = true;
+    if (message == 0) return;
+    dialog_.Open(message, kNoticeLayer, 0);
+    notice_dialog_ = true;
+    std::printf("network menu: the room's notice %d, message %d\n", static_cast<int>(kind),
+                static_cast<int>(message));
+    std::fflush(stdout);
+  };
+  switch (kind) {
+    case 1:
+      // The question waits for the player's answer: yes 1, no (or cancel) 0.
+      if (!notice_opened_) {
+        open();
+        return;
+      }
+      if (notice_dialog_ && !dialog_.Tick()) {
+        const int32_t answer = dialog_.IsCancelled() ? 0 : 1;
+        link_.AnswerRoomNotice(answer);
+        dialog_.Close();
+        notice_dialog_ = false;
+        std::printf("network menu: the room's notice %d answers %d\n", static_cast<int>(kind), static_cast<int>(answer));
+        std::fflush(stdout);
+      }
+      return;
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+      // A notice that only tells is answered at once; its words stay up
+      // until the player closes them.
+      if (!notice_opened_) {
+        open();
+        link_.AnswerRoomNotice(1);
+        return;
+      }
+      break;
+    case 9:
+      // The notice before it is taken down, and then answered.
+      if (notice_dialog_) {
+        // Asked each frame: a window still opening takes the close once
+        // it is open.
+        dialog_.BeginClose();
+        if (dialog_.Tick()) return;
+        dialog_.Close();
+        notice_dialog_ = false;
+      }
+      if (!notice_opened_) {
+        notice_opened_ = true;
+        link_.AnswerRoomNotice(1);
+      }
+      return;
+    default: break;
+  }
+  if (notice_dialog_ && !dialog_.Tick()) {
+    dialog_.Close();
+    notice_dialog_ = false;
   }
 }
 
@@ -949,6 +1050,13 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         Finish(kRoomEnded);
         return false;
       }
+      // The room's notice: while its dialog is up it takes the pad, and
+      // the room goes on under it.
+      StepRoomNotice();
+      if (notice_dialog_) {
+        if (screen_) screen_->Step(scene::MenuInput{});
+        return true;
+      }
       // The room's screen first: a ready player's cancel is its own (it
       // takes the mark back), as of the room this frame began with; so is
       // every pad while its pop-up menu is up (a cancel there closes it).
@@ -1029,6 +1137,7 @@ void RoomListProcess::Draw() {
     case kList: page_.Draw(); return;
     case kInRoom:
       if (screen_) screen_->Draw();
+      if (notice_dialog_) dialog_.Draw();
       return;
     case kResultWindow:
       if (screen_) screen_->Draw();

@@ -158,6 +158,17 @@ class RoomListLink {
   virtual void WithdrawFromBattle() = 0;
   // A network task still runs (a leave above all).
   virtual bool Busy() = 0;
+  // Whether the room's last battle was played out (its way back is then
+  // through the result window) or broke off.
+  virtual bool BattlePlayedOut() = 0;
+  // Back from a battle that broke off: the room takes the member back as
+  // after an abort, its notice kind 6 up.
+  virtual void ReturnAfterBrokenBattle() = 0;
+  // The room's notice for this member (0 none, 1 to 9: online::RoomLayer's
+  // kinds), a new one (0 takes it down), and the player's answer to it.
+  virtual int32_t RoomNotice() = 0;
+  virtual void SetRoomNotice(int32_t kind) = 0;
+  virtual void AnswerRoomNotice(int32_t answer) = 0;
 };
 
 // ---- the room list page
@@ -311,13 +322,23 @@ class RoomListProcess {
   // create menu (the owner) or the search menu.
   void BeginBattleRoom();
   // Back from a room's battle, by the way it came back: 0 into the room
-  // (the result window first), 1 to 3 the battle's network, storefront or
+  // (the result window first), 18 into the room after a battle that broke
+  // off (its notice says so, no window asks), 1 to 3 the battle's network, storefront or
   // session lost (messages 68, 67, 69), 5 and 6 the room gone (41 or 42 by
   // whether the player owned it, 44; the room cannot be picked again from
   // the list), 7 a room that broke off (45), 16 and 17 the room's own
   // failures (49, 43), 13, 14 and 21 into the room without the window, 8,
   // 9 and 20 out of the room; any other kind fails with message 40.
   void ReturnFromBattle(int32_t kind);
+  // The way back the room's last battle takes: 0 played out, 18 broke off.
+  int32_t BattleReturnKind();
+  // The room notice's dialogs (the shared dialog, over the room's screen).
+  static constexpr int32_t kNoticeLayer = 900;
+  // The message a notice kind shows (kind 1: the owner's question, or a
+  // guest's); 0 for a kind that opens none.
+  static int32_t NoticeMessage(int32_t kind, bool owner);
+  // A notice's dialog is up over the room.
+  bool notice_shown() const { return notice_dialog_; }
   // The player is in a room (entering, in it, or on its way back).
   bool InRoom();
   // The room's battle has the player (the list finished for it, the room
@@ -412,7 +433,9 @@ class RoomListProcess {
   bool LocalReady() const;
   // The room's pop-up menu is up (opening, open or closing).
   bool MenuUp() const;
-  void StepInRoom(const scene::MenuInput& input);
+  // The room's notice, once a frame in the room: its dialog opened once
+  // for each notice set, and answered.
+  void StepRoomNotice();
   void Fail(int32_t kind);
   void Cancel();
   void Resume();
@@ -468,6 +491,11 @@ class RoomListProcess {
   int32_t said_phase_ = 0;
   int32_t said_members_ = 0;
   int32_t chosen_ = -1;
+  // The room notice as last seen, whether its dialog was opened, and
+  // whether it is up.
+  int32_t notice_kind_ = 0;
+  bool notice_opened_ = false;
+  bool notice_dialog_ = false;
   // The search asked for.
   online::MatchSearchConditions conditions_;
 };

@@ -76,6 +76,8 @@ void RoomLayer::ResetLocked() {
   rest_locked_ = 0;
   all_idle_notice_ = 0;
   notice_sent5_ = notice_sent6_ = notice_sent150_ = 0;
+  notice_kind_ = 0;
+  notice_answer_ = -1;
   break_reason_ = 0;
   pending_step_ = 0;
   pending_step_mark_ = 0;

@@ -71,6 +71,12 @@ enum RoomPhase : int32_t {
   kRoomPhaseLast = 27,
 };
 
+// The room notices the room list shows a member (kinds 1 to 9; 0 none):
+// kind 1 asks (the owner's words and a guest's differ), the others tell.
+// Kind 6 says the battle broke off and the room took its members back.
+inline constexpr int32_t kRoomNoticeKinds = 9;
+inline constexpr int32_t kRoomNoticeBattleBroken = 6;
+
 // Room error codes.
 // The room settings' rule word of what the room's watchers see, and its
 // value that offers them the fighters' input display.
@@ -422,6 +428,16 @@ class RoomLayer : public NetRoomLayer {
   void ReportMatchEnd();
   // Leaves the battle flow for the room (phase 14 until the owner agrees).
   void LeaveBattleFlow();
+  // The room notice the room list shows this member (0 none, 1 to 9) and
+  // its answer (-1 none yet, 0 or 1). A notice set anew waits for its
+  // answer again.
+  void SetNotice(int32_t kind);
+  void AnswerNotice(int32_t answer);
+  int32_t notice_kind() const;
+  int32_t notice_answer() const;
+  // Back from a battle that broke off: the way back of an abort (phase
+  // 11) with notice kind 6 up, which says the battle broke off.
+  void ReturnAfterBrokenBattle();
   // The member event the return paths wait for is done.
   void SetMemberEventDone();
   // A player's battle result to the owner (0 player 1 won, 1 player 2,
@@ -651,6 +667,8 @@ class RoomLayer : public NetRoomLayer {
   uint8_t notice_sent5_ = 0;
   uint8_t notice_sent6_ = 0;
   uint8_t notice_sent150_ = 0;
+  int32_t notice_kind_ = 0;
+  int32_t notice_answer_ = -1;
   int32_t break_reason_ = 0;
   int32_t pending_step_ = 0;
   int32_t pending_step_mark_ = 0;

@@ -393,6 +393,34 @@ void RoomLayer::ReturnAfterAbort() {
   ReturnLocked(6, -1, kRoomPhaseAfterAbort);
 }
 
+void RoomLayer::ReturnAfterBrokenBattle() {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  ReturnLocked(6, -1, kRoomPhaseAfterAbort);
+  notice_kind_ = kRoomNoticeBattleBroken;
+  notice_answer_ = -1;
+}
+
+void RoomLayer::SetNotice(int32_t kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notice_kind_ = kind >= 0 && kind <= kRoomNoticeKinds ? kind : 0;
+  notice_answer_ = -1;
+}
+
+void RoomLayer::AnswerNotice(int32_t answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (notice_kind_ != 0) notice_answer_ = answer != 0 ? 1 : 0;
+}
+
+int32_t RoomLayer::notice_kind() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notice_kind_;
+}
+
+int32_t RoomLayer::notice_answer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notice_answer_;
+}
+
 void RoomLayer::ReportMatchEnd() {
   std::scoped_lock lock(mutex_, table_.mutex());
   ReturnLocked(7, -1, kRoomPhaseMatchEnd);

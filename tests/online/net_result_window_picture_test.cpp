@@ -67,6 +67,11 @@ TEST_F(NetResultWindowPicture, OpenWithTheCursorOnTheSecondLine) {
     void Leave() override {}
     void WithdrawFromBattle() override {}
     bool Busy() override { return false; }
+    bool BattlePlayedOut() override { return true; }
+    void ReturnAfterBrokenBattle() override {}
+    int32_t RoomNotice() override { return 0; }
+    void SetRoomNotice(int32_t) override {}
+    void AnswerRoomNotice(int32_t) override {}
   } rooms;
   RoomListProcess process(rooms, online.dialog, kit.sounds,
                           MenuPanelLook{&set.text, &set.sheets, &set.textCells, nullptr}, create, search);

@@ -138,6 +138,21 @@ struct ScriptedRooms : RoomListLink {
   void Leave() override { ++leaves; }
   void WithdrawFromBattle() override { ++withdrawn; }
   bool Busy() override { return busy-- > 0; }
+  bool BattlePlayedOut() override { return played_out; }
+  void ReturnAfterBrokenBattle() override {
+    ++broken_returns;
+    notice = online::kRoomNoticeBattleBroken;
+    answer = -1;
+  }
+  int32_t RoomNotice() override { return notice; }
+  void SetRoomNotice(int32_t kind) override {
+    notice = kind;
+    answer = -1;
+  }
+  void AnswerRoomNotice(int32_t a) override {
+    answer = a;
+    answers.push_back(a);
+  }
   void Begin(const char* what) {
     tasks.push_back(what);
     running = true;
@@ -157,6 +172,9 @@ struct ScriptedRooms : RoomListLink {
   ScriptedScreenRoom screen_room;
   int32_t dropped = 0;
   int32_t withdrawn = 0;
+  bool played_out = true;
+  int32_t broken_returns = 0, notice = 0, answer = -1;
+  std::vector<int32_t> answers;
   bool has_battle = false;
   BattleRoomPlayers battle;
   BattleRoom battle_room;
@@ -1115,6 +1133,128 @@ TEST(RoomListProcess, BackFromABattleWithoutARoomOrWithALossTheListLeaves) {
 // Back from a battle the room itself ended or broke off: its words, and
 // the room it was is never picked again from the list; the ways back that
 // keep the room take the player into it without the window.
+// A room's battle that broke off comes back as return kind 18: into the
+// room without the result window (nothing was fought out to keep), the
+// room taken back as after an abort, and its notice kind 6 says why
+// (message 179), answered at once. While the notice is up the pad answers
+// it, not the room; once it is closed the room takes the pad again.
+TEST(RoomListProcess, ABattleThatBrokeOffComesBackIntoTheRoomWithItsNoticeAndNoWindow) {
+  Rig rig;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
+  ScriptedScreenRoom& room = rig.link.screen_room;
+  rig.link.notice = 3;  // a notice from before the battle
+  rig.link.played_out = false;
+  room.view.phase = online::kRoomPhaseAfterAbort;  // the abort's way back
+  room.view.member_event_step = 6;
+  EXPECT_EQ(rig.process().BattleReturnKind(), 18);
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom);
+  EXPECT_EQ(rig.process().result_window().state(), NetResultWindow::kClosed);
+  EXPECT_EQ(rig.link.broken_returns, 1);
+  EXPECT_EQ(rig.link.leaves, 0);
+  rig.screen.Step(scene::MenuInput{});
+  EXPECT_TRUE(rig.process().notice_shown());
+  EXPECT_EQ(rig.online.dialog.current_message(), 179);
+  EXPECT_EQ(rig.link.answers, (std::vector<int32_t>{1})) << "a notice that tells is answered at once";
+  for (int i = 0; i < 60 && room.member_events == 0; ++i) rig.screen.Step(scene::MenuInput{});
+  EXPECT_GE(room.member_events, 1) << "the room's screen opens again under the notice";
+  room.view.phase = online::kRoomPhaseIdle;
+  room.view.member_event_step = 0;
+  for (int i = 0; i < RoomScreen::kInputWait + 5; ++i) rig.screen.Step(Pad(0, true));
+  EXPECT_EQ(room.decides, 0) << "the notice takes the pad";
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom);
+  rig.AnswerDialog();
+  rig.screen.Step(scene::MenuInput{});
+  EXPECT_FALSE(rig.process().notice_shown());
+  EXPECT_EQ(rig.link.answers.size(), 1u) << "opened once for the notice set";
+  ASSERT_NE(rig.process().screen(), nullptr);
+  for (int i = 0; i < 60 && rig.process().screen()->state() != RoomScreen::kInRoom; ++i)
+    rig.screen.Step(scene::MenuInput{});
+  for (int i = 0; i < RoomScreen::kInputWait; ++i) rig.screen.Step(scene::MenuInput{});
+  rig.screen.Step(Pad(0, true));
+  EXPECT_EQ(room.decides, 1) << "the room has the pad again";
+
+  // The next battle played out comes back through the window, and takes
+  // the notice down.
+  rig.link.played_out = true;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  EXPECT_EQ(rig.process().state(), RoomListProcess::kResultWindow);
+  EXPECT_EQ(rig.link.notice, 0);
+  EXPECT_EQ(rig.link.broken_returns, 1);
+}
+
+// The room's notices by kind, the owner's and a guest's: kind 1 asks (the
+// owner whether to close the room, message 73; a guest whether to leave
+// it, 74) and answers 1 only for yes; kinds 2, 3, 5, 6 and 7 tell (46, 47,
+// 48, 179, 48) and answer 1 at once; kind 8 opens nothing; kind 9 takes
+// the notice up before it down and then answers 1.
+TEST(RoomListProcess, TheRoomsNoticesShowTheirWordsAndTakeTheirAnswers) {
+  struct Case {
+    int32_t kind;
+    bool owner;
+    int32_t message;     // 0: no dialog
+    bool yes;            // kind 1: the answer chosen
+    int32_t at_once;     // the answer on the first frame (-1 none)
+    int32_t answered;    // the answer once the dialog is closed
+  };
+  const Case cases[] = {
+      {1, true, 73, true, -1, 1},  {1, false, 74, true, -1, 1}, {1, false, 74, false, -1, 0},
+      {2, false, 46, false, 1, 1}, {3, true, 47, false, 1, 1},  {5, false, 48, false, 1, 1},
+      {6, true, 179, false, 1, 1}, {7, false, 48, false, 1, 1}, {8, false, 0, false, -1, -1},
+      {4, true, 0, false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    if (c.owner) {
+      ASSERT_TRUE(rig.IntoOwnRoomScreen());
+    } else {
+      rig.link.with_screen = true;
+      rig.link.rooms = {RoomListEntry{0, "only", "A", 1, 2}};
+      ASSERT_TRUE(rig.screen.Start(kPlayerMatchSearch));
+      rig.DecideMenu(kPlayerMatchSearch);
+      rig.Until(RoomListProcess::kList);
+      rig.screen.Step(Pad(0, true));
+      rig.Until(RoomListProcess::kInRoom);
+    }
+    ASSERT_EQ(rig.process().owner(), c.owner) << c.kind;
+    EXPECT_EQ(RoomListProcess::NoticeMessage(c.kind, c.owner), c.message) << c.kind;
+    rig.link.notice = c.kind;
+    rig.screen.Step(scene::MenuInput{});
+    EXPECT_EQ(rig.process().notice_shown(), c.message != 0) << c.kind;
+    if (c.message != 0) {
+      EXPECT_EQ(rig.online.dialog.current_message(), c.message) << c.kind;
+    }
+    EXPECT_EQ(rig.link.answer, c.at_once) << c.kind;
+    if (c.message != 0) {
+      for (int i = 0; i < 120 && !rig.online.dialog.IsFullyOpen(); ++i) rig.screen.Step(scene::MenuInput{});
+      scene::CSceneMessageDlg* w = rig.online.dialog.window();
+      ASSERT_NE(w, nullptr) << c.kind;
+      w->answer = c.yes ? 2 : 0;
+      w->Finish();
+      rig.screen.Step(scene::MenuInput{});
+      EXPECT_FALSE(rig.process().notice_shown()) << c.kind;
+    }
+    EXPECT_EQ(rig.link.answer, c.answered) << c.kind;
+    EXPECT_EQ(rig.link.answers.size(), c.answered < 0 ? 0u : 1u) << c.kind;
+    EXPECT_EQ(rig.process().state(), RoomListProcess::kInRoom) << c.kind;
+  }
+  // Kind 9 closes the notice still up, then answers.
+  Rig rig;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
+  rig.link.notice = 2;
+  rig.screen.Step(scene::MenuInput{});
+  ASSERT_TRUE(rig.process().notice_shown());
+  rig.link.notice = 9;
+  rig.link.answer = -1;
+  rig.link.answers.clear();
+  for (int i = 0; i < 60 && rig.process().notice_shown(); ++i) {
+    EXPECT_EQ(rig.link.answer, -1) << "answered only once the notice is down";
+    rig.screen.Step(scene::MenuInput{});
+  }
+  EXPECT_FALSE(rig.process().notice_shown());
+  EXPECT_EQ(rig.link.answers, (std::vector<int32_t>{1}));
+}
+
 TEST(RoomListProcess, BackFromABattleTheRoomsOwnEndsSayTheirWords) {
   struct Case {
     const char* name;

@@ -1212,6 +1212,64 @@ TEST(RoomLayer, ABattleLinkThatCannotBeginReturnsEveryMemberToTheRoom) {
   for (auto& m : room.machines) EXPECT_EQ(m->room->counters().wrong_sender, 0);
 }
 
+// A battle that broke off on every machine (each comes back by return kind
+// 18): every machine takes the abort's way back (phase 11) with notice kind
+// 6 up and unanswered, and is idle again once its room screen is back,
+// with nothing scored and nobody moved: the next battle is the same two
+// players'. The notice keeps the player's answer until a battle's end
+// takes it down; a notice set anew waits for its answer again.
+TEST(RoomLayer, ABattleThatBrokeOffTakesEveryMachineBackWithItsNoticeAndScoresNothing) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  room.owner().room->set_set_rules(0, 0, 0);  // one battle a set, the loser leaves
+  const std::vector<uint16_t> before = room.owner().room->member_order();
+  IntoBattle(room);
+  for (auto& m : room.machines) m->room->ReturnAfterBrokenBattle();
+  for (size_t i = 0; i < room.machines.size(); ++i) {
+    RoomLayer& r = *room.machines[i]->room;
+    EXPECT_EQ(r.phase(), kRoomPhaseAfterAbort) << i;
+    EXPECT_EQ(r.member_event_step(), 6) << i;
+    EXPECT_EQ(r.notice_kind(), kRoomNoticeBattleBroken) << i;
+    EXPECT_EQ(r.notice_answer(), -1) << i;
+  }
+  for (auto& m : room.machines) m->room->AnswerNotice(1);
+  // Frame by frame: each machine goes back once its screen is open again.
+  for (auto& m : room.machines) m->room->SetMemberEventDone();
+  bool idle[3] = {};
+  for (int f = 0; f < 500; ++f) {
+    room.Frames(1);
+    for (int i = 0; i < 3; ++i) idle[i] = idle[i] || room.machines[i]->room->phase() == kRoomPhaseIdle;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(idle[i]) << i;
+  ExpectPhaseEverywhere(room, kRoomPhaseIdle, "back after the battle that broke off");
+  for (size_t i = 0; i < room.machines.size(); ++i) {
+    RoomLayer& r = *room.machines[i]->room;
+    EXPECT_EQ(r.member_order(), before) << i;
+    EXPECT_EQ(r.last_set().number, 0) << i;
+    EXPECT_EQ(r.member_info(0).set_wins + r.member_info(1).set_wins + r.member_info(2).set_wins, 0) << i;
+    EXPECT_EQ(r.notice_kind(), kRoomNoticeBattleBroken) << i;
+    EXPECT_EQ(r.notice_answer(), 1) << i;
+    EXPECT_EQ(r.counters().wrong_sender, 0) << i;
+  }
+  EXPECT_EQ(room.owner().room->rotations(), 0);
+  // Taken down, and set anew: unanswered again; a kind out of range is none.
+  RoomLayer& guest = *room.guest1().room;
+  guest.SetNotice(0);
+  EXPECT_EQ(guest.notice_kind(), 0);
+  guest.AnswerNotice(1);
+  EXPECT_EQ(guest.notice_answer(), -1) << "no notice, no answer";
+  guest.SetNotice(1);
+  EXPECT_EQ(guest.notice_answer(), -1);
+  guest.AnswerNotice(0);
+  EXPECT_EQ(guest.notice_answer(), 0);
+  guest.SetNotice(10);
+  EXPECT_EQ(guest.notice_kind(), 0);
+  // The same two players fight the next battle.
+  IntoBattle(room);
+  EXPECT_EQ(room.owner().room->member_order(), before);
+}
+
 // A guest holding an older copy of the room settings than the owner's asks
 // for the owner's version, then for the settings, before its battle can
 // start; the owner's own copy is the reference and waits for nothing.
