@@ -73,22 +73,26 @@ ShellTrainingWait& ShellTraining() {
   return wait;
 }
 
+void ShellTrainingWait::DrawSearchLine(bool searching, const char* where) {
+  netmenu::SearchStateWords words;
+  words.direct_match = true;
+  words.match_type = flow_->option() != 0 ? 1 : 2;
+  words.searching = searching;
+  line_->Draw(words);
+  const netmenu::SearchStateChoice choice = netmenu::ChooseSearchStateLine(words);
+  if (choice.row == said_line_) return;
+  said_line_ = choice.row;
+  std::printf("%s: the search line reads \"%s\"%s\n", where, line_->Text(choice.row),
+              choice.searching ? " by the turning mark" : " by the still mark");
+  std::fflush(stdout);
+}
+
 void ShellTrainingWait::DrawOverSelect() {
   if (line_ == nullptr || flow_ == nullptr || !flow_->leaves_for_pick()) {
     said_line_ = -1;
     return;
   }
-  netmenu::SearchStateWords words;
-  words.direct_match = true;
-  words.match_type = flow_->option() != 0 ? 1 : 2;
-  words.searching = flow_->searches_under_pick();
-  line_->Draw(words);
-  const netmenu::SearchStateChoice choice = netmenu::ChooseSearchStateLine(words);
-  if (choice.row == said_line_) return;
-  said_line_ = choice.row;
-  std::printf("character select: the search line reads \"%s\"%s\n", line_->Text(choice.row),
-              choice.searching ? " by the turning mark" : " by the still mark");
-  std::fflush(stdout);
+  DrawSearchLine(flow_->searches_under_pick(), "character select");
 }
 
 bool ShellTrainingWait::TrainingAsked() {
@@ -123,6 +127,7 @@ bool ShellTrainingWait::Begin() {
   wait_.Restart();
   left_ = false;
   said_state_ = wait_.state();
+  said_line_ = -1;
   std::printf("training wait: the %s search goes on under a training battle of %s\n",
               flow_->option() != 0 ? "ranked" : "casual", name);
   std::fflush(stdout);
@@ -163,6 +168,7 @@ scene::SceneChange ShellTrainingWait::AfterFrame() {
   }
   wait_.Update(ReadWaitPad());
   if (overlay_ != nullptr) overlay_->Update();
+  if (line_ != nullptr) line_->Update();
   if (wait_.state() != said_state_) {
     said_state_ = wait_.state();
     switch (said_state_) {
@@ -194,6 +200,7 @@ scene::SceneChange ShellTrainingWait::HandOver() {
   if (overlay_ != nullptr) overlay_->Reset();
   if (lobby_ != nullptr) lobby_->Dialog().set_presentation(online::NetDialogPresentation::kWindow);
   said_state_ = 0;
+  said_line_ = -1;
   left_ = false;
   if (!exit || match_exit_ == nullptr) {
     // Nothing to go to: the plain title, chosen afresh.
@@ -304,6 +311,9 @@ void ShellTrainingWait::ClosePrompt() {
 void ShellTrainingWait::DrawOverlay() {
   const int32_t state = wait_.state();
   if (overlay_ == nullptr || state == NetTrainingWait::kOff) return;
+  // A direct match's search shows its state line over the training too.
+  if (line_ != nullptr && flow_ != nullptr && flow_->direct_match())
+    DrawSearchLine(state == NetTrainingWait::kSearching || state == NetTrainingWait::kStoppedRestart, "training wait");
   // The matching screen shows only while the search that opened it runs
   // or the match it made fades out.
   const bool matching = state == NetTrainingWait::kSearching || state == NetTrainingWait::kFading;

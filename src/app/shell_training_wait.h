@@ -91,6 +91,9 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   void ClosePrompt() override;
 
  private:
+  // A direct match's search state line, said on stdout when it changes.
+  void DrawSearchLine(bool searching, const char* where);
+
   netmenu::NetTrainingWait wait_;
   std::unique_ptr<netmenu::TrainingWaitOverlay> overlay_;
   std::unique_ptr<netmenu::SearchStateLine> line_;

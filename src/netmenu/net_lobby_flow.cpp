@@ -257,6 +257,9 @@ void NetLobbyFlow::BeginLobby(int32_t option) {
 
 void NetLobbyFlow::ResumeAfterBattle(int32_t kind, bool keep_slot) {
   ResetMatchUp();
+  // The training the match was found under ended with it: the menu the
+  // flow goes back to is not to leave for it again.
+  training_asked_ = false;
   link_.LeaveNetworkSession();
   fail_kind_ = 0;
   finish_code_ = 0;

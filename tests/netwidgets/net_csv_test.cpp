@@ -170,7 +170,7 @@ TEST(NetworkCsvDemoData, EveryTableLoadsFromTheDemoSet) {
   EXPECT_STREQ(tables.GetSearchMenuInfoText(9, 0), "Lowest connection.");
   EXPECT_STREQ(tables.GetCreateMenuInfoText(5, 1), "The winner stays in.");
   EXPECT_STREQ(tables.GetRankSettingMenuInfoText(7, 1), "Go back.");
-  EXPECT_STREQ(tables.GetBattleStateLine(8), "The casual match search has stopped.");
+  EXPECT_STREQ(tables.GetBattleStateLine(8), "The casual match search has ended.");
   EXPECT_STREQ(tables.RoomListSettingRow(NetworkCsvTables::RoomInfoFieldRow(1)).Get(0), "Room type");
   // Field 10's choices stand in the file in reverse.
   EXPECT_STREQ(tables.RoomListSettingRow(NetworkCsvTables::RoomInfoFieldRow(10)).Get(5), "5 bars only");

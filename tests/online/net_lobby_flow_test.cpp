@@ -391,6 +391,20 @@ TEST(NetLobbyFlow, TheSearchGoesOnUnderATrainingAndJoinsAgainOnceStopped) {
   flow.Step({});
   EXPECT_FALSE(flow.RejoinSearch());
   EXPECT_FALSE(flow.training_asked()) << "a new lobby forgets the ask";
+  // Back from the match found under the training, the training is over:
+  // the menu does not leave for it again.
+  {
+    r.link.matching = {};
+    NetLobbyFlow after{r.link, NetRootMenuLook{}, r.sounds, nullptr, &button};
+    after.BeginLobby(1);
+    after.Step({});
+    ASSERT_TRUE(StartPanel(after));
+    for (int i = 0; i < 20 && after.Step({}); ++i) {
+    }
+    ASSERT_TRUE(after.training_asked());
+    after.ResumeAfterBattle(0);
+    EXPECT_FALSE(after.training_asked());
+  }
 }
 
 // Back from the lobby's battle: the battle entry notice decides.

@@ -368,14 +368,18 @@ MenuRun RunGamePair(const ServerProcess& server, const fs::path& root, std::chro
 // cpu: the computer plays each game's side (a match that is decided);
 // frames: where each battle ends.
 // panel: the pads on the lobby's panel (its start row: the lobby list);
-// back_line: what each says once back (by default back in that lobby).
+// back_line: what each says once back (by default back in that lobby);
+// second_after_panel: the second game's pads after the panel instead of
+// its decides.
 MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
                          const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
-                         const std::string& back_line = "", const std::string& first_after_panel = "") {
+                         const std::string& back_line = "", const std::string& first_after_panel = "",
+                         const std::string& second_after_panel = "") {
   const bool ranked = kind == "ranked";
   const auto game = [&](int side) {
     std::string accept;
     for (int i = 0; i < 60; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+    if (side == 1 && !second_after_panel.empty()) accept = second_after_panel;
     PairedGame g;
     g.pads = PadsToRootMenu(side) + (ranked ? "1 2 5\n10 5 5\n" : "") + "1 5A 5     # the lobby's row\n20 5 5\n" +
              panel + (side == 0 ? first_after_panel : "") + accept;
@@ -767,9 +771,12 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // move to the next fighter there, the second's do not: two fighters) and
 // its stage (the first game's the first stage, the second's the random
 // entry; the maker's is fought on by both): the first makes the lobby
-// under its select, the second joins it; back in the menu with its pick
-// each begins the matching, passes the name view with a press
-// before the matching screen asks, the computer fights both sides to a
+// under its select, the second joins it; each select shows the search
+// line; back in the menu with its pick each begins the matching, passes
+// the name view with a press; the second, while the first still picks,
+// leaves for a training of its fighter with the search (and its line)
+// going on under it, whose matching screen asks over the training, which
+// fades out into the match through the title; the computer fights both sides to a
 // winner with the two fighters picked, each on its own side on both
 // machines (the same checksum at the end), and back in the menu each
 // closes the direct match through its fade to the root menu.
@@ -788,9 +795,19 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
       // On the select, once it takes input: the first game past the
       // random cell to the next fighter, decided with its colour, then on
       // the stage select past the random entry to the first stage.
-      "400 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 5A 5\n10 5 5\n1 5A 5\n"
-      "90 5 5\n1 6 5\n10 5 5\n1 5A 5\n");
-  int32_t made = 0;
+      // It takes its time, so that the second, which picks at once, waits
+      // for it in the lobby.
+      "600 5 5\n1 6 5\n10 5 5\n1 6 5\n10 5 5\n1 5A 5\n10 5 5\n1 5A 5\n"
+      "90 5 5\n1 6 5\n10 5 5\n1 5A 5\n",
+      // The second decides as the first, and pushes C (the training
+      // button) between: C is asked only while its search waits, so it
+      // trains once its pick is in while the first still picks.
+      [] {
+        std::string pads;
+        for (int i = 0; i < 70; ++i) pads += "14 5 5\n1 5C 5\n14 5 5\n1 5A 5\n";
+        return pads;
+      }());
+  int32_t made = 0, trained = 0;
   // Each game's pick, by the side it fought on.
   std::string picked_by_side[2];
   std::string fighters[2];
@@ -845,11 +862,21 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     EXPECT_EQ(CountOf(before, "network menu: in lobby "), 1u) << out;
     // No join dialog and no lobby list's message over a direct match.
     EXPECT_EQ(CountOf(before, "network menu: back in the lobby, message"), 0u) << out;
-    // The name view first, passed by a press, then the matching screen.
-    EXPECT_EQ(CountOf(before, "network menu: the name view shows "), 1u) << out;
-    const size_t passed_at = before.find("network menu: the name view is passed\n");
-    ASSERT_NE(passed_at, std::string::npos) << out;
-    EXPECT_NE(before.find("network menu: a match is found: ", passed_at), std::string::npos) << out;
+    // The one that trains: back from its pick it leaves for a training
+    // of its fighter, the search and its line over the training, which
+    // fades out once the match is made and hands over to the match.
+    const size_t training_at = before.find("training wait: the ranked search goes on under a training battle of ");
+    const bool trains = training_at != std::string::npos;
+    // The name view first, passed by a press, then the matching screen;
+    // not over a training (the menu is not on screen there).
+    if (trains) {
+      EXPECT_EQ(before.find("network menu: the name view shows ", training_at), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(CountOf(before, "network menu: the name view shows "), 1u) << out;
+      const size_t passed_at = before.find("network menu: the name view is passed\n");
+      ASSERT_NE(passed_at, std::string::npos) << out;
+      EXPECT_NE(before.find("network menu: a match is found: ", passed_at), std::string::npos) << out;
+    }
     EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
     const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
     EXPECT_FALSE(over.empty()) << out;
@@ -866,13 +893,30 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     EXPECT_EQ(after.find("network menu: the ranked lobby opens"), std::string::npos) << out;
     EXPECT_EQ(after.find("network menu: the direct match failed"), std::string::npos) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    trained += trains ? 1 : 0;
+    if (trains) {
+      size_t at = before.find("network menu: back from the character select: the direct match searches\n");
+      for (const char* line : {"training wait: the ranked search goes on under a training battle of ",
+                               "training wait: the search line reads \"Searching for a ranked match...\" by the "
+                               "turning mark\n",
+                               "training wait: the match is made; the training fades out\n",
+                               "training wait: to the match\n", "online battle: side "}) {
+        const size_t next = before.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << " missing or out of order\n" << out;
+        at = next;
+      }
+    }
     const std::vector<int> path = Scenes(run.scenes[k]);
     const auto menu = std::find(path.begin(), path.end(), 49);
     ASSERT_NE(menu, path.end()) << run.scenes[k];
-    // The select between the panel and the search.
-    EXPECT_EQ(std::vector<int>(menu, path.end()), (std::vector<int>{49, 24, 49, 15, 1, 49})) << run.scenes[k];
+    // The select between the panel and the search; the training (through
+    // its versus screen) and the title between the search and the match.
+    EXPECT_EQ(std::vector<int>(menu, path.end()),
+              trains ? (std::vector<int>{49, 24, 49, 15, 1, 3, 15, 1, 49}) : (std::vector<int>{49, 24, 49, 15, 1, 49}))
+        << run.scenes[k];
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
+  EXPECT_EQ(trained, 1) << "the second trains while the first picks";
   // Both machines fight the two picks, each on its own side.
   EXPECT_EQ(fighters[0], fighters[1]);
   EXPECT_EQ(fighters[0], picked_by_side[0] + " vs " + picked_by_side[1]) << run.outs[0] << run.outs[1];
