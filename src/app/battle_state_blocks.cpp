@@ -1,51 +1,19 @@
 #include "app/battle_state_blocks.h"
 
-#include "audio/sound_fade.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
-#include "scene/color_fade.h"
 #include "training/net_input_display.h"
 #include "training/training_dummy.h"
 #include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
 
-using namespace audio;
-using namespace scene;
 using namespace battle;
 
 namespace app {
 
 namespace {
-
-int32_t SaveMusicFade(uint8_t* out, size_t room) { return GetBgmFade().SaveState(out, room); }
-int32_t LoadMusicFade(const uint8_t* in, size_t available) { return GetBgmFade().LoadState(in, available); }
-int32_t CheckMusicFade(const uint8_t*, size_t available) {
-  return available < static_cast<size_t>(CSoundProc_Fade::kImageBytes) ? 0 : CSoundProc_Fade::kImageBytes;
-}
-
-// Each effect fade is its volume type word and then its five fade words.
-int32_t SaveEffectFades(uint8_t* out, size_t room) {
-  const int32_t a = GetSeFade(0)->SaveState(out, room);
-  if (a == 0) return 0;
-  const int32_t b = GetSeFade(1)->SaveState(out + a, room - static_cast<size_t>(a));
-  return b == 0 ? 0 : a + b;
-}
-int32_t CheckEffectFades(const uint8_t*, size_t available) {
-  constexpr int32_t kBoth = 2 * CSoundProc_Fade_SE::kImageBytes;
-  return available < static_cast<size_t>(kBoth) ? 0 : kBoth;
-}
-int32_t LoadEffectFades(const uint8_t* in, size_t available) {
-  if (CheckEffectFades(in, available) == 0) return 0;
-  bool changed = false;  // the image's loads report it; nothing here needs it
-  const int32_t a = GetSeFade(0)->LoadStateChanged(in, available, &changed);
-  return a + GetSeFade(1)->LoadStateChanged(in + a, available - static_cast<size_t>(a), &changed);
-}
-
-int32_t CheckScreenFade(const uint8_t*, size_t available) {
-  return available < static_cast<size_t>(kScreenFadeStateSize) ? 0 : kScreenFadeStateSize;
-}
 
 struct SharedInputDisplay {
   training::CNetworkInputDisplay display;
@@ -84,9 +52,6 @@ void InstallBattleStateHostBlocks() {
                         {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
                          save::AchievementQueue_CheckState, save::AchievementQueue_Reset, save::AchievementQueue_Step,
                          save::AchievementQueue_Flush});
-  BtlState_SetHostBlock(kBtlBlockMusicFade, {SaveMusicFade, LoadMusicFade, CheckMusicFade});
-  BtlState_SetHostBlock(kBtlBlockSoundEffectFades, {SaveEffectFades, LoadEffectFades, CheckEffectFades});
-  BtlState_SetHostBlock(kBtlBlockScreenFade, {ScreenFade_SaveState, ScreenFade_LoadState, CheckScreenFade});
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});

@@ -16,63 +16,17 @@ void ReapplyBgmVolume() { SetBgmVolume(GetBgmVolumeValue(), GetBgmScaleValue());
 
 }  // namespace
 
-void CSoundProc_Fade::Reset() {
-  frames_left = 0;
-  total_frames = 0;
-  target = 100;
-  start = 100;
-  current = 100;
-}
+void CSoundProc_Fade::Reset() { Rest(); }
 
-void CSoundProc_Fade::Start(int32_t frames, int32_t new_target) {
-  target = new_target < 0 ? 0 : (new_target > 100 ? 100 : new_target);
-  start = current;
-  frames_left = total_frames = frames < 0 ? 0 : frames;
-}
+void CSoundProc_Fade::Start(int32_t frames, int32_t new_target) { Begin(frames, new_target); }
 
-bool CSoundProc_Fade::Step() {
-  if (current == target) return false;
-  // Start never leaves a count below 0 or above the total; a loaded state
-  // that does ends its fade now rather than counting down two billion steps.
-  if (frames_left < 0 || total_frames < frames_left) frames_left = 0;
-  if (frames_left != 0) {
-    current = start;
-    if (total_frames > 0) {
-      // Wide product: a loaded state may hold any words; the fades the game
-      // starts (targets 0..100) come out exactly as in 32 bits.
-      const __int128 done = static_cast<__int128>(total_frames) - frames_left;
-      const __int128 value = (static_cast<__int128>(target) - start) * done / total_frames + start;
-      current = static_cast<int32_t>(static_cast<int64_t>(value));
-    }
-    --frames_left;
-    return true;
-  }
-  current = target;
-  Start(0, target);
-  return true;
-}
+bool CSoundProc_Fade::Step() { return Advance(); }
 
-int32_t CSoundProc_Fade::SaveState(uint8_t* out, size_t room) const {
-  if (room < static_cast<size_t>(kImageBytes)) return 0;
-  PutBe32(out, frames_left);
-  PutBe32(out + 4, total_frames);
-  PutBe32(out + 8, target);
-  PutBe32(out + 12, start);
-  PutBe32(out + 16, current);
-  return kImageBytes;
-}
+int32_t CSoundProc_Fade::SaveState(uint8_t* out, size_t room) const { return Put(out, room); }
 
 int32_t CSoundProc_Fade::LoadStateFrom(const uint8_t* in, size_t available) { return LoadState(in, available); }
 
-int32_t CSoundProc_Fade::LoadState(const uint8_t* in, size_t available) {
-  if (available < static_cast<size_t>(kImageBytes)) return 0;
-  frames_left = GetBe32(in);
-  total_frames = GetBe32(in + 4);
-  target = GetBe32(in + 8);
-  start = GetBe32(in + 12);
-  current = GetBe32(in + 16);
-  return kImageBytes;
-}
+int32_t CSoundProc_Fade::LoadState(const uint8_t* in, size_t available) { return Get(in, available); }
 
 void CSoundProc_Fade_Bgm::Reset() {
   CSoundProc_Fade::Reset();
@@ -138,6 +92,20 @@ int32_t SaveSoundState(uint8_t* out, size_t room) {
   n += g_se_fades[0].SaveState(out + n, room - n);
   n += g_se_fades[1].SaveState(out + n, room - n);
   return n;
+}
+
+void FollowBgmFade(const core::PercentFade& words) {
+  core::PercentFade& fade = g_bgm_fade;
+  if (fade == words) return;
+  fade = words;
+  ReapplyBgmVolume();
+}
+
+bool FollowSeFade(int32_t type, const core::PercentFade& words) {
+  CSoundProc_Fade_SE* fade = GetSeFade(type);
+  if (fade == nullptr || static_cast<const core::PercentFade&>(*fade) == words) return false;
+  static_cast<core::PercentFade&>(*fade) = words;
+  return true;
 }
 
 int32_t LoadSoundState(const uint8_t* in, size_t available) {

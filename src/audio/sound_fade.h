@@ -1,17 +1,20 @@
 // Public header of src/audio (namespace audio).
 // Percentage fades stepped once per frame: one for the music, one per
-// volume type of the sound effects (0 effects, 1 voices). The three are part
-// of the battle state: SaveSoundState/LoadSoundState write and read them
-// big-endian (68 bytes) so rollback, training slots and replays restore
-// fades exactly.
+// volume type of the sound effects (0 effects, 1 voices). During a battle
+// they follow the battle's own fades (battle/battle_fades.h), which its
+// state image keeps; SaveSoundState/LoadSoundState write and read the three
+// big-endian (68 bytes) in the same form.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/percent_fade.h"
+
 namespace audio {
 
-class CSoundProc_Fade {
+// The words and their arithmetic are core::PercentFade's.
+class CSoundProc_Fade : public core::PercentFade {
  public:
   virtual ~CSoundProc_Fade() = default;
   virtual void Reset();
@@ -21,14 +24,6 @@ class CSoundProc_Fade {
   virtual int32_t SaveState(uint8_t* out, size_t room) const;
   virtual int32_t LoadStateFrom(const uint8_t* in, size_t available);
   virtual int32_t LoadState(const uint8_t* in, size_t available);
-
-  int32_t frames_left = 0;
-  int32_t total_frames = 0;
-  int32_t target = 100;
-  int32_t start = 100;
-  int32_t current = 100;
-
-  static constexpr int32_t kImageBytes = 20;
 };
 
 class CSoundProc_Fade_Bgm : public CSoundProc_Fade {
@@ -63,5 +58,12 @@ void ResetSeFades();
 // which case nothing is changed.
 int32_t SaveSoundState(uint8_t* out, size_t room);
 int32_t LoadSoundState(const uint8_t* in, size_t available);
+
+// A battle keeps its scripts' fades itself, and the sounds follow them: the
+// fade takes the battle's words, and the volumes are applied again when they
+// changed (the music's here; the effects' by the caller, once for both: true
+// when the type's fade changed, false as well for a type other than 0 and 1).
+void FollowBgmFade(const core::PercentFade& words);
+bool FollowSeFade(int32_t type, const core::PercentFade& words);
 
 }  // namespace audio

@@ -16,6 +16,7 @@ class BattleView;
 class CpuInputSource;
 struct BtlFrameInput;
 struct BtlInputState;
+struct BtlSoundFades;
 struct BtlSoundRequest;
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -95,9 +96,11 @@ class BtlSounds {
   // negative); otherwise the first playing element of that category unless
   // its priority is above 0. Fading out over `fade_frames` when above 0.
   virtual void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) = 0;
-  // A script's percentage fade of the music, the effects or the voices
-  // (BtlSoundFade) towards `percent` over `frames`.
-  virtual void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) = 0;
+  // The scripts' fades of the music, the effects and the voices, which the
+  // battle keeps and steps (battle/battle_fades.h): the sounds take them
+  // over, as the frame found them, at the end of every step of the battle,
+  // held ones too; a battle's own fades are never the sound layer's to step.
+  virtual void FollowSoundFades(const BtlSoundFades& fades) = 0;
   // A script's music change: music `number` from its beginning.
   virtual void PlayBgm(int32_t number) = 0;
   // The battle's own music as a round is called: music `number` starts from

@@ -49,6 +49,7 @@
 #include "battle/net_battle.h"
 #include "battle/objects/script_call.h"
 #include "battle/score_calc.h"
+#include "battle/battle_fades.h"
 #include "battle/records/side_block.h"
 #include "battle/data/stage_list.h"
 #include "battle/objects/update_list.h"
@@ -593,6 +594,12 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("NetworkUpkeep");
     BtlState().hosts.online->NetworkUpkeep();
   }
+  // The sounds take the battle's fades as the frame left them, and the fades
+  // then take the frame (a held battle's wait with it): the scene's tail
+  // steps the sounds' copies once per displayed frame, so they stay with
+  // the battle's.
+  if (U || D) BtlState().hosts.presenter->FollowSoundFades(BtlState().sound_fades);
+  if (U && !IsHeld()) BtlState().sound_fades.Step();
   // 18. What the frame asked of the battle's end or restart, once it is over.
   if (U) BtlExitRequest_Process();
   return 1;
@@ -655,6 +662,10 @@ int32_t BtlProc_Create() {
     // effect left alive (or the pool's search where it had got to) would
     // run on into it.
     PlEffect_ResetAll();
+    // A new match's music and sounds at their own volumes, whatever the
+    // last one's scripts left them at.
+    BtlState().sound_fades = BtlSoundFades{};
+    BtlState().screen_fade = BtlScreenFade{};
   }
   if (!next_round && TrainingBattle() && BtlState().hosts.training->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);

@@ -93,6 +93,7 @@
 #include "battle/hits/hits_state.h"
 #include "battle/records/round_timer.h"
 #include "battle/score_bonus_list.h"
+#include "battle/battle_fades.h"
 #include "battle/objects/script_call.h"
 #include "battle/records/side_block.h"
 #include "battle/side_timer.h"
@@ -229,6 +230,10 @@ struct BattleStateFields : BtlHitsState {
   battle::BtlSessionWords BtlSessionWords;
   battle::BtlSideInfo BtlSideInfo[2];
   int32_t battle_bgm_number = -1;
+  // The scripts' fades of the music, the effects and the voices, and the
+  // battle's screen fade.
+  battle::BtlSoundFades sound_fades;
+  battle::BtlScreenFade screen_fade;
 
   // ---- capture bound ----
   battle::BoundCaptureRecord BoundCapture[2];

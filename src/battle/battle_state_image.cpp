@@ -1430,6 +1430,83 @@ void LoadExitRequest(BtlStateReader& r, bool commit) {
 void SaveIntro(BtlStateWriter& w) { SaveSized(w, kBtlIntroImageSize, BtlIntro_Save); }
 void LoadIntro(BtlStateReader& r, bool commit) { LoadFixed(r, commit, kBtlIntroImageSize, BtlIntro_Load); }
 
+// ---- 26 and 27: the scripts' fades of the music, the effects and the voices ----
+
+void SaveMusicFade(BtlStateWriter& w) {
+  SaveSized(w, core::PercentFade::kImageBytes,
+            [](uint8_t* at) { return BtlState().sound_fades.music.Put(at, core::PercentFade::kImageBytes); });
+}
+void LoadMusicFade(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, core::PercentFade::kImageBytes,
+            [](const uint8_t* at) { return BtlState().sound_fades.music.Get(at, core::PercentFade::kImageBytes); });
+}
+
+// Each effect fade is its volume type word (0 the effects, 1 the voices)
+// and then its five fade words.
+constexpr int32_t kEffectFadeBytes = 4 + core::PercentFade::kImageBytes;
+
+int32_t SaveEffectFades(uint8_t* at) {
+  for (int32_t type = 0; type < 2; ++type) {
+    uint8_t* fade = at + type * kEffectFadeBytes;
+    core::PutBe32(fade, static_cast<uint32_t>(type));
+    BtlState().sound_fades.effects[type].Put(fade + 4, core::PercentFade::kImageBytes);
+  }
+  return 2 * kEffectFadeBytes;
+}
+// An image whose fades name other types than their places is damaged.
+int32_t CheckEffectFades(const uint8_t* at, size_t left) {
+  if (left < static_cast<size_t>(2 * kEffectFadeBytes)) return 0;
+  for (int32_t type = 0; type < 2; ++type) {
+    if (core::GetBe32(at + type * kEffectFadeBytes) != static_cast<uint32_t>(type)) return 0;
+  }
+  return 2 * kEffectFadeBytes;
+}
+int32_t LoadEffectFades(const uint8_t* at) {
+  for (int32_t type = 0; type < 2; ++type) {
+    BtlState().sound_fades.effects[type].Get(at + type * kEffectFadeBytes + 4, core::PercentFade::kImageBytes);
+  }
+  return 2 * kEffectFadeBytes;
+}
+void SaveEffectFadesBlock(BtlStateWriter& w) { SaveSized(w, 2 * kEffectFadeBytes, SaveEffectFades); }
+void LoadEffectFadesBlock(BtlStateReader& r, bool commit) {
+  LoadChecked(r, commit, CheckEffectFades, LoadEffectFades);
+}
+
+// ---- 35: the battle's screen fade ----
+
+int32_t SaveScreenFade(uint8_t* at) {
+  const BtlScreenFade& f = BtlState().screen_fade;
+  at[0] = f.active != 0 ? 1 : 0;
+  core::PutBe32(at + 1, f.colour);
+  at[5] = f.red;
+  at[6] = f.green;
+  at[7] = f.blue;
+  core::PutBe32(at + 8, static_cast<uint32_t>(f.priority));
+  at[12] = f.start_alpha;
+  at[13] = f.end_alpha;
+  core::PutBe32(at + 14, static_cast<uint32_t>(f.frame));
+  core::PutBe32(at + 18, static_cast<uint32_t>(f.length));
+  return BtlScreenFade::kImageBytes;
+}
+int32_t LoadScreenFade(const uint8_t* at) {
+  BtlScreenFade& f = BtlState().screen_fade;
+  f.active = at[0] != 0 ? 1 : 0;
+  f.colour = core::GetBe32(at + 1);
+  f.red = at[5];
+  f.green = at[6];
+  f.blue = at[7];
+  f.priority = static_cast<int32_t>(core::GetBe32(at + 8));
+  f.start_alpha = at[12];
+  f.end_alpha = at[13];
+  f.frame = static_cast<int32_t>(core::GetBe32(at + 14));
+  f.length = static_cast<int32_t>(core::GetBe32(at + 18));
+  return BtlScreenFade::kImageBytes;
+}
+void SaveScreenFadeBlock(BtlStateWriter& w) { SaveSized(w, BtlScreenFade::kImageBytes, SaveScreenFade); }
+void LoadScreenFadeBlock(BtlStateReader& r, bool commit) {
+  LoadFixed(r, commit, BtlScreenFade::kImageBytes, LoadScreenFade);
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -1507,8 +1584,8 @@ const std::vector<Block>& Blocks() {
       {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
       {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks, false, false, false, SnapSaveSideBlocks, SnapLoadSideBlocks},
-      {{26, "music fade", false, true}, SaveHost<26>, LoadHost<26>},
-      {{27, "sound-effect fades", false, true}, SaveHost<27>, LoadHost<27>},
+      {{26, "music fade", false, false}, SaveMusicFade, LoadMusicFade},
+      {{27, "sound-effect fades", false, false}, SaveEffectFadesBlock, LoadEffectFadesBlock},
       {{28, "direction tables", false, false}, SaveDirTables, LoadDirTables, false, false, false, SnapSaveDirTables, SnapLoadDirTables},
       {{29, "global input record", false, false}, SaveGlobalInputRecord, LoadGlobalInputRecord},
       {{30, "cut-in serial", false, false}, SaveCutInSerial, LoadCutInSerial},
@@ -1516,7 +1593,7 @@ const std::vector<Block>& Blocks() {
       {{32, "battle process", false, false}, SaveBattleProcess, LoadBattleProcess},
       {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom, false, false, false, SnapSaveRandom, SnapLoadRandom},
-      {{35, "screen fade", false, true}, SaveHost<35>, LoadHost<35>},
+      {{35, "screen fade", false, false}, SaveScreenFadeBlock, LoadScreenFadeBlock},
       {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
       {{37, "CPU controllers", false, false}, SaveCpuRecords, LoadCpuRecords},
       {{38, "network input display", true, true}, SaveHost<38>, LoadHost<38>, false, false, false, nullptr, nullptr, true},

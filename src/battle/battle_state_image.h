@@ -122,9 +122,6 @@ struct BtlStateHostBlock {
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;
 inline constexpr int32_t kBtlBlockCockpit = 18;
 inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
-inline constexpr int32_t kBtlBlockMusicFade = 26;
-inline constexpr int32_t kBtlBlockSoundEffectFades = 27;
-inline constexpr int32_t kBtlBlockScreenFade = 35;
 // The training's blocks ride in every image of a training or lesson battle
 // and in the training state slot.
 inline constexpr int32_t kBtlBlockInputDisplay = 36;

@@ -25,7 +25,7 @@ class HeadlessPresenter : public BtlPresenter {
   void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) override {}
   void PlaySe(const BtlSoundRequest& /*request*/) override {}
   void StopSe(int32_t /*list*/, int32_t /*number*/, int32_t /*category*/, int32_t /*fade_frames*/) override {}
-  void StartSoundFade(int32_t /*kind*/, int32_t /*percent*/, int32_t /*frames*/) override {}
+  void FollowSoundFades(const BtlSoundFades& /*fades*/) override {}
   void DrawObject(const BattleView& /*view*/, CHARA_DATA* /*object*/, bool /*update*/, bool /*draw*/) override {}
   void DrawPanels(const BattleView& /*view*/, bool /*update*/, bool /*full*/) override {}
   void UpdateReplayHud(const BattleView& /*view*/) override {}

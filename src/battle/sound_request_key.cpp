@@ -1,6 +1,8 @@
 #include "battle/sound_request_key.h"
 
+#include "battle/battle_fades.h"
 #include "battle/battle_proc.h"
+#include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 
 namespace battle {
@@ -23,6 +25,10 @@ void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number,
   request.number = number;
   InitSoundRequestKey(&request.key, requester, kind);
   presenter->PlaySe(request);
+}
+
+void Btl_StartSoundFade(int32_t kind, int32_t percent, int32_t frames) {
+  BtlState().sound_fades.Start(kind, percent, frames);
 }
 
 }  // namespace battle

@@ -38,9 +38,6 @@ inline constexpr int32_t kBtlSoundNormalList = -1;
 // Every list (a script's stop of every sound).
 inline constexpr int32_t kBtlSoundAllLists = -2;
 
-// What a script's fade moves (BtlPresenter::StartSoundFade).
-enum BtlSoundFade : int32_t { kBtlFadeMusic = 0, kBtlFadeEffects = 1, kBtlFadeVoices = 2 };
-
 struct BtlSoundRequest {
   int32_t list = kBtlSoundNormalList;
   int32_t number = -1;
@@ -51,5 +48,8 @@ struct BtlSoundRequest {
 // the requesting object (none: the key's last four words are 0). Nothing
 // without a presenter or for a negative number.
 void Btl_RequestSound(const CHARA_DATA* requester, int32_t list, int32_t number, int32_t kind);
+// A script's fade (kind a BtlSoundFade, battle/battle_fades.h): started in
+// the running battle's record, with or without a presentation.
+void Btl_StartSoundFade(int32_t kind, int32_t percent, int32_t frames);
 
 }  // namespace battle

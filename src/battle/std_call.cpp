@@ -25,6 +25,7 @@
 #include "battle/hits/hit_detect.h"
 #include "battle/hits/hit_gauge.h"
 #include "battle/records/battle_random.h"
+#include "battle/battle_fades.h"
 #include "battle/sound_request_key.h"
 #include "battle/objects/update_list.h"
 #include "battle/data/vector_table.h"
@@ -557,10 +558,9 @@ void General(CHARA_DATA* c, const BtlStdCallRecord& call) {
       ChangeTouchedLife(c, p);
       break;
     case 15:
-      // The music's volume is the presentation's: muted, or back to the
-      // volume the options and the scripts' fades left it at.
-      if (BtlSounds* presenter = BtlProc_GetSounds())
-        presenter->StartSoundFade(kBtlFadeMusic, p[0] != 0 ? kFullMusicPercent : 0, 0);
+      // The music muted, or back to the volume the options left it at: a
+      // fade of no frames, which the battle keeps as it keeps the scripts'.
+      BtlState().sound_fades.Start(kBtlFadeMusic, p[0] != 0 ? kFullMusicPercent : 0, 0);
       break;
     case 16:
       SetAngleVelocity(c, p);

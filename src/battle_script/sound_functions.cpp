@@ -10,6 +10,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
+#include "battle/battle_fades.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/families.h"
 #include "battle_script/script_bindings.h"
@@ -122,8 +123,7 @@ void BGM_Mute() {}
 void BGM_SetNum(int32_t number) { BattleBgmNumber_Set(number); }
 
 void StartFade(BtlSoundFade kind, const ScriptTable& args) {
-  if (BtlSounds* presenter = BtlProc_GetSounds())
-    presenter->StartSoundFade(kind, GetSlotInt(args, "val", kFullVolume), GetSlotInt(args, "time", 0));
+  Btl_StartSoundFade(kind, GetSlotInt(args, "val", kFullVolume), GetSlotInt(args, "time", 0));
 }
 void BGM_SetFade(ScriptTable args) { StartFade(kBtlFadeMusic, args); }
 void SE_SetFade(ScriptTable args) { StartFade(kBtlFadeEffects, args); }

@@ -9,6 +9,7 @@
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_start.h"
+#include "battle/battle_fades.h"
 #include "battle/sound_request_key.h"
 #include "battle/announcers.h"
 #include "battle/cutin_blackout.h"
@@ -113,12 +114,14 @@ void BattleViewPresenter::StopSounds(bool bgm) {
   SoundEffectManager().StopAll();
 }
 
-void BattleViewPresenter::StartSoundFade(int32_t kind, int32_t percent, int32_t frames) {
-  if (kind == kBtlFadeMusic) {
-    GetBgmFade().Start(frames, percent);
-  } else if (CSoundProc_Fade_SE* fade = GetSeFade(kind == kBtlFadeVoices ? 1 : 0)) {
-    fade->Start(frames, percent);
-  }
+// The battle's fades are the battle's: the sound layer's copies take them
+// over (the scene's common tail then steps them once more, as the battle's
+// were stepped at the end of the frame).
+void BattleViewPresenter::FollowSoundFades(const BtlSoundFades& fades) {
+  FollowBgmFade(fades.music);
+  const bool effects = FollowSeFade(0, fades.effects[0]);
+  const bool voices = FollowSeFade(1, fades.effects[1]);
+  if (effects || voices) ApplySoundOptionVolumes();
 }
 
 // The finish's calls carry only their first word (which call it was).

@@ -52,7 +52,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade_frames) override;
   void StopSoundEffects() override;
   void StopSounds(bool bgm) override;
-  void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override;
+  void FollowSoundFades(const battle::BtlSoundFades& fades) override;
   void SetSoundRollbackFrames(bool on, int32_t live_frame, int32_t simulated_frame) override;
   void RollbackSoundsLoaded(int32_t frame) override;
   void RollbackSoundsFinished() override;

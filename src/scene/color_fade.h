@@ -2,9 +2,10 @@
 // The screen colour fade: one full-screen colour overlay that menus and
 // network screens fade in (a cover between screens) and out (a reveal after
 // loading). Screens start it, step it once per update and queue it in their
-// draw; some program the record's fields directly. The battle state image
-// carries it (ScreenFade_SaveState / ScreenFade_LoadState) so that rollback,
-// replays and training slots see the same fade.
+// draw; some program the record's fields directly. It is the screens' own,
+// over a battle too: the battle keeps a screen fade of its own in its state
+// image, in this fade's 22-byte form (ScreenFade_SaveState /
+// ScreenFade_LoadState).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// The shell's blocks of the battle state image: the real achievement queue,
-// music, effect and screen fades travel in the image and come back on load.
+// The shell's blocks of the battle state image: the real achievement queue
+// and cockpit travel in the image and come back on load; the fades in it
+// are the battle's own.
 #include "app/battle_state_blocks.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "audio/sound_fade.h"
+#include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_fades.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
 #include "save/achievement_queue.h"
 #include "scene/color_fade.h"
+#include "support/offline_presenter.h"
 
 using namespace audio;
 using namespace scene;
@@ -20,39 +24,64 @@ using namespace battle;
 
 namespace {
 
+// The music, effect and screen fades in the image (blocks 26, 27 and 35)
+// are the battle's own: a load gives the battle's record its fades back and
+// leaves the sound layer's copies (which follow the battle as it steps) and
+// the screens' fade alone.
 TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
   app::InstallBattleStateHostBlocks();
   GetBgmFade().current = 40;
-  GetSeFade(1)->target = 70;
+  BtlState().sound_fades.music.current = 40;
+  BtlState().sound_fades.effects[1].target = 70;
   ScreenColorFade.frame = 9;
+  BtlState().screen_fade.frame = 9;
   std::vector<uint8_t> image(kBtlStateBufferSize);
   const size_t n = BtlState_Save(false, image.data(), image.size());
   ASSERT_GT(n, 0u);
   const auto spans = BtlState_Layout(false, image.data(), n);
   size_t fade_bytes = 0;
   for (const BtlStateBlockSpan& s : spans) {
-    if (s.number == kBtlBlockMusicFade || s.number == kBtlBlockSoundEffectFades || s.number == kBtlBlockScreenFade) {
-      fade_bytes += s.size;
-    }
+    if (s.number == 26 || s.number == 27 || s.number == 35) fade_bytes += s.size;
   }
   EXPECT_EQ(fade_bytes, 20u + 48u + 22u);
 
   GetBgmFade().current = 100;
-  GetSeFade(1)->target = 100;
+  BtlState().sound_fades = battle::BtlSoundFades{};
   ScreenColorFade.frame = 0;
+  BtlState().screen_fade = battle::BtlScreenFade{};
   ASSERT_TRUE(BtlState_Load(false, image.data(), n));
-  EXPECT_EQ(GetBgmFade().current, 40);
-  EXPECT_EQ(GetSeFade(1)->target, 70);
-  EXPECT_EQ(ScreenColorFade.frame, 9);
-  EXPECT_EQ(GetSeFade(1)->volume_type, 1);
+  EXPECT_EQ(BtlState().sound_fades.music.current, 40);
+  EXPECT_EQ(BtlState().sound_fades.effects[1].target, 70);
+  EXPECT_EQ(BtlState().screen_fade.frame, 9);
+  EXPECT_EQ(GetBgmFade().current, 100);
+  EXPECT_EQ(ScreenColorFade.frame, 0);
 
-  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades,
-                        kBtlBlockScreenFade, kBtlBlockCockpit}) {
+  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
+  BtlState().sound_fades = battle::BtlSoundFades{};
+  BtlState().screen_fade = battle::BtlScreenFade{};
   GetBgmFade().Reset();
   ResetSeFades();
   ScreenFade_Reset();
+}
+
+// The windowed presentation's sounds take the battle's fades over as they
+// stand, the effects' and the voices' each under its own volume type.
+TEST(BattleStateBlocks, TheSoundsFollowTheBattlesFades) {
+  battle::BtlSoundFades fades;
+  fades.Start(battle::kBtlFadeMusic, 20, 10);
+  fades.Step();
+  fades.Step();
+  fades.Start(battle::kBtlFadeVoices, 0, 6);
+  test_support::OfflinePresenter().FollowSoundFades(fades);
+  EXPECT_EQ(static_cast<const core::PercentFade&>(GetBgmFade()), fades.music);
+  EXPECT_EQ(static_cast<const core::PercentFade&>(*GetSeFade(0)), fades.effects[0]);
+  EXPECT_EQ(static_cast<const core::PercentFade&>(*GetSeFade(1)), fades.effects[1]);
+  EXPECT_EQ(GetSeFade(1)->target, 0);
+  EXPECT_EQ(GetSeFade(1)->volume_type, 1);
+  GetBgmFade().Reset();
+  ResetSeFades();
 }
 
 // An event queued after the save is gone again when the image loads, as a
@@ -76,7 +105,7 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   EXPECT_EQ(save::AchievementQueue()[0].value, 5);
 
   BtlState_SetHostBlock(kBtlBlockAchievementQueue, {});
-  for (int32_t block : {kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockCockpit}) {
+  for (int32_t block : {kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
   save::AchievementQueue_Reset();
@@ -132,8 +161,7 @@ TEST(BattleStateBlocks, CockpitComesBackWithTheImage) {
   hud::Cockpit_Destroy();
   EXPECT_TRUE(BtlState_Load(false, image.data(), n));
   EXPECT_EQ(hud::Cockpit_Get(), nullptr);
-  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade,
-                        kBtlBlockCockpit}) {
+  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
 }

@@ -18,6 +18,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_slots.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_fades.h"
 #include "battle/replay_seek.h"
 #include "battle_fixture.h"
 #include "battle/battle_state.h"
@@ -64,8 +65,10 @@ class ProbePresenter : public HeadlessPresenter {
   void DrawStage(const BattleView&, bool) override { calls.push_back("Stage"); }
   void StopSounds(bool bgm) override { calls.push_back(bgm ? "StopSounds BGM" : "StopSounds"); }
   void ReleaseBattleResources() override { calls.push_back("Release"); }
+  void FollowSoundFades(const BtlSoundFades& fades) override { followed.push_back(fades); }
   int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
   std::vector<std::string> calls;
+  std::vector<BtlSoundFades> followed;
 };
 
 class BattleProcTest : public BattleFixture {
@@ -213,6 +216,38 @@ TEST_F(BattleProcTest, APausedBattleDrawsButNeitherCountsNorUpdates) {
   BtlProc_Run(1, 1, 1);
   EXPECT_EQ(BtlProc_UnheldSteps(), unheld + 1);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Update", "FrameUpdate"}));
+}
+
+// The battle keeps its scripts' fades and steps them with its own frames (a
+// paused battle's fade waits with it); the sounds take each step's fades as
+// the frame found them, before the frame's own step of them.
+TEST_F(BattleProcTest, TheBattlesFadesStepWithItsFramesAndTheSoundsFollowThem) {
+  Enter();
+  BtlState().sound_fades.Start(kBtlFadeMusic, 0, 4);
+  BtlState().sound_fades.Start(kBtlFadeVoices, 50, 0);
+  presenter_.followed.clear();
+  auto music = [] { return BtlState().sound_fades.music; };
+  BtlProc_Run(1, 1, 1);
+  ASSERT_EQ(presenter_.followed.size(), 1u);
+  EXPECT_EQ(presenter_.followed[0].music.frames_left, 4);
+  EXPECT_EQ(presenter_.followed[0].effects[1].target, 50);
+  EXPECT_EQ(music().frames_left, 3);
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(music().current, 75);
+  EXPECT_EQ(BtlState().sound_fades.effects[1].current, 50) << "a fade of no frames lands at once";
+  EXPECT_EQ(BtlState().sound_fades.effects[0], core::PercentFade{}) << "the effects are not the voices";
+
+  g_BtlSceneWords.pause_state_request = 1;
+  Btl_UpdatePauseState();
+  ASSERT_EQ(Btl_GetHoldKind(), 100);
+  for (int i = 0; i < 3; ++i) BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(music().current, 75);
+  EXPECT_EQ(music().frames_left, 2);
+  EXPECT_EQ(presenter_.followed.back(), BtlState().sound_fades) << "the held frames' sounds follow too";
+  g_BtlSceneWords.pause_state_request = 0;
+  BtlProc_Run(1, 1, 1);
+  EXPECT_EQ(music().current, 50);
+  EXPECT_EQ(presenter_.followed.size(), 6u);
 }
 
 TEST_F(BattleProcTest, AGlobalStopKeepsTheCharacterUpdateButSkipsTheBoxPasses) {

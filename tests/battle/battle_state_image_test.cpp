@@ -65,9 +65,6 @@ using Bytes = std::vector<uint8_t>;
 // ---- blocks the shell hands in, here as plain test records ----
 
 struct FakeHostState {
-  int32_t music[5] = {};
-  int32_t se[2][6] = {};
-  int32_t screen[5] = {};
   int32_t net[3] = {};
   int32_t achievements[2] = {};
   int32_t cockpit[4] = {};
@@ -126,23 +123,6 @@ void InstallFakeHostBlocks() {
       {[](uint8_t* o, size_t r) { return SaveWords(g_host.achievements, o, r); },
        [](const uint8_t* i, size_t a) { return LoadWords(g_host.achievements, i, a); }, CheckWords<2>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockMusicFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.music, o, r); },
-                           [](const uint8_t* i, size_t a) { return LoadWords(g_host.music, i, a); }, CheckWords<5>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockSoundEffectFades,
-      {[](uint8_t* o, size_t r) {
-         const int32_t n = SaveWords(g_host.se[0], o, r);
-         return n == 0 ? 0 : n + SaveWords(g_host.se[1], o + n, r - static_cast<size_t>(n));
-       },
-       [](const uint8_t* i, size_t a) {
-         if (a < 48) return 0;
-         return LoadWords(g_host.se[0], i, a) + LoadWords(g_host.se[1], i + 24, a - 24);
-       },
-       CheckWords<12>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockScreenFade, {[](uint8_t* o, size_t r) { return SaveWords(g_host.screen, o, r); },
-                            [](const uint8_t* i, size_t a) { return LoadWords(g_host.screen, i, a); }, CheckWords<5>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockCockpit, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cockpit, o, r); },
                          [](const uint8_t* i, size_t a) { return LoadWords(g_host.cockpit, i, a); }, CheckWords<4>}));
   ASSERT_TRUE(BtlState_SetHostBlock(
@@ -181,7 +161,7 @@ void InstallFakeHostBlocks() {
 }
 
 void RemoveHostBlocks() {
-  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockMusicFade, kBtlBlockSoundEffectFades, kBtlBlockScreenFade, kBtlBlockNetworkStatus,
+  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay, kBtlBlockNetInputDisplay,
                     kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
@@ -235,6 +215,8 @@ void ClearBattle() {
   ResetCharaInputState(BtlState());
   MasterRandSeed(1234);
   g_host = FakeHostState{};
+  BtlState().sound_fades = BtlSoundFades{};
+  BtlState().screen_fade = BtlScreenFade{};
   BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
   BtlMode_ResetAll();
   Btl_GetWinMark().Reset(BtlState());
@@ -295,9 +277,10 @@ void SetUpBattle() {
   // the list of the last save, which a load also leaves behind.
   BtlState().EffectListPrevSave = BtlState().EffectList;
   BtlState().PlEffectCursor = 8;
-  g_host.music[2] = 80;
-  g_host.se[1][0] = 1;
-  g_host.screen[0] = 1;
+  BtlState().sound_fades.music.Begin(30, 80);
+  BtlState().sound_fades.effects[1].Begin(5, 0);
+  BtlState().screen_fade.active = 1;
+  BtlState().screen_fade.colour = 0x80102030u;
 }
 
 Bytes SaveImage(bool network = false) {
@@ -587,8 +570,13 @@ std::vector<StateBlock> StatefulBlocks() {
          }
          return s;
        }},
-      {"music fade", [] { g_host.music[0] = 30; }, [] { return Raw(g_host.music); }},
-      {"sound-effect fades", [] { g_host.se[0][4] = 9; }, [] { return Raw(g_host.se); }},
+      {"music fade", [] { BtlState().sound_fades.music.Advance(); }, [] { return Raw(BtlState().sound_fades.music); }},
+      {"sound-effect fades",
+       [] {
+         BtlState().sound_fades.effects[0].current = 9;
+         BtlState().sound_fades.effects[1].Advance();
+       },
+       [] { return Raw(BtlState().sound_fades.effects); }},
       {"direction tables", [] { std::swap(BtlState().DirReverse[1], BtlState().DirReverse[2]); },
        [] { return Raw(BtlState().DirMirror) + Raw(BtlState().DirReverse); }},
       {"global input record", [] { BtlState().GlobalInputRecord.words[9] = 77; }, [] { return Raw(BtlState().GlobalInputRecord); }},
@@ -608,7 +596,17 @@ std::vector<StateBlock> StatefulBlocks() {
       {"stage colours", [] { BtlBg_SetBgColor(0x204060); },
        [] { return Raw(BtlBg_GetCharaColor()) + Raw(BtlBg_GetBgColor()) + Raw(BtlBg_GetBgSpecular()); }},
       {"battle random generator", [] { MasterRandStep(); }, [] { return Raw(*GetMasterRandGen()); }},
-      {"screen fade", [] { g_host.screen[3] = 128; }, [] { return Raw(g_host.screen); }},
+      {"screen fade",
+       [] {
+         BtlState().screen_fade.priority = 128;
+         BtlState().screen_fade.blue = 7;
+         BtlState().screen_fade.length = -3;
+       },
+       [] {
+         const BtlScreenFade& f = BtlState().screen_fade;
+         return Raw(f.active) + Raw(f.colour) + Raw(f.red) + Raw(f.green) + Raw(f.blue) + Raw(f.priority) +
+                Raw(f.start_alpha) + Raw(f.end_alpha) + Raw(f.frame) + Raw(f.length);
+       }},
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, false, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
@@ -1247,7 +1245,8 @@ TEST_F(BattleStateImageTest, FixedSizeBlocksKeepTheirSizes) {
   EXPECT_EQ(Find(spans, 28)->size, 80u);
   EXPECT_EQ(Find(spans, 34)->size, 232u);
   EXPECT_EQ(Find(spans, 26)->size, 20u);
-  EXPECT_EQ(Find(spans, 35)->size, 20u);
+  EXPECT_EQ(Find(spans, 27)->size, 2u * (4u + 20u));  // each fade's volume type, then its words
+  EXPECT_EQ(Find(spans, 35)->size, 22u);
   EXPECT_EQ(Find(spans, 23), nullptr);
   EXPECT_EQ(Find(spans, 36), nullptr);
   EXPECT_EQ(Find(spans, 40), nullptr);
@@ -1488,10 +1487,35 @@ TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {
   EXPECT_FALSE(BtlState_SetHostBlock(99, {}));
   // The CPU block comes from the battle's CPU host, not from the shell.
   EXPECT_FALSE(BtlState_SetHostBlock(kBtlBlockCpuControllers, {}));
-  EXPECT_TRUE(BtlState_SetHostBlock(kBtlBlockScreenFade, {}));
+  // The scripts' sound fades are the battle's own.
+  EXPECT_FALSE(BtlState_SetHostBlock(26, {}));
+  EXPECT_FALSE(BtlState_SetHostBlock(27, {}));
+  EXPECT_FALSE(BtlState_SetHostBlock(35, {}));  // so is its screen fade
+  EXPECT_TRUE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, {}));
   const Bytes without = SaveImage();
   InstallFakeHostBlocks();
-  EXPECT_EQ(SaveImage().size(), without.size() + 20);
+  EXPECT_EQ(SaveImage().size(), without.size() + 8);
+}
+
+// The effect fades name their volume types in their places (the effects,
+// then the voices): an image that names others is damaged and refused
+// whole, and the battle's fades stay as they were.
+TEST_F(BattleStateImageTest, EffectFadesOfOtherTypesAreRefused) {
+  Bytes image = SaveImage();
+  const auto spans = BtlState_Layout(false, image.data(), image.size());
+  const BtlStateBlockSpan* fades = Find(spans, 27);
+  ASSERT_NE(fades, nullptr);
+  const BtlSoundFades before = BtlState().sound_fades;
+  BtlState().sound_fades.effects[0].current = 3;
+  const BtlSoundFades changed = BtlState().sound_fades;
+  for (const size_t at : {fades->offset + 3, fades->offset + 24 + 3}) {
+    Bytes damaged = image;
+    damaged[at] = 2;
+    EXPECT_FALSE(BtlState_Load(false, damaged.data(), damaged.size())) << at;
+    EXPECT_EQ(BtlState().sound_fades, changed) << at;
+  }
+  ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+  EXPECT_EQ(BtlState().sound_fades, before);
 }
 
 // ---- snapshot pairs ----

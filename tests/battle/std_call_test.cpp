@@ -18,6 +18,7 @@
 #include "battle/objects/effect_object.h"
 #include "battle/effect_step.h"
 #include "battle/records/battle_random.h"
+#include "battle/battle_fades.h"
 #include "battle/sound_request_key.h"
 #include "battle/std_call.h"
 #include "battle/objects/update_list.h"
@@ -263,24 +264,25 @@ TEST_F(StdCallTest, QuakeAndUnknownTypes) {
 }
 
 // Type 6 no 15 mutes the music (p0 = 0) and gives it its whole stored
-// volume back (p0 nonzero) at once, through the battle's presentation.
+// volume back (p0 nonzero) at once: a fade of no frames in the battle's
+// record, the same with and without a presentation.
 TEST_F(StdCallTest, MusicVolumeMutesAndRestores) {
-  struct Fades : HeadlessPresenter {
-    std::vector<std::vector<int32_t>> seen;
-    void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
-      seen.push_back({kind, percent, frames});
-    }
-  } fades;
   PLAYER_DATA* f = StdCallFighter(0, 0, 0);
-  test_support::UseHost(&battle::BtlHosts::presenter, &fades);
+  BtlState().sound_fades = BtlSoundFades{};
+  const core::PercentFade& music = BtlState().sound_fades.music;
   BtlStdCallRecord call = Make(6, 15, {0});
   PlEffect_RunStdCall(f, &call);
+  EXPECT_EQ(music.target, 0);
+  EXPECT_EQ(music.total_frames, 0);
+  BtlState().sound_fades.Step();
+  EXPECT_EQ(music.current, 0) << "muted at once";
   call = Make(6, 15, {7});
   PlEffect_RunStdCall(f, &call);
-  test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
-  PlEffect_RunStdCall(f, &call);  // without a presentation: nothing to do
-  const std::vector<std::vector<int32_t>> expected = {{kBtlFadeMusic, 0, 0}, {kBtlFadeMusic, 100, 0}};
-  EXPECT_EQ(fades.seen, expected);
+  EXPECT_EQ(music.target, 100);
+  BtlState().sound_fades.Step();
+  EXPECT_EQ(music.current, 100);
+  EXPECT_EQ(BtlState().sound_fades.effects[0], core::PercentFade{}) << "the music alone";
+  BtlState().sound_fades = BtlSoundFades{};
 }
 
 // Type 6's plain writes: two bytes (no 2), the owner's display switch (9),

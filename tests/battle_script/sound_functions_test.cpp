@@ -11,6 +11,7 @@
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/battle_random.h"
+#include "battle/battle_fades.h"
 #include "battle/sound_request_key.h"
 #include "battle_script/battle_script.h"
 #include "battle_script/script_bindings.h"
@@ -36,10 +37,6 @@ struct SoundStop {
   int32_t list, number, category, fade;
   bool operator==(const SoundStop&) const = default;
 };
-struct SoundFadeCall {
-  int32_t kind, percent, frames;
-  bool operator==(const SoundFadeCall&) const = default;
-};
 
 class SoundRequestLog : public HeadlessPresenter {
  public:
@@ -47,12 +44,8 @@ class SoundRequestLog : public HeadlessPresenter {
   void StopSe(int32_t list, int32_t number, int32_t category, int32_t fade) override {
     stops.push_back({list, number, category, fade});
   }
-  void StartSoundFade(int32_t kind, int32_t percent, int32_t frames) override {
-    fades.push_back({kind, percent, frames});
-  }
   std::vector<BtlSoundRequest> requests;
   std::vector<SoundStop> stops;
-  std::vector<SoundFadeCall> fades;
 };
 
 class SoundFunctionsTest : public ::testing::Test {
@@ -224,14 +217,25 @@ TEST_F(SoundFunctionsTest, MusicNumberAndFades) {
   ASSERT_TRUE(Run("BSound.BGM_SetNum(12); BSound.BGM_Mute()"));
   EXPECT_EQ(BattleBgmNumber_Get(), 12);
   BattleBgmNumber_Set(-1);
+  // The fades are the battle's: started in its record, whatever presents it.
+  BtlState().sound_fades = BtlSoundFades{};
+  BtlState().sound_fades.music.current = 60;
   ASSERT_TRUE(Run("BSound.BGM_SetFade({ val = 40, time = 30 }); BSound.SE_SetFade({ time = 5 });"
                   "BSound.Voice_SetFade({ val = 0 })"));
-  const std::vector<SoundFadeCall> expected = {
-      {kBtlFadeMusic, 40, 30},
-      {kBtlFadeEffects, 100, 5},
-      {kBtlFadeVoices, 0, 0},
+  struct Want {
+    const char* name;
+    const core::PercentFade& fade;
+    int32_t target, start, frames;
   };
-  EXPECT_EQ(log_.fades, expected);
+  const BtlSoundFades& fades = BtlState().sound_fades;
+  for (const Want& w : {Want{"music", fades.music, 40, 60, 30}, Want{"effects", fades.effects[0], 100, 100, 5},
+                        Want{"voices", fades.effects[1], 0, 100, 0}}) {
+    EXPECT_EQ(w.fade.target, w.target) << w.name;
+    EXPECT_EQ(w.fade.start, w.start) << w.name;
+    EXPECT_EQ(w.fade.frames_left, w.frames) << w.name;
+    EXPECT_EQ(w.fade.total_frames, w.frames) << w.name;
+  }
+  BtlState().sound_fades = BtlSoundFades{};
 }
 
 // The play, stop, music and fade calls give the script nothing back (null),
