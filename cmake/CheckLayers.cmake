@@ -96,7 +96,7 @@ set(BATTLE_STATE_CALLS
   "cpu 11"
   "match 10"
   "menus 22"
-  "online 11"
+  "online 7"
   "replay 4"
   "save 4"
   "select 23"

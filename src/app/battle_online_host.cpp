@@ -5,6 +5,7 @@
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "battle/net_battle.h"
+#include "battle/view.h"
 #include "input/pad_input.h"
 #include "online/net_session.h"
 
@@ -35,7 +36,9 @@ uint32_t LocalHeldButtons() {
 
 }  // namespace
 
-void OnlineBattleHost::UpdateOverlayFlag() { online::UpdateNetOverlayFlag(); }
+bool OnlineBattleHost::NetHoldRequested(const battle::BattleView& view) {
+  return online::NetOverlayHolds(view.LeaveReason());
+}
 
 void OnlineBattleHost::PrepareBattle() {
   online::NetRoom_SetExtraMenuPriorities();

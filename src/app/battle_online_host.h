@@ -13,7 +13,7 @@ namespace app {
 
 class OnlineBattleHost : public battle::BtlOnlineHost {
  public:
-  void UpdateOverlayFlag() override;
+  bool NetHoldRequested(const battle::BattleView& view) override;
   void PrepareBattle() override;
   void ClearPingTable() override;
   void DrawPingStatus() override;

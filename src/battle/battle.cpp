@@ -61,6 +61,8 @@ int32_t BattleView::HoldKind() const { return state_->BtlHoldWords.Kind(); }
 
 bool BattleView::Paused() const { return state_->BtlHoldWords.pause_state != 0; }
 
+int32_t BattleView::LeaveReason() const { return state_->BtlProc.leave_reason; }
+
 int32_t BattleView::CharaNo(int32_t side) const {
   return side == 0 || side == 1 ? state_->BtlPcInfo[side].chara_no : -1;
 }

@@ -317,9 +317,11 @@ class BtlSelectHost {
 class BtlOnlineHost {
  public:
   virtual ~BtlOnlineHost() = default;
-  // The network overlay rule: writes the network hold request
-  // (BtlState().BtlHoldWords.net_hold_request).
-  virtual void UpdateOverlayFlag() = 0;
+  // The network overlay rule: whether the online flows hold the battle
+  // this frame (an online battle being left, a room's window or menu open,
+  // the training wait taking the player to the match). The battle keeps
+  // the answer as its network hold request.
+  virtual bool NetHoldRequested(const BattleView& view) = 0;
   // At creation: the in-room extra menu's draw priorities and page, the
   // online battle's random seed.
   virtual void PrepareBattle() = 0;

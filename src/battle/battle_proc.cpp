@@ -713,9 +713,10 @@ void Btl_StepStartFrames() {
 int32_t BtlProc_UpdateDemo(BtlStepFlags& flags) {
   if (flags.draw != 0) {
     // The overlay rule runs twice; the hold then follows its request.
-    BtlState().hosts.online->UpdateOverlayFlag();
-    BtlState().hosts.online->UpdateOverlayFlag();
-    BtlState().BtlHoldWords.net_hold = BtlState().BtlHoldWords.net_hold_request;
+    BtlHoldWords& hold = BtlState().BtlHoldWords;
+    for (int32_t pass = 0; pass < 2; ++pass)
+      hold.net_hold_request = BtlState().hosts.online->NetHoldRequested(BattleView(BtlState())) ? 1 : 0;
+    hold.net_hold = hold.net_hold_request;
     if (BtlSetting().IsDemo() &&
         (BtlProc_FreeSteps() > kDemoBattleSteps || BtlProc_LiveSteps() > kDemoBattleSteps)) {
       WriteLogWithTime("DemoBattle TimeOut");

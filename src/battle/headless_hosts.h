@@ -129,7 +129,7 @@ class NoSelect : public BtlSelectHost {
 // Offline: no overlay, no room, nothing to leave.
 class NoOnline : public BtlOnlineHost {
  public:
-  void UpdateOverlayFlag() override {}
+  bool NetHoldRequested(const BattleView& /*view*/) override { return false; }
   void PrepareBattle() override {}
   void ClearPingTable() override {}
   void DrawPingStatus() override {}

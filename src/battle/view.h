@@ -29,6 +29,9 @@ class BattleView {
   int32_t HoldKind() const;
   // A player's pause holds the battle.
   bool Paused() const;
+  // Why the battle's network session is being left (11 matchmaking, 16 a
+  // room; 0 it is not).
+  int32_t LeaveReason() const;
   // The character table's number of the side's pick as the battle holds it
   // (negative: none), and the battle's music number.
   int32_t CharaNo(int32_t side) const;

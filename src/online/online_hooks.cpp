@@ -85,15 +85,13 @@ void NetMatchingWindow_Draw() { DrawMatchingWindow(); }
 void NetTrainingWait_Draw(int32_t a) { DrawNetTrainingWaitOverlay(a); }
 void NetPlayerBoards_Submit() { SubmitPlayerBoardRequests(); }
 
-void UpdateNetOverlayFlag() {
-  if (NetOnlineFlag != 0) {
-    BtlState().BtlHoldWords.net_hold_request = BtlState().BtlProc.leave_reason != 0 ? 1 : 0;
-  } else if (NetRoomSessionActive != 0) {
+bool NetOverlayHolds(int32_t leave_reason) {
+  if (NetOnlineFlag != 0) return leave_reason != 0;
+  if (NetRoomSessionActive != 0) {
     const int32_t w = g_NetRoom.window_state;
-    BtlState().BtlHoldWords.net_hold_request = ((w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0) ? 1 : 0;
-  } else {
-    BtlState().BtlHoldWords.net_hold_request = (g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2) ? 1 : 0;
+    return (w != 0 && w != 9) || g_NetRoom.extra_menu_open != 0;
   }
+  return g_NetTrainingWait.on != 0 && g_NetTrainingWait.state == 2;
 }
 
 void NetTrainingWait_ClearWord() { g_NetTrainingWait.spare_word = 0; }

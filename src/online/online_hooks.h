@@ -46,7 +46,10 @@ void NetSessionPopup_Close();
 void NetMatchingWindow_Draw();
 void NetTrainingWait_Draw(int32_t a);
 void NetPlayerBoards_Submit();
-void UpdateNetOverlayFlag();
+// The network overlay rule: whether the battle is held for the online
+// flows, given the reason the battle's network session is being left (0
+// none). The battle keeps the answer (BtlOnlineHost::NetHoldRequested).
+bool NetOverlayHolds(int32_t leave_reason);
 void NetTrainingWait_ClearWord();
 void NetBattle_SeedRandom();
 // The generator NetBattle_SeedRandom seeds and the counter it seeds with

@@ -346,9 +346,9 @@ TEST_F(BattleProcTest, AFailingMoveIsReportedOnceAndTheBattleGoesOn) {
 // the network hold while `hold` is set.
 class ProbeOnlineHost : public NoOnline {
  public:
-  void UpdateOverlayFlag() override {
+  bool NetHoldRequested(const BattleView&) override {
     calls.push_back("Overlay");
-    BtlState().BtlHoldWords.net_hold_request = hold ? 1 : 0;
+    return hold;
   }
   void PrepareBattle() override { calls.push_back("Prepare"); }
   void ClearPingTable() override { calls.push_back("ClearPing"); }

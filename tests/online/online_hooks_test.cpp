@@ -184,15 +184,12 @@ TEST_F(OnlineHooksTest, OverlayFlagByBattleRoomOrTrainingWait) {
   for (const Case& c : cases) {
     SetUp();
     NetOnlineFlag = c.online;
-    BtlState().BtlProc.leave_reason = c.leave;
     NetRoomSessionActive = c.session;
     g_NetRoom.window_state = c.window;
     g_NetRoom.extra_menu_open = static_cast<uint8_t>(c.menu);
     g_NetTrainingWait.on = c.wait_on;
     g_NetTrainingWait.state = c.wait_state;
-    BtlState().BtlHoldWords.net_hold_request = 7;
-    UpdateNetOverlayFlag();
-    EXPECT_EQ(BtlState().BtlHoldWords.net_hold_request, c.want) << c.online << c.leave << c.session << c.window << c.menu;
+    EXPECT_EQ(NetOverlayHolds(c.leave) ? 1 : 0, c.want) << c.online << c.leave << c.session << c.window << c.menu;
   }
 }
 
