@@ -18,8 +18,6 @@
 #include "battle/battle_state.h"
 #include "battle/battle_setup.h"
 #include "battle/records/battle_version.h"
-#include "training/training.h"
-#include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "core/command_line.h"
 #include "core/pack_index.h"
@@ -197,13 +195,9 @@ int InitGameSystemsEx() {
   if (gfx::GetD3DDevice()) gfx::GetOffscreenDrawLayer().Create();
   LoadColorEditDefaults();
   // The training set-up and the lessons' cleared marks and summaries ride
-  // in the system save data: their hosts are in place before it is read,
-  // or a start would read neither back.
-  TraceStep("InstallSaveBlockHosts");
-  training::TrainingSettings_InstallSaveHost();
-  tutorial::TutorialProgress_InstallSaveHost();
+  // in the system save data: the save flow was built with their hosts.
   TraceStep("LoadSaveFiles");
-  save::LoadSysDataAtStartUp(StorefrontLanguageIndex());
+  ShellSaveFlow().LoadSysDataAtStartUp(StorefrontLanguageIndex());
   save::GetSaveDataFiles().LoadAll();
   LoadPadButtonAssignment();
   TraceStep("LoadPlayerResult");

@@ -106,6 +106,7 @@
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
 #include "tutorial/lesson_results.h"
+#include "tutorial/tutorial_manager.h"
 #include "battle_view/battle_pads.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/side_timer_view.h"
@@ -177,13 +178,21 @@ namespace app {
 
 // The screens' context and the session record in it: made once, for the
 // whole run.
+save::SysDataSaveFlow& ShellSaveFlow() {
+  static training::TrainingSettingsSaveHost training_block;
+  static tutorial::LessonProgressSaveHost lesson_block(tutorial::TutorialManager());
+  static save::SysDataSaveFlow flow(save::SaveBlockHosts{&training_block, &lesson_block});
+  return flow;
+}
+
 scene::SceneContext& ScreensContext() {
   static scene::GameSession session;
   static battle_view::SceneSideTimers side_timers;
   static menus::SceneFlow flow;
   static screens::SystemScreens system_screens;
-  static scene::SceneContext context{session,     save::SceneSaveProvider(), online::SceneSessionProvider(),
-                                     side_timers, flow,                      system_screens,
+  static save::SceneSaveData save_data;
+  static scene::SceneContext context{session,     save_data, online::SceneSessionProvider(),
+                                     side_timers, flow,      system_screens,
                                      audio::SoundEffectManager()};
   return context;
 }
@@ -275,7 +284,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
 };
 
 menus::MainMenuScene& MainMenuObject() {
-  static menus::MainMenuScene main_menu(ScreensContext());
+  static menus::MainMenuScene main_menu(ScreensContext(), ShellSaveFlow());
   return main_menu;
 }
 
@@ -488,7 +497,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kCustomize, &customize_scene);
   customize::UseLocalColourTables();
   // The options: their list and pages.
-  static options::COptionsScene options_scene;
+  static options::COptionsScene options_scene(ShellSaveFlow());
   RegisterScene(scene_no::kOptions, &options_scene);
   // The gallery, with its player of voices, music and win demos.
   RegisterScene(scene_no::kGallery, &GalleryObject());
@@ -498,7 +507,7 @@ void InitDrawingFontsAndScenes() {
   // language reload after the options change the language.
   static menus::CSystemSettingScene system_settings;
   RegisterScene(scene_no::kSystemSettings, &system_settings);
-  InstallLanguageReload();
+  InstallLanguageReload(ShellSaveFlow());
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
@@ -511,7 +520,7 @@ void InitDrawingFontsAndScenes() {
   // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
   LoadIpPlusDialogText();
-  save::SaveLoadText_Load();
+  ShellSaveFlow().SaveLoadText_Load();
   save::SaveLoadReplayText_Load();
   // The card parts and the information items the customisation offers.
   customize::CustomizeItems_LoadAll();

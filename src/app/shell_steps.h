@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+namespace save {
+class SysDataSaveFlow;
+}
 namespace scene {
 struct KeyGuideInputs;
 struct SceneContext;
@@ -34,6 +37,10 @@ void LoadGameDataTables();         // the second-stage tables (start-up scene's 
 // The screens' context of the run: its session record and the providers
 // above the scene framework, made once.
 scene::SceneContext& ScreensContext();
+// The run's system-data save flow, built with the hosts of the blocks its
+// image carries for the training and the lessons; the screens that save
+// are handed it.
+save::SysDataSaveFlow& ShellSaveFlow();
 // The run's scene dispatcher, built with the screens' context.
 scene::SceneDispatcher& ScreensDispatcher();
 // The frame's key-guide inputs, which the frame loop hands to the guide.

@@ -70,16 +70,16 @@ void ReloadLanguageTexts(int32_t language) {
   training::PauseMenu_LoadText();
 }
 
-void InstallLanguageReload() {
+void InstallLanguageReload(save::SysDataSaveFlow& save_flow) {
   menus::LanguageReloadSteps steps;
   // The new language's folder comes first on the search path before any
   // table is read again.
   steps.enter = [](int32_t language) { gfx::SetLanguageSearchPath(language); };
-  steps.run = [](int32_t language) {
+  steps.run = [&save_flow](int32_t language) {
     ReloadLanguageTexts(language);
     const bool options = options::ReloadOptionTexts();
     const bool dialog = LoadIpPlusDialogText();
-    const bool save_texts = save::SaveLoadText_Load();
+    const bool save_texts = save_flow.SaveLoadText_Load();
     const bool replay_texts = save::SaveLoadReplayText_Load();
     customize::CustomizeItems_LoadAll();
     customize::CustomizePlayerInfoText_Load();

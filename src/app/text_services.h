@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace save {
+class SysDataSaveFlow;
+}
+
 namespace app {
 
 // After the device and the game-file reader for textures exist (the start-up
@@ -14,8 +18,8 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language);
 // The language reload of the options screen.
 void ReloadLanguageTexts(int32_t language);
 // Scene 41 with the reload's steps: the search path, then the fonts and
-// every language table again.
-void InstallLanguageReload();
+// every language table again (the save flow's messages among them).
+void InstallLanguageReload(save::SysDataSaveFlow& save_flow);
 // Frees what start-up loaded (before the device goes).
 void ReleaseFontsAndTexts();
 // The credit service's calls up into the profiles, the name entry and the

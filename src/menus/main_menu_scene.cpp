@@ -149,7 +149,7 @@ void MainMenuScene::StepPadPanel() {
 // A pending save (autosave on) runs before the menu takes input again.
 void MainMenuScene::SaveOrTakeInput() {
   save::SysDataSaveRequest_Clear(&save_request_);
-  cs_.state = save::RequestSystemDataSave(&save_request_) ? kMainMenuSave : kMainMenuInput;
+  cs_.state = save_flow_.RequestSystemDataSave(&save_request_) ? kMainMenuSave : kMainMenuInput;
 }
 
 // The menu is where the game comes back between modes: what changed since
@@ -160,19 +160,19 @@ void MainMenuScene::EnterInput() {
   // A save file that could not be read at start is told on screen once, by
   // the load flow: the player may try it again or go on with new data (the
   // file stays on the disk until the player saves).
-  if (!damage_told_ && save::SysDataSaveFlow_Source() == save::SysDataSource::kDamaged) {
+  if (!damage_told_ && save_flow_.Source() == save::SysDataSource::kDamaged) {
     damage_told_ = true;
-    if (save::LoadSysData_Begin()) {
+    if (save_flow_.LoadSysData_Begin()) {
       cs_.state = kMainMenuLoadFlow;
       return;
     }
   }
-  save::SaveSysDataAtFirstStart();
+  save_flow_.SaveSysDataAtFirstStart();
   SaveOrTakeInput();
 }
 
 void MainMenuScene::StepSave() {
-  save::SysDataDialog_Poll(&save_request_);
+  save_flow_.SysDataDialog_Poll(&save_request_);
   if (save_request_.finished == 0) return;
   save::SysDataSaveRequest_Clear(&save_request_);
   cs_.state = kMainMenuInput;
@@ -251,8 +251,8 @@ MainMenuFrame MainMenuScene::Step(const MenuInput& input) {
       break;
     case kMainMenuSave: StepSave(); break;
     case kMainMenuLoadFlow:
-      save::UpdateSysDataDialog();
-      if (!save::SysDataFlow_IsBusy()) EnterInput();
+      save_flow_.UpdateSysDataDialog();
+      if (!save_flow_.IsBusy()) EnterInput();
       break;
     case kMainMenuOptionPage: StepOptionPage(); break;
     default: cs_.state = kMainMenuInput; break;
@@ -444,7 +444,7 @@ void MainMenuScene::Draw() {
   if (cs_.state == kMainMenuPointGain) DrawPointGainDialog();
   if (cs_.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
   if (cs_.state == kMainMenuOptionPage) options::COptionCS::Draw();
-  if (cs_.state == kMainMenuSave || cs_.state == kMainMenuLoadFlow) save::SaveMessageDlg_Draw();
+  if (cs_.state == kMainMenuSave || cs_.state == kMainMenuLoadFlow) save_flow_.SaveMessageDlg_Draw();
   DrawColorFade();
 }
 

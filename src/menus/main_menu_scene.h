@@ -54,10 +54,13 @@ struct CMainMenuCS {
 // hand-over, or when the language reload took the game elsewhere).
 using MainMenuFrame = scene::SceneFrame;
 
-// The main menu scene (5), built with the run's context.
+// The main menu scene (5), built with the run's context and the system
+// data's save flow, which it runs when a save is pending or the stored file
+// could not be read.
 class MainMenuScene final : public scene::LeavingScene {
  public:
-  explicit MainMenuScene(scene::SceneContext& context) : context_(context) {}
+  MainMenuScene(scene::SceneContext& context, save::SysDataSaveFlow& save_flow)
+      : context_(context), save_flow_(save_flow) {}
   ~MainMenuScene() override { Release(); }
   MainMenuScene(const MainMenuScene&) = delete;
   MainMenuScene& operator=(const MainMenuScene&) = delete;
@@ -94,6 +97,7 @@ class MainMenuScene final : public scene::LeavingScene {
   void StepOptionPage();
 
   scene::SceneContext& context_;
+  save::SysDataSaveFlow& save_flow_;
   scene::MenusSession& words_ = context_.session.menus;
   CMainMenuCS cs_;
   save::SysDataSaveRequest save_request_{};

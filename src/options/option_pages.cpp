@@ -349,7 +349,8 @@ int32_t COptionSound::Update() {
 
 // ---- system ----
 
-COptionSystem::COptionSystem() : COptionTablePage(34, 544, kGuidePage, kSystemItems, CountOf(kSystemItems)) {}
+COptionSystem::COptionSystem(save::SysDataSaveFlow& save_flow)
+    : COptionTablePage(34, 544, kGuidePage, kSystemItems, CountOf(kSystemItems)), save_flow_(save_flow) {}
 
 void COptionSystem::LoadSettings() {
   COptionTablePage::LoadSettings();
@@ -377,9 +378,9 @@ void COptionSystem::SetDefaults() {
 
 int32_t COptionSystem::Update() {
   if (running_ != 0) {
-    save::UpdateSysDataDialog();
-    if (save::SysDataFlow_IsBusy()) return kPageStay;
-    const bool went_through = save::SysDataSaveFlow_LastResult() > 0;
+    save_flow_.UpdateSysDataDialog();
+    if (save_flow_.IsBusy()) return kPageStay;
+    const bool went_through = save_flow_.LastResult() > 0;
     std::fprintf(stderr, "options: the system data was %ssaved\n", went_through ? "" : "not ");
     running_ = 0;
     // A failed save may have switched saving off.
@@ -409,7 +410,7 @@ int32_t COptionSystem::Update() {
   if (Cursor() == kSysSaveNow) {
     core::SaveSettingsFile();
     PlaySe(kSeDecide);
-    if (save::SaveSysDataByPlayer()) {
+    if (save_flow_.SaveSysDataByPlayer()) {
       running_ = 1;
     } else {
       std::fprintf(stderr, "options: the system data was not saved\n");
@@ -421,7 +422,7 @@ int32_t COptionSystem::Update() {
 void COptionSystem::Draw() {
   DrawCommon();
   if (running_ != 0) {
-    save::SaveMessageDlg_Draw();
+    save_flow_.SaveMessageDlg_Draw();
     return;
   }
   DrawGuide(guide_row_);
@@ -650,9 +651,9 @@ int32_t DecidePad(int32_t pads) {
   return -1;
 }
 
-std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind) {
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, save::SysDataSaveFlow* save_flow) {
   switch (kind) {
-    case 0: return std::make_unique<COptionSystem>();
+    case 0: return save_flow != nullptr ? std::make_unique<COptionSystem>(*save_flow) : nullptr;
     case 1: return std::make_unique<COptionSound>(3);
     case 2: return std::make_unique<COptionDisplay>();
     case 3: return std::make_unique<COptionController>();

@@ -21,6 +21,10 @@
 #include "audio/se_manager.h"
 #include "options/option_page.h"
 
+namespace save {
+class SysDataSaveFlow;
+}
+
 namespace options {
 
 enum class SettingStore : int32_t {
@@ -102,10 +106,11 @@ class COptionSound : public COptionTablePage {
 // it runs), the VS screen switches, the boot mode and the language. A
 // changed language takes hold at once; leaving the page or deciding on the
 // language leaves the options for the language reload. The defaults give
-// the storefront's language and write the settings file at once.
+// the storefront's language and write the settings file at once. Its save
+// runs through the flow it is built with.
 class COptionSystem : public COptionTablePage {
  public:
-  COptionSystem();
+  explicit COptionSystem(save::SysDataSaveFlow& save_flow);
   void SetDefaults() override;
   void LoadSettings() override;
   void StoreSettings() override;
@@ -115,6 +120,7 @@ class COptionSystem : public COptionTablePage {
   bool IsFlowRunning() const { return running_ != 0; }
 
  private:
+  save::SysDataSaveFlow& save_flow_;
   int32_t running_ = 0;  // 1 while the save flow runs
 };
 
@@ -199,7 +205,10 @@ class COptionHub : public COptionTablePage {
   std::unique_ptr<COptionCSComponent> sub_;
 };
 
-std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind);
+// The page of a kind; null for a kind without one. The system page saves
+// through `save_flow`: without one (a page opened over another screen,
+// which never asks for it) there is no system page.
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, save::SysDataSaveFlow* save_flow);
 
 // The first of pads 0..pads-1 whose decide is pushed this frame, -1 none:
 // the pad a controller page takes, the proof a keyboard page came from a

@@ -78,6 +78,8 @@ struct Mover {
 
 struct Work {
   bool full_scene = false;
+  // The system page's save flow (the full scene only).
+  save::SysDataSaveFlow* save_flow = nullptr;
   bool ready = false;
   int32_t page_kind = -1;
   int32_t cursor = 0;
@@ -287,7 +289,7 @@ void UpdateList(Work& w) {
       StartLeave(w, kSeDecide);
       return;
     }
-    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(w.cursor);
+    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(w.cursor, w.save_flow);
     if (page == nullptr) {
       scene::ReportNotBuiltOnce("This options page");
       Se(kSeCancel);
@@ -365,8 +367,9 @@ void Begin(bool full_scene) {
 
 }  // namespace
 
-void COptionCS::Enter() {
+void COptionCS::Enter(save::SysDataSaveFlow& save_flow) {
   Begin(true);
+  g.work->save_flow = &save_flow;
   g.direct = false;
   g.open_kind = -1;
   g.priority = kListPriority;
@@ -376,7 +379,7 @@ void COptionCS::Init(int32_t kind, int32_t priority) {
   Begin(false);
   Work& w = *g.work;
   w.ready = true;
-  w.page = CreateOptionPage(kind);
+  w.page = CreateOptionPage(kind, nullptr);
   if (w.page != nullptr) {
     GivePageTextures(w.page.get(), kind);
     w.page->BuildItems();

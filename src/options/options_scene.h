@@ -23,13 +23,17 @@
 
 #include "scene/scene_step.h"
 
+namespace save {
+class SysDataSaveFlow;
+}
+
 namespace options {
 
 class COptionCSComponent;
 
 struct COptionCS {
-  // The scene.
-  static void Enter();
+  // The scene; its system page saves through `save_flow`.
+  static void Enter(save::SysDataSaveFlow& save_flow);
   // One frame with its scene change stored (a page opened from another
   // screen runs so): -1 on the frame the scene hands over to another
   // scene, else 0.
@@ -74,7 +78,8 @@ int32_t OptionTitleSheetFor(int32_t kind);
 
 class COptionsScene : public scene::InputScene {
  public:
-  void Enter() override { COptionCS::Enter(); }
+  explicit COptionsScene(save::SysDataSaveFlow& save_flow) : save_flow_(save_flow) {}
+  void Enter() override { COptionCS::Enter(save_flow_); }
   // What a page changed takes hold the frame it changes, so a volume is
   // heard on the music already playing.
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
@@ -84,6 +89,9 @@ class COptionsScene : public scene::InputScene {
   }
   void Draw() override { COptionCS::Draw(); }
   void Release() override { COptionCS::Release(); }
+
+ private:
+  save::SysDataSaveFlow& save_flow_;
 };
 
 }  // namespace options

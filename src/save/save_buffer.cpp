@@ -25,16 +25,9 @@ constexpr RecordPlace kRecords[] = {
     {kRecordPlayTime, save_buffer::kPlayTime},
 };
 
-TrainingSaveBlockHost* g_training_host = nullptr;
-ProgressSaveBlockHost* g_progress_host = nullptr;
-
 }  // namespace
 
-void SetTrainingSaveBlockHost(TrainingSaveBlockHost* host) { g_training_host = host; }
-TrainingSaveBlockHost* GetTrainingSaveBlockHost() { return g_training_host; }
-void SetProgressSaveBlockHost(ProgressSaveBlockHost* host) { g_progress_host = host; }
-
-bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
+bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried, const SaveBlockHosts& hosts) {
   if (out == nullptr) return false;
   if (carried != nullptr) {
     std::memmove(out, carried, save_buffer::kBytes);
@@ -52,13 +45,13 @@ bool CSaveDataBuffer::Serialize(uint8_t* out, const uint8_t* carried) {
     files.RefreshImage(place.kind);
     std::memcpy(out + place.at, r.Data(), r.Size());
   }
-  if (g_training_host != nullptr) g_training_host->Write(out + save_buffer::kTraining);
-  if (g_progress_host != nullptr) g_progress_host->Write(out + save_buffer::kSinglePlay);
+  if (hosts.training != nullptr) hosts.training->Write(out + save_buffer::kTraining);
+  if (hosts.progress != nullptr) hosts.progress->Write(out + save_buffer::kSinglePlay);
   SaveBufferCheck_Compute(out + save_buffer::kCheck, out, save_buffer::kBytes);
   return true;
 }
 
-int32_t CSaveDataBuffer::Deserialize(const uint8_t* in, size_t size) {
+int32_t CSaveDataBuffer::Deserialize(const uint8_t* in, size_t size, const SaveBlockHosts& hosts) {
   if (in == nullptr || size < save_buffer::kBytes) return 0;
   CPlayerResult& local = PlayerResult_GetLocal();
   std::copy(in, in + local.block.size(), local.block.begin());
@@ -73,8 +66,8 @@ int32_t CSaveDataBuffer::Deserialize(const uint8_t* in, size_t size) {
     if (check == RecordCheck::kSound || check == RecordCheck::kClamped)
       std::memcpy(live.Data(), scratch.Data(), live.Size());
   }
-  if (g_training_host != nullptr) g_training_host->Read(in + save_buffer::kTraining);
-  if (g_progress_host != nullptr) g_progress_host->Read(in + save_buffer::kSinglePlay);
+  if (hosts.training != nullptr) hosts.training->Read(in + save_buffer::kTraining);
+  if (hosts.progress != nullptr) hosts.progress->Read(in + save_buffer::kSinglePlay);
   return SaveBufferCheck_Verify(in, in + save_buffer::kCheck, save_buffer::kBytes) ? 0 : -1;
 }
 

@@ -68,26 +68,6 @@ enum Line : int32_t {
 constexpr int32_t kExists = 6, kMissing = 7;
 constexpr int32_t kTransferDone = 0, kTransferUnreadable = 7, kTransferFailed = 8;
 
-struct FlowState {
-  int32_t step = kIdle;
-  int32_t next = kIdle;
-  bool closing = false;      // the shown message has been asked to close
-  const uint8_t* image = nullptr;
-  size_t size = 0;
-  bool valid = false;
-  std::vector<uint8_t> own_image;  // the image a load path's new file is made in
-  int32_t last_result = 0;
-  int32_t last_load = 0;
-  int32_t existence = 0;
-  int32_t transfer = 0;
-  bool write_failed = false;   // the give-up question follows a failed write
-  bool player_chose = false;   // the player asked for this flow: a kept file may go
-  std::unique_ptr<sysdata::SysSaveData> read;  // what step 11 read, until it is taken
-  std::string file_name;
-};
-FlowState g_flow;
-std::vector<std::string> g_text_rows;
-
 using core::GetLe16;
 using core::GetLe32;
 using core::PutLe16;
@@ -96,14 +76,6 @@ using core::PutLe32;
 // With "/" between folders: the file layer takes either, and this is the
 // name the messages show.
 std::string SysDataPath() { return vrk::ToForwardSlashes(GetSaveFolderPath(true)) + "/SYS-DATA"; }
-
-// Where the live record came from. A save replaces the file only when the
-// live record holds what the file held (it was read whole, or there was
-// none), or when the player has chosen to save over a file that could not
-// be read: anything else would silently throw away stored progress.
-SysDataSource g_source = SysDataSource::kNotRead;
-bool g_replace_allowed = false;
-std::string g_load_message;
 
 bool StoredFileIsThere(const std::string& file_name) {
   std::error_code ec;
@@ -120,13 +92,15 @@ void KeepDamagedCopy(const std::string& file_name) {
   }
 }
 
-bool MayReplaceStoredFile(const std::string& file_name) {
-  switch (g_source) {
+}  // namespace
+
+bool SysDataSaveFlow::MayReplaceStoredFile(const std::string& file_name) const {
+  switch (source_) {
     case SysDataSource::kLoaded:
     case SysDataSource::kNoFile:
       return true;
     case SysDataSource::kDamaged:
-      if (!g_replace_allowed) {
+      if (!replace_allowed_) {
         std::fprintf(stderr, "SYS-DATA: the stored file could not be read at start; it is kept until you save\n");
         return false;
       }
@@ -135,36 +109,34 @@ bool MayReplaceStoredFile(const std::string& file_name) {
     case SysDataSource::kNotRead:
       break;
   }
-  if (g_replace_allowed || !StoredFileIsThere(file_name)) return true;
+  if (replace_allowed_ || !StoredFileIsThere(file_name)) return true;
   std::fprintf(stderr,
                "SYS-DATA: the stored file was not read in this run or cannot be read; it is kept and nothing is "
                "saved\n");
   return false;
 }
 
-bool WriteImageFile() {
+bool SysDataSaveFlow::WriteImageFile() {
   // An image whose header or trailer does not read back sound would
   // replace a good save with a broken one.
-  if (!g_flow.valid || !IsSysDataImageSound(g_flow.image, g_flow.size)) {
+  if (!flow_.valid || !IsSysDataImageSound(flow_.image, flow_.size)) {
     std::fprintf(stderr, "SYS-DATA: no complete image to save; the file is left as it was\n");
     return false;
   }
-  g_flow.file_name = SysDataPath();
-  if (!MayReplaceStoredFile(g_flow.file_name)) return false;
+  flow_.file_name = SysDataPath();
+  if (!MayReplaceStoredFile(flow_.file_name)) return false;
   EnsureSaveFolder();
-  SaveGzipFile(g_flow.file_name.c_str(), g_flow.image, static_cast<uint32_t>(g_flow.size));
+  SaveGzipFile(flow_.file_name.c_str(), flow_.image, static_cast<uint32_t>(flow_.size));
   if (GetGzipStatus() != kGzipIdle) {
     SetGzipStatus(kGzipIdle);
     return false;
   }
   // The file on the disk now holds the live record.
-  g_source = SysDataSource::kLoaded;
-  g_replace_allowed = false;
+  source_ = SysDataSource::kLoaded;
+  replace_allowed_ = false;
   return true;
-
 }
 
-}  // namespace
 
 bool ReadSysDataHeader(const uint8_t* data, size_t size, SysDataHeader* out) {
   if (data == nullptr || out == nullptr || size < SysDataHeader::kBytes) return false;
@@ -237,7 +209,10 @@ bool IsSysDataImageSound(const uint8_t* image, size_t size) {
          ReadSysDataTrailer(image + kTrailerOffset, size - kTrailerOffset, &t) && t.magic == SysDataTrailer::kMagic;
 }
 
-bool SerializeSysData(uint8_t* image, size_t size) {
+SysDataSaveFlow::SysDataSaveFlow(const SaveBlockHosts& hosts) : hosts_(hosts) {}
+SysDataSaveFlow::~SysDataSaveFlow() = default;
+
+bool SysDataSaveFlow::SerializeSysData(uint8_t* image, size_t size) {
   if (image == nullptr || size < kSysDataImageBytes) return false;
   sysdata::SysSaveData& d = sysdata::Get();
   const std::time_t now = std::time(nullptr);
@@ -251,7 +226,7 @@ bool SerializeSysData(uint8_t* image, size_t size) {
   // The profile and the records ride in the save buffer as they are now.
   PlayerResult_GetLocal().StampCheckValue();
   d.header_points = static_cast<uint32_t>(PlayerRecord_GetCounter(PlayerResult_GetLocal(), kCounterPlayPoints));
-  CSaveDataBuffer::Serialize(d.save_buffer.data(), d.save_buffer.data());
+  CSaveDataBuffer::Serialize(d.save_buffer.data(), d.save_buffer.data(), hosts_);
   if (!SerializeSysDataRecord(d, image, size)) return false;
   // The image keeps a language it does not know as it was (a newer game may
   // know it); the running game falls back to the first one.
@@ -289,32 +264,32 @@ bool ReadStoredImage(const std::string& file_name, sysdata::SysSaveData* record,
   return false;
 }
 
+}  // namespace
+
 // The blocks the save buffer carries go back to their owners; the buffer
 // passed the image's own check already.
-void TakeOverSaveBuffer() {
+void SysDataSaveFlow::TakeOverSaveBuffer() {
   std::vector<uint8_t>& buffer = sysdata::Get().save_buffer;
-  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size());
+  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), hosts_);
 }
 
-void NoteDamaged(const std::string& host, const std::string& why) {
-  g_source = SysDataSource::kDamaged;
-  g_replace_allowed = false;
+void SysDataSaveFlow::NoteDamaged(const std::string& host, const std::string& why) {
+  source_ = SysDataSource::kDamaged;
+  replace_allowed_ = false;
   // Not saved over by itself: the autosave of this run stays off until the
   // player chooses to save.
   sysdata::Flow().auto_save = 0;
-  g_load_message = "SYS-DATA: " + host + " could not be loaded (" + why +
+  load_message_ = "SYS-DATA: " + host + " could not be loaded (" + why +
                    "); the game goes on with default settings and progress, and the file is kept until you save";
-  std::fprintf(stderr, "%s\n", g_load_message.c_str());
+  std::fprintf(stderr, "%s\n", load_message_.c_str());
 }
 
-}  // namespace
-
-SysDataSource LoadSysDataAtStartUp(int32_t language) {
+SysDataSource SysDataSaveFlow::LoadSysDataAtStartUp(int32_t language) {
   const std::string file_name = SysDataPath();
   const std::string host = ResolveSavePath(file_name);
   SysData_InitNew(language);
-  g_load_message.clear();
-  g_replace_allowed = false;
+  load_message_.clear();
+  replace_allowed_ = false;
   // What a save killed before its rename left behind.
   RemoveStaleReplaceFiles(host);
   if (!StoredFileIsThere(file_name)) {
@@ -325,10 +300,10 @@ SysDataSource LoadSysDataAtStartUp(int32_t language) {
     const std::filesystem::file_type type = std::filesystem::status(host, ec).type();
     if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
       NoteDamaged(host, "it is not a regular file");
-      return g_source;
+      return source_;
     }
-    g_source = SysDataSource::kNoFile;
-    return g_source;
+    source_ = SysDataSource::kNoFile;
+    return source_;
   }
   // Read into a record of its own: the live one changes only when the whole
   // image is sound.
@@ -338,40 +313,36 @@ SysDataSource LoadSysDataAtStartUp(int32_t language) {
     sysdata::Get() = *record;
     TakeOverSaveBuffer();
     sysdata::Flow().save_pending = 0;
-    g_source = SysDataSource::kLoaded;
-    return g_source;
+    source_ = SysDataSource::kLoaded;
+    return source_;
   }
   NoteDamaged(host, why);
-  return g_source;
+  return source_;
 }
 
-bool SaveSysDataAtFirstStart() {
-  if (g_source != SysDataSource::kNoFile || StoredFileIsThere(SysDataPath())) return false;
+bool SysDataSaveFlow::SaveSysDataAtFirstStart() {
+  if (source_ != SysDataSource::kNoFile || StoredFileIsThere(SysDataPath())) return false;
   std::vector<uint8_t> image(kSysDataImageBytes);
   if (!SerializeSysData(image.data(), image.size())) return false;
-  g_flow.image = image.data();
-  g_flow.size = image.size();
-  g_flow.valid = true;
+  flow_.image = image.data();
+  flow_.size = image.size();
+  flow_.valid = true;
   const bool written = WriteImageFile();
-  g_flow.image = nullptr;
-  g_flow.size = 0;
-  g_flow.valid = false;
+  flow_.image = nullptr;
+  flow_.size = 0;
+  flow_.valid = false;
   if (written) sysdata::Flow().save_pending = 0;
   return written;
 }
 
-SysDataSource SysDataSaveFlow_Source() { return g_source; }
-const std::string& SysDataLoadMessage() { return g_load_message; }
-void SysDataSaveFlow_AllowReplacingStoredFile() { g_replace_allowed = true; }
-
-void SysDataSaveFlow_SetImage(const uint8_t* image, size_t size, bool valid) {
-  g_flow.image = image;
-  g_flow.size = size;
-  g_flow.valid = valid;
+void SysDataSaveFlow::SetImage(const uint8_t* image, size_t size, bool valid) {
+  flow_.image = image;
+  flow_.size = size;
+  flow_.valid = valid;
 }
 
-bool SaveLoadText_Load() {
-  g_text_rows.clear();
+bool SysDataSaveFlow::SaveLoadText_Load() {
+  text_rows_.clear();
   std::string text;
   if (!ReadGameFileText(kTextPath, &text)) {
     std::fprintf(stderr, "%s: cannot be read; the save and load messages show no text\n", kTextPath);
@@ -381,26 +352,22 @@ bool SaveLoadText_Load() {
   for (uint32_t row = 0; row < table.GetRowCount(); ++row) {
     const char* cell = table.GetCell(0, row);
     if (cell == nullptr || cell[0] == 0) break;
-    g_text_rows.emplace_back(cell);
+    text_rows_.emplace_back(cell);
   }
-  if (g_text_rows.empty()) std::fprintf(stderr, "%s: holds no message; the save and load messages show no text\n", kTextPath);
-  return !g_text_rows.empty();
+  if (text_rows_.empty()) std::fprintf(stderr, "%s: holds no message; the save and load messages show no text\n", kTextPath);
+  return !text_rows_.empty();
 }
 
-int32_t SaveLoadText_Rows() { return static_cast<int32_t>(g_text_rows.size()); }
-
-const char* SaveLoadText_Line(int32_t line) {
-  return line >= 0 && line < SaveLoadText_Rows() ? g_text_rows[static_cast<size_t>(line)].c_str() : "";
+const char* SysDataSaveFlow::SaveLoadText_Line(int32_t line) const {
+  return line >= 0 && line < SaveLoadText_Rows() ? text_rows_[static_cast<size_t>(line)].c_str() : "";
 }
 
-void SaveLoadText_Free() {
-  g_text_rows.clear();
-  g_text_rows.shrink_to_fit();
+void SysDataSaveFlow::SaveLoadText_Free() {
+  text_rows_.clear();
+  text_rows_.shrink_to_fit();
 }
 
-namespace {
-
-CSceneMessageDlg* ShowMessage(int32_t kind, std::initializer_list<int32_t> lines) {
+void SysDataSaveFlow::ShowMessage(int32_t kind, std::initializer_list<int32_t> lines) const {
   CSceneMessageDlg* dlg = CreateSaveDialog();
   dlg->Open(kind, 0);
   // Without its text the flow still runs: the messages show no words
@@ -412,14 +379,11 @@ CSceneMessageDlg* ShowMessage(int32_t kind, std::initializer_list<int32_t> lines
     for (int32_t pad = 0; pad < 4; ++pad) dlg->SetInputSource(0, pad);
   }
   dlg->BeginOpen();
-  return dlg;
 }
 
-// The file has been there in this run and is gone now: only then is the
-// player asked before a new one is made.
-bool FileWasThere() { return g_source == SysDataSource::kLoaded; }
+namespace {
 
-void CheckExistence() { g_flow.existence = StoredFileIsThere(SysDataPath()) ? kExists : kMissing; }
+int32_t CheckExistence() { return StoredFileIsThere(SysDataPath()) ? kExists : kMissing; }
 
 bool WriteRecordFilesForPlayer() {
   bool all = true;
@@ -430,49 +394,49 @@ bool WriteRecordFilesForPlayer() {
   return all;
 }
 
-// The image a step-2 write needs when the flow did not get one handed in
-// (a load path that makes a new file).
-void MakeOwnImage() {
-  g_flow.own_image.assign(kSysDataImageBytes, 0);
-  const bool made = SerializeSysData(g_flow.own_image.data(), g_flow.own_image.size());
-  SysDataSaveFlow_SetImage(g_flow.own_image.data(), g_flow.own_image.size(), made);
-}
-
-void TakeReadImage() {
-  sysdata::Get() = *g_flow.read;
-  TakeOverSaveBuffer();
-  sysdata::Flow().save_pending = 0;
-  g_source = SysDataSource::kLoaded;
-  g_replace_allowed = false;
-  g_load_message.clear();
-  g_flow.last_load = 1;
-}
-
 }  // namespace
 
-void RunSysDataDialogStep(int32_t step) {
-  g_flow.step = step;
-  g_flow.next = kIdle;
-  g_flow.closing = false;
+// The image a step-2 write needs when the flow did not get one handed in
+// (a load path that makes a new file).
+void SysDataSaveFlow::MakeOwnImage() {
+  flow_.own_image.assign(kSysDataImageBytes, 0);
+  const bool made = SerializeSysData(flow_.own_image.data(), flow_.own_image.size());
+  SetImage(flow_.own_image.data(), flow_.own_image.size(), made);
+}
+
+void SysDataSaveFlow::TakeReadImage() {
+  sysdata::Get() = *flow_.read;
+  TakeOverSaveBuffer();
+  sysdata::Flow().save_pending = 0;
+  source_ = SysDataSource::kLoaded;
+  replace_allowed_ = false;
+  load_message_.clear();
+  flow_.last_load = 1;
+}
+
+void SysDataSaveFlow::RunSysDataDialogStep(int32_t step) {
+  flow_.step = step;
+  flow_.next = kIdle;
+  flow_.closing = false;
   switch (step) {
     case kSaveCheck:
     case kLoadCheck:
       ShowMessage(kProgressKind, {kLineChecking});
-      CheckExistence();
+      flow_.existence = CheckExistence();
       break;
     case kSaveMissing:
     case kLoadMissing: ShowMessage(kQuestionKind, {kLineCreate}); break;
     case kSaveWrite: {
       ShowMessage(kProgressKind, {kLineSaving});
       bool written = WriteImageFile();
-      if (g_flow.player_chose) written = WriteRecordFilesForPlayer() && written;
-      g_flow.transfer = written ? kTransferDone : kTransferFailed;
-      g_flow.last_result = written ? 1 : -1;
+      if (flow_.player_chose) written = WriteRecordFilesForPlayer() && written;
+      flow_.transfer = written ? kTransferDone : kTransferFailed;
+      flow_.last_result = written ? 1 : -1;
       if (!written) std::fprintf(stderr, "SYS-DATA: the save failed\n");
       break;
     }
     case kSaveGiveUp:
-      if (g_flow.write_failed) {
+      if (flow_.write_failed) {
         ShowMessage(kQuestionKind, {kLineWriteFailed, kLineGoOnWithout});
       } else {
         ShowMessage(kQuestionKind, {kLineGoOnWithout});
@@ -480,13 +444,13 @@ void RunSysDataDialogStep(int32_t step) {
       break;
     case kLoadRead: {
       ShowMessage(kProgressKind, {kLineLoading});
-      g_flow.read = std::make_unique<sysdata::SysSaveData>();
+      flow_.read = std::make_unique<sysdata::SysSaveData>();
       std::string why;
-      g_flow.transfer = ReadStoredImage(SysDataPath(), g_flow.read.get(), &why) ? kTransferDone : kTransferUnreadable;
-      if (g_flow.transfer != kTransferDone) {
-        g_flow.read.reset();
+      flow_.transfer = ReadStoredImage(SysDataPath(), flow_.read.get(), &why) ? kTransferDone : kTransferUnreadable;
+      if (flow_.transfer != kTransferDone) {
+        flow_.read.reset();
         NoteDamaged(ResolveSavePath(SysDataPath()), why);
-        g_flow.last_load = -1;
+        flow_.last_load = -1;
       }
       break;
     }
@@ -496,25 +460,25 @@ void RunSysDataDialogStep(int32_t step) {
     case kLoadDone: break;
     case kIdle:
     default:
-      g_flow.step = kIdle;
-      g_flow.player_chose = false;
-      g_flow.write_failed = false;
-      g_flow.read.reset();
-      g_flow.own_image.clear();
-      g_flow.own_image.shrink_to_fit();
+      flow_.step = kIdle;
+      flow_.player_chose = false;
+      flow_.write_failed = false;
+      flow_.read.reset();
+      flow_.own_image.clear();
+      flow_.own_image.shrink_to_fit();
       sysdata::Flow().save_running = 0;
       break;
   }
 }
 
-namespace {
-
 // Asks the shown message to close (a progress message stays up for its
 // whole opening fade first) and, once it has, moves to the pending step.
-bool CloseMessage(CSceneMessageDlg* dlg) {
-  if (!g_flow.closing) g_flow.closing = dlg->Close(false);
+bool SysDataSaveFlow::CloseMessage(CSceneMessageDlg* dlg) {
+  if (!flow_.closing) flow_.closing = dlg->Close(false);
   return dlg->IsIdle();
 }
+
+namespace {
 
 // The answer of a closed question: 0 while it is still open.
 int32_t Answer(CSceneMessageDlg* dlg) {
@@ -529,29 +493,29 @@ void TurnAutoSaveOff() {
 
 }  // namespace
 
-void UpdateSysDataDialog() {
+void SysDataSaveFlow::UpdateSysDataDialog() {
   CSceneMessageDlg* dlg = GetSaveDialog();
   if (dlg == nullptr) return;
   if (!dlg->IsIdle()) dlg->Update();
-  const int32_t step = g_flow.step;
+  const int32_t step = flow_.step;
   switch (step) {
     case kSaveCheck:
     case kLoadCheck:
-      if (g_flow.next == kIdle) {
+      if (flow_.next == kIdle) {
         const bool save = step == kSaveCheck;
-        if (g_flow.existence == kExists) {
-          g_flow.next = save ? kSaveWrite : kLoadRead;
+        if (flow_.existence == kExists) {
+          flow_.next = save ? kSaveWrite : kLoadRead;
         } else if (save && !FileWasThere()) {
           // No file has been read in this run: there is nothing to ask
           // about, the new file is simply made.
-          g_flow.next = kSaveWrite;
+          flow_.next = kSaveWrite;
         } else {
-          g_flow.next = save ? kSaveMissing : kLoadMissing;
+          flow_.next = save ? kSaveMissing : kLoadMissing;
         }
       }
       if (CloseMessage(dlg)) {
-        g_flow.existence = 0;
-        RunSysDataDialogStep(g_flow.next);
+        flow_.existence = 0;
+        RunSysDataDialogStep(flow_.next);
       }
       return;
     case kSaveMissing:
@@ -560,8 +524,8 @@ void UpdateSysDataDialog() {
         case kChoiceYes:
           // The file is made from the live record: a file deleted behind
           // the game's back takes no progress with it.
-          g_flow.player_chose = true;
-          if (step == kLoadMissing || g_flow.image == nullptr) MakeOwnImage();
+          flow_.player_chose = true;
+          if (step == kLoadMissing || flow_.image == nullptr) MakeOwnImage();
           RunSysDataDialogStep(kSaveWrite);
           break;
         case kChoiceNo: RunSysDataDialogStep(step == kSaveMissing ? kSaveGiveUp : kLoadGiveUp); break;
@@ -571,9 +535,9 @@ void UpdateSysDataDialog() {
     case kSaveWrite:
       // A failed write is never reported as done: the player is asked
       // whether to go on without saving or to try again.
-      g_flow.next = g_flow.transfer == kTransferDone ? kSaveDone : kSaveGiveUp;
-      g_flow.write_failed = g_flow.transfer != kTransferDone;
-      if (CloseMessage(dlg)) RunSysDataDialogStep(g_flow.next);
+      flow_.next = flow_.transfer == kTransferDone ? kSaveDone : kSaveGiveUp;
+      flow_.write_failed = flow_.transfer != kTransferDone;
+      if (CloseMessage(dlg)) RunSysDataDialogStep(flow_.next);
       return;
     case kSaveDone:
     case kLoadDone: RunSysDataDialogStep(kIdle); return;
@@ -585,18 +549,18 @@ void UpdateSysDataDialog() {
           RunSysDataDialogStep(kIdle);
           break;
         case kChoiceNo:
-          g_flow.write_failed = false;
+          flow_.write_failed = false;
           RunSysDataDialogStep(step == kSaveGiveUp ? kSaveCheck : kLoadCheck);
           break;
         default: break;
       }
       return;
     case kLoadRead:
-      g_flow.next = g_flow.transfer == kTransferDone ? kLoadDone : kLoadUnusable;
+      flow_.next = flow_.transfer == kTransferDone ? kLoadDone : kLoadUnusable;
       if (CloseMessage(dlg)) {
-        if (g_flow.next == kLoadDone) TakeReadImage();
-        g_flow.read.reset();
-        RunSysDataDialogStep(g_flow.next);
+        if (flow_.next == kLoadDone) TakeReadImage();
+        flow_.read.reset();
+        RunSysDataDialogStep(flow_.next);
       }
       return;
     case kLoadUnusable:
@@ -615,47 +579,42 @@ void UpdateSysDataDialog() {
   }
 }
 
-bool SysDataFlow_IsBusy() { return sysdata::Flow().save_running != 0; }
-int32_t SysDataFlow_Step() { return g_flow.step; }
+bool SysDataSaveFlow::IsBusy() const { return sysdata::Flow().save_running != 0; }
 
-bool SaveSysDataNow(bool player_chose) {
-  if (SysDataFlow_IsBusy()) return false;
+bool SysDataSaveFlow::SaveSysDataNow(bool player_chose) {
+  if (IsBusy()) return false;
   // A language the game does not know is not saved as if it were one.
   if (sysdata::Language() >= sysdata::kLanguageCount) sysdata::SetLanguage(0);
-  g_flow.player_chose = player_chose;
-  g_flow.write_failed = false;
-  if (player_chose) SysDataSaveFlow_AllowReplacingStoredFile();
+  flow_.player_chose = player_chose;
+  flow_.write_failed = false;
+  if (player_chose) AllowReplacingStoredFile();
   sysdata::Flow().save_running = 1;
   sysdata::Flow().save_pending = 0;
   RunSysDataDialogStep(kSaveCheck);
   return true;
 }
 
-bool LoadSysData_Begin() {
-  if (SysDataFlow_IsBusy()) return false;
-  g_flow.player_chose = false;
-  g_flow.last_load = 0;
+bool SysDataSaveFlow::LoadSysData_Begin() {
+  if (IsBusy()) return false;
+  flow_.player_chose = false;
+  flow_.last_load = 0;
   sysdata::Flow().save_running = 1;
   RunSysDataDialogStep(kLoadCheck);
   return true;
 }
 
-void SaveMessageDlg_Draw() {
+void SysDataSaveFlow::SaveMessageDlg_Draw() const {
   CSceneMessageDlg* dlg = GetSaveDialog();
   if (dlg == nullptr || dlg->IsIdle()) return;
   dlg->SetPriority(999);
   dlg->Draw();
 }
 
-int32_t SysDataSaveFlow_LastResult() { return g_flow.last_result; }
-int32_t SysDataLoadFlow_LastResult() { return g_flow.last_load; }
-const char* SysDataSaveFlow_FileName() { return g_flow.file_name.c_str(); }
-
-void SysDataSaveFlow_Reset() {
-  g_flow = FlowState{};
-  g_source = SysDataSource::kNotRead;
-  g_replace_allowed = false;
-  g_load_message.clear();
+void SysDataSaveFlow::Reset() {
+  flow_ = FlowState{};
+  source_ = SysDataSource::kNotRead;
+  replace_allowed_ = false;
+  load_message_.clear();
 }
 
 bool WriteSaveRecord(SaveDataRecord record) {

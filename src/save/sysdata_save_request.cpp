@@ -18,15 +18,13 @@ namespace {
 constexpr int32_t kDialogPriority = 999;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-uint8_t* g_image = nullptr;
-bool g_fail_allocation = false;
-
-uint8_t* ImageBuffer() {
-  if (g_image == nullptr && !g_fail_allocation) g_image = new (std::nothrow) uint8_t[kSysDataImageBytes];
-  return g_image;
-}
-
 }  // namespace
+
+uint8_t* SysDataSaveFlow::ImageBufferForSave() {
+  if (image_buffer_ == nullptr && !fail_allocation_)
+    image_buffer_.reset(new (std::nothrow) uint8_t[kSysDataImageBytes]);
+  return image_buffer_.get();
+}
 
 void SysDataSaveRequest_Init(SysDataSaveRequest* request) { SysDataSaveRequest_Clear(request); }
 
@@ -40,7 +38,7 @@ bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request) {
   return request == nullptr || request->started == 0 || request->finished != 0;
 }
 
-bool RequestSystemDataSave(SysDataSaveRequest* request) {
+bool SysDataSaveFlow::RequestSystemDataSave(SysDataSaveRequest* request) {
   sysdata::SaveFlowState& flow = sysdata::Flow();
   // Two switches: the player's autosave option, kept in the save data, and
   // this run's, which a file that could not be read turns off.
@@ -51,27 +49,27 @@ bool RequestSystemDataSave(SysDataSaveRequest* request) {
   flow.save_kind = 0;
   // Without a buffer, or with an image that could not be made whole,
   // nothing may be written: the save stays pending for a later try.
-  uint8_t* image = ImageBuffer();
+  uint8_t* image = ImageBufferForSave();
   if (image == nullptr) return false;
   if (!SerializeSysData(image, kSysDataImageBytes)) return false;
-  SysDataSaveFlow_SetImage(image, kSysDataImageBytes, true);
+  SetImage(image, kSysDataImageBytes, true);
   if (!SaveSysDataNow(false)) return false;
   request->started = 1;
   return true;
 }
 
-bool SaveSysDataByPlayer() {
-  if (SysDataFlow_IsBusy()) return false;
-  uint8_t* image = ImageBuffer();
+bool SysDataSaveFlow::SaveSysDataByPlayer() {
+  if (IsBusy()) return false;
+  uint8_t* image = ImageBufferForSave();
   if (image == nullptr || !SerializeSysData(image, kSysDataImageBytes)) {
     std::fprintf(stderr, "SYS-DATA: no complete image could be made; nothing is saved\n");
     return false;
   }
-  SysDataSaveFlow_SetImage(image, kSysDataImageBytes, true);
+  SetImage(image, kSysDataImageBytes, true);
   return SaveSysDataNow(true);
 }
 
-bool SysDataDialog_Poll(SysDataSaveRequest* request) {
+bool SysDataSaveFlow::SysDataDialog_Poll(SysDataSaveRequest* request) {
   if (request == nullptr || request->started == 0) return false;
   if (request->finished != 0) return true;
   UpdateSysDataDialog();
@@ -111,15 +109,6 @@ void SaveData_WritePlayTimeRecords() {
   for (SaveDataRecord record : SaveData_PlayTimeOrder()) WriteSaveRecord(record);
 }
 
-const uint8_t* SysDataImageBuffer() { return g_image; }
-
-void SysDataImageBuffer_Free() {
-  delete[] g_image;
-  g_image = nullptr;
-}
-
-void SysDataImageBuffer_FailAllocation(bool fail) { g_fail_allocation = fail; }
-
 }  // namespace save
 
 namespace save {
@@ -131,10 +120,5 @@ uint8_t SceneSaveData::StartUpOptionByte() {
   return option <= 3 ? option : 0;
 }
 void SceneSaveData::WriteAll() { SaveData_WriteAll(); }
-
-SceneSaveData& SceneSaveProvider() {
-  static SceneSaveData save_data;
-  return save_data;
-}
 
 }  // namespace save

@@ -1,8 +1,9 @@
 // Public header of src/save (namespace save): the training settings' place
 // in the system save data. The save buffer keeps 512 bytes for them; the
-// training, which sits above the save data, hands in who writes them into
-// an image being saved and takes them from an image being loaded. Game
-// thread only.
+// training sits above the save data, so the shell builds the save flow
+// (save/sysdata_save_flow.h) with the training's host, which writes them
+// into an image being saved and takes them from an image being loaded.
+// Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,5 @@ class TrainingSaveBlockHost {
   // The block a loaded image holds.
   virtual void Read(const uint8_t* in) = 0;
 };
-// Null: the image carries the bytes it had.
-void SetTrainingSaveBlockHost(TrainingSaveBlockHost* host);
-TrainingSaveBlockHost* GetTrainingSaveBlockHost();
 
 }  // namespace save

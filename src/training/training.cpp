@@ -121,16 +121,6 @@ const CBtlTrainingSetting& TrainingSettings_Applied() { return AppliedCopy(); }
 
 void TrainingSettings_RefreshAppliedCopy() { AppliedCopy() = TrainingSetting(); }
 
-void TrainingSettings_InstallSaveHost() {
-  class Host : public save::TrainingSaveBlockHost {
-   public:
-    void Write(uint8_t* out) override { TrainingSettings_WriteSaveBytes(out); }
-    void Read(const uint8_t* in) override { TrainingSettings_ReadSaveBytes(in); }
-  };
-  static Host host;
-  save::SetTrainingSaveBlockHost(&host);
-}
-
 bool NameDiffers(const std::string& text, const char* name) { return text != (name != nullptr ? name : ""); }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "save/training_save_block.h"
 #include "scene/select_cursor.h"
 
 namespace core { class CSquirrel; }
@@ -182,8 +183,13 @@ void TrainingSettings_ReadSaveBytes(const uint8_t* in);
 // The snapshot of the live record taken at every save and load.
 const CBtlTrainingSetting& TrainingSettings_Applied();
 void TrainingSettings_RefreshAppliedCopy();
-// Hands the save buffer the two byte calls above (the shell, at start-up).
-void TrainingSettings_InstallSaveHost();
+// The two byte calls above as the save data's host of the block: the shell
+// builds the save flow with one.
+class TrainingSettingsSaveHost : public save::TrainingSaveBlockHost {
+ public:
+  void Write(uint8_t* out) override { TrainingSettings_WriteSaveBytes(out); }
+  void Read(const uint8_t* in) override { TrainingSettings_ReadSaveBytes(in); }
+};
 
 // ---- The training menu's texts and its value picker ---------------------------
 

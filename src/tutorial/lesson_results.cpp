@@ -145,14 +145,7 @@ int32_t TutorialProgress_GetCleared(const CTutorialManager& manager, int32_t c) 
   return manager.ProgressBlock()[CharaBase(c) + kCharaClearedByte];
 }
 
-void TutorialProgress_InstallSaveHost() {
-  class Host : public save::ProgressSaveBlockHost {
-   public:
-    void Write(uint8_t* out) override { std::memcpy(out, TutorialManager().ProgressBlock(), kProgressBlockBytes); }
-    void Read(const uint8_t* in) override { std::memcpy(TutorialManager().ProgressBlock(), in, kProgressBlockBytes); }
-  };
-  static Host host;
-  save::SetProgressSaveBlockHost(&host);
-}
+void LessonProgressSaveHost::Write(uint8_t* out) { std::memcpy(out, manager_.ProgressBlock(), kProgressBlockBytes); }
+void LessonProgressSaveHost::Read(const uint8_t* in) { std::memcpy(manager_.ProgressBlock(), in, kProgressBlockBytes); }
 
 }  // namespace tutorial

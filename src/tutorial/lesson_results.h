@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "save/progress_save_block.h"
+
 namespace tutorial {
 
 class CTutorialManager;
@@ -42,8 +44,16 @@ int32_t TutorialProgress_GetSummary(const CTutorialManager& manager, int32_t c, 
 // outside 0..38.
 int32_t TutorialProgress_GetCleared(const CTutorialManager& manager, int32_t c);
 
-// The save data carries the manager's progress block (installed at
-// start-up).
-void TutorialProgress_InstallSaveHost();
+// The save data carries the manager's progress block: the shell builds the
+// save flow with this host of it.
+class LessonProgressSaveHost : public save::ProgressSaveBlockHost {
+ public:
+  explicit LessonProgressSaveHost(CTutorialManager& manager) : manager_(manager) {}
+  void Write(uint8_t* out) override;
+  void Read(const uint8_t* in) override;
+
+ private:
+  CTutorialManager& manager_;
+};
 
 }  // namespace tutorial

@@ -97,7 +97,7 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   const uint8_t language = core::GetSystemSettings().Language;
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
-  app::InstallLanguageReload();
+  app::InstallLanguageReload(app::ShellSaveFlow());
   test_support::SceneContextFixture screens;
   scene::g_SceneControl.ChangeTo(scene::scene_no::kLanguageReload);
   for (int32_t f = 0; f < 10 && scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload; ++f)

@@ -26,6 +26,7 @@
 #include "online/online_layer.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
+#include "save/sysdata_image.h"
 #include "save/sysdata_save_request.h"
 #include "scene/scene_object.h"
 #include "scene/scene_context.h"
@@ -33,8 +34,10 @@
 #include "screens/system_screens.h"
 #include "select/select_battle_host.h"
 #include "training/pause_menu_host.h"
+#include "training/training.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
+#include "tutorial/tutorial_manager.h"
 #include "platform/window.h"
 #include "storefront/steam_achievements.h"
 #include "step_index.h"
@@ -152,7 +155,7 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   // The screens' context (the dispatcher's and the scenes') holds every
   // provider of the layers above the framework.
   scene::SceneContext& context = app::ScreensContext();
-  EXPECT_EQ(&context.save, &save::SceneSaveProvider());
+  EXPECT_NE(dynamic_cast<save::SceneSaveData*>(&context.save), nullptr);
   EXPECT_EQ(&context.online, &online::SceneSessionProvider());
   EXPECT_NE(dynamic_cast<battle_view::SceneSideTimers*>(&context.side_timers), nullptr);
   EXPECT_NE(dynamic_cast<menus::SceneFlow*>(&context.flow), nullptr);
@@ -167,6 +170,20 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_NE(dynamic_cast<battle_view::DispatcherSceneHost*>(hosts.scene), nullptr);
   EXPECT_EQ(hosts.online, &app::BattleOnlineHost());
   EXPECT_NE(dynamic_cast<cpu::CpuController*>(hosts.cpu), nullptr);
+  // The save flow carries the blocks of the training's settings and the
+  // lessons' progress, which live above the save data.
+  std::vector<uint8_t> image(save::kSysDataImageBytes);
+  uint8_t& lesson_byte = tutorial::TutorialManager().ProgressBlock()[7];
+  const uint8_t kept_lesson_byte = lesson_byte;
+  lesson_byte = 0x5C;
+  ASSERT_TRUE(app::ShellSaveFlow().SerializeSysData(image.data(), image.size()));
+  lesson_byte = kept_lesson_byte;
+  const size_t buffer = save::sysimage::kSaveBuffer;
+  EXPECT_EQ(image[buffer + save::save_buffer::kSinglePlay + 7], 0x5C);
+  std::vector<uint8_t> training_bytes(save::kTrainingSaveBlockBytes);
+  training::TrainingSettings_WriteSaveBytes(training_bytes.data());
+  EXPECT_TRUE(std::equal(training_bytes.begin(), training_bytes.end(),
+                         image.begin() + static_cast<std::ptrdiff_t>(buffer + save::save_buffer::kTraining)));
   // The VS screen and the talks step the connect dialog that took the
   // player online.
   EXPECT_NE(dynamic_cast<app::ConnectWatchedScene*>(scene::RegisteredScene(scene::scene_no::kVsScreen)), nullptr);

@@ -153,7 +153,6 @@ class MainMenuSceneTest : public ::testing::Test {
     // No save pending from before: the menu would save before taking input.
     save::sysdata::Reset();
     save::sysdata::Flow() = save::sysdata::SaveFlowState{};
-    save::SysDataSaveFlow_Reset();
     folder_.Put("System/str_jp/MainMenuCSText.csv", TwentyRowTable());
     folder_.Put("System/str_jp/MainMenuCSHelpText.csv", "%OK%Decide\r\n");
     ScreenFade_Reset();
@@ -178,7 +177,8 @@ class MainMenuSceneTest : public ::testing::Test {
   }
   TempGameFolder folder_;
   test_support::SceneContextFixture scene_;
-  MainMenuScene menu_{scene_.context};
+  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}};
+  MainMenuScene menu_{scene_.context, save_flow_};
 };
 
 TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
@@ -299,7 +299,7 @@ TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
   menu_.Release();
   test_support::SceneContextFixture other;
-  MainMenuScene other_menu(other.context);
+  MainMenuScene other_menu(other.context, save_flow_);
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
   other_menu.Enter();
   for (int i = 0; i < 40 && other_menu.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(other_menu.Update(), 0);
@@ -428,7 +428,7 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
 
 TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   save::sysdata::Reset();
-  save::SysDataSaveFlow_Reset();
+  save_flow_.Reset();
   save::sysdata::SetAutoSave(1);
   save::sysdata::Flow().save_pending = 0;
   EnterMenu();
@@ -448,8 +448,8 @@ TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   for (int f = 0; f < 200 && menu_.Cs().state == kMainMenuSave; ++f) menu_.Update();
   EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
   EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
-  EXPECT_EQ(save::SysDataSaveFlow_LastResult(), 1);
-  save::SysDataSaveFlow_Reset();
+  EXPECT_EQ(save_flow_.LastResult(), 1);
+  save_flow_.Reset();
   save::sysdata::Reset();
 }
 

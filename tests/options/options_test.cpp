@@ -152,8 +152,8 @@ class Options : public ::testing::Test {
     if (r == kPageStay) page.Update();
     return r;
   }
-  static std::unique_ptr<COptionCSComponent> Open(int32_t kind) {
-    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(kind);
+  std::unique_ptr<COptionCSComponent> Open(int32_t kind) {
+    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(kind, &save_flow_);
     page->BuildItems();
     page->ResetZoomKind(0, 1);
     return page;
@@ -161,6 +161,7 @@ class Options : public ::testing::Test {
   std::vector<int32_t> Sounds() const { return log_->Elements(audio::SoundCall::kStartAtOnce); }
 
   std::unique_ptr<audio::SoundCallLog> log_;
+  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}};
 };
 
 TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
@@ -227,9 +228,10 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   for (int32_t i = 0; i < kStartUp; ++i) Tap(*page, kDown);
   Tap(*page, kRight);
   EXPECT_EQ(sd::Get().option_a, 1);
-  EXPECT_EQ(save::SceneSaveProvider().StartUpOptionByte(), 1) << "the start-up goes on to the main menu";
+  save::SceneSaveData save_data;
+  EXPECT_EQ(save_data.StartUpOptionByte(), 1) << "the start-up goes on to the main menu";
   sd::Get().option_a = 9;
-  EXPECT_EQ(save::SceneSaveProvider().StartUpOptionByte(), 0);
+  EXPECT_EQ(save_data.StartUpOptionByte(), 0);
   sd::Get().option_a = 1;
   // Decide on the language leaves the options, changed or not.
   Tap(*page, kDown);
@@ -387,7 +389,7 @@ TEST_F(Options, TheScenesFramesCarryAVolumeChangeToTheMusicPlaying) {
   COptionCS::ApplySettings();
   ASSERT_EQ(audio::GetBgmVolumeValue(), 10000);
   scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
-  COptionsScene options;
+  COptionsScene options(save_flow_);
   options.Enter();
   Frame({});
   ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
@@ -405,7 +407,7 @@ TEST_F(Options, TheScenesFramesCarryAVolumeChangeToTheMusicPlaying) {
 }
 
 TEST_F(Options, TheListWrapsAndCarriesOutAPushMadeDuringASlide) {
-  COptionCS::Enter();
+  COptionCS::Enter(save_flow_);
   for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
     Frame({});
     COptionCS::Update();
@@ -453,7 +455,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
     SCOPED_TRACE(c.language_changed);
     core::GetSystemSettings().Language = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
-    COptionsScene options;
+    COptionsScene options(save_flow_);
     options.Enter();
     scene::SceneChange change;
     for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
@@ -570,9 +572,9 @@ TEST_F(Options, EveryPageHasItsItemsInPlaceWithTheirHelpLines) {
     int32_t height;
     std::vector<std::pair<int32_t, int32_t>> items;  // y, help line
   };
-  const auto kind = [](int32_t k, int32_t mode) {
-    return [k, mode] {
-      std::unique_ptr<COptionCSComponent> page = CreateOptionPage(k);
+  const auto kind = [this](int32_t k, int32_t mode) {
+    return [this, k, mode] {
+      std::unique_ptr<COptionCSComponent> page = CreateOptionPage(k, &save_flow_);
       if (mode >= 0) page->SetInputMode(mode);
       return page;
     };

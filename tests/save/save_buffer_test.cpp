@@ -54,14 +54,14 @@ TEST_F(SaveBufferTest, TheProfileAndTheRecordsRoundTrip) {
   PlayerResult_GetLocal().SetTitle("Carried");
   std::vector<uint8_t> buffer(save_buffer::kBytes, 0);
   buffer[save_buffer::kSinglePlay + 9] = 0x5A;  // an owner not built yet
-  ASSERT_TRUE(CSaveDataBuffer::Serialize(buffer.data(), buffer.data()));
+  ASSERT_TRUE(CSaveDataBuffer::Serialize(buffer.data(), buffer.data(), SaveBlockHosts{}));
   EXPECT_EQ(buffer[save_buffer::kSinglePlay + 9], 0x5A);
-  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), SaveBlockHosts{}), 0);
 
   GetSaveDataFiles().Reset();
   PlayerResult_GetLocal().Reset(0, 1);
   EXPECT_EQ(PlayPoints_Get(), 0u);
-  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), SaveBlockHosts{}), 0);
   EXPECT_EQ(PlayPoints_Get(), 31337u);
   EXPECT_EQ(PlayerResult_GetLocal().Title(), "Carried");
   // Not read from its file yet: the buffer's copy stands until the file is.
@@ -69,10 +69,10 @@ TEST_F(SaveBufferTest, TheProfileAndTheRecordsRoundTrip) {
 
   // A changed byte: taken over all the same, and told.
   buffer[100] ^= 1;
-  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size()), -1);
+  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), SaveBlockHosts{}), -1);
   // Short input: nothing at all.
   PlayerResult_GetLocal().Reset(0, 1);
-  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size() - 1), 0);
+  EXPECT_EQ(CSaveDataBuffer::Deserialize(buffer.data(), buffer.size() - 1, SaveBlockHosts{}), 0);
   EXPECT_EQ(PlayPoints_Get(), 0u);
 }
 
@@ -82,7 +82,7 @@ TEST_F(SaveBufferTest, OldAndEmptyProfilesAndForeignRecords) {
   std::vector<uint8_t> buffer(save_buffer::kBytes, 0);
   std::memset(buffer.data() + 104, 'x', 40);  // a title, in a format-0 block
   std::memset(buffer.data() + save_buffer::kCharaResult, 0x77, 512);
-  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size());
+  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), SaveBlockHosts{});
   const CPlayerResult& local = PlayerResult_GetLocal();
   EXPECT_EQ(local.Version(), 3u);
   EXPECT_EQ(local.Title(), "");
@@ -92,7 +92,7 @@ TEST_F(SaveBufferTest, OldAndEmptyProfilesAndForeignRecords) {
   core::PutLe32(buffer.data() + 4, 2);
   core::PutLe32(buffer.data() + 360 + 4 * kCounterPlayPoints, 777);
   core::PutLe16(buffer.data() + 616 + 128 * 27 + 8 + 2 * 27, 12);  // old totals
-  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size());
+  CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), SaveBlockHosts{});
   EXPECT_EQ(local.Version(), 3u);
   EXPECT_EQ(PlayPoints_Get(), 777u);
   EXPECT_EQ(local.Battles(39, 39), 12);
@@ -104,7 +104,7 @@ TEST_F(SaveBufferTest, OldAndEmptyProfilesAndForeignRecords) {
 TEST_F(SaveBufferTest, TheSystemImageCarriesTheProfile) {
   PlayPoints_Set(2500);
   std::vector<uint8_t> buffer(save_buffer::kBytes, 0);
-  CSaveDataBuffer::Serialize(buffer.data(), nullptr);
+  CSaveDataBuffer::Serialize(buffer.data(), nullptr, SaveBlockHosts{});
   auto record = std::make_unique<sysdata::SysSaveData>();
   record->save_buffer = buffer;
   std::vector<uint8_t> image(sysimage::kEnd, 0);
@@ -112,7 +112,7 @@ TEST_F(SaveBufferTest, TheSystemImageCarriesTheProfile) {
   auto read = std::make_unique<sysdata::SysSaveData>();
   ASSERT_EQ(DeserializeSysData(image.data(), image.size(), read.get()), SysDataRead::kOk);
   PlayerResult_GetLocal().Reset(0, 1);
-  EXPECT_EQ(CSaveDataBuffer::Deserialize(read->save_buffer.data(), read->save_buffer.size()), 0);
+  EXPECT_EQ(CSaveDataBuffer::Deserialize(read->save_buffer.data(), read->save_buffer.size(), SaveBlockHosts{}), 0);
   EXPECT_EQ(PlayPoints_Get(), 2500u);
 }
 

@@ -46,22 +46,23 @@ class SysDataFlowTest : public ::testing::Test {
     folder_ = std::make_unique<TempGameFolder>();
     Clean();
     folder_->Put("System/str_jp/SaveLoadText.csv", kFlowText);
-    ASSERT_TRUE(SaveLoadText_Load());
+    ASSERT_TRUE(flow_.SaveLoadText_Load());
   }
   void TearDown() override {
     Clean();
-    SaveLoadText_Free();
+    flow_.SaveLoadText_Free();
     scene::DeleteSaveDialog();
     folder_.reset();
   }
-  static void Clean() {
+  void Clean() {
     sysdata::Flow() = sysdata::SaveFlowState{};
     sysdata::Reset();
-    SysDataSaveFlow_Reset();
-    SysDataImageBuffer_Free();
+    flow_.Reset();
+    flow_.FreeImageBuffer();
     SetReplaceHostFileInterrupted(false);
     GetSaveDataFiles().Reset();
   }
+  SysDataSaveFlow flow_{SaveBlockHosts{}};
   std::string Host() const { return folder_->root() + "/" + kFlowFile; }
   std::vector<uint8_t> FileBytes() const {
     std::vector<uint8_t> bytes;
@@ -78,9 +79,9 @@ class SysDataFlowTest : public ::testing::Test {
     EXPECT_TRUE(EncodeGzipStore(image.data(), static_cast<uint32_t>(image.size()), &file));
     return file;
   }
-  static std::string Load() {
+  std::string Load() {
     ::testing::internal::CaptureStderr();
-    LoadSysDataAtStartUp(1);
+    flow_.LoadSysDataAtStartUp(1);
     return ::testing::internal::GetCapturedStderr();
   }
   // The shown message's lines, joined by "|".
@@ -102,22 +103,22 @@ class SysDataFlowTest : public ::testing::Test {
     std::vector<std::string> asked;
     std::string err;
   };
-  static Trace Run(std::vector<bool> answers) {
+  Trace Run(std::vector<bool> answers) {
     Trace t;
     ::testing::internal::CaptureStderr();
-    t.steps.push_back(SysDataFlow_Step());
-    for (int frame = 0; frame < 400 && SysDataFlow_IsBusy(); ++frame) {
+    t.steps.push_back(flow_.CurrentStep());
+    for (int frame = 0; frame < 400 && flow_.IsBusy(); ++frame) {
       scene::CSceneMessageDlg* dlg = scene::GetSaveDialog();
       if (dlg != nullptr && dlg->kind == scene::kDlgYesNo && dlg->state == scene::kDlgOpen) {
-        t.asked.push_back(std::to_string(SysDataFlow_Step()) + ":" + Shown());
+        t.asked.push_back(std::to_string(flow_.CurrentStep()) + ":" + Shown());
         if (answers.empty()) break;
         const bool yes = answers.front();
         answers.erase(answers.begin());
-        AnswerSaveFlowQuestion(yes, false);
+        AnswerSaveFlowQuestion(flow_, yes, false);
       } else {
-        UpdateSysDataDialog();
+        flow_.UpdateSysDataDialog();
       }
-      if (SysDataFlow_Step() != t.steps.back()) t.steps.push_back(SysDataFlow_Step());
+      if (flow_.CurrentStep() != t.steps.back()) t.steps.push_back(flow_.CurrentStep());
     }
     t.err = ::testing::internal::GetCapturedStderr();
     return t;
@@ -134,7 +135,7 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
   sysdata::Get().total_c = 4321;
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(Shown(), "checking");
   EXPECT_EQ(sysdata::Flow().save_pending, 0);
   // A change while the messages are shown is saved by the next flow.
@@ -142,15 +143,15 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
   const Trace t = Run({});
   EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);
   EXPECT_EQ(sysdata::Flow().save_pending, 1);
   SysDataSaveRequest_Clear(&req);
-  EXPECT_TRUE(RequestSystemDataSave(&req));
+  EXPECT_TRUE(flow_.RequestSystemDataSave(&req));
   Run({});
   Clean();
   Load();
-  EXPECT_EQ(SysDataSaveFlow_Source(), SysDataSource::kLoaded);
+  EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
   EXPECT_EQ(sysdata::Get().total_c, 4321u);
 }
 
@@ -159,11 +160,11 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
 TEST_F(SysDataFlowTest, AProgressMessageStaysForItsFades) {
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   int frames = 0;
   ::testing::internal::CaptureStderr();
-  while (SysDataFlow_IsBusy() && frames < 100) {
-    UpdateSysDataDialog();
+  while (flow_.IsBusy() && frames < 100) {
+    flow_.UpdateSysDataDialog();
     ++frames;
   }
   ::testing::internal::GetCapturedStderr();
@@ -174,20 +175,20 @@ TEST_F(SysDataFlowTest, AProgressMessageStaysForItsFades) {
 
 TEST_F(SysDataFlowTest, AFirstStartsLoadAsksAndMakesTheFile) {
   Load();
-  ASSERT_EQ(SysDataSaveFlow_Source(), SysDataSource::kNoFile);
-  ASSERT_TRUE(LoadSysData_Begin());
+  ASSERT_EQ(flow_.Source(), SysDataSource::kNoFile);
+  ASSERT_TRUE(flow_.LoadSysData_Begin());
   const Trace t = Run({true});
   EXPECT_EQ(t.steps, (Steps{9, 10, 2, 3, 18}));
   EXPECT_EQ(t.asked, (Asked{"10:create?"}));
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   Clean();
   Load();
-  EXPECT_EQ(SysDataSaveFlow_Source(), SysDataSource::kLoaded);
+  EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
 }
 
 TEST_F(SysDataFlowTest, NoToCreateAndYesToGoOnTurnsAutosaveOff) {
   Load();
-  ASSERT_TRUE(LoadSysData_Begin());
+  ASSERT_TRUE(flow_.LoadSysData_Begin());
   const Trace t = Run({false, true});
   EXPECT_EQ(t.steps, (Steps{9, 10, 14, 18}));
   EXPECT_EQ(t.asked, (Asked{"10:create?", "14:go on without saving?"}));
@@ -195,7 +196,7 @@ TEST_F(SysDataFlowTest, NoToCreateAndYesToGoOnTurnsAutosaveOff) {
   EXPECT_FALSE(folder_->Exists(kFlowFile));
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
 }
 
 // A file written by a newer game: the load shows it cannot be used; "no"
@@ -206,30 +207,30 @@ TEST_F(SysDataFlowTest, AFileOfANewerVersionIsLeftAloneWithNewDataInPlay) {
   const std::vector<uint8_t> newer = SavedFile(5, 30);
   folder_->PutBytes(kFlowFile, newer);
   sysdata::Get().total_c = 77;  // progress of this run so far
-  ASSERT_TRUE(LoadSysData_Begin());
+  ASSERT_TRUE(flow_.LoadSysData_Begin());
   const Trace t = Run({false, true});
   EXPECT_EQ(t.steps, (Steps{9, 11, 16, 14, 18}));
   EXPECT_EQ(t.asked, (Asked{"16:cannot be used; retry?", "14:go on without saving?"}));
   EXPECT_NE(t.err.find(Host()), std::string::npos) << t.err;
-  EXPECT_EQ(SysDataLoadFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastLoadResult(), -1);
   EXPECT_EQ(sysdata::Get().total_c, 0u);
   EXPECT_FALSE(sysdata::AutoSave());
   EXPECT_EQ(FileBytes(), newer);
   // Nothing automatic replaces it; the player's own save does, keeping it.
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(FileBytes(), newer);
-  ASSERT_TRUE(SaveSysDataByPlayer());
+  ASSERT_TRUE(flow_.SaveSysDataByPlayer());
   const Trace saved = Run({});
   EXPECT_EQ(saved.steps, (Steps{0, 2, 3, 18}));
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   std::vector<uint8_t> kept;
   ASSERT_TRUE(ReadHostFile(Host() + ".bad", &kept));
   EXPECT_EQ(kept, newer);
   Clean();
   Load();
-  EXPECT_EQ(SysDataSaveFlow_Source(), SysDataSource::kLoaded);
+  EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
 }
 
 // Retrying an unusable file reads it again: once it has been mended, the
@@ -238,16 +239,16 @@ TEST_F(SysDataFlowTest, RetryReadsTheFileAgain) {
   Load();
   folder_->Put(kFlowFile, "not a save");
   sysdata::Get().total_c = 12;
-  ASSERT_TRUE(LoadSysData_Begin());
+  ASSERT_TRUE(flow_.LoadSysData_Begin());
   Trace t = Run({});
   ASSERT_EQ(t.asked, (Asked{"16:cannot be used; retry?"}));
   EXPECT_EQ(sysdata::Get().total_c, 12u);
   folder_->PutBytes(kFlowFile, SavedFile(8));
-  ASSERT_TRUE(AnswerSaveFlowQuestion(true, false));
+  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, true, false));
   t = Run({});
   EXPECT_EQ(t.steps, (Steps{9, 11, 12, 18}));
-  EXPECT_EQ(SysDataLoadFlow_LastResult(), 1);
-  EXPECT_EQ(SysDataSaveFlow_Source(), SysDataSource::kLoaded);
+  EXPECT_EQ(flow_.LastLoadResult(), 1);
+  EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
   auto want = std::make_unique<sysdata::SysSaveData>();
   FillSampleRecord(want.get(), 8);
   EXPECT_EQ(sysdata::Get().total_c, want->total_c);
@@ -263,27 +264,27 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
   SetReplaceHostFileInterrupted(true);
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   Trace t = Run({false});
   EXPECT_EQ(t.asked, (Asked{"8:could not be written|go on without saving?", "8:could not be written|go on without saving?"}));
   EXPECT_EQ(t.steps, (Steps{0, 2, 8, 0, 2, 8}));
   EXPECT_NE(t.err.find("the save failed"), std::string::npos);
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastResult(), -1);
   // Free space again: the retry goes through.
   SetReplaceHostFileInterrupted(false);
-  ASSERT_TRUE(AnswerSaveFlowQuestion(false, false));
+  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, false, false));
   t = Run({});
   EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   EXPECT_TRUE(sysdata::AutoSave());
   // And failing once more, "yes" gives up.
   SetReplaceHostFileInterrupted(true);
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest_Clear(&req);
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   t = Run({true});
   EXPECT_EQ(t.steps, (Steps{0, 2, 8, 18}));
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastResult(), -1);
   EXPECT_FALSE(sysdata::AutoSave());
   EXPECT_EQ(sysdata::Flow().save_running, 0);
 }
@@ -297,7 +298,7 @@ TEST_F(SysDataFlowTest, AFileDeletedBehindTheGameIsMadeAgainFromTheLiveRecord) {
   std::filesystem::remove(Host());
   sysdata::Flow().save_pending = 1;
   SysDataSaveRequest req;
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   const Trace t = Run({true});
   EXPECT_EQ(t.steps, (Steps{0, 1, 2, 3, 18}));
   EXPECT_EQ(t.asked, (Asked{"1:create?"}));
@@ -313,16 +314,16 @@ TEST_F(SysDataFlowTest, WithoutTextsTheFlowStillEnds) {
     SCOPED_TRACE(text);
     folder_->Put("System/str_jp/SaveLoadText.csv", text);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveLoadText_Load());
+    EXPECT_FALSE(flow_.SaveLoadText_Load());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("SaveLoadText.csv"), std::string::npos);
-    EXPECT_EQ(SaveLoadText_Rows(), 0);
+    EXPECT_EQ(flow_.SaveLoadText_Rows(), 0);
     sysdata::Flow().save_pending = 1;
     SysDataSaveRequest req;
-    ASSERT_TRUE(RequestSystemDataSave(&req));
+    ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
     const Trace t = Run({});
     EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
     EXPECT_EQ(sysdata::Flow().save_running, 0);
-    EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+    EXPECT_EQ(flow_.LastResult(), 1);
   }
 }
 
@@ -334,9 +335,9 @@ TEST_F(SysDataFlowTest, ThePlayersSaveWritesTheRecordFilesToo) {
   GetSaveDataFiles().LoadAll();
   ::testing::internal::GetCapturedStderr();
   Load();
-  ASSERT_TRUE(SaveSysDataByPlayer());
+  ASSERT_TRUE(flow_.SaveSysDataByPlayer());
   Run({});
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/winsave/_save_scorerank.dat", &bytes));
   EXPECT_EQ(bytes.size(), 512u);

@@ -23,12 +23,14 @@
 #include "core/byte_order.h"
 #include "core/perf_timer.h"
 #include "save/chara_result.h"
+#include "save/progress_save_block.h"
 #include "save/save_data_files.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
+#include "save/training_save_block.h"
 #include "scene/scene_dlg.h"
 #include "sysdata_sample.h"
 
@@ -50,16 +52,17 @@ class SysDataLoadTest : public ::testing::Test {
     scene::DeleteSaveDialog();
     folder_.reset();
   }
-  static void Clean() {
+  void Clean() {
     sysdata::Flow() = sysdata::SaveFlowState{};
     sysdata::Reset();
-    SysDataSaveFlow_Reset();
-    SysDataImageBuffer_Free();
+    flow_.Reset();
+    flow_.FreeImageBuffer();
     SetReplaceHostFileInterrupted(false);
     GetSaveDataFiles().Reset();
     GetCharaResult().Reset();
     core::PlayTimeRecord() = core::PlayTimeFields{};
   }
+  SysDataSaveFlow flow_{SaveBlockHosts{}};
   std::string Host() const { return folder_->root() + "/" + kFile; }
   std::vector<uint8_t> FileBytes() const {
     std::vector<uint8_t> bytes;
@@ -82,18 +85,18 @@ class SysDataLoadTest : public ::testing::Test {
     return image;
   }
   // One automatic save, as a scene's safe point makes it; its result.
-  static int32_t AutoSave() {
+  int32_t AutoSave() {
     SysDataSaveRequest req;
     sysdata::Flow().save_pending = 1;
-    if (!RequestSystemDataSave(&req)) return 0;
+    if (!flow_.RequestSystemDataSave(&req)) return 0;
     ::testing::internal::CaptureStderr();
-    PollSaveRequestToEnd(&req, 80, nullptr);
+    PollSaveRequestToEnd(flow_, &req, 80, nullptr);
     ::testing::internal::GetCapturedStderr();
-    return SysDataSaveFlow_LastResult();
+    return flow_.LastResult();
   }
-  static SysDataSource Load(std::string* err) {
+  SysDataSource Load(std::string* err) {
     ::testing::internal::CaptureStderr();
-    const SysDataSource source = LoadSysDataAtStartUp(1);
+    const SysDataSource source = flow_.LoadSysDataAtStartUp(1);
     *err = ::testing::internal::GetCapturedStderr();
     return source;
   }
@@ -112,11 +115,52 @@ TEST_F(SysDataLoadTest, WithoutAFileTheGameStartsFromNewDataAndSavesIt) {
   sysdata::SetLanguage(4);
   EXPECT_EQ(AutoSave(), 1);
   sysdata::Reset();
-  SysDataSaveFlow_Reset();
+  flow_.Reset();
   EXPECT_EQ(Load(&err), SysDataSource::kLoaded);
   EXPECT_EQ(sysdata::Get().total_c, 1234u);
   EXPECT_EQ(sysdata::Language(), 4);
   EXPECT_EQ(sysdata::Flow().save_pending, 0);
+}
+
+// A block of the save buffer whose owner sits above the save data.
+template <class Host>
+class FakeBlock : public Host {
+ public:
+  FakeBlock(size_t size, uint8_t fill) : size(size), fill(fill) {}
+  void Write(uint8_t* out) override { std::memset(out, fill, size); }
+  void Read(const uint8_t* in) override { read.assign(in, in + size); }
+  size_t size;
+  uint8_t fill;
+  std::vector<uint8_t> read;
+};
+
+// The training's and the lessons' blocks go into the file through the
+// hosts the flow was built with, and back to them at the next start.
+TEST_F(SysDataLoadTest, TheHostsTheFlowIsBuiltWithWriteAndTakeTheirBlocks) {
+  FakeBlock<TrainingSaveBlockHost> training(kTrainingSaveBlockBytes, 0xA1);
+  FakeBlock<ProgressSaveBlockHost> progress(kProgressSaveBlockBytes, 0xB2);
+  SysDataSaveFlow flow(SaveBlockHosts{&training, &progress});
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(flow.LoadSysDataAtStartUp(1), SysDataSource::kNoFile);
+  ::testing::internal::GetCapturedStderr();
+  std::vector<uint8_t> image(kSysDataImageBytes);
+  ASSERT_TRUE(flow.SerializeSysData(image.data(), image.size()));
+  const size_t buffer = sysimage::kSaveBuffer;
+  EXPECT_EQ(image[buffer + save_buffer::kTraining], 0xA1);
+  EXPECT_EQ(image[buffer + save_buffer::kTraining + kTrainingSaveBlockBytes - 1], 0xA1);
+  EXPECT_EQ(image[buffer + save_buffer::kSinglePlay], 0xB2);
+  EXPECT_EQ(image[buffer + save_buffer::kSinglePlay + kProgressSaveBlockBytes - 1], 0xB2);
+  ASSERT_TRUE(flow.SaveSysDataAtFirstStart());
+
+  sysdata::Reset();
+  training.fill = 0;
+  progress.fill = 0;
+  SysDataSaveFlow next(SaveBlockHosts{&training, &progress});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(next.LoadSysDataAtStartUp(1), SysDataSource::kLoaded);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(training.read, std::vector<uint8_t>(kTrainingSaveBlockBytes, 0xA1));
+  EXPECT_EQ(progress.read, std::vector<uint8_t>(kProgressSaveBlockBytes, 0xB2));
 }
 
 TEST_F(SysDataLoadTest, AStoredFileComesBackValueForValue) {
@@ -147,7 +191,7 @@ TEST_F(SysDataLoadTest, ALanguageTheGameDoesNotKnowIsKeptInTheImageOnly) {
   ASSERT_EQ(Load(&err), SysDataSource::kLoaded);
   EXPECT_EQ(sysdata::Language(), 12);
   std::vector<uint8_t> out(kSysDataImageBytes);
-  ASSERT_TRUE(SerializeSysData(out.data(), out.size()));
+  ASSERT_TRUE(flow_.SerializeSysData(out.data(), out.size()));
   EXPECT_EQ(out[sysimage::kSettings + sysdata::kSetLanguage], 12);
   EXPECT_EQ(sysdata::Language(), 0);
 }
@@ -200,7 +244,7 @@ TEST_F(SysDataLoadTest, ACutOrFlippedFileLoadsWholeOrIsKeptUntilThePlayerSaves) 
     EXPECT_EQ(FileBytes(), bytes);
     // Once the player chooses to save, the new data goes in and the old
     // bytes are kept beside it.
-    SysDataSaveFlow_AllowReplacingStoredFile();
+    flow_.AllowReplacingStoredFile();
     EXPECT_EQ(AutoSave(), 1);
     std::vector<uint8_t> kept;
     ASSERT_TRUE(ReadHostFile(Host() + ".bad", &kept));
@@ -236,7 +280,7 @@ TEST_F(SysDataLoadTest, AFifoOrDeviceInItsPlaceIsNamedAndKept) {
   EXPECT_EQ(std::filesystem::status(Host()).type(), std::filesystem::file_type::fifo);
   std::filesystem::remove(Host());
   std::filesystem::create_symlink("/dev/null", Host());
-  SysDataSaveFlow_Reset();
+  flow_.Reset();
   EXPECT_EQ(Load(&err), SysDataSource::kDamaged);
   EXPECT_NE(AutoSave(), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(Host()));

@@ -75,12 +75,12 @@ inline void FillSampleRecord(save::sysdata::SysSaveData* d, uint32_t seed) {
 // the decide button on "yes" (or the second choice for "no"); true when
 // one was answered. A "yes" to "go on without saving?" turns autosave off:
 // `keep_autosave` turns it on again for tests that save once more after.
-inline bool AnswerSaveFlowQuestion(bool yes, bool keep_autosave) {
+inline bool AnswerSaveFlowQuestion(save::SysDataSaveFlow& flow, bool yes, bool keep_autosave) {
   scene::CSceneMessageDlg* dlg = scene::GetSaveDialog();
   if (dlg == nullptr || dlg->kind != scene::kDlgYesNo || dlg->state != scene::kDlgOpen) return false;
   dlg->answer = yes ? 2 : 1;
   dlg->Finish();
-  save::UpdateSysDataDialog();
+  flow.UpdateSysDataDialog();
   if (keep_autosave) {
     save::sysdata::SetAutoSave(1);
     save::sysdata::Flow().auto_save = 1;
@@ -90,11 +90,11 @@ inline bool AnswerSaveFlowQuestion(bool yes, bool keep_autosave) {
 
 // Polls a started request each frame until it has finished, answering
 // "yes" to any question; the frames it took, or -1 after `limit`.
-inline int PollSaveRequestToEnd(save::SysDataSaveRequest* req, int limit, int* questions) {
+inline int PollSaveRequestToEnd(save::SysDataSaveFlow& flow, save::SysDataSaveRequest* req, int limit, int* questions) {
   for (int frame = 1; frame <= limit; ++frame) {
-    save::SysDataDialog_Poll(req);
+    flow.SysDataDialog_Poll(req);
     if (req->finished != 0) return frame;
-    if (AnswerSaveFlowQuestion(true, true) && questions != nullptr) ++*questions;
+    if (AnswerSaveFlowQuestion(flow, true, true) && questions != nullptr) ++*questions;
   }
   return -1;
 }

@@ -32,16 +32,16 @@ class SysDataSaveTest : public ::testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<TempGameFolder>();
     sysdata::Flow() = sysdata::SaveFlowState{};
-    SysDataSaveFlow_Reset();
-    SysDataImageBuffer_Free();
-    SysDataImageBuffer_FailAllocation(false);
+    flow_.Reset();
+    flow_.FreeImageBuffer();
+    flow_.FailImageAllocation(false);
     SetReplaceHostFileInterrupted(false);
   }
   void TearDown() override {
     SetReplaceHostFileInterrupted(false);
-    SysDataImageBuffer_FailAllocation(false);
-    SysDataImageBuffer_Free();
-    SysDataSaveFlow_Reset();
+    flow_.FailImageAllocation(false);
+    flow_.FreeImageBuffer();
+    flow_.Reset();
     DeleteSaveDialog();
     sysdata::Flow() = sysdata::SaveFlowState{};
     sysdata::Reset();
@@ -50,36 +50,37 @@ class SysDataSaveTest : public ::testing::Test {
   // Polls until the request has finished, as the scene does each frame.
   // The messages fade in and out (8 frames each); a question the flow asks
   // is answered "yes".
-  static int RunToEnd(SysDataSaveRequest* req) {
-    EXPECT_TRUE(SysDataDialog_Poll(req));
-    return PollSaveRequestToEnd(req, 80, nullptr);
+  int RunToEnd(SysDataSaveRequest* req) {
+    EXPECT_TRUE(flow_.SysDataDialog_Poll(req));
+    return PollSaveRequestToEnd(flow_, req, 80, nullptr);
   }
   // One save from request to end; *printed gets what it printed.
-  static void SaveToTheEnd(std::string* printed) {
+  void SaveToTheEnd(std::string* printed) {
     SysDataSaveRequest req;
     MarkSysDataSavePending();
-    ASSERT_TRUE(RequestSystemDataSave(&req));
+    ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
     ::testing::internal::CaptureStderr();
     const int frames = RunToEnd(&req);
     *printed = ::testing::internal::GetCapturedStderr();
     EXPECT_GT(frames, 0);
   }
   static const char* kFile;
+  SysDataSaveFlow flow_{SaveBlockHosts{}};
   std::unique_ptr<TempGameFolder> folder_;
 };
 const char* SysDataSaveTest::kFile = "Save/{0}/SYS-DATA";
 
 TEST_F(SysDataSaveTest, NothingStartsWithoutAPendingSaveOrWithAutoSaveOff) {
   SysDataSaveRequest req;
-  EXPECT_FALSE(RequestSystemDataSave(&req));  // nothing pending
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));  // nothing pending
   MarkSysDataSavePending();
   sysdata::Flow().auto_save = 0;
-  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(sysdata::Flow().save_pending, 1);  // still pending
   EXPECT_EQ(req.started, 0);
   EXPECT_EQ(GetSaveDialog(), nullptr);  // no dialog
-  EXPECT_EQ(SysDataImageBuffer(), nullptr);
-  EXPECT_FALSE(SysDataDialog_Poll(&req));
+  EXPECT_EQ(flow_.ImageBuffer(), nullptr);
+  EXPECT_FALSE(flow_.SysDataDialog_Poll(&req));
   EXPECT_FALSE(DrawDialogOverlay(&req));
   EXPECT_TRUE(SysDataSaveRequest_IsIdleOrDone(&req));
 }
@@ -88,7 +89,7 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
   SysDataSaveRequest req;
   SysDataSaveRequest_Init(&req);
   MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(req.started, 1);
   EXPECT_EQ(sysdata::Flow().save_pending, 0);
   EXPECT_EQ(sysdata::Flow().save_running, 1);
@@ -102,10 +103,10 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
   EXPECT_EQ(GetSaveDialog()->second_priority, 999);
   // A second request while this one runs is refused.
   MarkSysDataSavePending();
-  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_GT(RunToEnd(&req), 0);
   EXPECT_EQ(sysdata::Flow().save_running, 0);
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   EXPECT_TRUE(SysDataSaveRequest_IsIdleOrDone(&req));
   EXPECT_TRUE(DrawDialogOverlay(&req));  // the dialog has closed: only the black screen
   // The file holds the image: magic, version, size and trailer.
@@ -126,24 +127,24 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
 TEST_F(SysDataSaveTest, TheImageBufferIsAllocatedOnceAndReused) {
   SysDataSaveRequest req;
   MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
-  const uint8_t* first = SysDataImageBuffer();
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
+  const uint8_t* first = flow_.ImageBuffer();
   ASSERT_NE(first, nullptr);
   RunToEnd(&req);
   SysDataSaveRequest_Clear(&req);
   // Even when memory runs out later, the kept buffer serves the next save.
-  SysDataImageBuffer_FailAllocation(true);
+  flow_.FailImageAllocation(true);
   MarkSysDataSavePending();
-  ASSERT_TRUE(RequestSystemDataSave(&req));
-  EXPECT_EQ(SysDataImageBuffer(), first);
+  ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
+  EXPECT_EQ(flow_.ImageBuffer(), first);
   RunToEnd(&req);
 }
 
 TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
-  SysDataImageBuffer_FailAllocation(true);
+  flow_.FailImageAllocation(true);
   SysDataSaveRequest req;
   MarkSysDataSavePending();
-  EXPECT_FALSE(RequestSystemDataSave(&req));
+  EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(req.started, 0);
   EXPECT_EQ(sysdata::Flow().save_pending, 1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);
@@ -153,9 +154,9 @@ TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
 
 // A sound stored image with a mark in its records: one in the
 // customisation block and one in the save buffer (its check made again).
-std::vector<uint8_t> StoredImage(uint8_t mark) {
+std::vector<uint8_t> StoredImage(SysDataSaveFlow& flow, uint8_t mark) {
   std::vector<uint8_t> image(kSysDataImageBytes);
-  EXPECT_TRUE(SerializeSysData(image.data(), image.size()));
+  EXPECT_TRUE(flow.SerializeSysData(image.data(), image.size()));
   image[1000] = mark;
   image[514000] = mark;
   uint8_t* buffer = image.data() + sysimage::kSaveBuffer;
@@ -164,9 +165,9 @@ std::vector<uint8_t> StoredImage(uint8_t mark) {
 }
 
 // The start-up read, its message kept out of the test's output.
-void LoadAtStart() {
+void LoadAtStart(SysDataSaveFlow& flow) {
   ::testing::internal::CaptureStderr();
-  LoadSysDataAtStartUp(1);
+  flow.LoadSysDataAtStartUp(1);
   ::testing::internal::GetCapturedStderr();
 }
 
@@ -180,11 +181,11 @@ std::vector<uint8_t> ReadImage(const std::string& path) {
 
 // What the game read at start-up goes back into the file with the save.
 TEST_F(SysDataSaveTest, AStoredFilesRecordsAreCarriedOver) {
-  folder_->PutBytes(kFile, StoredImage(0x5A));
-  LoadAtStart();
+  folder_->PutBytes(kFile, StoredImage(flow_, 0x5A));
+  LoadAtStart(flow_);
   std::string printed;
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+  EXPECT_EQ(flow_.LastResult(), 1);
   const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
   EXPECT_EQ(image[1000], 0x5A);
   EXPECT_EQ(image[514000], 0x5A);
@@ -206,7 +207,7 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    std::vector<uint8_t> stored = StoredImage(0x33);
+    std::vector<uint8_t> stored = StoredImage(flow_, 0x33);
     SysDataHeader h;
     ASSERT_TRUE(ReadSysDataHeader(stored.data(), stored.size(), &h));
     h.points = c.points + 1;
@@ -221,10 +222,10 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
     t.talk_b = c.talk_b;
     WriteSysDataTrailer(t, stored.data() + 514021);
     folder_->PutBytes(kFile, stored);
-    LoadAtStart();
+    LoadAtStart(flow_);
     std::string printed;
     ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&printed));
-    EXPECT_EQ(SysDataSaveFlow_LastResult(), 1);
+    EXPECT_EQ(flow_.LastResult(), 1);
     const std::vector<uint8_t> image = ReadImage(folder_->root() + "/" + kFile);
     ASSERT_TRUE(IsSysDataImageSound(image.data(), image.size()));
     SysDataHeader back;
@@ -241,7 +242,7 @@ TEST_F(SysDataSaveTest, AStoredFilesBootMarkerPointsAndTalkSettingsAreKept) {
 }
 
 TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
-  std::vector<uint8_t> truncated = StoredImage(1);
+  std::vector<uint8_t> truncated = StoredImage(flow_, 1);
   truncated.resize(514000);  // no trailer
   const struct {
     const char* name;
@@ -257,7 +258,7 @@ TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
     std::string err;
     ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
     EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
-    EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+    EXPECT_EQ(flow_.LastResult(), -1);
     EXPECT_EQ(sysdata::Flow().save_running, 0);
     std::vector<uint8_t> file;
     ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
@@ -266,7 +267,7 @@ TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
-  const std::vector<uint8_t> old = StoredImage(9);
+  const std::vector<uint8_t> old = StoredImage(flow_, 9);
   folder_->PutBytes(kFile, old);
   const std::string host = folder_->root() + "/" + kFile;
   std::filesystem::permissions(host, std::filesystem::perms::owner_write, std::filesystem::perm_options::replace);
@@ -278,7 +279,7 @@ TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
   std::string err;
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastResult(), -1);
   std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(host, &file));
@@ -286,13 +287,13 @@ TEST_F(SysDataSaveTest, AStoredFileThatMayNotBeReadIsNeverReplaced) {
 }
 
 TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
-  const std::vector<uint8_t> old = StoredImage(7);
+  const std::vector<uint8_t> old = StoredImage(flow_, 7);
   folder_->PutBytes(kFile, old);
   SetReplaceHostFileInterrupted(true);  // the write stops before the rename, as a crash would
   std::string err;
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("SYS-DATA: the save failed"), std::string::npos);
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastResult(), -1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);  // the flow still ends
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
@@ -301,23 +302,23 @@ TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
 
 TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
   folder_->Put(kFile, "the old save");
-  SysDataSaveFlow_SetImage(nullptr, 0, false);
-  RunSysDataDialogStep(0);
+  flow_.SetImage(nullptr, 0, false);
+  flow_.RunSysDataDialogStep(0);
   sysdata::Flow().save_running = 1;
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 80 && sysdata::Flow().save_running != 0; ++i) {
-    UpdateSysDataDialog();
-    AnswerSaveFlowQuestion(true, false);
+    flow_.UpdateSysDataDialog();
+    AnswerSaveFlowQuestion(flow_, true, false);
   }
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(SysDataSaveFlow_LastResult(), -1);
+  EXPECT_EQ(flow_.LastResult(), -1);
   EXPECT_EQ(sysdata::Flow().save_running, 0);
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
   EXPECT_EQ(std::string(file.begin(), file.end()), "the old save");
   std::vector<uint8_t> small(100);
-  EXPECT_FALSE(SerializeSysData(small.data(), small.size()));
-  EXPECT_FALSE(SerializeSysData(nullptr, kSysDataImageBytes));
+  EXPECT_FALSE(flow_.SerializeSysData(small.data(), small.size()));
+  EXPECT_FALSE(flow_.SerializeSysData(nullptr, kSysDataImageBytes));
 }
 
 TEST_F(SysDataSaveTest, WriteAllWritesTheSixRecordsInOrder) {
@@ -413,7 +414,8 @@ TEST(SysDataImageFormat, ValidityAndTalkDefaults) {
     EXPECT_EQ(b, c.want_b);
   }
   std::vector<uint8_t> image(kSysDataImageBytes);
-  ASSERT_TRUE(SerializeSysData(image.data(), image.size()));
+  SysDataSaveFlow flow{SaveBlockHosts{}};
+  ASSERT_TRUE(flow.SerializeSysData(image.data(), image.size()));
   EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
   image[16] = 30;  // a version this game does not read
   EXPECT_FALSE(IsSysDataImageSound(image.data(), image.size()));

@@ -16,10 +16,7 @@ using training::TrainingSettingsBlock;
 class TrainingSaveBlock : public ::testing::Test {
  protected:
   void SetUp() override { kept_ = training::TrainingSetting().block; }
-  void TearDown() override {
-    training::TrainingSetting().block = kept_;
-    save::SetTrainingSaveBlockHost(nullptr);
-  }
+  void TearDown() override { training::TrainingSetting().block = kept_; }
   // The saved bytes of a block as an older game wrote them.
   static std::vector<uint8_t> Saved(const TrainingSettingsBlock& b) {
     std::vector<uint8_t> bytes(training::kTrainingSaveBytes);
@@ -71,24 +68,25 @@ TEST_F(TrainingSaveBlock, AnOlderBlockGainsTheLaterFieldsAndAForeignOneTheDefaul
 // Through the system save image: the block is written at its place as
 // little-endian words and taken back from a loaded image.
 TEST_F(TrainingSaveBlock, TheSaveImageCarriesTheBlock) {
-  training::TrainingSettings_InstallSaveHost();
+  training::TrainingSettingsSaveHost host;
+  const save::SaveBlockHosts hosts{&host, nullptr};
   training::TrainingSetting().block = TrainingSettingsBlock{};
   training::TrainingSetting().block.cpuLevel = 0x01020304;
   training::TrainingSetting().block.allBoundRecovery = 3;
   std::vector<uint8_t> image(save::save_buffer::kBytes, 0);
-  ASSERT_TRUE(save::CSaveDataBuffer::Serialize(image.data(), image.data()));
+  ASSERT_TRUE(save::CSaveDataBuffer::Serialize(image.data(), image.data(), hosts));
   const size_t cpu = save::save_buffer::kTraining + 84;
   EXPECT_EQ(image[cpu], 0x04);
   EXPECT_EQ(image[cpu + 3], 0x01);
   training::TrainingSetting().block = TrainingSettingsBlock{};
-  save::CSaveDataBuffer::Deserialize(image.data(), image.size());
+  save::CSaveDataBuffer::Deserialize(image.data(), image.size(), hosts);
   EXPECT_EQ(training::TrainingSetting().block.cpuLevel, 0x01020304);
   EXPECT_EQ(training::TrainingSetting().QuickRecoveryChoice(), 1) << "the master choice 3 gives quick recovery 1";
   EXPECT_EQ(training::TrainingSetting().AirRecoveryChoice(), 3);
   // Only the saved 512 bytes come from the image: the work words after
   // them stay the run's own.
   training::TrainingSetting().block.changeStage = 77;
-  save::CSaveDataBuffer::Deserialize(image.data(), image.size());
+  save::CSaveDataBuffer::Deserialize(image.data(), image.size(), hosts);
   EXPECT_EQ(training::TrainingSetting().block.changeStage, 77);
 }
 

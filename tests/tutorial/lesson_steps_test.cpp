@@ -295,11 +295,12 @@ TEST_F(LessonStepsTest, ClearsPayPointsAndKeepTheirMarks) {
   EXPECT_EQ(PlayPoints_Get(), kPlayPointsMax);
 
   // The marks ride in the save data: a restart reads them back.
-  TutorialProgress_InstallSaveHost();
+  LessonProgressSaveHost host(m);
+  const save::SaveBlockHosts hosts{nullptr, &host};
   std::vector<uint8_t> buffer(save::save_buffer::kBytes);
-  ASSERT_TRUE(save::CSaveDataBuffer::Serialize(buffer.data(), nullptr));
+  ASSERT_TRUE(save::CSaveDataBuffer::Serialize(buffer.data(), nullptr, hosts));
   std::fill(m.ProgressBlock(), m.ProgressBlock() + kProgressBlockBytes, 0);
-  save::CSaveDataBuffer::Deserialize(buffer.data(), buffer.size());
+  save::CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), hosts);
   EXPECT_EQ(m.GetLessonStatus(0), kLessonStatusCleared);
   EXPECT_EQ(m.ProgressBlock()[3071], 1);
   PlayPoints_Set(0);
