@@ -10,6 +10,7 @@
 #include "app/battle_state_blocks.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
+#include "app/shell_replay_store.h"
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
@@ -96,9 +97,10 @@ int32_t SetUpSeed(const BattleSetUpSubject& s) {
 
 }  // namespace
 
-MenuOnlineBattle::MenuOnlineBattle()
+MenuOnlineBattle::MenuOnlineBattle(save::ReplayStoreFlow& replay_store)
     : watch_([](int32_t se) { audio::SoundEffectManager().Play("normal_se", se, nullptr); },
-             [this](int32_t row) { return WatchGuideText(row); }) {
+             [this](int32_t row) { return WatchGuideText(row); }),
+      replay_store_(replay_store) {
   // The watcher's hide choices go into the system save data as they are
   // switched, and are saved with it.
   watch_.set_on_choices([](bool hide_input_display, bool hide_guide) {
@@ -296,7 +298,7 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
     // replay from its start.
     const uint8_t hidden = save::sysdata::Get().watch_hide_choices;
     watch_.TakeHideChoices((hidden & kHideInputDisplayBit) != 0, (hidden & kHideGuideBit) != 0);
-    watch_.Open(plan.watch_mode, save::RepData_StoreTakesReplays(), save::sysdata::Get().replay_option_byte != 0);
+    watch_.Open(plan.watch_mode, replay_store_.StoreTakesReplays(), save::sysdata::Get().replay_option_byte != 0);
     std::printf("online battle: watching, the input display %s, the replay %s\n",
                 watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered",
                 !watch_.offers_reservation() ? "not offered" : watch_.reserved() ? "reserved" : "not reserved");
@@ -650,7 +652,7 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
   // The overlay is the battle's: it takes no switch once the battle is over.
   ReleaseWatch();
   if (keep) {
-    replay_save_ = std::make_unique<menus::CVsRepSaveMenu>();
+    replay_save_ = std::make_unique<menus::CVsRepSaveMenu>(replay_store_);
     replay_save_->priority = kReplaySavePriority;
     replay_save_->auto_mode = true;
     replay_save_->state = menus::kRepSaveBuild;
@@ -766,7 +768,7 @@ void MenuOnlineBattle::PlayEveryBattleByCpu() { SetShellMenuMatchByCpu(true); }
 int32_t MenuOnlineBattle::TakePostMatchChoice() { return std::exchange(post_match_choice_, 0); }
 
 MenuOnlineBattle& ShellMenuBattle() {
-  static MenuOnlineBattle battle;
+  static MenuOnlineBattle battle(ShellReplayStore());
   return battle;
 }
 

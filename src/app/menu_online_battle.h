@@ -66,7 +66,8 @@ struct RoomBattlePlan {
 
 class MenuOnlineBattle {
  public:
-  MenuOnlineBattle();
+  // A watcher's reserved replay is kept through `replay_store`.
+  explicit MenuOnlineBattle(save::ReplayStoreFlow& replay_store);
   MenuOnlineBattle(const MenuOnlineBattle&) = delete;
   MenuOnlineBattle& operator=(const MenuOnlineBattle&) = delete;
   enum Phase : int32_t {
@@ -205,6 +206,7 @@ class MenuOnlineBattle {
   bool key_table_read_ = false;
   int32_t watch_frames_ = 0;
   // The reserved replay's save after the watched battle.
+  save::ReplayStoreFlow& replay_store_;
   std::unique_ptr<menus::CVsRepSaveMenu> replay_save_;
 };
 

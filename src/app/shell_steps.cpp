@@ -27,6 +27,7 @@
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "app/shell_connect.h"
+#include "app/shell_replay_store.h"
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "replay/replay_menu.h"
@@ -395,7 +396,7 @@ void InitDrawingFontsAndScenes() {
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   static ShellWakeupHost wakeup_host;
-  static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host);
+  static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host, ShellReplayStore());
   RegisterScene(scene_no::kStartUp, wakeup.get());
   static menus::BootSequenceSceneObject boot_sequence(ScreensContext().online);
   RegisterScene(scene_no::kBootSequence, &boot_sequence);
@@ -424,7 +425,7 @@ void InitDrawingFontsAndScenes() {
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection,
-                            lesson_stage_panel, ShellTalk()});
+                            lesson_stage_panel, ShellTalk(), ShellReplayStore()});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
@@ -507,7 +508,7 @@ void InitDrawingFontsAndScenes() {
   // language reload after the options change the language.
   static menus::CSystemSettingScene system_settings;
   RegisterScene(scene_no::kSystemSettings, &system_settings);
-  InstallLanguageReload(ShellSaveFlow());
+  InstallLanguageReload(ShellSaveFlow(), ShellReplayStore());
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
@@ -521,7 +522,7 @@ void InitDrawingFontsAndScenes() {
   InstallDialogServices();
   LoadIpPlusDialogText();
   ShellSaveFlow().SaveLoadText_Load();
-  save::SaveLoadReplayText_Load();
+  ShellReplayStore().SaveLoadReplayText_Load();
   // The card parts and the information items the customisation offers.
   customize::CustomizeItems_LoadAll();
   customize::CustomizePlayerInfoText_Load();
@@ -684,8 +685,8 @@ void ReleaseGameSystems() {
   BgSelect().Release();
   BgSelect_FreeBgmTable();
   ReleaseGlobalDialogs();
-  save::RepDataFlow_Reset();
-  save::SaveLoadReplayText_Free();
+  ShellReplayStore().Reset();
+  ShellReplayStore().SaveLoadReplayText_Free();
   // The point-gain notice's text goes with the other texts of the start-up.
   FreeIpPlusDialogText();
   ReleaseFontsAndTexts();

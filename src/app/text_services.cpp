@@ -70,17 +70,17 @@ void ReloadLanguageTexts(int32_t language) {
   training::PauseMenu_LoadText();
 }
 
-void InstallLanguageReload(save::SysDataSaveFlow& save_flow) {
+void InstallLanguageReload(save::SysDataSaveFlow& save_flow, save::ReplayStoreFlow& replay_store) {
   menus::LanguageReloadSteps steps;
   // The new language's folder comes first on the search path before any
   // table is read again.
   steps.enter = [](int32_t language) { gfx::SetLanguageSearchPath(language); };
-  steps.run = [&save_flow](int32_t language) {
+  steps.run = [&save_flow, &replay_store](int32_t language) {
     ReloadLanguageTexts(language);
     const bool options = options::ReloadOptionTexts();
     const bool dialog = LoadIpPlusDialogText();
     const bool save_texts = save_flow.SaveLoadText_Load();
-    const bool replay_texts = save::SaveLoadReplayText_Load();
+    const bool replay_texts = replay_store.SaveLoadReplayText_Load();
     customize::CustomizeItems_LoadAll();
     customize::CustomizePlayerInfoText_Load();
     customize::AnnounceCharaList_Load();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace save {
+class ReplayStoreFlow;
 class SysDataSaveFlow;
 }
 
@@ -18,8 +19,8 @@ void StartUpLoadFontsAndTexts(int32_t storefront_language);
 // The language reload of the options screen.
 void ReloadLanguageTexts(int32_t language);
 // Scene 41 with the reload's steps: the search path, then the fonts and
-// every language table again (the save flow's messages among them).
-void InstallLanguageReload(save::SysDataSaveFlow& save_flow);
+// every language table again (the save flows' messages among them).
+void InstallLanguageReload(save::SysDataSaveFlow& save_flow, save::ReplayStoreFlow& replay_store);
 // Frees what start-up loaded (before the device goes).
 void ReleaseFontsAndTexts();
 // The credit service's calls up into the profiles, the name entry and the

@@ -599,7 +599,8 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.online, hosts.stage_panel, &LoadSelectLineSound));
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene(hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk));
-  scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels, hosts.talk}));
+  scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,
+                                                         hosts.talk, hosts.replay_store}));
   scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.talk));
 }
 

@@ -22,6 +22,9 @@
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 
+namespace save {
+class ReplayStoreFlow;
+}
 namespace talk { class TalkSystem; }
 
 namespace tutorial {
@@ -140,6 +143,8 @@ struct FrameworkHosts {
   // The game's talk: the arcade's opening talks, the episodes' and the
   // ending's.
   talk::TalkSystem& talk;
+  // The replay store the win demo's end menu keeps a match in.
+  save::ReplayStoreFlow& replay_store;
 };
 class FrameworkScenes {
  public:

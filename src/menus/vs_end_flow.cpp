@@ -52,7 +52,7 @@ bool FlowWinLimitReached() {
 
 }  // namespace
 
-CVsEndFlow::CVsEndFlow() = default;
+CVsEndFlow::CVsEndFlow(save::ReplayStoreFlow& store) : store_(store) {}
 CVsEndFlow::~CVsEndFlow() = default;
 
 void CVsEndFlow::FillRecords() {
@@ -134,7 +134,7 @@ int32_t CVsEndFlow::Step() {
     if (start || automatic) {
       if (start) scene::PlayDecideSe();
       prompt_armed_ = false;
-      rep_save_ = std::make_unique<CVsRepSaveMenu>();
+      rep_save_ = std::make_unique<CVsRepSaveMenu>(store_);
       rep_save_->priority = kFlowRepSavePriority;
       rep_save_->pad_kind = 1;
       // Nobody watches the computer's match: the store's questions answer

@@ -46,7 +46,8 @@ struct VsEndFlowStart {
 
 class CVsEndFlow {
  public:
-  CVsEndFlow();
+  // A kept match goes into the replay store through `store`.
+  explicit CVsEndFlow(save::ReplayStoreFlow& store);
   ~CVsEndFlow();
 
   void Begin(const VsEndFlowStart& start);
@@ -64,6 +65,7 @@ class CVsEndFlow {
   void FillRecords();
   int32_t Finish(int32_t choice);
 
+  save::ReplayStoreFlow& store_;
   std::unique_ptr<CVsEndMenu> end_menu_;
   std::unique_ptr<CVsRepSaveMenu> rep_save_;
   VsEndFlowStart start_;

@@ -16,7 +16,7 @@ constexpr int32_t kRepSaveFadeFrames = 8;
 constexpr int32_t kRepSaveAlphaStep = 31;
 }  // namespace
 
-CVsRepSaveMenu::CVsRepSaveMenu() = default;
+CVsRepSaveMenu::CVsRepSaveMenu(save::ReplayStoreFlow& store) : store_(store) {}
 CVsRepSaveMenu::~CVsRepSaveMenu() { Close(); }
 
 void CVsRepSaveMenu::Close() {
@@ -46,13 +46,13 @@ bool CVsRepSaveMenu::BuildReplayHeader() {
   const std::vector<uint8_t> slot_header = save::RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), now);
   // The store's flow takes it from here, with its messages over the menu;
   // a refusal shows its notice and ends the flow all the same.
-  return save::RepData_BeginReplaySlotSave(pad_kind, pad_mask, auto_mode, now, slot_header, bytes, stopped);
+  return store_.RepData_BeginReplaySlotSave(pad_kind, pad_mask, auto_mode, now, slot_header, bytes, stopped);
 }
 
 void CVsRepSaveMenu::TakeSaveResult() {
-  slot = save::RepDataFlow_SavedSlot();
-  stored = save::RepDataFlow_State() == save::kRepFlowIdle && slot >= 0;
-  const std::string& why = save::RepDataFlow_Message();
+  slot = store_.SavedSlot();
+  stored = store_.State() == save::kRepFlowIdle && slot >= 0;
+  const std::string& why = store_.Message();
   if (stored) {
     std::fprintf(stderr, "replay: the match is saved in slot %d of %s\n", static_cast<int>(slot),
                  save::RepData_FileName().c_str());
@@ -77,7 +77,7 @@ void CVsRepSaveMenu::Update() {
     case kRepSaveSaving:
       // The store's flow runs to its end (its questions answered, its
       // messages closed); an offline match has nothing to upload.
-      if (save::UpdateReplayDataDialog() == save::kRepFlowRunning) break;
+      if (store_.UpdateReplayDataDialog() == save::kRepFlowRunning) break;
       TakeSaveResult();
       shown = 0;
       state = kRepSaveFadeDone;
@@ -100,7 +100,7 @@ void CVsRepSaveMenu::Update() {
 }
 
 void CVsRepSaveMenu::Draw() {
-  if (state == kRepSaveSaving) save::RepDataFlow_Draw();
+  if (state == kRepSaveSaving) store_.Draw();
 }
 
 }  // namespace menus

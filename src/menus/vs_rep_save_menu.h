@@ -20,6 +20,10 @@
 
 #include "scene/scene_dlg.h"
 
+namespace save {
+class ReplayStoreFlow;
+}
+
 namespace menus {
 
 enum VsRepSaveState : int32_t {
@@ -33,7 +37,8 @@ enum VsRepSaveState : int32_t {
 
 class CVsRepSaveMenu : public scene::CSceneDlgBase {
  public:
-  CVsRepSaveMenu();
+  // The store's save runs through `store`, which outlives the menu.
+  explicit CVsRepSaveMenu(save::ReplayStoreFlow& store);
   ~CVsRepSaveMenu() override;
 
   void Update();
@@ -81,6 +86,8 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
  private:
   // What the store's flow did, once it has ended.
   void TakeSaveResult();
+
+  save::ReplayStoreFlow& store_;
 };
 
 }  // namespace menus

@@ -123,7 +123,7 @@ void WakeupScene_Begin() {
   // storefront before the window opens.
 }
 
-void WakeupScene_Step(WakeupSceneHost& host) {
+void WakeupScene_Step(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store) {
   WakeupSceneState& w = g_wakeup;
   CWakeupResourceThread& loader = WakeupLoader();
   ++w.frame_counter;
@@ -153,11 +153,11 @@ void WakeupScene_Step(WakeupSceneHost& host) {
     // The save data was read before the first scene (the shell's start);
     // the replay store is checked here, and a damaged one asked about.
     case 7:
-      save::RepData_BeginStartupLoad(15);
+      replay_store.RepData_BeginStartupLoad(15);
       WakeupChangeState(8);
       break;
     case 8:
-      if (save::UpdateReplayDataDialog() == save::kRepFlowRunning) break;
+      if (replay_store.UpdateReplayDataDialog() == save::kRepFlowRunning) break;
       WakeupChangeState(9);
       break;
     // A system message shown by then waits for the player's answer.
@@ -182,13 +182,13 @@ void WakeupScene_Step(WakeupSceneHost& host) {
   }
 }
 
-void WakeupScene_Draw() {
+void WakeupScene_Draw(const save::ReplayStoreFlow& replay_store) {
   switch (g_wakeup.state) {
     case 0:
     case 7: WakeupBlackScreen(); return;
     case 8:
       WakeupBlackScreen();
-      save::RepDataFlow_Draw();
+      replay_store.Draw();
       return;
     case 9:
       WakeupBlackScreen();
@@ -209,10 +209,10 @@ void WakeupScene_Release() {
 
 int32_t WakeupScene_IsReleased() { return g_wakeup.released; }
 
-scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host) {
+scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store) {
   if (SceneEntryCode != 0) WakeupScene_Reset();
-  WakeupScene_Step(host);
-  WakeupScene_Draw();
+  WakeupScene_Step(host, replay_store);
+  WakeupScene_Draw(replay_store);
   if (!WakeupScene_IsDone()) return scene::SceneChange::Stay();
   WakeupScene_Release();
   // The dispatcher reads the loader as joined from here on (the start-up
@@ -232,8 +232,11 @@ namespace {
 // frame's menu input aside.
 class WakeupSceneObject : public scene::InputScene {
  public:
-  explicit WakeupSceneObject(WakeupSceneHost& host) : host_(host) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return WakeupScene_Frame(host_); }
+  WakeupSceneObject(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store)
+      : host_(host), replay_store_(replay_store) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    return WakeupScene_Frame(host_, replay_store_);
+  }
   scene::SceneLoader* Loader() override { return &joiner_; }
 
  private:
@@ -246,13 +249,14 @@ class WakeupSceneObject : public scene::InputScene {
     void Join() override { WakeupScene_Release(); }
   };
   WakeupSceneHost& host_;
+  save::ReplayStoreFlow& replay_store_;
   Joiner joiner_;
 };
 
 }  // namespace
 
-std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host) {
-  return std::make_unique<WakeupSceneObject>(host);
+std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store) {
+  return std::make_unique<WakeupSceneObject>(host, replay_store);
 }
 
 }  // namespace menus

@@ -25,6 +25,10 @@
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
 
+namespace save {
+class ReplayStoreFlow;
+}
+
 namespace menus {
 
 enum WakeupJob : int32_t {
@@ -79,17 +83,18 @@ int32_t WakeupScene_FinishFirstLoad(WakeupSceneHost& host);
 
 void WakeupScene_Reset();
 void WakeupScene_Begin();
-void WakeupScene_Step(WakeupSceneHost& host);
-void WakeupScene_Draw();
+// The replay store's start-up check runs through `replay_store`.
+void WakeupScene_Step(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store);
+void WakeupScene_Draw(const save::ReplayStoreFlow& replay_store);
 bool WakeupScene_IsDone();
 void WakeupScene_Release();
 int32_t WakeupScene_IsReleased();
 // One frame; once the start is done, hands back the boot sequence, or the
 // language reload when the storefront's language is not the one set.
-scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host);
+scene::SceneChange WakeupScene_Frame(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store);
 
 // The scene object the shell registers for scene 2, built with its host
-// (which must outlive it).
-std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host);
+// and the replay store it checks (both must outlive it).
+std::unique_ptr<scene::InputScene> MakeWakeupScene(WakeupSceneHost& host, save::ReplayStoreFlow& replay_store);
 
 }  // namespace menus

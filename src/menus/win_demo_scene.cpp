@@ -314,12 +314,12 @@ void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
   }
 }
 
-void StepEndMenu() {
+void StepEndMenu(save::ReplayStoreFlow& replay_store) {
   WinDemoSceneWords& w = g_words;
   if (w.entered != 0) {
     w.entered = 0;
     delete g_end_flow;
-    g_end_flow = new CVsEndFlow();
+    g_end_flow = new CVsEndFlow(replay_store);
     VsEndFlowStart start;
     start.winner = w.winner;
     start.computer[0] = w.computer[0] != 0;
@@ -766,7 +766,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
           DrawWinner();
           StepDemo(skippable, ended, &change);
           break;
-        case kWinDemoPhaseEndMenu: StepEndMenu(); break;
+        case kWinDemoPhaseEndMenu: StepEndMenu(hosts.replay_store); break;
         case kWinDemoPhaseNetExit: StepNetExit(); break;
         case kWinDemoPhaseContinue:
           DrawContinue();

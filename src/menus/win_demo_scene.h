@@ -26,6 +26,9 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace save {
+class ReplayStoreFlow;
+}
 namespace talk { class TalkSystem; }
 
 namespace menus {
@@ -112,6 +115,8 @@ struct WinDemoHosts {
   WinDemoPanelHost& panels;
   // The game's talk: a continue prepares the lost stage's talk again.
   talk::TalkSystem& talk;
+  // The replay store a kept match goes into (the end menu's replay save).
+  save::ReplayStoreFlow& replay_store;
 };
 
 // The scene's frame (the dispatcher's scene 12): the scene it leaves for,

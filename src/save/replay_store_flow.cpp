@@ -20,56 +20,24 @@ constexpr const char* kTextPath = "System/str_jp/SaveLoadReplayText.csv";
 constexpr int32_t kChoiceYes = 2;
 constexpr int32_t kChoiceNo = 1;
 
-struct ReplayFlow {
-  int32_t state = kRepFlowIdle;
-  int32_t step = kRepStepFinish;
-  int32_t next = kRepStepFinish;
-  bool closing = false;
-  bool auto_mode = false;
-  int32_t input_kind = 0;
-  int32_t input_mask = 0;
-  int32_t step_frames = 0;
-  // The save: the slot made ready, the store read into `store` and the
-  // slot picked in it (-1 none yet).
-  bool saving = false;
-  std::vector<uint8_t> prepared;
-  std::vector<uint8_t> store;
-  int32_t picked = -1;
-  bool written = false;
-  bool write_failed = false;
-  bool exists = false;
-  int32_t refusal_line = kRepLineTooLong;
-  // The start-up check's read.
-  RepDataRead read = RepDataRead::kMissing;
-  bool newer = false;
-  bool created = false;
-};
-ReplayFlow g_flow;
-// Outlive a flow: what the menus read afterwards.
-// What is known of the store: not seen yet (or missing), there and sound,
-// or left unable to take replays in this run by the start-up check.
-enum class StoreStanding { kNotSeen, kPresent, kRefused };
-StoreStanding g_store_present = StoreStanding::kNotSeen;
-int32_t g_saved_slot = -1;
-std::string g_message;
-std::unique_ptr<scene::CSceneMessageDlg> g_dialog;
-std::vector<std::string> g_rows;
-
 bool StoreIsThere() {
   std::error_code ec;
   return std::filesystem::exists(core::ResolveSavePath(RepData_FileName()), ec);
 }
 
-void Say(const std::string& text) {
-  g_message = text;
+}  // namespace
+
+ReplayStoreFlow::ReplayStoreFlow() = default;
+ReplayStoreFlow::~ReplayStoreFlow() = default;
+
+void ReplayStoreFlow::Say(const std::string& text) {
+  message_ = text;
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-enum class Kind { kProgress, kQuestion, kNotice };
-
-void ShowMessage(Kind kind, std::initializer_list<int32_t> lines, const std::string& extra = {}) {
-  if (!g_dialog) g_dialog = std::make_unique<scene::CSceneMessageDlg>();
-  scene::CSceneMessageDlg* dlg = g_dialog.get();
+void ReplayStoreFlow::ShowMessage(Kind kind, std::initializer_list<int32_t> lines, const std::string& extra) {
+  if (!dialog_) dialog_ = std::make_unique<scene::CSceneMessageDlg>();
+  scene::CSceneMessageDlg* dlg = dialog_.get();
   dlg->Close(true);
   const int32_t dlg_kind = kind == Kind::kProgress  ? scene::kDlgMessageOnly
                            : kind == Kind::kQuestion ? scene::kDlgYesNo
@@ -86,79 +54,77 @@ void ShowMessage(Kind kind, std::initializer_list<int32_t> lines, const std::str
   }
   if (kind != Kind::kProgress) {
     for (int32_t pad = 0; pad < 4; ++pad)
-      if ((g_flow.input_mask >> pad & 1) != 0) dlg->SetInputSource(g_flow.input_kind, pad);
+      if ((flow_.input_mask >> pad & 1) != 0) dlg->SetInputSource(flow_.input_kind, pad);
   }
   dlg->BeginOpen();
-  g_flow.step_frames = 0;
+  flow_.step_frames = 0;
 }
 
 // Asks the shown message to close and, once it has, answers true.
-bool CloseMessage() {
-  if (!g_dialog) return true;
-  if (!g_flow.closing) g_flow.closing = g_dialog->IsIdle() || g_dialog->Close(false);
-  return g_dialog->IsIdle();
+bool ReplayStoreFlow::CloseMessage() {
+  if (!dialog_) return true;
+  if (!flow_.closing) flow_.closing = dialog_->IsIdle() || dialog_->Close(false);
+  return dialog_->IsIdle();
 }
 
 // The answer of a closed question: 0 while it is still open.
-int32_t Answer() {
-  if (!g_dialog || !g_dialog->IsIdle()) return 0;
-  return g_dialog->result == scene::kDlgResultPositive ? kChoiceYes : kChoiceNo;
+int32_t ReplayStoreFlow::Answer() const {
+  if (!dialog_ || !dialog_->IsIdle()) return 0;
+  return dialog_->result == scene::kDlgResultPositive ? kChoiceYes : kChoiceNo;
 }
 
-void Refuse(int32_t line, const std::string& why) {
-  g_flow.refusal_line = line;
-  g_message = why;
+void ReplayStoreFlow::Refuse(int32_t line, const std::string& why) {
+  flow_.refusal_line = line;
+  message_ = why;
   std::fprintf(stderr, "replay store: %s; the replay is not saved\n", why.c_str());
   RepData_RunDialogStep(kRepStepRefused);
 }
 
 // Reads the store for a save and picks the slot; false (and the refusal
 // under way) when the store may not take the replay.
-bool ReadAndPick() {
+bool ReplayStoreFlow::ReadAndPick() {
   std::string why;
-  switch (RepData_ReadStore(&g_flow.store, &why)) {
+  switch (RepData_ReadStore(&flow_.store, &why)) {
     case RepDataRead::kDamaged:
       Refuse(kRepLineUnusable, why + "; the file is left as it is");
       return false;
     case RepDataRead::kMissing:
     case RepDataRead::kLoaded: break;
   }
-  if (RepData_HasNewerFormat(g_flow.store.data())) {
+  if (RepData_HasNewerFormat(flow_.store.data())) {
     Refuse(kRepLineNewer, "replay store " + RepData_FileName() + " holds replays of a newer version of the game");
     return false;
   }
-  g_flow.picked = RepData_PickSlot(g_flow.store.data());
-  if (g_flow.picked < 0) {
+  flow_.picked = RepData_PickSlot(flow_.store.data());
+  if (flow_.picked < 0) {
     Refuse(kRepLineAllProtected, "every stored replay is protected");
     return false;
   }
-  g_store_present = StoreStanding::kPresent;
+  standing_ = StoreStanding::kPresent;
   return true;
 }
 
-void PickInEmptyStore() {
-  g_flow.store.assign(kRepDataBytes, 0);
-  g_flow.picked = RepData_PickSlot(g_flow.store.data());
+void ReplayStoreFlow::PickInEmptyStore() {
+  flow_.store.assign(kRepDataBytes, 0);
+  flow_.picked = RepData_PickSlot(flow_.store.data());
 }
 
-bool WriteStore() {
-  if (g_flow.saving && g_flow.picked >= 0) {
-    std::copy(g_flow.prepared.begin(), g_flow.prepared.end(),
-              g_flow.store.begin() + static_cast<std::ptrdiff_t>(g_flow.picked) * static_cast<std::ptrdiff_t>(kRepDataSlotBytes));
+bool ReplayStoreFlow::WriteStore() {
+  if (flow_.saving && flow_.picked >= 0) {
+    std::copy(flow_.prepared.begin(), flow_.prepared.end(),
+              flow_.store.begin() + static_cast<std::ptrdiff_t>(flow_.picked) * static_cast<std::ptrdiff_t>(kRepDataSlotBytes));
   }
   std::string why;
-  if (!RepData_WriteStore(g_flow.store, &why)) {
+  if (!RepData_WriteStore(flow_.store, &why)) {
     Say(why);
     return false;
   }
-  g_store_present = StoreStanding::kPresent;
+  standing_ = StoreStanding::kPresent;
   return true;
 }
 
-}  // namespace
-
-bool SaveLoadReplayText_Load() {
-  g_rows.clear();
+bool ReplayStoreFlow::SaveLoadReplayText_Load() {
+  rows_.clear();
   std::string text;
   if (!core::ReadGameFileText(kTextPath, &text)) {
     std::fprintf(stderr, "%s: cannot be read; the replay store's messages show no text\n", kTextPath);
@@ -168,111 +134,110 @@ bool SaveLoadReplayText_Load() {
   for (uint32_t row = 0; row < table.GetRowCount(); ++row) {
     const char* cell = table.GetCell(0, row);
     if (cell == nullptr || cell[0] == 0) break;
-    g_rows.emplace_back(cell);
+    rows_.emplace_back(cell);
   }
-  if (g_rows.empty()) std::fprintf(stderr, "%s: holds no message; the replay store's messages show no text\n", kTextPath);
-  return !g_rows.empty();
+  if (rows_.empty()) std::fprintf(stderr, "%s: holds no message; the replay store's messages show no text\n", kTextPath);
+  return !rows_.empty();
 }
 
-int32_t SaveLoadReplayText_Rows() { return static_cast<int32_t>(g_rows.size()); }
-const char* SaveLoadReplayText_Line(int32_t line) {
-  return line >= 0 && line < SaveLoadReplayText_Rows() ? g_rows[static_cast<size_t>(line)].c_str() : "";
+const char* ReplayStoreFlow::SaveLoadReplayText_Line(int32_t line) const {
+  return line >= 0 && line < SaveLoadReplayText_Rows() ? rows_[static_cast<size_t>(line)].c_str() : "";
 }
-void SaveLoadReplayText_Free() {
-  g_rows.clear();
-  g_rows.shrink_to_fit();
+void ReplayStoreFlow::SaveLoadReplayText_Free() {
+  rows_.clear();
+  rows_.shrink_to_fit();
 }
 
-bool RepData_BeginReplaySlotSave(int32_t input_kind, int32_t input_mask, bool auto_mode, const RepDataTime& stamp,
-                                 const std::vector<uint8_t>& header, const std::vector<uint8_t>& replay,
-                                 bool recording_stopped) {
-  if (g_flow.state == kRepFlowRunning) return false;
-  g_flow = ReplayFlow{};
-  g_flow.input_kind = input_kind;
-  g_flow.input_mask = input_mask;
-  g_flow.auto_mode = auto_mode;
-  g_flow.state = kRepFlowRunning;
-  g_saved_slot = -1;
-  g_message.clear();
-  g_flow.prepared.assign(kRepDataSlotBytes, 0);
+bool ReplayStoreFlow::RepData_BeginReplaySlotSave(int32_t input_kind, int32_t input_mask, bool auto_mode,
+                                                  const RepDataTime& stamp, const std::vector<uint8_t>& header,
+                                                  const std::vector<uint8_t>& replay, bool recording_stopped) {
+  if (flow_.state == kRepFlowRunning) return false;
+  flow_ = Run{};
+  flow_.input_kind = input_kind;
+  flow_.input_mask = input_mask;
+  flow_.auto_mode = auto_mode;
+  flow_.state = kRepFlowRunning;
+  saved_slot_ = -1;
+  message_.clear();
+  flow_.prepared.assign(kRepDataSlotBytes, 0);
   if (recording_stopped) {
     Refuse(kRepLineTooLong, "the match was too long to keep as a replay");
     return false;
   }
-  if (!RepData_BuildSlot(header, replay, stamp, g_flow.prepared.data())) {
+  if (!RepData_BuildSlot(header, replay, stamp, flow_.prepared.data())) {
     Refuse(kRepLineTooLong, "the replay takes " + std::to_string(replay.size()) + " bytes, more than a stored replay may (" +
                                 std::to_string(kRepDataMaxReplayBytes) + ")");
     return false;
   }
   // The slot says how many of its bytes are the replay's, whatever the
   // caller's header claimed.
-  core::PutLe32(g_flow.prepared.data() + kRepDataLengthAt, static_cast<uint32_t>(replay.size()));
-  g_flow.saving = true;
+  core::PutLe32(flow_.prepared.data() + kRepDataLengthAt, static_cast<uint32_t>(replay.size()));
+  flow_.saving = true;
   RepData_RunDialogStep(kRepStepSaveCheck);
   return true;
 }
 
-bool RepData_BeginStartupLoad(int32_t input_mask) {
-  if (g_flow.state == kRepFlowRunning) return false;
-  g_flow = ReplayFlow{};
-  g_flow.input_mask = input_mask;
-  g_flow.state = kRepFlowRunning;
-  g_message.clear();
+bool ReplayStoreFlow::RepData_BeginStartupLoad(int32_t input_mask) {
+  if (flow_.state == kRepFlowRunning) return false;
+  flow_ = Run{};
+  flow_.input_mask = input_mask;
+  flow_.state = kRepFlowRunning;
+  message_.clear();
   RepData_RunDialogStep(kRepStepStartCheck);
   return true;
 }
 
-void RepData_RunDialogStep(int32_t step) {
-  g_flow.step = step;
-  g_flow.next = kRepStepFinish;
-  g_flow.closing = false;
-  g_flow.step_frames = 0;
+void ReplayStoreFlow::RepData_RunDialogStep(int32_t step) {
+  flow_.step = step;
+  flow_.next = kRepStepFinish;
+  flow_.closing = false;
+  flow_.step_frames = 0;
   switch (step) {
     case kRepStepSaveCheck:
       ShowMessage(Kind::kProgress, {kRepLineChecking});
-      g_flow.exists = StoreIsThere();
+      flow_.exists = StoreIsThere();
       break;
     case kRepStepSaveRead:
       // The store's bytes are read in full here; the pick follows at once.
-      if (ReadAndPick()) g_flow.next = kRepStepSaveWrite;
+      if (ReadAndPick()) flow_.next = kRepStepSaveWrite;
       break;
     case kRepStepSaveMissing: ShowMessage(Kind::kQuestion, {kRepLineCreate}); break;
     case kRepStepSaveGiveUp:
-      if (g_flow.auto_mode) ShowMessage(Kind::kProgress, {kRepLineAutoGiveUp});
-      else if (g_flow.write_failed) ShowMessage(Kind::kQuestion, {kRepLineNotWritten, kRepLineGiveUp}, g_message);
+      if (flow_.auto_mode) ShowMessage(Kind::kProgress, {kRepLineAutoGiveUp});
+      else if (flow_.write_failed) ShowMessage(Kind::kQuestion, {kRepLineNotWritten, kRepLineGiveUp}, message_);
       else ShowMessage(Kind::kQuestion, {kRepLineGiveUp});
       break;
     case kRepStepSaveWrite:
       ShowMessage(Kind::kProgress, {kRepLineSaving});
-      g_flow.written = WriteStore();
-      g_flow.write_failed = !g_flow.written;
-      if (g_flow.written) {
-        g_saved_slot = g_flow.picked;
-        g_message.clear();
-        std::fprintf(stderr, "replay store: the replay is saved in slot %d of %s\n", static_cast<int>(g_flow.picked),
+      flow_.written = WriteStore();
+      flow_.write_failed = !flow_.written;
+      if (flow_.written) {
+        saved_slot_ = flow_.picked;
+        message_.clear();
+        std::fprintf(stderr, "replay store: the replay is saved in slot %d of %s\n", static_cast<int>(flow_.picked),
                      RepData_FileName().c_str());
       }
       break;
     case kRepStepRefused:
     {
       // A store refused is named; the other refusals' rows say it all.
-      const bool name_store = g_flow.refusal_line == kRepLineUnusable || g_flow.refusal_line == kRepLineNewer;
-      const std::string extra = name_store ? g_message : std::string();
-      if (g_flow.auto_mode) ShowMessage(Kind::kProgress, {g_flow.refusal_line}, extra);
-      else ShowMessage(Kind::kNotice, {g_flow.refusal_line}, extra);
+      const bool name_store = flow_.refusal_line == kRepLineUnusable || flow_.refusal_line == kRepLineNewer;
+      const std::string extra = name_store ? message_ : std::string();
+      if (flow_.auto_mode) ShowMessage(Kind::kProgress, {flow_.refusal_line}, extra);
+      else ShowMessage(Kind::kNotice, {flow_.refusal_line}, extra);
       break;
     }
     case kRepStepStartCheck: {
       // No message while the store is as it should be: the check is done
       // before the first frame shows it.
-      g_flow.read = RepData_ReadStore(&g_flow.store, &g_message);
-      g_flow.newer = g_flow.read == RepDataRead::kLoaded && RepData_HasNewerFormat(g_flow.store.data());
-      g_flow.store.clear();
-      g_flow.store.shrink_to_fit();
-      if (g_flow.read == RepDataRead::kDamaged) std::fprintf(stderr, "%s\n", g_message.c_str());
+      flow_.read = RepData_ReadStore(&flow_.store, &message_);
+      flow_.newer = flow_.read == RepDataRead::kLoaded && RepData_HasNewerFormat(flow_.store.data());
+      flow_.store.clear();
+      flow_.store.shrink_to_fit();
+      if (flow_.read == RepDataRead::kDamaged) std::fprintf(stderr, "%s\n", message_.c_str());
       break;
     }
-    case kRepStepStartUnusable: ShowMessage(Kind::kQuestion, {kRepLineUnusable}, g_message); break;
+    case kRepStepStartUnusable: ShowMessage(Kind::kQuestion, {kRepLineUnusable}, message_); break;
     case kRepStepStartGoOn: ShowMessage(Kind::kQuestion, {kRepLineGoOnWithout}); break;
     case kRepStepStartNewer: ShowMessage(Kind::kNotice, {kRepLineNewer}, RepData_FileName()); break;
     case kRepStepStartCreate: {
@@ -280,13 +245,13 @@ void RepData_RunDialogStep(int32_t step) {
       // The old bytes stay beside the new store: the player may have them
       // looked at, and nothing stored is gone for good.
       std::string kept;
-      g_flow.created = false;
+      flow_.created = false;
       if (!StoreIsThere() || RepData_KeepDamagedCopy(&kept)) {
         if (!kept.empty()) std::fprintf(stderr, "replay store: the file that could not be read is kept as %s\n", kept.c_str());
-        g_flow.store.assign(kRepDataBytes, 0);
-        g_flow.created = WriteStore();
-        g_flow.store.clear();
-        g_flow.store.shrink_to_fit();
+        flow_.store.assign(kRepDataBytes, 0);
+        flow_.created = WriteStore();
+        flow_.store.clear();
+        flow_.store.shrink_to_fit();
       } else {
         Say("replay store " + RepData_FileName() + ": its old bytes could not be kept aside, so it is not replaced");
       }
@@ -296,44 +261,44 @@ void RepData_RunDialogStep(int32_t step) {
     case kRepStepStartDone: break;
     case kRepStepFinish:
     default:
-      g_flow.step = kRepStepFinish;
-      if (g_flow.state != kRepFlowRefused) g_flow.state = g_flow.saving && !g_flow.written ? kRepFlowRefused : kRepFlowIdle;
-      g_flow.store.clear();
-      g_flow.store.shrink_to_fit();
-      g_flow.prepared.clear();
-      g_flow.prepared.shrink_to_fit();
+      flow_.step = kRepStepFinish;
+      if (flow_.state != kRepFlowRefused) flow_.state = flow_.saving && !flow_.written ? kRepFlowRefused : kRepFlowIdle;
+      flow_.store.clear();
+      flow_.store.shrink_to_fit();
+      flow_.prepared.clear();
+      flow_.prepared.shrink_to_fit();
       break;
   }
 }
 
-int32_t UpdateReplayDataDialog() {
-  if (g_flow.state != kRepFlowRunning) return g_flow.state;
-  if (g_dialog && !g_dialog->IsIdle()) g_dialog->Update();
-  ++g_flow.step_frames;
-  const int32_t step = g_flow.step;
+int32_t ReplayStoreFlow::UpdateReplayDataDialog() {
+  if (flow_.state != kRepFlowRunning) return flow_.state;
+  if (dialog_ && !dialog_->IsIdle()) dialog_->Update();
+  ++flow_.step_frames;
+  const int32_t step = flow_.step;
   switch (step) {
     case kRepStepSaveCheck:
-      if (g_flow.exists) {
+      if (flow_.exists) {
         RepData_RunDialogStep(kRepStepSaveRead);
         break;
       }
       // A store that was there in this run and has gone is asked about; one
       // never seen is made with this save.
-      if (g_flow.next == kRepStepFinish) {
-        if (g_store_present == StoreStanding::kPresent) {
-          g_flow.next = kRepStepSaveMissing;
+      if (flow_.next == kRepStepFinish) {
+        if (standing_ == StoreStanding::kPresent) {
+          flow_.next = kRepStepSaveMissing;
         } else {
           PickInEmptyStore();
-          g_flow.next = kRepStepSaveWrite;
+          flow_.next = kRepStepSaveWrite;
         }
       }
-      if (CloseMessage()) RepData_RunDialogStep(g_flow.next);
+      if (CloseMessage()) RepData_RunDialogStep(flow_.next);
       break;
     case kRepStepSaveRead:
-      if (CloseMessage()) RepData_RunDialogStep(g_flow.next);
+      if (CloseMessage()) RepData_RunDialogStep(flow_.next);
       break;
     case kRepStepSaveMissing:
-      if (g_flow.auto_mode) {
+      if (flow_.auto_mode) {
         // Without questions the safe answer is to make the store anew:
         // there is nothing in a missing one to lose.
         PickInEmptyStore();
@@ -350,8 +315,8 @@ int32_t UpdateReplayDataDialog() {
       }
       break;
     case kRepStepSaveGiveUp:
-      if (g_flow.auto_mode) {
-        if (g_flow.step_frames >= kRepAutoCloseFrames && CloseMessage()) RepData_RunDialogStep(kRepStepFinish);
+      if (flow_.auto_mode) {
+        if (flow_.step_frames >= kRepAutoCloseFrames && CloseMessage()) RepData_RunDialogStep(kRepStepFinish);
         break;
       }
       switch (Answer()) {
@@ -363,34 +328,34 @@ int32_t UpdateReplayDataDialog() {
     case kRepStepSaveWrite:
       // A failed write is never reported as done: the player is asked
       // whether to give up or try again.
-      g_flow.next = g_flow.written ? kRepStepSaveDone : kRepStepSaveGiveUp;
-      if (CloseMessage()) RepData_RunDialogStep(g_flow.next);
+      flow_.next = flow_.written ? kRepStepSaveDone : kRepStepSaveGiveUp;
+      if (CloseMessage()) RepData_RunDialogStep(flow_.next);
       break;
     case kRepStepSaveDone:
     case kRepStepStartDone: RepData_RunDialogStep(kRepStepFinish); break;
     case kRepStepRefused: {
-      const bool shut = g_flow.auto_mode ? g_flow.step_frames >= kRepAutoCloseFrames && CloseMessage() : Answer() != 0;
+      const bool shut = flow_.auto_mode ? flow_.step_frames >= kRepAutoCloseFrames && CloseMessage() : Answer() != 0;
       if (shut) {
-        g_flow.state = kRepFlowRefused;
+        flow_.state = kRepFlowRefused;
         RepData_RunDialogStep(kRepStepFinish);
       }
       break;
     }
     case kRepStepStartCheck:
-      switch (g_flow.read) {
+      switch (flow_.read) {
         // Nothing to tell: the flow ends on this frame, so a start with a
         // sound store (or none) takes no longer than one without the check.
         case RepDataRead::kLoaded:
-          g_store_present = g_flow.newer ? StoreStanding::kRefused : StoreStanding::kPresent;
-          RepData_RunDialogStep(g_flow.newer ? kRepStepStartNewer : kRepStepFinish);
+          standing_ = flow_.newer ? StoreStanding::kRefused : StoreStanding::kPresent;
+          RepData_RunDialogStep(flow_.newer ? kRepStepStartNewer : kRepStepFinish);
           break;
         case RepDataRead::kMissing:
           // A new player has no replays to lose: the first save makes it.
-          g_store_present = StoreStanding::kNotSeen;
+          standing_ = StoreStanding::kNotSeen;
           RepData_RunDialogStep(kRepStepFinish);
           break;
         case RepDataRead::kDamaged:
-          g_store_present = StoreStanding::kNotSeen;
+          standing_ = StoreStanding::kNotSeen;
           RepData_RunDialogStep(kRepStepStartUnusable);
           break;
       }
@@ -406,7 +371,7 @@ int32_t UpdateReplayDataDialog() {
       switch (Answer()) {
         case kChoiceYes:
           // The damaged file stays as it is; saves refuse it in this run.
-          g_store_present = StoreStanding::kRefused;
+          standing_ = StoreStanding::kRefused;
           RepData_RunDialogStep(kRepStepFinish);
           break;
         case kChoiceNo: RepData_RunDialogStep(kRepStepStartCheck); break;
@@ -415,8 +380,8 @@ int32_t UpdateReplayDataDialog() {
       break;
     case kRepStepStartCreate:
       if (CloseMessage()) {
-        if (g_flow.created) {
-          g_message.clear();
+        if (flow_.created) {
+          message_.clear();
           RepData_RunDialogStep(kRepStepStartDone);
         } else {
           RepData_RunDialogStep(kRepStepStartGoOn);
@@ -428,30 +393,21 @@ int32_t UpdateReplayDataDialog() {
       break;
     default: RepData_RunDialogStep(kRepStepFinish); break;
   }
-  return g_flow.state;
+  return flow_.state;
 }
 
-int32_t RepDataFlow_State() { return g_flow.state; }
-int32_t RepDataFlow_Step() { return g_flow.step; }
-int32_t RepDataFlow_StepFrames() { return g_flow.step_frames; }
-bool RepData_StorePresent() { return g_store_present == StoreStanding::kPresent; }
-bool RepData_StoreTakesReplays() { return g_store_present != StoreStanding::kRefused; }
-int32_t RepDataFlow_SavedSlot() { return g_saved_slot; }
-const std::string& RepDataFlow_Message() { return g_message; }
-scene::CSceneMessageDlg* RepDataFlow_Dialog() { return g_dialog.get(); }
-
-void RepDataFlow_Draw() {
-  if (!g_dialog || g_dialog->IsIdle()) return;
-  g_dialog->SetPriority(999);
-  g_dialog->Draw();
+void ReplayStoreFlow::Draw() const {
+  if (!dialog_ || dialog_->IsIdle()) return;
+  dialog_->SetPriority(999);
+  dialog_->Draw();
 }
 
-void RepDataFlow_Reset() {
-  g_flow = ReplayFlow{};
-  g_store_present = StoreStanding::kNotSeen;
-  g_saved_slot = -1;
-  g_message.clear();
-  g_dialog.reset();
+void ReplayStoreFlow::Reset() {
+  flow_ = Run{};
+  standing_ = StoreStanding::kNotSeen;
+  saved_slot_ = -1;
+  message_.clear();
+  dialog_.reset();
 }
 
 }  // namespace save

@@ -14,8 +14,8 @@
 //             replays of a newer format or one whose every slot is
 //             protected is refused with notice 11 naming why, and nothing
 //             is written (state -1).
-//   start-up: 20 checks the store without a message; a sound store sets
-//             the store-present flag, a missing one is left for the first
+//   start-up: 20 checks the store without a message; a sound store is
+//             known to be there, a missing one is left for the first
 //             save to make (a new player has nothing to lose); a store that
 //             does not read whole asks 21 "start a new store?" (yes keeps
 //             the old bytes as "REP-DATA.bad" and writes an empty store,
@@ -30,6 +30,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,47 +85,110 @@ enum RepDataFlowLine : int32_t {
 // Frames an auto-mode message stays before it closes by itself.
 inline constexpr int32_t kRepAutoCloseFrames = 60;
 
-// Starts a save of one replay: the slot is built from `header` (632 bytes),
-// `replay` (its file form) and `stamp`. `input_kind` and `input_mask` (bit
-// n: pad n) say who answers the questions. A replay longer than a slot
-// holds, or a recording stopped for length, is refused at once (notice 11,
-// the flow runs to state -1; false). True when the save started. False
-// too, with nothing started, while a flow runs.
-bool RepData_BeginReplaySlotSave(int32_t input_kind, int32_t input_mask, bool auto_mode, const RepDataTime& stamp,
-                                 const std::vector<uint8_t>& header, const std::vector<uint8_t>& replay,
-                                 bool recording_stopped);
-// Starts the start-up check (false while a flow runs).
-bool RepData_BeginStartupLoad(int32_t input_mask);
-// Enters a step: shows its message and starts its file action.
-void RepData_RunDialogStep(int32_t step);
-// One frame of the flow; its state afterwards.
-int32_t UpdateReplayDataDialog();
+// One flow is built by the shell and handed to the screens that save
+// replays or check the store (the start-up scene, the replay-save menu, a
+// watcher's kept replay); what it knows of the store outlives each run of
+// it.
+class ReplayStoreFlow {
+ public:
+  ReplayStoreFlow();
+  ReplayStoreFlow(const ReplayStoreFlow&) = delete;
+  ReplayStoreFlow& operator=(const ReplayStoreFlow&) = delete;
+  ~ReplayStoreFlow();
 
-int32_t RepDataFlow_State();
-int32_t RepDataFlow_Step();
-// Frames since the current message was opened.
-int32_t RepDataFlow_StepFrames();
-// The store is known to be there and sound.
-bool RepData_StorePresent();
-// The store can take replays: false once the start-up check found it of a
-// newer game's, or not reading whole and left as it is (a missing store
-// takes them: the first save makes it).
-bool RepData_StoreTakesReplays();
-// The slot the last save went into (-1: none), and what the last flow said
-// went wrong (empty when nothing did): the store's file named and why.
-int32_t RepDataFlow_SavedSlot();
-const std::string& RepDataFlow_Message();
-// The flow's message dialog (null before the first message).
-scene::CSceneMessageDlg* RepDataFlow_Dialog();
-// Draws the flow's message over the screen while one is shown.
-void RepDataFlow_Draw();
-void RepDataFlow_Reset();
+  // Starts a save of one replay: the slot is built from `header` (632
+  // bytes), `replay` (its file form) and `stamp`. `input_kind` and
+  // `input_mask` (bit n: pad n) say who answers the questions. A replay
+  // longer than a slot holds, or a recording stopped for length, is refused
+  // at once (notice 11, the flow runs to state -1; false). True when the
+  // save started. False too, with nothing started, while a flow runs.
+  bool RepData_BeginReplaySlotSave(int32_t input_kind, int32_t input_mask, bool auto_mode, const RepDataTime& stamp,
+                                   const std::vector<uint8_t>& header, const std::vector<uint8_t>& replay,
+                                   bool recording_stopped);
+  // Starts the start-up check (false while a flow runs).
+  bool RepData_BeginStartupLoad(int32_t input_mask);
+  // Enters a step: shows its message and starts its file action.
+  void RepData_RunDialogStep(int32_t step);
+  // One frame of the flow; its state afterwards.
+  int32_t UpdateReplayDataDialog();
 
-// The message rows; false (and no rows) when the file is missing or holds
-// none.
-bool SaveLoadReplayText_Load();
-int32_t SaveLoadReplayText_Rows();
-const char* SaveLoadReplayText_Line(int32_t line);
-void SaveLoadReplayText_Free();
+  int32_t State() const { return flow_.state; }
+  int32_t CurrentStep() const { return flow_.step; }
+  // Frames since the current message was opened.
+  int32_t StepFrames() const { return flow_.step_frames; }
+  // The store is known to be there and sound.
+  bool StorePresent() const { return standing_ == StoreStanding::kPresent; }
+  // The store can take replays: false once the start-up check found it of
+  // a newer game's, or not reading whole and left as it is (a missing store
+  // takes them: the first save makes it).
+  bool StoreTakesReplays() const { return standing_ != StoreStanding::kRefused; }
+  // The slot the last save went into (-1: none), and what the last flow
+  // said went wrong (empty when nothing did): the store's file named and
+  // why.
+  int32_t SavedSlot() const { return saved_slot_; }
+  const std::string& Message() const { return message_; }
+  // The flow's message dialog (null before the first message).
+  scene::CSceneMessageDlg* Dialog() const { return dialog_.get(); }
+  // Draws the flow's message over the screen while one is shown.
+  void Draw() const;
+  // Back to a flow that knows nothing of the store (the texts stay).
+  void Reset();
+
+  // The message rows; false (and no rows) when the file is missing or
+  // holds none.
+  bool SaveLoadReplayText_Load();
+  int32_t SaveLoadReplayText_Rows() const { return static_cast<int32_t>(rows_.size()); }
+  const char* SaveLoadReplayText_Line(int32_t line) const;
+  void SaveLoadReplayText_Free();
+
+ private:
+  // One run of the flow.
+  struct Run {
+    int32_t state = kRepFlowIdle;
+    int32_t step = kRepStepFinish;
+    int32_t next = kRepStepFinish;
+    bool closing = false;
+    bool auto_mode = false;
+    int32_t input_kind = 0;
+    int32_t input_mask = 0;
+    int32_t step_frames = 0;
+    // The save: the slot made ready, the store read into `store` and the
+    // slot picked in it (-1 none yet).
+    bool saving = false;
+    std::vector<uint8_t> prepared;
+    std::vector<uint8_t> store;
+    int32_t picked = -1;
+    bool written = false;
+    bool write_failed = false;
+    bool exists = false;
+    int32_t refusal_line = kRepLineTooLong;
+    // The start-up check's read.
+    RepDataRead read = RepDataRead::kMissing;
+    bool newer = false;
+    bool created = false;
+  };
+  // What is known of the store: not seen yet (or missing), there and
+  // sound, or left unable to take replays in this run by the start-up
+  // check.
+  enum class StoreStanding { kNotSeen, kPresent, kRefused };
+  enum class Kind { kProgress, kQuestion, kNotice };
+
+  void Say(const std::string& text);
+  void ShowMessage(Kind kind, std::initializer_list<int32_t> lines, const std::string& extra = {});
+  bool CloseMessage();
+  int32_t Answer() const;
+  void Refuse(int32_t line, const std::string& why);
+  bool ReadAndPick();
+  void PickInEmptyStore();
+  bool WriteStore();
+
+  Run flow_;
+  // Outlive a run: what the menus read afterwards.
+  StoreStanding standing_ = StoreStanding::kNotSeen;
+  int32_t saved_slot_ = -1;
+  std::string message_;
+  std::unique_ptr<scene::CSceneMessageDlg> dialog_;
+  std::vector<std::string> rows_;
+};
 
 }  // namespace save

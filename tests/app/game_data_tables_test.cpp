@@ -2,6 +2,7 @@
 // table loader runs a script, and loads the battle scripts into it.
 #include <gtest/gtest.h>
 
+#include "app/shell_replay_store.h"
 #include "app/shell_steps.h"
 #include "app/text_services.h"
 #include "content/dlc_system.h"
@@ -97,7 +98,7 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   const uint8_t language = core::GetSystemSettings().Language;
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
-  app::InstallLanguageReload(app::ShellSaveFlow());
+  app::InstallLanguageReload(app::ShellSaveFlow(), app::ShellReplayStore());
   test_support::SceneContextFixture screens;
   scene::g_SceneControl.ChangeTo(scene::scene_no::kLanguageReload);
   for (int32_t f = 0; f < 10 && scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload; ++f)

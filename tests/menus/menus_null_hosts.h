@@ -10,6 +10,7 @@
 #include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
 #include "support/lesson_selection.h"
+#include "support/replay_store.h"
 #include "support/scene_context_fixture.h"
 #include "support/talk_system.h"
 
@@ -32,7 +33,7 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // The demo asks `online` whether the session broke (by default it never
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
-    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk()};
+    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), test_support::TestReplayStore()};
   }
 };
 
@@ -48,7 +49,7 @@ inline menus::WinDemoHosts NullWinDemo() {
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
-                               test_support::StagePanel(), test_support::TestTalk()};
+                               test_support::StagePanel(), test_support::TestTalk(), test_support::TestReplayStore()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

@@ -31,6 +31,7 @@
 
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
+#include "support/replay_store.h"
 #include "support/temp_save_root.h"
 #include "scene/sys_window.h"
 
@@ -281,7 +282,7 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     option = keep ? 1u : 0u;
-    CVsEndFlow flow;
+    CVsEndFlow flow(test_support::TestReplayStore());
     flow.Begin(VsEndFlowStart{});
     int frame = 0;
     for (; frame < 80 && flow.RepSaveMenu() == nullptr; ++frame) {
@@ -292,7 +293,7 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
     EXPECT_EQ(flow.ReplayPromptArmed(), !keep);
   }
   option = kept;
-  save::RepDataFlow_Reset();
+  test_support::TestReplayStore().Reset();
 }
 
 // One player's answer leaves the save offer up while the other still
@@ -302,7 +303,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   uint32_t& option = save::sysdata::Get().replay_option_value;
   const uint32_t kept = option;
   option = 0;
-  CVsEndFlow flow;
+  CVsEndFlow flow(test_support::TestReplayStore());
   flow.Begin(VsEndFlowStart{});
   for (int frame = 0; frame < 60; ++frame) {
     Pads(5, {});
@@ -319,7 +320,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   flow.Step();
   EXPECT_NE(flow.RepSaveMenu(), nullptr);
   option = kept;
-  save::RepDataFlow_Reset();
+  test_support::TestReplayStore().Reset();
 }
 
 // A menu that ends with no choice (nobody takes part) changes nothing on
@@ -327,7 +328,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
 // select: never the leave for the main menu.
 TEST_F(VsEndMenuTest, AMenuThatEndsWithoutAChoiceGoesBackToTheCharacterSelect) {
   TempSaveRoot save_root{"no_choice"};
-  CVsEndFlow flow;
+  CVsEndFlow flow(test_support::TestReplayStore());
   VsEndFlowStart start;
   start.computer[0] = start.computer[1] = true;
   start.can_save = false;
@@ -355,7 +356,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
     battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
     battle::BtlState().BtlPcInfo[1].vs_streak = 1;
-    CVsEndFlow flow;
+    CVsEndFlow flow(test_support::TestReplayStore());
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;
@@ -380,7 +381,7 @@ class VsRepSaveMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     battle::CReplayRecorder::Reset();
-    save::RepDataFlow_Reset();
+    test_support::TestReplayStore().Reset();
   }
   TempSaveRoot save_{"rep_save"};
   std::string root_ = save_.root();
@@ -391,7 +392,7 @@ class VsRepSaveMenuTest : public ::testing::Test {
 int RunRepSaveMenu(CVsRepSaveMenu* menu, std::vector<int32_t>* kinds) {
   int frames = 0;
   for (; menu->result == 0 && frames < 300; ++frames) {
-    scene::CSceneMessageDlg* dlg = save::RepDataFlow_Dialog();
+    scene::CSceneMessageDlg* dlg = test_support::TestReplayStore().Dialog();
     if (dlg != nullptr && !dlg->IsIdle()) {
       if (kinds->empty() || kinds->back() != dlg->kind) kinds->push_back(dlg->kind);
       if (dlg->kind == scene::kDlgOk && dlg->state == scene::kDlgOpen) {
@@ -405,7 +406,7 @@ int RunRepSaveMenu(CVsRepSaveMenu* menu, std::vector<int32_t>* kinds) {
 }
 
 TEST_F(VsRepSaveMenuTest, SavesThroughTheStoresMessagesThenFadesOutWithResultOne) {
-  CVsRepSaveMenu menu;
+  CVsRepSaveMenu menu(test_support::TestReplayStore());
   menu.state = kRepSaveBuild;
   menu.pad_mask = 3;
   std::vector<int32_t> kinds;
@@ -431,7 +432,7 @@ TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
     std::fputs("not a store", f);
     std::fclose(f);
   }
-  CVsRepSaveMenu menu;
+  CVsRepSaveMenu menu(test_support::TestReplayStore());
   menu.state = kRepSaveBuild;
   std::vector<int32_t> kinds;
   ::testing::internal::CaptureStderr();
@@ -445,7 +446,7 @@ TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
 }
 
 TEST_F(VsRepSaveMenuTest, AnIdleMenuAskedToCloseEndsWithResultTwo) {
-  CVsRepSaveMenu menu;
+  CVsRepSaveMenu menu(test_support::TestReplayStore());
   menu.state = kRepSaveWaitDecide;
   menu.RequestClose();
   EXPECT_EQ(menu.state, kRepSaveFadeClosed);

@@ -16,6 +16,7 @@
 #include "core/mode_words.h"
 #include "core/settings.h"
 #include "menus/boot_sequence.h"
+#include "save/replay_store_flow.h"
 #include "scene/credit_service.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_control.h"
@@ -70,7 +71,8 @@ class WakeupSceneTest : public ::testing::Test {
   TempGameFolder folder_;
   test_support::SceneContextFixture screens_;
   CountingWakeupHost host_;
-  std::unique_ptr<InputScene> start_ = MakeWakeupScene(host_);
+  save::ReplayStoreFlow replay_store_;
+  std::unique_ptr<InputScene> start_ = MakeWakeupScene(host_, replay_store_);
   uint8_t saved_language_ = 1;
 };
 

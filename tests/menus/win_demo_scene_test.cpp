@@ -34,6 +34,7 @@
 #include "save/replay_store_flow.h"
 
 #include "support/temp_save_root.h"
+#include "support/replay_store.h"
 #include "support/talk_system.h"
 #include "menus_null_hosts.h"
 
@@ -89,7 +90,8 @@ class WinDemoSceneTest : public ::testing::Test {
       input::UpdatePadInputsStep(1);
     }
     const menus::WinDemoHosts null_hosts = menus_test::NullWinDemo();
-    scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels, test_support::TestTalk()}));
+    scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels, test_support::TestTalk(),
+                                                                    test_support::TestReplayStore()}));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when
@@ -225,7 +227,7 @@ TEST_F(WinDemoSceneTest, TheComputerAgainstItselfKeepsItsMatchAndGoesOnToTheSele
                         save::RepDataSlot_IsUsed(image.data());
     EXPECT_EQ(stored, recorded) << why;
     battle::CReplayRecorder::Reset();
-    save::RepDataFlow_Reset();
+    test_support::TestReplayStore().Reset();
     TearDown();
   }
 }

@@ -56,23 +56,24 @@ class RepDataFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::make_unique<TempGameFolder>();
-    RepDataFlow_Reset();
+    flow_.Reset();
     folder_->Put("System/str_jp/SaveLoadReplayText.csv", FlowText());
-    ASSERT_TRUE(SaveLoadReplayText_Load());
+    ASSERT_TRUE(flow_.SaveLoadReplayText_Load());
   }
   void TearDown() override {
-    RepDataFlow_Reset();
-    SaveLoadReplayText_Free();
+    flow_.Reset();
+    flow_.SaveLoadReplayText_Free();
     folder_.reset();
   }
+  ReplayStoreFlow flow_;
   static std::string Host() { return core::ResolveSavePath(RepData_FileName()); }
   static std::vector<uint8_t> FileBytes(const std::string& host = Host()) {
     std::vector<uint8_t> bytes;
     core::ReadHostFile(host, &bytes);
     return bytes;
   }
-  static std::string Shown() {
-    scene::CSceneMessageDlg* dlg = RepDataFlow_Dialog();
+  std::string Shown() {
+    scene::CSceneMessageDlg* dlg = flow_.Dialog();
     std::string text;
     if (dlg == nullptr || dlg->IsIdle()) return text;
     for (int32_t i = 0; i < dlg->MessageLineCount(); ++i) {
@@ -89,29 +90,29 @@ class RepDataFlowTest : public ::testing::Test {
     std::vector<std::string> asked;
     int32_t frames = 0;
   };
-  static Trace Run(std::vector<bool> answers) {
+  Trace Run(std::vector<bool> answers) {
     Trace t;
     ::testing::internal::CaptureStderr();
-    t.steps.push_back(RepDataFlow_Step());
-    for (; t.frames < 600 && RepDataFlow_State() == kRepFlowRunning; ++t.frames) {
-      scene::CSceneMessageDlg* dlg = RepDataFlow_Dialog();
+    t.steps.push_back(flow_.CurrentStep());
+    for (; t.frames < 600 && flow_.State() == kRepFlowRunning; ++t.frames) {
+      scene::CSceneMessageDlg* dlg = flow_.Dialog();
       if (dlg != nullptr && (dlg->kind == scene::kDlgYesNo || dlg->kind == scene::kDlgOk) &&
           dlg->state == scene::kDlgOpen) {
-        t.asked.push_back(std::to_string(RepDataFlow_Step()) + ":" + Shown());
+        t.asked.push_back(std::to_string(flow_.CurrentStep()) + ":" + Shown());
         if (answers.empty()) break;
         dlg->answer = answers.front() ? 2 : 1;
         answers.erase(answers.begin());
         dlg->Finish();
       }
-      UpdateReplayDataDialog();
-      if (RepDataFlow_Step() != t.steps.back()) t.steps.push_back(RepDataFlow_Step());
+      flow_.UpdateReplayDataDialog();
+      if (flow_.CurrentStep() != t.steps.back()) t.steps.push_back(flow_.CurrentStep());
     }
     ::testing::internal::GetCapturedStderr();
     return t;
   }
-  static bool Save(int32_t entries, bool auto_mode = false, bool stopped = false, uint16_t minute = 1) {
+  bool Save(int32_t entries, bool auto_mode = false, bool stopped = false, uint16_t minute = 1) {
     const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, Stamp(minute));
-    return RepData_BeginReplaySlotSave(0, 1, auto_mode, Stamp(minute), header, ReplayBytes(entries), stopped);
+    return flow_.RepData_BeginReplaySlotSave(0, 1, auto_mode, Stamp(minute), header, ReplayBytes(entries), stopped);
   }
   static std::vector<uint8_t> StoreImage() {
     std::vector<uint8_t> image;
@@ -130,14 +131,14 @@ TEST_F(RepDataFlowTest, AFirstSaveMakesTheStoreWithoutAQuestionAndTheNextGoesInB
   Trace t = Run({});
   EXPECT_EQ(t.steps, (Steps{kRepStepSaveCheck, kRepStepSaveWrite, kRepStepSaveDone, kRepStepFinish}));
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 0);
-  EXPECT_TRUE(RepData_StorePresent());
+  EXPECT_EQ(flow_.State(), kRepFlowIdle);
+  EXPECT_EQ(flow_.SavedSlot(), 0);
+  EXPECT_TRUE(flow_.StorePresent());
 
   ASSERT_TRUE(Save(12, false, false, 2));
   t = Run({});
   EXPECT_EQ(t.steps, (Steps{kRepStepSaveCheck, kRepStepSaveRead, kRepStepSaveWrite, kRepStepSaveDone, kRepStepFinish}));
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 1);
+  EXPECT_EQ(flow_.SavedSlot(), 1);
   const std::vector<uint8_t> image = StoreImage();
   battle::ReplayHeader header;
   battle::ReplayInputData replay;
@@ -152,7 +153,7 @@ TEST_F(RepDataFlowTest, ReplaysPastTheSlotOrStoppedForLengthAreRefusedWithNothin
   ASSERT_EQ(ReplayBytes(13690).size(), kRepDataMaxReplayBytes);
   ASSERT_TRUE(Save(13690));
   Run({});
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
+  EXPECT_EQ(flow_.State(), kRepFlowIdle);
   const std::vector<uint8_t> before = FileBytes();
   ASSERT_FALSE(before.empty());
 
@@ -167,11 +168,11 @@ TEST_F(RepDataFlowTest, ReplaysPastTheSlotOrStoppedForLengthAreRefusedWithNothin
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, Stamp(3));
-    EXPECT_FALSE(RepData_BeginReplaySlotSave(0, 1, false, Stamp(3), header, c.replay, c.stopped));
+    EXPECT_FALSE(flow_.RepData_BeginReplaySlotSave(0, 1, false, Stamp(3), header, c.replay, c.stopped));
     const Trace t = Run({true});
     EXPECT_EQ(t.asked, (Asked{"11:row11"}));
-    EXPECT_EQ(RepDataFlow_State(), kRepFlowRefused);
-    EXPECT_EQ(RepDataFlow_SavedSlot(), -1);
+    EXPECT_EQ(flow_.State(), kRepFlowRefused);
+    EXPECT_EQ(flow_.SavedSlot(), -1);
     EXPECT_EQ(FileBytes(), before);
   }
 }
@@ -203,7 +204,7 @@ TEST_F(RepDataFlowTest, ASaveIntoAStoreThatCannotBeTakenIsRefusedAndTheFileKept)
     ASSERT_EQ(t.asked.size(), 1u);
     EXPECT_EQ(t.asked[0].rfind(c.asked, 0), 0u) << t.asked[0];
     EXPECT_NE(t.asked[0].find("REP-DATA"), std::string::npos) << "the notice names the file: " << t.asked[0];
-    EXPECT_EQ(RepDataFlow_State(), kRepFlowRefused);
+    EXPECT_EQ(flow_.State(), kRepFlowRefused);
     EXPECT_EQ(FileBytes(), c.file);
   }
 }
@@ -219,7 +220,7 @@ TEST_F(RepDataFlowTest, WithEverySlotProtectedTheSaveIsRefused) {
   const std::vector<uint8_t> before = FileBytes();
   ASSERT_TRUE(Save(3));
   EXPECT_EQ(Run({true}).asked, (Asked{"11:row24"}));
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowRefused);
+  EXPECT_EQ(flow_.State(), kRepFlowRefused);
   EXPECT_EQ(FileBytes(), before);
 }
 
@@ -233,14 +234,14 @@ TEST_F(RepDataFlowTest, AStoreThatWentAwayIsAskedAboutBeforeANewOneIsMade) {
   ASSERT_TRUE(Save(10, false, false, 2));
   Trace t = Run({false, true});
   EXPECT_EQ(t.asked, (Asked{"2:row1", "3:row2"}));
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowRefused) << "giving up saves nothing and says so";
+  EXPECT_EQ(flow_.State(), kRepFlowRefused) << "giving up saves nothing and says so";
   EXPECT_FALSE(std::filesystem::exists(Host()));
 
   ASSERT_TRUE(Save(10, false, false, 3));
   t = Run({false, false, true});
   EXPECT_EQ(t.asked, (Asked{"2:row1", "3:row2", "2:row1"}));
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 0);
+  EXPECT_EQ(flow_.State(), kRepFlowIdle);
+  EXPECT_EQ(flow_.SavedSlot(), 0);
   EXPECT_TRUE(std::filesystem::exists(Host()));
 }
 
@@ -253,11 +254,11 @@ TEST_F(RepDataFlowTest, AutoModeAsksNothingAndItsRefusalClosesByItself) {
   ASSERT_TRUE(Save(10, true, false, 2));
   Trace t = Run({});
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 0);
+  EXPECT_EQ(flow_.SavedSlot(), 0);
   EXPECT_FALSE(Save(10, true, true));
   t = Run({});
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowRefused);
+  EXPECT_EQ(flow_.State(), kRepFlowRefused);
   EXPECT_GE(t.frames, kRepAutoCloseFrames);
 }
 
@@ -265,27 +266,27 @@ TEST_F(RepDataFlowTest, AutoModeAsksNothingAndItsRefusalClosesByItself) {
 // message; a damaged one is named and asked about, and "go on" leaves it
 // as it was.
 TEST_F(RepDataFlowTest, TheStartUpCheckAsksOnlyAboutAStoreThatCannotBeRead) {
-  ASSERT_TRUE(RepData_BeginStartupLoad(15));
+  ASSERT_TRUE(flow_.RepData_BeginStartupLoad(15));
   Trace t = Run({});
   EXPECT_EQ(t.frames, 1);
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_FALSE(RepData_StorePresent()) << "no store yet";
-  EXPECT_TRUE(RepData_StoreTakesReplays()) << "the first save makes it";
+  EXPECT_FALSE(flow_.StorePresent()) << "no store yet";
+  EXPECT_TRUE(flow_.StoreTakesReplays()) << "the first save makes it";
   EXPECT_FALSE(std::filesystem::exists(Host())) << "a new player's store is made by the first save";
 
   ASSERT_TRUE(Save(10));
   Run({});
-  RepDataFlow_Reset();
-  ASSERT_TRUE(RepData_BeginStartupLoad(15));
+  flow_.Reset();
+  ASSERT_TRUE(flow_.RepData_BeginStartupLoad(15));
   t = Run({});
   EXPECT_EQ(t.frames, 1);
   EXPECT_TRUE(t.asked.empty());
-  EXPECT_TRUE(RepData_StorePresent());
+  EXPECT_TRUE(flow_.StorePresent());
 
   const std::vector<uint8_t> whole = FileBytes();
   const std::vector<uint8_t> damaged(whole.begin(), whole.begin() + 50);
   ASSERT_TRUE(core::ReplaceHostFile(Host(), damaged.data(), damaged.size()));
-  ASSERT_TRUE(RepData_BeginStartupLoad(15));
+  ASSERT_TRUE(flow_.RepData_BeginStartupLoad(15));
   // No to a new store, no to going on (checks again), then no and yes.
   t = Run({false, false, false, true});
   ASSERT_EQ(t.asked.size(), 4u);
@@ -294,11 +295,11 @@ TEST_F(RepDataFlowTest, TheStartUpCheckAsksOnlyAboutAStoreThatCannotBeRead) {
   EXPECT_EQ(t.asked[1], "22:row19");
   EXPECT_EQ(t.asked[2].rfind("21:row22", 0), 0u);
   EXPECT_EQ(t.asked[3], "22:row19");
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
-  EXPECT_FALSE(RepData_StorePresent());
-  EXPECT_FALSE(RepData_StoreTakesReplays()) << "left as it is, it takes no replay in this run";
+  EXPECT_EQ(flow_.State(), kRepFlowIdle);
+  EXPECT_FALSE(flow_.StorePresent());
+  EXPECT_FALSE(flow_.StoreTakesReplays()) << "left as it is, it takes no replay in this run";
   EXPECT_EQ(FileBytes(), damaged) << "the damaged store is never written over";
-  EXPECT_NE(RepDataFlow_Message().find("REP-DATA"), std::string::npos);
+  EXPECT_NE(flow_.Message().find("REP-DATA"), std::string::npos);
 }
 
 // Yes to a new store keeps the old bytes beside it and writes an empty
@@ -310,20 +311,20 @@ TEST_F(RepDataFlowTest, ANewStoreAtStartUpKeepsTheOldBytesBesideIt) {
   for (const std::vector<uint8_t>* bytes : {&first, &second}) {
     ASSERT_TRUE(core::CreateHostFolders(std::filesystem::path(Host()).parent_path().string()));
     ASSERT_TRUE(core::ReplaceHostFile(Host(), bytes->data(), bytes->size()));
-    ASSERT_TRUE(RepData_BeginStartupLoad(15));
+    ASSERT_TRUE(flow_.RepData_BeginStartupLoad(15));
     const Trace t = Run({true});
     ASSERT_EQ(t.asked.size(), 1u);
     EXPECT_EQ(t.steps, (Steps{kRepStepStartCheck, kRepStepStartUnusable, kRepStepStartCreate, kRepStepStartDone,
                               kRepStepFinish}));
-    EXPECT_TRUE(RepData_StorePresent());
-    EXPECT_TRUE(RepData_StoreTakesReplays());
+    EXPECT_TRUE(flow_.StorePresent());
+    EXPECT_TRUE(flow_.StoreTakesReplays());
     EXPECT_EQ(StoreImage(), std::vector<uint8_t>(kRepDataBytes, 0));
   }
   EXPECT_EQ(FileBytes(Host() + ".bad"), first);
   EXPECT_EQ(FileBytes(Host() + ".bad2"), second);
   ASSERT_TRUE(Save(10));
   Run({});
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 0);
+  EXPECT_EQ(flow_.SavedSlot(), 0);
 }
 
 TEST_F(RepDataFlowTest, AStoreOfANewerGameIsToldAtStartUpAndLeftAlone) {
@@ -333,25 +334,25 @@ TEST_F(RepDataFlowTest, AStoreOfANewerGameIsToldAtStartUpAndLeftAlone) {
   image[0] = 9;
   ASSERT_TRUE(RepData_WriteStore(image, nullptr));
   const std::vector<uint8_t> before = FileBytes();
-  ASSERT_TRUE(RepData_BeginStartupLoad(15));
+  ASSERT_TRUE(flow_.RepData_BeginStartupLoad(15));
   const Trace t = Run({true});
   ASSERT_EQ(t.asked.size(), 1u);
   EXPECT_EQ(t.asked[0].rfind("25:row23|", 0), 0u) << t.asked[0];
-  EXPECT_FALSE(RepData_StorePresent());
-  EXPECT_FALSE(RepData_StoreTakesReplays());
+  EXPECT_FALSE(flow_.StorePresent());
+  EXPECT_FALSE(flow_.StoreTakesReplays());
   EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(RepDataFlowTest, WithoutTheTextTableTheFlowStillEnds) {
-  SaveLoadReplayText_Free();
+  flow_.SaveLoadReplayText_Free();
   folder_->Put("System/str_jp/SaveLoadReplayText.csv", "");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(SaveLoadReplayText_Load());
+  EXPECT_FALSE(flow_.SaveLoadReplayText_Load());
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("SaveLoadReplayText.csv"), std::string::npos);
   ASSERT_TRUE(Save(10));
   Run({});
-  EXPECT_EQ(RepDataFlow_State(), kRepFlowIdle);
-  EXPECT_EQ(RepDataFlow_SavedSlot(), 0);
+  EXPECT_EQ(flow_.State(), kRepFlowIdle);
+  EXPECT_EQ(flow_.SavedSlot(), 0);
 }
 
 }  // namespace rep_flow_test
