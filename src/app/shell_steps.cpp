@@ -449,20 +449,17 @@ void InitDrawingFontsAndScenes() {
   // The single-player menu's modes start through the light select.
   static selection::LightSelectScene light_select;
   RegisterScene(scene_no::kLightCharaSelect, &light_select);
-  // A character's lesson set is the folder of the character's name.
-  tutorial::SetLessonSetFolderNamer([](int32_t chara) {
-    const char* name = selection::CharaTable_GetName(chara);
-    return name != nullptr ? std::string(name) : std::to_string(chara);
-  });
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
+  // Its VS screen slows the game loop's frame pause while it shows. No
+  // online start link is built yet: a pass begins once it has loaded.
+  const vs_screen::FramePauseAccess frame_pause{GetSleepValue, SetSleepValue};
   static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules,
-                                                       ShellTalk());
+                                                       ShellTalk(), frame_pause, nullptr);
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
-  vs_screen::VsScreen_SetFramePauseAccess({GetSleepValue, SetSleepValue});
   // The title's demonstration goes through the same preparation.
-  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, select_rules);
+  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, select_rules, frame_pause);
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());

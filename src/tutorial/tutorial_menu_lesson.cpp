@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "gfx/draw_list.h"
@@ -20,7 +21,6 @@ constexpr int32_t kFullCover = 10000;
 
 CTutorialMenuLesson g_launcher;
 int32_t g_lesson_timer = 0;
-LessonSetFolderNamer g_namer = nullptr;
 
 struct LessonSetRecords {
   CTutorialChara common;
@@ -32,9 +32,14 @@ LessonSetRecords& Records() {
   return records;
 }
 
+// A character's set is the folder of the character's name in the battle's
+// character table (its number while the table does not name it).
 std::string SetFolder(int32_t set) {
   if (set < 0) return Tutorial_MakeFolderPath(set, std::string());
-  return Tutorial_MakeFolderPath(set, g_namer != nullptr ? g_namer(set) : std::to_string(set));
+  const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+  const auto at = static_cast<size_t>(set);
+  const bool named = at < entries.size() && entries[at].valid != 0;
+  return Tutorial_MakeFolderPath(set, named ? entries[at].name_short : std::to_string(set));
 }
 
 void Black(int32_t alpha, int32_t priority) {
@@ -50,8 +55,6 @@ CTutorialChara& TutorialChara_GetSet(int32_t index) {
   if (index >= -4 && index <= -2) return r.modes;
   return r.common;
 }
-
-void SetLessonSetFolderNamer(LessonSetFolderNamer namer) { g_namer = namer; }
 
 void TutorialLessons_CountAll(int32_t charaCount) {
   CTutorialManager& m = TutorialManager();

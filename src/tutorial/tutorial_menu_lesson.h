@@ -101,15 +101,13 @@ CTutorialMenuLesson& LessonLauncher();
 // The lesson set record of an index: 0 and above the character's, -2 to -4
 // the modes' shared one, any other value the common tutorial's.
 CTutorialChara& TutorialChara_GetSet(int32_t index);
-// The folder name of a character's lesson set (the character's number until
-// the character table names it).
-using LessonSetFolderNamer = std::string (*)(int32_t chara);
-void SetLessonSetFolderNamer(LessonSetFolderNamer namer);
 
 // The start-up count of every lesson set's lessons, into the manager
 // (commonLessonTotal, characterLessonTotal and the per-character counts):
 // the common tutorial's, then those of characters 0 to `charaCount` - 1
-// (39 at most) whose set folder has an info script. Each set is read and
+// (39 at most) whose set folder has an info script. A character's set
+// folder is its name in the battle's character table (its number while the
+// table does not name it). Each set is read and
 // released again; a set that does not load counts nothing.
 void TutorialLessons_CountAll(int32_t charaCount);
 

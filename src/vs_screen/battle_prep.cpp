@@ -102,6 +102,8 @@ struct BattlePrepModule {
   // over the session's link (none: no session to wait for).
   NetStartHandshake start;
   NetStartLink* link = nullptr;
+  // The frame pause the VS screen slows while it shows (the scene's).
+  FramePauseAccess pause;
   // The network session broke, or its start gave up: the pass leaves it.
   bool leave_broken = false;
 };
@@ -523,7 +525,7 @@ int32_t StepState() {
       if (!g_prep.talk_only) loading.Update();
       if (g_prep.resource->IsRunning()) return 1;
       g_prep.resource->Join();
-      if (!g_prep.talk_only) VsScreen().Show(true);
+      if (!g_prep.talk_only) VsScreen().Show(true, g_prep.pause);
       if (g_prep.leave) {
         SetState(kPrepVsScreen);
         return 1;
@@ -722,7 +724,6 @@ void BattlePrep_RequestSkip() { g_prep.skip = true; }
 void BattlePrep_SetTalkOnly(bool on) { g_prep.talk_only = on; }
 bool BattlePrep_IsTalkOnly() { return g_prep.talk_only; }
 void BattlePrep_SetKeepLoaded(bool on) { g_prep.keep_loaded = on; }
-void BattlePrep_SetStartLink(NetStartLink* link) { g_prep.link = link; }
 const NetStartHandshake& BattlePrep_StartHandshake() { return g_prep.start; }
 bool BattlePrep_IsKeepLoaded() { return g_prep.keep_loaded; }
 
@@ -828,7 +829,11 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
 BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
-  if (core::SceneEntryCode != 0) PrepEnter(lessons_, rules_, talk_);
+  if (core::SceneEntryCode != 0) {
+    g_prep.pause = pause_;
+    g_prep.link = start_link_;
+    PrepEnter(lessons_, rules_, talk_);
+  }
   return PrepFrame(online_);
 }
 
@@ -837,7 +842,12 @@ void BattlePrepScene::Release() { BattlePrep_Abort(); }
 DemoVsScene::~DemoVsScene() { Release(); }
 
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
-  if (core::SceneEntryCode != 0) DemoEnter(rules_);
+  if (core::SceneEntryCode != 0) {
+    g_prep.pause = pause_;
+    // The demonstration is never online.
+    g_prep.link = nullptr;
+    DemoEnter(rules_);
+  }
   return PrepFrame(online_);
 }
 

@@ -35,6 +35,7 @@
 #include "select/select_colors.h"
 #include "talk/talk.h"
 #include "vs_screen/net_start_handshake.h"
+#include "vs_screen/vs_screen.h"
 
 namespace battle { struct CBtlStageEntry; }
 
@@ -77,15 +78,18 @@ class LessonBattleStart {
 };
 
 // The scene object the shell builds and registers for scene 15; `lessons`
-// `rules` and `talk` outlive it.
+// `rules`, `talk` and `start_link` outlive it.
 class BattlePrepScene : public scene::InputScene {
  public:
   // `online`: the session whose break ends the pass; `rules`: the colour
   // rules a route opponent's colour is picked by; `talk`: the game's talk,
-  // whose pass this may be.
+  // whose pass this may be; `pause`: the game loop's frame pause the VS
+  // screen slows; `start_link`: the online session's link the start of an
+  // online battle goes through (null: none, the battle begins once loaded,
+  // as offline).
   BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules,
-                  talk::TalkSystem& talk)
-      : online_(online), lessons_(lessons), rules_(rules), talk_(talk) {}
+                  talk::TalkSystem& talk, const FramePauseAccess& pause, NetStartLink* start_link)
+      : online_(online), lessons_(lessons), rules_(rules), talk_(talk), pause_(pause), start_link_(start_link) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -99,6 +103,8 @@ class BattlePrepScene : public scene::InputScene {
   LessonBattleStart& lessons_;
   selection::SelectRules& rules_;
   talk::TalkSystem& talk_;
+  FramePauseAccess pause_;
+  NetStartLink* start_link_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the
@@ -144,10 +150,6 @@ bool BattlePrep_VsSkipOptionOn();
 // the pass reads and clears on entry.
 void BattlePrep_SetKeepLoaded(bool on);
 bool BattlePrep_IsKeepLoaded();
-// The online session's link the start of an online battle goes through
-// (null: none, the battle begins once loaded, as offline). The owner
-// keeps it alive while it is set.
-void BattlePrep_SetStartLink(NetStartLink* link);
 // The start of the pass's online battle, as far as it has come.
 const NetStartHandshake& BattlePrep_StartHandshake();
 // A pass without the VS screen and its minimum time (no now-loading
@@ -171,7 +173,8 @@ void BattlePrep_CountPlayersCharaUse();
 // starts (scene 1), which ends itself back at the title.
 class DemoVsScene : public scene::InputScene {
  public:
-  DemoVsScene(scene::SceneSessionProvider& online, selection::SelectRules& rules) : online_(online), rules_(rules) {}
+  DemoVsScene(scene::SceneSessionProvider& online, selection::SelectRules& rules, const FramePauseAccess& pause)
+      : online_(online), rules_(rules), pause_(pause) {}
   ~DemoVsScene() override;
   DemoVsScene(const DemoVsScene&) = delete;
   DemoVsScene& operator=(const DemoVsScene&) = delete;
@@ -181,6 +184,7 @@ class DemoVsScene : public scene::InputScene {
  private:
   scene::SceneSessionProvider& online_;
   selection::SelectRules& rules_;
+  FramePauseAccess pause_;
 };
 
 // Everything the pass started is stopped and released: the threads joined,

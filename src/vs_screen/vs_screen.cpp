@@ -19,7 +19,6 @@ constexpr int32_t kVsScreenH = 720;
 constexpr int32_t kFadeBucket = 500;
 
 CSceneVS_PlayerSt g_status;
-FramePauseAccess g_pause;
 
 std::string NameOf(int32_t chara) {
   std::string name;
@@ -68,8 +67,6 @@ void RegisterScriptSceneVs(squirrel::HSQUIRRELVM vm) {
   Sqrat::RootTable(vm).Bind("tSceneVS", table);
 }
 
-void VsScreen_SetFramePauseAccess(FramePauseAccess access) { g_pause = access; }
-
 CScene_VsScreen::~CScene_VsScreen() {
   script_.Release();
   vm_.reset();
@@ -93,13 +90,14 @@ bool CScene_VsScreen::Begin(const char* path) {
   return true;
 }
 
-void CScene_VsScreen::Show(bool play_music) {
+void CScene_VsScreen::Show(bool play_music, const FramePauseAccess& pause) {
   audio::StopBgmIfPlaying();
   if (play_music && audio::LoadBgm(kVsScreenBgm)) audio::StartBgm();
-  if (g_pause.get != nullptr && g_pause.set != nullptr && !pause_saved_) {
-    saved_pause_ = g_pause.get();
+  if (pause.get != nullptr && pause.set != nullptr && !pause_saved_) {
+    pause_ = pause;
+    saved_pause_ = pause.get();
     pause_saved_ = true;
-    g_pause.set(kVsFramePauseMs);
+    pause.set(kVsFramePauseMs);
   }
   showing_ = true;
 }
@@ -123,7 +121,7 @@ void CScene_VsScreen::End() {
   }
   vm_.reset();
   if (showing_) audio::StopBgmIfPlaying();
-  if (pause_saved_ && g_pause.set != nullptr) g_pause.set(saved_pause_);
+  if (pause_saved_ && pause_.set != nullptr) pause_.set(saved_pause_);
   pause_saved_ = false;
   showing_ = false;
 }

@@ -63,13 +63,12 @@ void VsScreen_FillStatus(int32_t stage);
 // Stage) and "GetStatus", which hands the script the status record itself.
 void RegisterScriptSceneVs(squirrel::HSQUIRRELVM vm);
 
-// The game loop's frame pause, which the shell hands in; without it the
-// screen leaves the pause alone.
+// The game loop's frame pause, which the shell hands to the preparation's
+// scenes at construction; without it the screen leaves the pause alone.
 struct FramePauseAccess {
   int (*get)() = nullptr;
   void (*set)(int ms) = nullptr;
 };
-void VsScreen_SetFramePauseAccess(FramePauseAccess access);
 
 class CScene_VsScreen {
  public:
@@ -84,8 +83,9 @@ class CScene_VsScreen {
   // load is named on stderr; false then, and the calls do nothing.
   bool Begin(const char* path = kVsScriptPath);
   // Game thread, once Begin's thread has ended: the VS music opened and
-  // started (unless told not to), the frame pause saved and set.
-  void Show(bool play_music);
+  // started (unless told not to), the frame pause saved and set through
+  // `pause` (End restores it through the same).
+  void Show(bool play_music, const FramePauseAccess& pause);
   // Counter + 1, "Update"; the minimum-time flag once the counter reaches
   // 720. True while the counter is still below 720.
   bool Update();
@@ -106,6 +106,7 @@ class CScene_VsScreen {
   int32_t frame_counter_ = 0;
   bool minimum_shown_ = false;
   bool showing_ = false;
+  FramePauseAccess pause_;
   bool pause_saved_ = false;
   int saved_pause_ = 0;
 };

@@ -20,6 +20,7 @@
 #include "battle/objects/pair_switch.h"
 #include "battle/battle_words.h"
 #include "battle/battle_tables.h"
+#include "battle/data/chara_table.h"
 #include "battle/records/frame_input.h"
 #include "battle/base/runner_input.h"
 #include "battle_script/battle_script.h"
@@ -189,9 +190,17 @@ int32_t SelfTestPadFrame(const FrameInput& in) {
 // into the total the last character bonus waits for. Characters without a
 // lesson folder count nothing.
 TEST_F(LessonPlayTest, EverySetsLessonsAreCountedAtStartUp) {
-  SetLessonSetFolderNamer([](int32_t chara) { return std::string(chara == 2 ? "demo_a" : "no_such_fighter"); });
+  // Character 2's set is the demo fighter's folder, by the character table.
+  const std::vector<battle::CBtlCharaTable::Entry> kept = battle::BtlCharaTable().entries;
+  std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;
+  entries.assign(40, battle::CBtlCharaTable::Entry{});
+  for (battle::CBtlCharaTable::Entry& e : entries) {
+    e.in_use = e.valid = 1;
+    e.name_short = "no_such_fighter";
+  }
+  entries[2].name_short = "demo_a";
   TutorialLessons_CountAll(40);
-  SetLessonSetFolderNamer(nullptr);
+  battle::BtlCharaTable().entries = kept;
   CTutorialManager& m = TutorialManager();
   EXPECT_EQ(m.commonLessonTotal, 5);
   EXPECT_EQ(m.characterLessonTotal, 3);

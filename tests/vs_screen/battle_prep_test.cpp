@@ -66,7 +66,7 @@ CountedLessons& Lessons() {
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
   static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
-                               test_support::TestTalk());
+                               test_support::TestTalk(), FramePauseAccess{}, nullptr);
   return scene;
 }
 
@@ -352,7 +352,7 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
     for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
     selection::g_CharaSelectPlayer[0].chara = 2;
     selection::g_CharaSelectPlayer[0].locked = stale_lock;
-    static DemoVsScene demo(test_support::UnbrokenSession(), test_support::PlainSelectRules());
+    static DemoVsScene demo(test_support::UnbrokenSession(), test_support::PlainSelectRules(), FramePauseAccess{});
     BattlePrep_Abort();
     SceneEntryCode = 1;
     demo.Update();
@@ -538,14 +538,15 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     BtlState().BtlSessionWords.network_kind = 1;
     online::NetLocalSide = 1;
     AnsweringHost link(answers);
-    BattlePrep_SetStartLink(&link);
+    BattlePrepScene online_preparation(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
+                                       test_support::TestTalk(), FramePauseAccess{}, &link);
     BattlePrep_SetKeepLoaded(true);
     SceneEntryCode = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
     int32_t frames = 0;
     int32_t ready_frames = 0;
     for (; frames < 1000 && scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen; ++frames) {
-      BattlePreparationScene().Update();
+      online_preparation.Update();
       if (BattlePrep_GetState() == kPrepReady) ++ready_frames;
     }
     EXPECT_EQ(link.sent.front(), (std::vector<uint8_t>{kNetStartGuestReady, 0})) << answers;
@@ -556,7 +557,6 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
       EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
       EXPECT_GT(ready_frames, kNetStartLimitFrames);
     }
-    BattlePrep_SetStartLink(nullptr);
     BtlState().BtlSessionWords.online = 0;
     BtlState().BtlSessionWords.network_kind = 0;
     for (int32_t side = 0; side < 2; ++side) {

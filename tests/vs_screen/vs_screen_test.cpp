@@ -54,7 +54,6 @@ class VsScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     screen_.End();
-    VsScreen_SetFramePauseAccess({});
     core::SetDataRoot("");
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -84,7 +83,7 @@ TEST_F(VsScreenTest, TheScriptReadsAndWritesTheStatusRecordItself) {
 TEST_F(VsScreenTest, ShowingOpensTheScreensOwnMusic) {
   ASSERT_TRUE(screen_.Begin());
   audio::SoundCallLog sounds;
-  screen_.Show(true);
+  screen_.Show(true, FramePauseAccess{});
   EXPECT_GE(sounds.Count(audio::SoundCall::kStopMusic), 1);
   EXPECT_EQ(sounds.Elements(audio::SoundCall::kOpenMusic, ""), std::vector<int32_t>{84});
   screen_.End();
@@ -132,12 +131,12 @@ void SetPause(int ms) { g_pause_ms = ms; }
 
 TEST_F(VsScreenTest, TheFramePauseIsFourMillisecondsWhileShownAndRestoredAfter) {
   g_pause_ms = 1;
-  VsScreen_SetFramePauseAccess({GetPause, SetPause});
+  const FramePauseAccess pause{GetPause, SetPause};
   ASSERT_TRUE(screen_.Begin());
-  screen_.Show(false);
+  screen_.Show(false, pause);
   EXPECT_EQ(g_pause_ms, kVsFramePauseMs);
   // Shown twice, the first saved pause is kept.
-  screen_.Show(false);
+  screen_.Show(false, pause);
   screen_.End();
   EXPECT_EQ(g_pause_ms, 1);
   // Ending again changes nothing.
