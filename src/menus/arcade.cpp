@@ -105,7 +105,10 @@ void AcFillStatus(CAcResultScene& r, int32_t side) {
   r.line_count = route.loaded != 0 ? std::clamp(route.count, 0, static_cast<int32_t>(CAcResultScene::kLines)) : 0;
   // Only the stages reached show, unless the route was run to its end.
   if (!r.cleared) r.line_count = std::min(r.line_count, std::max(info.route_index, 0));
+  // The result script reads a record of this run alone: nothing the last
+  // win demo left in it.
   CSceneWinDemo_St& st = WinDemoStatus();
+  st = CSceneWinDemo_St{};
   std::string name;
   st.Winner = battle::BtlCharaTbl_CopyName(info.chara_no, &name) ? name : std::string();
   st.ResultType = r.kind;

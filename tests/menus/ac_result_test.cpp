@@ -180,6 +180,23 @@ TEST_F(AcResultScene, SurvivalWinsAreCappedAt999) {
   EXPECT_EQ(WinDemoStatus().TotalWins, 999);
 }
 
+// The status record starts afresh for the result: what the last win demo
+// wrote into it (its winner side, stage, streak) is gone.
+TEST_F(AcResultScene, TheStatusRecordHoldsThisRunAlone) {
+  WinDemoStatus().Player = 1;
+  WinDemoStatus().Stage = 4;
+  WinDemoStatus().WinStreak = 3;
+  WinDemoStatus().Level = 2;
+  scene::g_SceneControl.ChangeTo(8);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultScore);
+  const CSceneWinDemo_St fresh;
+  EXPECT_EQ(WinDemoStatus().Player, fresh.Player);
+  EXPECT_EQ(WinDemoStatus().Stage, fresh.Stage);
+  EXPECT_EQ(WinDemoStatus().WinStreak, fresh.WinStreak);
+  EXPECT_EQ(WinDemoStatus().Level, fresh.Level);
+  EXPECT_EQ(WinDemoStatus().ResultType, kAcResultScore);
+}
+
 TEST_F(AcResultScene, AButtonEndsTheWaitOnlyAfterTheReveal) {
   scene::g_SceneControl.ChangeTo(8);
   Frame(8, kAcResultScore);
