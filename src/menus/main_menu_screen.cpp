@@ -70,8 +70,11 @@ int32_t CellInt(const core::CCsvTable& t, uint32_t column, uint32_t row, bool* p
   return cell != nullptr ? std::atoi(cell) : 0;
 }
 
-// The still cell, the inactive and the active cursors of a top-level row.
-void SetupStill(CPaniData_Anime* a, const char* cell) {
+}  // namespace
+
+// ---- the menu parts shared with the single-player screens ----
+
+void MenuPart_SetupStill(CPaniData_Anime* a, const char* cell) {
   a->ClearFrame();
   a->AddFrame(cell, 1.0f);
   a->AddEnd(true);
@@ -93,8 +96,6 @@ void SetupLoopPart(CPaniData_Anime* a, const char* set) {
   a->AddTagJump("Loop");
   a->ResetPlay();
 }
-
-}  // namespace
 
 // ---- the table ----
 
@@ -456,7 +457,7 @@ void CMainMenuScreen::BuildParts() {
     if (t == cursor) {
       SetupLoopPart(p.anime, "Lcursor384_ac");
     } else {
-      SetupStill(p.anime, "Lcursor384_na_000");
+      MenuPart_SetupStill(p.anime, "Lcursor384_na_000");
     }
     MenuFadePart_Step(&p);
     for (int32_t k = 0; k < table.SubCount(t); ++k) {
@@ -465,7 +466,7 @@ void CMainMenuScreen::BuildParts() {
       MainMenuCursorPart& s = cursor_parts[static_cast<size_t>(sub_row)];
       s.anime = cursors.Add(&cursor_data, "CursorAnimeR");
       s.anime->SetPrio(15);
-      SetupStill(s.anime, "Rcursor288_na_000");
+      MenuPart_SetupStill(s.anime, "Rcursor288_na_000");
       s.x = kRightCursorX;
       s.y = kCursorTop + kRowStep * (t + k);
       s.alpha = 0;
@@ -553,7 +554,7 @@ scene::CPaniData_Anime* CMainMenuScreen::LeftCursor(int32_t top, bool active) {
   if (active) {
     SetupLoopPart(a, "Lcursor384_ac");
   } else {
-    SetupStill(a, "Lcursor384_na_000");
+    MenuPart_SetupStill(a, "Lcursor384_na_000");
   }
   return a;
 }

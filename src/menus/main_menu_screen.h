@@ -90,6 +90,12 @@ bool MainMenuVoices_Play(int32_t row);
 // The row whose voice was played last, -1 when none.
 int32_t MainMenuVoices_Current();
 
+// The menu parts' two animations, also the single-player screens': one
+// still cell that stays, and the active cursor's loop (cells 000 to 003 of
+// 200 frames, then 100 to 103 of 100 frames, looping) of a cell set.
+void MenuPart_SetupStill(scene::CPaniData_Anime* a, const char* cell);
+void SetupLoopPart(scene::CPaniData_Anime* a, const char* set);
+
 // A label's slide: entering moves right and fades in, leaving moves left
 // and fades out; five frames, then idle.
 struct MainMenuLabelMover {

@@ -15,6 +15,7 @@
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
+#include "menus/main_menu_screen.h"
 #include "menus/vs_record_text.h"
 #include "options/option_pages.h"
 #include "options/options_scene.h"
@@ -119,6 +120,14 @@ bool SmKeyPushed(int32_t code) {
 // The band of each mode slides in from the left: its rest x.
 constexpr int32_t kSmBandStartX = -270, kSmBandRestX = 130, kSmBandTop = 136, kSmRowStep = 50;
 constexpr int32_t kSmBandW = 256, kSmBandH = 32;
+// The mode rows' cursor parts: each stands 130 pixels left of its band and
+// 16 lower (x -400 sliding in to 0, y 152 + 50 a row), behind the bands.
+constexpr const char* kSmCursorCut = "./grpdat/System/cursor_ef00.pat";
+constexpr int32_t kSmCursorFromBand = 130, kSmCursorTop = 152, kSmCursorPriority = 15;
+constexpr const char* kSmCursorSet = "Lcursor480_ac";
+constexpr const char* kSmCursorDim = "Lcursor480_ac_203";
+// The decide flash: four cells of 20 frames over the chosen row.
+constexpr int32_t kSmFlashCells = 4, kSmFlashFrames = 20, kSmFlashPriority = 16;
 
 }  // namespace
 
@@ -213,6 +222,9 @@ void CSingleMenu::Release() {
   faces.Finalize();
   level_panel.Finalize();
   episode_list.cursor.Finalize();
+  mode_cursors.Finalize();
+  cursor_data.FreePat();
+  highlighted_row = -1;
 }
 
 void CSingleMenu::LoadTables() {
@@ -230,6 +242,21 @@ void CSingleMenu::LoadTables() {
 void CSingleMenu::LoadPictures() {
   band_texture = gfx::LoadTextureFromFile(kSmBandTexture);
   if (band_texture == nullptr) std::fprintf(stderr, "single-player menu: %s is missing; the modes show no bands\n", kSmBandTexture);
+  if (cursor_data.Load(kSmCursorCut)) {
+    for (int32_t m = 0; m < kSingleModeRows; ++m) {
+      CPaniData_Anime* part = mode_cursors.Add(&cursor_data, "CursorAnimeL");
+      MenuPart_SetupStill(part, kSmCursorDim);
+      part->SetPrio(kSmCursorPriority);
+      part->SetView(0);
+    }
+    CPaniData_Anime* flash = mode_cursors.Add(&cursor_data, "Cursor_Effect");
+    AddAnimeFramesByFormat(flash, "Lcursor_ketteief_%03d", 0, kSmFlashCells, kSmFlashFrames);
+    flash->AddEnd(false);
+    flash->SetPrio(kSmFlashPriority);
+    flash->SetView(0);
+  } else {
+    std::fprintf(stderr, "single-player menu: %s is missing; the modes show no cursor\n", kSmCursorCut);
+  }
   if (!screen_data.Load(kSmScreenCut)) {
     std::fprintf(stderr, "single-player menu: %s is missing; the screen shows no pictures\n", kSmScreenCut);
     return;
@@ -513,6 +540,7 @@ int32_t CSingleMenu::Update() {
   if (state >= kSingleStateFadeIn) {
     StepTransition();
     if (decide_effect_frames > 0) --decide_effect_frames;
+    StepModeCursors();
     if (::battle::BtlCharaTbl_CopyName(CursorChara(), nullptr)) voice.Update();
     ++frame_counter;
     if (pictures) {
@@ -520,6 +548,7 @@ int32_t CSingleMenu::Update() {
       faces.Update();
       level_panel.Update();
     }
+    mode_cursors.Update();
   }
   return result;
 }
@@ -611,7 +640,16 @@ int32_t CSingleMenu::StepModes() {
     page = kSinglePageGrid;
   };
   if (snap.IsDecidePushed(1)) {
-    if (mode_cursor < 5) decide_effect_frames = 80;
+    if (mode_cursor < 5) {
+      decide_effect_frames = kSmFlashCells * kSmFlashFrames;
+      // The chosen row flashes: its part's place, from the flash's start.
+      if (mode_cursors.Count() > static_cast<size_t>(kSingleModeRows)) {
+        CPaniData_Anime* flash = mode_cursors.At(static_cast<size_t>(kSingleModeRows));
+        flash->ResetPlay();
+        flash->SetPosition(row_x[static_cast<size_t>(mode_cursor)] - kSmCursorFromBand, kSmCursorTop + kSmRowStep * mode_cursor);
+        flash->SetView(1);
+      }
+    }
     // A secret character still closed cannot go through arcade: refused,
     // and the list stays.
     if (mode_cursor == 0 && !SingleMenu_IsSecretOpen(menu_chara)) {
@@ -867,20 +905,51 @@ void CSingleMenu::DrawGrid() {
     SmCentred(640, 610, name.c_str(), kSmWhite, 30, true);
 }
 
-void CSingleMenu::DrawModeRows() {
-  if (band_texture == nullptr) return;
-  for (int32_t m = 0; m < layout.tops_read && m < kSingleModeRows; ++m) {
-    const int32_t a = row_alpha[static_cast<size_t>(m)];
-    if (a <= 0) continue;
-    const int32_t picture = layout.top_pictures[static_cast<size_t>(m)];
-    const int32_t y = kSmBandTop + kSmRowStep * m;
-    const bool current = m == mode_cursor && page == kSinglePageModes;
-    gfx::DrawTexQuad(nullptr, band_texture, row_x[static_cast<size_t>(m)], y, kSmBandW, kSmBandH, 0, kSmBandH * picture,
-                     kSmBandW, kSmBandH, SmAlpha(a, current ? 0xFFFFFF : 0xA0A0A0), 0, 25, 1);
-    if (current && decide_effect_frames > 0 && decide_effect_frames % 20 < 10)
-      gfx::DrawColorQuad(nullptr, row_x[static_cast<size_t>(m)], y, kSmBandW, kSmBandH, 0x60FFFFFFu, 0x60FFFFFFu,
-                         0x60FFFFFFu, 0x60FFFFFFu, 26, 1);
+void CSingleMenu::StepModeCursors() {
+  if (mode_cursors.Count() <= static_cast<size_t>(kSingleModeRows)) return;
+  // The parts show with their bands; the highlight is set anew each time
+  // the rows come in.
+  const bool rows_shown = mode_cursor >= 0 && mode_cursor < layout.tops_read && mode_cursor < kSingleModeRows &&
+                          row_alpha[static_cast<size_t>(mode_cursor)] > 0;
+  // -1: a fresh start (every part is put on its dim cell once); -2: every
+  // part already stands dim, nothing is highlighted.
+  if ((transition == kSingleToModes || !rows_shown) && highlighted_row != -2) highlighted_row = -1;
+  const int32_t wanted = rows_shown ? mode_cursor : -2;
+  for (int32_t m = 0; m < kSingleModeRows; ++m) {
+    CPaniData_Anime* part = mode_cursors.At(static_cast<size_t>(m));
+    const int32_t a = m < layout.tops_read ? row_alpha[static_cast<size_t>(m)] : 0;
+    if (m == wanted && highlighted_row != m) {
+      SetupLoopPart(part, kSmCursorSet);
+    } else if (m == highlighted_row && m != wanted) {
+      // Left, the row's cursor dims away and stays dim.
+      part->ClearFrame();
+      AddAnimeFramesByFormat(part, "Lcursor480_ac_%03d", 200, 4, 4);
+      part->AddEnd(true);
+      part->ResetPlay();
+    } else if (highlighted_row == -1 && m != wanted) {
+      MenuPart_SetupStill(part, kSmCursorDim);
+    }
+    part->SetPosition(row_x[static_cast<size_t>(m)] - kSmCursorFromBand, kSmCursorTop + kSmRowStep * m);
+    part->colour = SmAlpha(a, 0xFFFFFF);
+    part->SetView(a > 0 ? 1 : 0);
   }
+  highlighted_row = wanted;
+  CPaniData_Anime* flash = mode_cursors.At(static_cast<size_t>(kSingleModeRows));
+  if (decide_effect_frames <= 0 || !rows_shown) flash->SetView(0);
+}
+
+void CSingleMenu::DrawModeRows() {
+  if (band_texture != nullptr) {
+    for (int32_t m = 0; m < layout.tops_read && m < kSingleModeRows; ++m) {
+      const int32_t a = row_alpha[static_cast<size_t>(m)];
+      if (a <= 0) continue;
+      const int32_t picture = layout.top_pictures[static_cast<size_t>(m)];
+      const int32_t y = kSmBandTop + kSmRowStep * m;
+      gfx::DrawTexQuad(nullptr, band_texture, row_x[static_cast<size_t>(m)], y, kSmBandW, kSmBandH, 0,
+                       kSmBandH * picture, kSmBandW, kSmBandH, SmAlpha(a, 0xFFFFFF), 0, 25, 1);
+    }
+  }
+  mode_cursors.Render();
 }
 
 void CSingleMenu::DrawRecords() {

@@ -192,6 +192,11 @@ class CSingleMenu {
   std::array<int32_t, kSingleModeRows> row_x{};
   std::array<int32_t, kSingleModeRows> row_alpha{};
   int32_t decide_effect_frames = 0;
+  // Each mode row's cursor part (in mode order), then the decide flash; the
+  // row whose part has the highlight, -1 when none has.
+  scene::CPaniData cursor_data;
+  scene::CPaniData_AnimeManager mode_cursors;
+  int32_t highlighted_row = -1;
 
   // The favourite colour select.
   int32_t colour = 0;          // the side's colour
@@ -224,6 +229,9 @@ class CSingleMenu {
   void SetupLessons();
   void DrawGrid();
   void DrawModeRows();
+  // The mode rows' cursor parts follow their rows' places and fades; the
+  // mode cursor's row has the highlight.
+  void StepModeCursors();
   void DrawRecords();
   void DrawColourSelect();
   void DrawEpisodeList();

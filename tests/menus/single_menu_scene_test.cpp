@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <string>
@@ -379,6 +381,37 @@ TEST_F(SingleMenuSceneTest, BackAndCancelOnTheModeListReturnToTheGrid) {
   Press(kB);
   EXPECT_EQ(SingleMenu_Current()->page, kSinglePageGrid);
   EXPECT_EQ(SingleMenu_Current()->colour_chara, -1);
+}
+
+// Each mode row has its cursor part at its band, 130 pixels left of it:
+// the mode cursor's row plays the active loop, the others stand dim; a
+// decide flashes over the chosen row.
+TEST_F(SingleMenuSceneTest, TheModeRowsCursorFollowsTheModeCursorAndADecideFlashesOverItsRow) {
+  std::ifstream in(std::string(GAME_DATA_ROOT) + "/grpdat/System/cursor_ef00.pat", std::ios::binary);
+  const std::string cut((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(cut.empty()) << "the demo data's cursor sheet";
+  folder_.Put("grpdat/System/cursor_ef00.pat", cut);
+  Enter(1);
+  PickCharacter();
+  CSingleMenu& m = *SingleMenu_Current();
+  ASSERT_EQ(m.mode_cursors.Count(), 7u);
+  const auto looping = [&](int32_t row) { return m.mode_cursors.At(static_cast<size_t>(row))->FindTag("Loop") >= 0; };
+  for (int32_t row = 0; row < 6; ++row) {
+    const scene::CPaniData_Anime* part = m.mode_cursors.At(static_cast<size_t>(row));
+    EXPECT_EQ(part->GetView(), 1) << row;
+    EXPECT_EQ(part->position_x, 0) << row;
+    EXPECT_EQ(part->position_y, 152 + 50 * row) << row;
+    EXPECT_EQ(looping(row), row == 0) << row;
+  }
+  Press(0, 2);
+  EXPECT_EQ(m.mode_cursor, 1);
+  EXPECT_TRUE(looping(1));
+  EXPECT_FALSE(looping(0));
+  const scene::CPaniData_Anime* flash = m.mode_cursors.At(6);
+  EXPECT_EQ(flash->GetView(), 0);
+  Press(kA);
+  EXPECT_EQ(flash->GetView(), 1);
+  EXPECT_EQ(flash->position_y, 152 + 50 * 1);
 }
 
 TEST_F(SingleMenuSceneTest, TheColourSelectStepsAndCancelPutsTheOpeningColourBack) {

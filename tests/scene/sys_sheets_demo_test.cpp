@@ -116,11 +116,12 @@ TEST_F(DemoSysSheets, CursorPictureRoundTrips) {
   int named = 0;
   for (const PatPattern* p : pat->patterns) named += p != nullptr && p->name[0] != '\0';
   // Seven kinds of four frames and the bookmark, then the main menu's two
-  // side cursors, the options' list cursor and the customisation menus'
-  // three: twelve active frames and eight inactive each; the colour menus'
-  // two grid cursors of four frames and the colour editor's dim row; the
-  // room lists' row frame, dim and in four pulsing frames.
-  EXPECT_EQ(named, 29 + 6 * 20 + 8 + 1 + 5);
+  // side cursors, the options' list cursor, the customisation menus'
+  // three and the single-player menu's mode rows: twelve active frames and
+  // eight inactive each; the colour menus' two grid cursors of four frames
+  // and the colour editor's dim row; the room lists' row frame, dim and in
+  // four pulsing frames; the mode rows' decide flash of four frames.
+  EXPECT_EQ(named, 29 + 7 * 20 + 8 + 1 + 5 + 4);
   ASSERT_EQ(pat->pages.size(), 1u);
   FreePatData(pat);
 }

@@ -440,9 +440,13 @@ constexpr CursorKind kCursorKinds[] = {{"cursor384", 384}, {"cursor576", 576}, {
 
 // The main menu's cursors: left of the top-level rows, right of the
 // sub-menu rows; the options' list cursor, left of its entries; the
-// customisation menus' item rows and their information list.
+// customisation menus' item rows and their information list; the
+// single-player menu's mode rows.
 constexpr CursorKind kSideCursorKinds[] = {{"Lcursor384", 384}, {"Rcursor288", 288}, {"Lcursor352", 352},
-                                           {"Rcursor656", 656}, {"Rcursor592", 592}, {"Rcursor352", 352}};
+                                           {"Rcursor656", 656}, {"Rcursor592", 592}, {"Rcursor352", 352},
+                                           {"Lcursor480", 480}};
+// The single-player menu's decide flash over a mode row: four cells.
+constexpr int32_t kDecideFlashWidth = 480;
 
 std::string Three(int32_t n) {
   char text[8];
@@ -628,6 +632,7 @@ std::vector<std::string> CursorCellNames() {
   names.push_back("Rcursor352_na_300");
   names.push_back("room_cursor_na_000");
   for (int32_t f = 0; f < 4; ++f) names.push_back("room_cursor_ac_" + Three(f));
+  for (int32_t f = 0; f < 4; ++f) names.push_back("Lcursor_ketteief_" + Three(f));
   for (const CursorKind& k : kSideCursorKinds) {
     for (int32_t f = 0; f < 4; ++f) {
       names.push_back(std::string(k.name) + "_ac_" + Three(f));
@@ -710,6 +715,15 @@ CPatData* MakeCursorPicture() {
     dim.x = k.width / 2;
     for (int32_t f = 0; f < 4; ++f) file.Pattern(std::string(k.name) + "_na_" + Three(f), {dim});
     for (int32_t f = 0; f < 4; ++f) file.Pattern(std::string(k.name) + "_na_" + Three(200 + f), {dim});
+  }
+  // The decide flash: the row's bar lit up and dying away.
+  {
+    static const uint32_t kFlash[4] = {0xFF, 0xC0, 0xFF, 0x80};
+    for (int32_t f = 0; f < 4; ++f) {
+      patbuild::PatBuilder::Place lit = BarPlace(bar, static_cast<float>(kDecideFlashWidth) / kBarW, kFlash[f]);
+      lit.x = kDecideFlashWidth / 2;
+      file.Pattern("Lcursor_ketteief_" + Three(f), {lit, lit});
+    }
   }
   return file.Take("cursor_ef00", c.Take(), false);
 }
