@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "core/battle_setting.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
+#include "input/pad_config.h"
+#include "input/pad_input.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
 #include "tutorial/lesson_set.h"
@@ -20,6 +24,8 @@ constexpr int32_t kScreenW = 1280;
 constexpr int32_t kBannerPriority = 710;
 constexpr int32_t kTextPriority = 709;
 constexpr int32_t kFramePriority = 707;
+// The pad configurations' entry of the shortcut button (FN1).
+constexpr int32_t kShortcutButtonEntry = 10;
 
 uint32_t WithAlphaOf(uint32_t colour, uint32_t rgb) { return (colour & 0xFF000000u) | (rgb & 0xFFFFFFu); }
 
@@ -289,6 +295,37 @@ int32_t LessonSpeedPercent(int32_t level) {
   return static_cast<int32_t>(100.0f - 10.0f * l);
 }
 
+int32_t LessonAssistProgress(CTutorialManager& manager, int32_t length, bool white) {
+  const TutorialRoundState& r = manager.Round();
+  // Following the example, the part still to come shrinks as the player
+  // goes; waiting for the reload, it shrinks over the hold's 60 frames.
+  if (r.assist_mode == 1 && white && r.assist_length >= 1)
+    return static_cast<int32_t>(static_cast<int64_t>(manager.ExampleCursor().position) * length / r.assist_length);
+  if (r.assist_mode == 2 && r.reload_hold_frames > 0) return r.reload_hold_frames * length / 60;
+  return -1;
+}
+
+std::string LessonGuideText(CTutorialManager& manager) {
+  char part[256];
+  std::snprintf(part, sizeof part, "%%START%%%s ", ScreenText(132));
+  std::string guide = part;
+  // Up or down with the player's shortcut button plays the example: the
+  // guide names the button the player's pad has for it.
+  if (manager.GetExampleInputLength() > 0) {
+    const int32_t pad = input::GetPlayerPad(core::g_BtlSetting.GetMainSide());
+    const char* tag = GetAssignedButtonTag(input::GetPadConfig(pad < 0 ? 0 : pad).Assignment(kShortcutButtonEntry));
+    if (tag[0] != '\0') {
+      std::snprintf(part, sizeof part, "%%DPAD_V%%+%s%s ", tag, ScreenText(134));
+      guide += part;
+    }
+  }
+  if (manager.Round().next_lesson_offer == 1) {
+    std::snprintf(part, sizeof part, "%%DPAD_V%%+%%START%%%s ", ScreenText(133));
+    guide += part;
+  }
+  return guide;
+}
+
 LessonHudView LessonHud_View(const CTutorialManager& manager, bool paused) {
   LessonHudView v;
   const CTutorialChara* set = manager.GetLessonSet();
@@ -345,21 +382,12 @@ void DrawLessonHud(CTutorialManager& manager, bool paused, int32_t playerSide, i
     ScreenRect(x - 2, 558, w + 4, 28, 0x96000000u, kTextPriority - 1);
     if (w > 0 && assist != 0) {
       const int32_t len = w + 32;
-      int32_t progress = -1;
-      if (r.assist_mode == 2 && r.reload_hold_frames > 0) {
-        progress = r.reload_hold_frames * len / 60;
-      }
+      const int32_t progress = LessonAssistProgress(manager, len, colour == 0xFFFFFFFFu);
       if (progress >= 0 && len - progress > 0) ScreenRect(x, 588, len - progress, 4, 0xFFFFFF00u, kTextPriority - 1);
       ScreenRect(x, 588, len, 4, 0xFFC80000u, kTextPriority - 1);
     }
   }
-  if (v.guide) {
-    char guide[256];
-    int32_t n = std::snprintf(guide, sizeof guide, "%%START%%%s ", ScreenText(132));
-    if (r.next_lesson_offer == 1 && n > 0 && n < static_cast<int32_t>(sizeof guide))
-      std::snprintf(guide + n, sizeof guide - static_cast<size_t>(n), "%%DPAD_V%%+%%START%%%s ", ScreenText(133));
-    scene::DrawGuideLine(640, 600, 2, guide, 0xFFFFFFFFu, kTextPriority, 0);
-  }
+  if (v.guide) scene::DrawGuideLine(640, 600, 2, LessonGuideText(manager).c_str(), 0xFFFFFFFFu, kTextPriority, 0);
 }
 
 }  // namespace tutorial

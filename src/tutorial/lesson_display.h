@@ -83,6 +83,14 @@ int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepPro
 // 0 square, 1 triangle, 2 circle, 3 cross, 4 R1, 5 L1, 6 R2, 7 L2, 9
 // select, 10 R3, 11 L3); "" for any other code.
 const char* GetAssignedButtonTag(int32_t code);
+// The lesson's key guide: the start button's menu, the example's shortcut
+// (up or down with the button the player's pad has for the shortcut) while
+// the lesson has an example, and the next lesson while one is offered.
+std::string LessonGuideText(CTutorialManager& manager);
+// How much of the assist line's bar (`length` long) is used up: by the
+// example's cursor in assist mode 1 while the line is white, by the reload
+// hold in mode 2; -1 for no yellow bar.
+int32_t LessonAssistProgress(CTutorialManager& manager, int32_t length, bool white);
 // "SPEED:%d%%" value of a speed level (level 7 counts 7.5).
 int32_t LessonSpeedPercent(int32_t level);
 // What the HUD shows this frame.

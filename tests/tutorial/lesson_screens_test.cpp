@@ -12,6 +12,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "fixed_font.h"
+#include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "support/lesson_selection.h"
 #include "tutorial/lesson_display.h"
@@ -439,6 +440,64 @@ TEST(LessonDisplay, HudTextsAndGuideTags) {
   lesson_test::ScopedFixedFont font;
   EXPECT_EQ(LessonIcons_DrawItemTypes(5, 0, 0, 0, 0), 288);
   EXPECT_EQ(LessonIcons_DrawFilter(0, 0, 0, 0xFFFFFFFFu, 0), 0);
+}
+
+// The key guide names the example's shortcut by the button the player's
+// pad has for it, only while the lesson has an example and the button has
+// a glyph; the next lesson's line follows while one is offered.
+TEST(LessonDisplay, TheGuideNamesTheExamplesShortcutButton) {
+  CTutorialChara set;
+  set.Info().lessons.resize(1);
+  set.exampleLists.resize(1);
+  CTutorialManager& m = TutorialManager();
+  m.Reset(&set, kLessonKindTutorial);
+  m.SelectLessonTalk(0, 0);
+  input::CPadConfigSys& pad = input::GetPadConfig(input::GetPlayerPad(core::g_BtlSetting.GetMainSide()) < 0
+                                                      ? 0
+                                                      : input::GetPlayerPad(core::g_BtlSetting.GetMainSide()));
+  const int32_t kept = pad.Assignment(10);
+  struct Case {
+    int32_t example_length;
+    int32_t shortcut_button;
+    int32_t next_offer;
+    bool shows_shortcut, shows_next;
+  };
+  const Case cases[] = {{5, 5, 0, true, false}, {0, 5, 0, false, false}, {5, 8, 1, false, true}, {5, 4, 1, true, true}};
+  for (const Case& c : cases) {
+    set.exampleLists[0].sets[0].length = c.example_length;
+    pad.SetAssignment(10, c.shortcut_button);
+    m.Round().next_lesson_offer = c.next_offer;
+    const std::string guide = LessonGuideText(m);
+    const std::string tag = GetAssignedButtonTag(c.shortcut_button);
+    EXPECT_EQ(guide.rfind("%START%", 0), 0u) << guide;
+    EXPECT_EQ(guide.find("%DPAD_V%+" + tag) != std::string::npos && !tag.empty(), c.shows_shortcut) << guide;
+    EXPECT_EQ(guide.find("%DPAD_V%+%START%") != std::string::npos, c.shows_next) << guide;
+  }
+  pad.SetAssignment(10, kept);
+  m.Round().next_lesson_offer = 0;
+  m.Reset();
+}
+
+// The assist line's bar: the example followed so far in assist mode 1
+// (only while the line is white), the reload hold in mode 2.
+TEST(LessonDisplay, TheAssistBarFollowsTheExampleOrTheReloadHold) {
+  CTutorialManager& m = TutorialManager();
+  TutorialRoundState& r = m.Round();
+  const TutorialRoundState kept = r;
+  r.assist_mode = 1;
+  r.assist_length = 200;
+  m.ExampleCursor().position = 50;
+  EXPECT_EQ(LessonAssistProgress(m, 120, true), 30);
+  EXPECT_EQ(LessonAssistProgress(m, 120, false), -1);
+  r.assist_length = 0;
+  EXPECT_EQ(LessonAssistProgress(m, 120, true), -1);
+  r.assist_mode = 2;
+  r.reload_hold_frames = 15;
+  EXPECT_EQ(LessonAssistProgress(m, 120, false), 30);
+  r.reload_hold_frames = 0;
+  EXPECT_EQ(LessonAssistProgress(m, 120, false), -1);
+  r = kept;
+  m.ExampleCursor().position = 0;
 }
 
 TEST(LessonTalkDraw, TheHighlightTurnsToTheRightSideForKindsZeroAndOne) {
