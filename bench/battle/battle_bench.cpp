@@ -11,8 +11,8 @@
 // stands for a benchmark then):
 //   step + save                  under 0.25 ms
 //   8-frame rollback             under 2.5 ms (15 % of a 60 Hz frame)
-//   full-pool step               under 1 ms
-//   full-pool 8-frame rollback   under 8 ms (half a 60 Hz frame), with the
+//   full-pool step               under 0.4 ms
+//   full-pool 8-frame rollback   under 4 ms (a quarter of a 60 Hz frame), with the
 //                                image saved every frame as before and as
 //                                the peer session makes it (the snapshot
 //                                every frame, the image and its checksum on
@@ -347,7 +347,7 @@ BENCHMARK(BM_BattleSaveLoadFullPool)->Unit(benchmark::kMicrosecond);
 
 
 // The full-pool rollback's parts, timed apart so that each can be held
-// against its share of the 8 ms: the image's load, eight steps from it, and
+// against its share of the 4 ms: the image's load, eight steps from it, and
 // one frame's save with its checksum.
 void BM_BattleLoadFullPool(benchmark::State& state) {
   battle::FrameInput burst;
