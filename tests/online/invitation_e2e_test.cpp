@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "gfx/image_codec.h"
-#include "storefront/storefront.h"
-#include "support/callback_pump.h"
+#include "support/online_accounts.h"
 #include "support/online_game.h"
 #include "support/reference_image.h"
+#include "support/room_menu_pads.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
@@ -39,29 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 
-// From the root menu's first row to player match's create menu (a new
-// player is asked the level first and takes the first), then its first
-// row: the room is made.
-constexpr const char* kMakeRoom =
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # player match: a new player's level is asked first\n"
-    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
-    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the sub-list\n"
-    "20 5 5\n"
-    "10 5 5\n"
-    "1 5A 5     # make a room: the create menu\n"
-    "40 5 5\n"
-    "1 5A 5     # its first row: the room is made\n";
 // The room is surely made this long after it was asked for.
 constexpr int kRoomMade = 400;
-// The keyboard once the host is in its room: the window, the friend's row
-// invited, a look, the window closed.
-constexpr const char* kInviteKeys =
-    "1 F6       # the invitation window\n"
-    "20 -\n"
-    "1 Return   # the first friend is invited\n"
-    "40 -\n"
-    "1 Escape\n";
 constexpr int kPictureAfterInvite = 30;
 // The friend answers the invitation's question this long after the host
 // sent it.
@@ -73,38 +52,6 @@ constexpr int kAcceptAfterInvite = 90;
 constexpr int kReadyAfterInvite = 500;
 constexpr int kReadyPresses = 8;
 constexpr int kBattleWait = 1300;
-
-// Decide once every 30 frames.
-std::string Presses(int count) {
-  std::string pads;
-  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
-  return pads;
-}
-
-// The two accounts of the save folders, made friends on the service.
-bool MakeFriends(const testsupport::VrkgameServerProcess& server, const std::string& a_dir, const char* a_name,
-                 const std::string& b_dir, const char* b_name) {
-  auto client = [&](const std::string& dir, const char* name) {
-    storefront::ServiceConfig config;
-    config.address = server.address;
-    config.fingerprint = server.fingerprint;
-    config.persona_name = name;
-    auto c = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
-    storefront::Config sc;
-    sc.save_dir = dir;
-    if (!c->Init(sc) || !testsupport::PumpCallbacks(*c, [&] { return c->friends().BLoggedOn(); }, 20000))
-      return std::unique_ptr<storefront::Client>();
-    return c;
-  };
-  std::unique_ptr<storefront::Client> a = client(a_dir, a_name);
-  std::unique_ptr<storefront::Client> b = client(b_dir, b_name);
-  const bool made = a != nullptr && b != nullptr && a->friends().AddFriend(b->UserId()) &&
-                    b->friends().AddFriend(a->UserId()) &&
-                    testsupport::PumpCallbacks(*a, [&] { return a->friends().GetFriendCount() == 1; }, 10000);
-  if (a != nullptr) a->Shutdown();
-  if (b != nullptr) b->Shutdown();
-  return made;
-}
 
 // The invitation window is on the host's screen at the picture's frame;
 // it is regenerated with
@@ -118,17 +65,19 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   const std::string friend_dir = root + "/friend";
   testsupport::WriteServerSettings(host_dir, server, false, "Host");
   testsupport::WriteServerSettings(friend_dir, server, false, "Friend");
-  ASSERT_TRUE(MakeFriends(server, host_dir, "Host", friend_dir, "Friend"));
+  ASSERT_TRUE(testsupport::MakeFriends(server, host_dir, "Host", friend_dir, "Friend"));
 
   const std::string head = testsupport::PadsToNetworkMenu();
-  const std::string host_to_room = head + kMakeRoom + std::to_string(kRoomMade) + " 5 5\n";
+  const std::string host_to_room =
+      head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + std::to_string(kRoomMade) + " 5 5\n";
   const int invite_frame = FramesOf(host_to_room);
   // Both press decide on the same frames once the friend is in the room.
   const std::string ready =
-      std::to_string(kReadyAfterInvite) + " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n";
+      std::to_string(kReadyAfterInvite) + " 5 5\n" + testsupport::DecidePresses(kReadyPresses) +
+      std::to_string(kBattleWait) + " 5 5\n";
   const std::string host_pads = host_to_room + ready;
   const std::string host_keys =
-      std::to_string(invite_frame) + " -\n" + kInviteKeys + std::to_string(FramesOf(ready)) + " -\n";
+      std::to_string(invite_frame) + " -\n" + testsupport::kInviteKeys + std::to_string(FramesOf(ready)) + " -\n";
   const int picture_frame = invite_frame + 21 + kPictureAfterInvite;
   std::ofstream(host_dir + "/keys.txt", std::ios::binary) << host_keys;
   // The friend waits on the root menu, and accepts the invitation.

@@ -42,6 +42,7 @@
 #include "gfx/image_codec.h"
 #include "support/online_game.h"
 #include "support/reference_image.h"
+#include "support/room_menu_pads.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
@@ -70,29 +71,10 @@ constexpr Band kFloorEdges[2] = {{110, 166, 0, 1}, {110, 166, 319, 320}};
 constexpr Band kOwnerState = {36, 44, 28, 82};
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
-// From the root menu's first row down to player match and its sub-list;
-// a new player is asked the level first, and takes the first.
-constexpr const char* kToPlayerMatch =
-    "1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-    "1 5A 5     # player match: a new player's level is asked first\n"
-    "12 5 5\n1 2 5\n4 5 5\n1 5A 5     # the first level: asked to confirm\n"
-    "12 5 5\n1 8 5\n4 5 5\n1 5A 5     # yes: the sub-list\n"
-    "20 5 5\n"
-    "10 5 5\n";
-constexpr const char* kMake =
-    "1 5A 5     # make a room: the create menu\n"
-    "40 5 5\n"
-    "1 5A 5     # its first row: the room is made\n";
 // The seeker starts its search once the room is surely made.
 constexpr int kSeekerLater = 300;
-constexpr const char* kFind =
-    "1 2 5\n10 5 5\n"
-    "1 5A 5     # find a room: the search menu\n"
-    "40 5 5\n"
-    "1 5A 5     # its first row: the search\n";
 // The search and the list's rows take this long at most on loopback.
 constexpr int kListWait = 240;
-constexpr const char* kPick = "1 5A 5     # the room highlighted: joined\n";
 // In the room a while (the join and the screen's opening), then both press
 // decide for a while: ready, and the battle is on.
 constexpr int kInRoomWait = 400;
@@ -110,18 +92,6 @@ constexpr const char* kMenu =
     "40 5 5\n";
 constexpr int kMenuShown = 30;
 constexpr int kSettingsShown = 72;
-// The room's chat: its button opens the window, decide sends the first
-// page's first message; the log button shows the room's log and again
-// the member list.
-constexpr const char* kChat =
-    "1 5C 5     # the chat button: its window\n"
-    "40 5 5\n"
-    "1 5A 5     # decide: the first message to everyone\n"
-    "40 5 5\n"
-    "1 5D 5     # the log button: the log\n"
-    "30 5 5\n"
-    "1 5D 5     # and the member list again\n"
-    "10 5 5\n";
 // The training while the room waits: the training button asks, "yes" (up
 // onto it, then decide) lets the guest go, and over the training battle
 // the entry notice asks for the guest's turn, taken with start and up
@@ -161,13 +131,6 @@ constexpr int kRefusalWait = 120;
 constexpr const char* kAnswerRefusal = "1 5A 5     # the refusal answered\n";
 constexpr int kAfterFrames = 900;
 
-// Decide once every 30 frames.
-std::string Presses(int count) {
-  std::string pads;
-  for (int i = 0; i < count; ++i) pads += "1 5A 5\n29 5 5\n";
-  return pads;
-}
-
 // The files of a folder (none when it is not there).
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> files;
@@ -188,12 +151,13 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string maker_dir = root + "/maker";
   const std::string seeker_dir = root + "/seeker";
   const std::string head = testsupport::PadsToNetworkMenu();
-  const std::string seeker_to_list = head + std::to_string(kSeekerLater) + " 5 5\n" + kToPlayerMatch + kFind;
-  const std::string seeker_in_room =
-      seeker_to_list + std::to_string(kListWait) + " 5 5\n" + kPick + std::to_string(kInRoomWait) + " 5 5\n";
-  const std::string seeker_menu = seeker_in_room + kMenu + kChat;
+  const std::string seeker_to_list =
+      head + std::to_string(kSeekerLater) + " 5 5\n" + testsupport::kToPlayerMatchPads + testsupport::kFindRoomPads;
+  const std::string seeker_in_room = seeker_to_list + std::to_string(kListWait) + " 5 5\n" +
+                                     testsupport::kPickRoomPads + std::to_string(kInRoomWait) + " 5 5\n";
+  const std::string seeker_menu = seeker_in_room + kMenu + testsupport::kRoomChatPads;
   const std::string seeker_turn = seeker_menu + kTrain + std::to_string(kNoticeWait) + " 5 5\n" + kTakeTurn;
-  const std::string seeker_ready = seeker_turn + Presses(kReadyPresses);
+  const std::string seeker_ready = seeker_turn + testsupport::DecidePresses(kReadyPresses);
   const std::string seeker_over_battle =
       seeker_ready + std::to_string(kIntoTheBattle) + " 5 5\n" + kMenuOverBattle;
   const std::string seeker_back =
@@ -206,9 +170,10 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string seeker_pads = seeker_refused + kAnswerRefusal + std::to_string(kAfterFrames) + " 5 5\n";
   // The maker presses decide on the same frames as the seeker, and answers
   // its result window with decide as the seeker answers its own.
-  const std::string maker_made = head + kToPlayerMatch + kMake;
+  const std::string maker_made = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
   const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_turn) - FramesOf(maker_made)) +
-                                 " 5 5\n" + Presses(kReadyPresses) + std::to_string(kBattleWait) + " 5 5\n" +
+                                 " 5 5\n" + testsupport::DecidePresses(kReadyPresses) + std::to_string(kBattleWait) +
+                                 " 5 5\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
                                  std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
                                  " 5 5\n" + "1 5B 5     # the guest has listed the room again: cancel leaves it\n" +

@@ -1,13 +1,16 @@
 // A test's own signed-in client of a vrkgame-server, over a save folder
 // (its device key is the account a game over the same folder signs in
 // with): it keeps and reads the account's online record and reads board
-// rows. And the earlier standing two accounts are given before their
-// games meet: a member the lobby's scan cannot grade is never linked.
+// rows, and the player-match rooms the service lists. And the earlier
+// standing two accounts are given before their games meet (a member the
+// lobby's scan cannot grade is never linked), and two accounts made
+// friends.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +74,31 @@ struct AccountClient {
     const std::vector<uint8_t> bytes = t.DownloadedBytes();
     return t.result() == online::kNpOk && !bytes.empty() && record->Deserialize(bytes.data(), bytes.size());
   }
+  // The player-match rooms the service lists now: each one's lobby, its
+  // owner's account and its members.
+  struct ListedRoom {
+    uint64_t lobby = 0;
+    uint64_t owner = 0;
+    int32_t members = 0;
+  };
+  std::vector<ListedRoom> PlayerMatchRooms() {
+    storefront::Lobbies& lobbies = client->lobbies();
+    lobbies.AddRequestLobbyListStringFilter("RoomSearchKey_RoomType", "PLAYER_MATCH",
+                                            storefront::LobbyComparison::kEqual);
+    lobbies.AddRequestLobbyListDistanceFilter(storefront::LobbyDistance::kWorldwide);
+    int32_t found = -1;
+    client->OnCallResult(lobbies.RequestLobbyList(), [&](const storefront::CallbackData& d) { found = d.value; });
+    Pump([&] { return found >= 0; }, 20000);
+    std::vector<ListedRoom> rooms;
+    for (int32_t i = 0; i < found; ++i) {
+      ListedRoom room;
+      room.lobby = lobbies.GetLobbyByIndex(i);
+      room.owner = std::strtoull(lobbies.GetLobbyData(room.lobby, "RoomPropertyKey_OwnerId").c_str(), nullptr, 10);
+      room.members = lobbies.GetNumLobbyMembers(room.lobby);
+      rooms.push_back(room);
+    }
+    return rooms;
+  }
   online::LeaderboardRow BoardRowOf(int32_t board, uint64_t user) {
     online::CNpCppWebApiLeaderboardsGetRanking g;
     g.SetBoardId(board);
@@ -133,6 +161,36 @@ inline void GiveTwoAccountsEarlierStandings(const std::string& address, const st
 inline void GiveTwoAccountsEarlierStandings(const VrkgameServerProcess& server, const std::filesystem::path& root,
                                             const std::string& prefix, const char* first, const char* second) {
   GiveTwoAccountsEarlierStandings(server.address, server.fingerprint, root, prefix, first, second);
+}
+
+// The two accounts of the save folders, named as given, made friends on
+// the service (each asks for the other).
+inline bool MakeFriends(const std::string& address, const std::string& fingerprint, const std::string& a_dir,
+                        const char* a_name, const std::string& b_dir, const char* b_name) {
+  auto client = [&](const std::string& dir, const char* name) {
+    storefront::ServiceConfig config;
+    config.address = address;
+    config.fingerprint = fingerprint;
+    config.persona_name = name;
+    auto c = std::make_unique<storefront::Client>(storefront::MakeServiceBackend(config));
+    storefront::Config sc;
+    sc.save_dir = dir;
+    if (!c->Init(sc) || !PumpCallbacks(*c, [&] { return c->friends().BLoggedOn(); }, 20000))
+      return std::unique_ptr<storefront::Client>();
+    return c;
+  };
+  std::unique_ptr<storefront::Client> a = client(a_dir, a_name);
+  std::unique_ptr<storefront::Client> b = client(b_dir, b_name);
+  const bool made = a != nullptr && b != nullptr && a->friends().AddFriend(b->UserId()) &&
+                    b->friends().AddFriend(a->UserId()) &&
+                    PumpCallbacks(*a, [&] { return a->friends().GetFriendCount() == 1; }, 10000);
+  if (a != nullptr) a->Shutdown();
+  if (b != nullptr) b->Shutdown();
+  return made;
+}
+inline bool MakeFriends(const VrkgameServerProcess& server, const std::string& a_dir, const char* a_name,
+                        const std::string& b_dir, const char* b_name) {
+  return MakeFriends(server.address, server.fingerprint, a_dir, a_name, b_dir, b_name);
 }
 
 }  // namespace testsupport
