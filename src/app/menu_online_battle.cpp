@@ -412,6 +412,7 @@ void MenuOnlineBattle::Start() {
     }
     if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
     started_ms_ = MenuBattleMs();
+    said_running_ = false;
     phase_ = kFighting;
     return;
   }
@@ -436,6 +437,7 @@ void MenuOnlineBattle::Start() {
   LobbyMatch_BeginBattle(rank_, kMenuBattlePrefix);
   if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
+  said_running_ = false;
   phase_ = kFighting;
 }
 
@@ -477,6 +479,13 @@ void MenuOnlineBattle::Fight() {
                  static_cast<int>(kSyncMs / 1000));
     Lost(2);
     return;
+  }
+  // Said once both machines run the battle's frames: from here on a peer
+  // that goes silent is one that left, not one that never came.
+  if (!said_running_ && !battle::NetBattle_IsSynchronizing()) {
+    said_running_ = true;
+    std::printf("online battle: the session runs\n");
+    std::fflush(stdout);
   }
   const battle::NetBattleDesync desync = battle::NetBattle_Desync();
   if (desync.setup_differs != 0) {

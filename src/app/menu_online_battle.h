@@ -170,6 +170,8 @@ class MenuOnlineBattle {
   ConfirmedFrames frames_;
   std::mt19937 random_{1};
   int64_t started_ms_ = 0;
+  // The session's synchronization is over and said so (once a battle).
+  bool said_running_ = false;
   int64_t linger_from_ms_ = 0;
   int64_t end_from_ms_ = 0;
   int32_t next_confirmed_ = 1;

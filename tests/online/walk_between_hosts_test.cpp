@@ -1,0 +1,703 @@
+// The online game as two players on two machines walk it: test hosts made
+// as network namespaces (a server host; player A on a link of 100 ms each
+// way and 5 % loss; player B behind a NAT host), a vrkgame-server on its
+// host, and two games from the plain start driven by scripted pads. Both
+// go through the main menu's network entry, sign in (A's game finds the
+// server in its settings file, B's on its command line), and choose the
+// ranked match: B finds no lobby and makes one, A searches and joins it.
+// The computer fights both sides over rollback across the lossy link to
+// the battle's limit; both judge the same frame, the match is rated and
+// uploaded. The server's records then hold both new ratings and records
+// and both players on the ranking board. Then two more players on the
+// same hosts meet the same way, and some way into their battle B's host is
+// cut off the network: both see the other side leave, come back to the
+// network menu and search again once the host is back, and every record
+// the server and the games keep still holds what it held. Each game's
+// --scene-log holds the path from the plain start through the network
+// menu, the battle and back.
+// Without namespace rights or the link tools the case skips, saying why;
+// under CI=true it fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/leaderboards.h"
+#include "online/online_record_store.h"
+#include "online/result_uploads.h"
+#include "storefront/storefront.h"
+#include "support/net_hosts.h"
+#include "support/online_accounts.h"
+#include "support/online_game.h"
+#include "support/room_menu_pads.h"
+#include "support/run_game.h"
+
+// The game and the server of this build (none in a tree without either).
+#if !defined(WALK_GAME) || !defined(WALK_SERVER)
+#define WALK_GAME ""
+#define WALK_SERVER ""
+#endif
+
+namespace walk {
+namespace {
+
+namespace fs = std::filesystem;
+using testhosts::Clock;
+using testhosts::HostProcess;
+
+std::string LineOf(const std::string& text, const std::string& head) {
+  const size_t at = text.find(head);
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// A player's game on its host: its own save folder, whose settings trust
+// the server (and name it, or the command line does), its pads, its scene
+// log; the computer plays its side of each online battle, cut at
+// `battle_frames`.
+struct WalkPlayer {
+  std::string host;
+  std::string name;
+  std::string pads;
+  bool server_in_settings = true;
+  // Its save folder under the case's; the host's name when empty.
+  std::string folder;
+  // Further arguments (--keys, "+connect_lobby ID").
+  std::vector<std::string> args = {};
+};
+
+HostProcess& StartWalkPlayer(testhosts::PlayerNetwork& net, const std::string& dir, const WalkPlayer& p,
+                             int battle_frames) {
+  const std::string save = dir + "/" + (p.folder.empty() ? p.host : p.folder);
+  fs::create_directories(save + "/Save");
+  {
+    std::ofstream ini(save + "/Save/zavpw.ini", std::ios::binary);
+    ini << "[Online]\r\n";
+    if (p.server_in_settings) ini << "Server=" << net.ServerAddress() << "\r\n";
+    ini << "Fingerprint=" << net.fingerprint << "\r\nName=" << p.name << "\r\n";
+  }
+  std::vector<std::string> argv = {WALK_GAME, "--headless", "--no-draw", "--save", save, "--runtime-dir", save,
+                                   "--pads", WritePadsFile(save, p.pads), "--scene-log", save + "/scenes.txt",
+                                   "--online-battle-cpu", "--online-battle-frames", std::to_string(battle_frames),
+                                   "--frames", std::to_string(FramesOf(p.pads))};
+  if (!p.server_in_settings) argv.insert(argv.end() - 2, {"--server", net.ServerAddress()});
+  argv.insert(argv.end(), p.args.begin(), p.args.end());
+  return net.hosts.Start(p.host, argv, save + "/out.txt");
+}
+
+// From the root menu: the ranked row, the lobby panel's first row (the
+// lobby list); then a decide every 30 frames for 45 seconds (the matching
+// screen's accept once the two have met: across the lossy link they meet
+// in about 15), and time for the battle and the way back. The first also
+// holds right and taps Start: the battle's first frame reads no pads on
+// either machine, and an online match takes no pause.
+std::string RankedSearchPads(int side) {
+  std::string accept;
+  for (int i = 0; i < 90; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+  return testsupport::PadsToNetworkMenu() + (side == 1 ? "600 5 5\n" : "") +
+         "1 2 5\n10 5 5\n1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + accept +
+         "1200 5 5\n";
+}
+
+// The cut pair's runs go on this long past their pads (the computer fights
+// a battle of 6,000 frames, longer than the test waits for).
+constexpr int kCutTail = 7200;
+
+TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsOnBothSides) {
+  const std::string dir = MakeTempDir("walk_ranked");
+  ASSERT_FALSE(dir.empty());
+  testhosts::PlayerNetwork net("w", dir);
+  if (std::string(WALK_GAME).empty()) net.hosts.why_not = "this tree builds no game or no server";
+  net.hosts.why_not.empty() && net.Build(false, false) && net.StartServer(WALK_SERVER, {"--disconnect-grace", "0"});
+  TESTHOSTS_REQUIRE(net.hosts);
+  // The two accounts' earlier standings (a rank match between them is
+  // rated), kept from the server's own host.
+  uint64_t ids[2] = {0, 0};
+  std::unique_ptr<online::OnlinePlayerRecord> before[2];
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    for (int k = 0; k < 2; ++k) {
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / (k == 0 ? "pa" : "pb"));
+      ASSERT_TRUE(account.signed_in) << k;
+      ids[k] = account.client->UserId();
+      before[k] = testsupport::EarlierStanding(ids[k], k == 0 ? "Aoi" : "Botan");
+      ASSERT_EQ(account.Store(*before[k]), online::kNpOk) << k;
+    }
+  }
+  // B, on the quick link, makes the lobby; A searches ten seconds later,
+  // once the lobby's data is on the server.
+  const WalkPlayer players[2] = {{"pa", "Aoi", RankedSearchPads(1), true, ""},
+                                 {"pb", "Botan", RankedSearchPads(0), false, ""}};
+  constexpr int kMaker = 1, kSeeker = 0;
+  HostProcess* games[2] = {&StartWalkPlayer(net, dir, players[0], 600), &StartWalkPlayer(net, dir, players[1], 600)};
+  TESTHOSTS_REQUIRE(net.hosts);
+  const auto back = [&](int k) {
+    const std::string out = games[k]->Output();
+    const size_t at = out.find("online battle: back to the network menu");
+    return at != std::string::npos && out.find("network menu: back into the ranked lobby", at) != std::string::npos;
+  };
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(240);
+  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string outs[2], scenes[2];
+  for (int k = 0; k < 2; ++k) {
+    games[k]->Stop(SIGKILL, 5000);
+    outs[k] = games[k]->Output() + games[k]->Errors();
+    scenes[k] = testhosts::ReadText(dir + "/" + players[k].host + "/scenes.txt");
+  }
+  // B made the ranked lobby, A found it by its search and joined (what
+  // the pads do back in the lobby after the battle is not looked at).
+  std::string first[2];
+  for (int k = 0; k < 2; ++k) first[k] = outs[k].substr(0, outs[k].find("online battle: back to the network menu"));
+  EXPECT_EQ(CountOf(first[kMaker], "network menu: no ranked lobby open: making one\n"), 1u) << outs[kMaker];
+  EXPECT_EQ(CountOf(first[kSeeker], "network menu: no ranked lobby open"), 0u) << outs[kSeeker];
+  EXPECT_EQ(CountOf(first[kSeeker], "network menu: joining the ranked lobby "), 1u) << outs[kSeeker];
+  for (int k = 0; k < 2; ++k) {
+    const std::string& out = outs[k];
+    EXPECT_NE(out.find("network menu: top menu open, signed in as " + players[k].name), std::string::npos) << out;
+    EXPECT_NE(LineOf(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
+    EXPECT_NE(out.find("online battle: a rank match, rated\n"), std::string::npos) << out;
+    // Both judge the same confirmed frame, the computer's winner by the
+    // life left.
+    const std::string over = LineOf(out, "online battle: the match is over at battle frame 600, winner ");
+    EXPECT_FALSE(over.empty()) << out;
+    EXPECT_EQ(over.find("winner none"), std::string::npos) << out;
+    EXPECT_EQ(over, LineOf(outs[1 - k], "online battle: the match is over")) << outs[1 - k];
+    // The battle's ping bar showed the session's measured round trip: over
+    // the link's 100 ms each way, 200 ms at least.
+    const std::string ping = LineOf(out, "online battle: the ping bar shows ");
+    ASSERT_FALSE(ping.empty()) << out;
+    const int ms = std::atoi(ping.c_str() + std::strlen("online battle: the ping bar shows "));
+    EXPECT_GE(ms, 200) << ping;
+    EXPECT_LT(ms, 999) << ping;
+    std::printf("%s: %s\n", players[k].name.c_str(), ping.c_str());
+    EXPECT_NE(LineOf(out, "online battle: match end: ").find("cloud counters done, player record done"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(back(k)) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    // The plain start, the title, the main menu, the network menu, the
+    // battle's preparation and the battle, the network menu again.
+    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << scenes[k];
+    // The match's start and end (cut by the limit, the battle itself
+    // names no winner: the life left judges it above).
+    const std::vector<std::string> battle = BattleLines(scenes[k]);
+    ASSERT_EQ(battle.size(), 2u) << scenes[k];
+    EXPECT_EQ(battle[0], "battle start demo_a demo_a versus") << scenes[k];
+    EXPECT_EQ(battle[1].rfind("battle end winner ", 0), 0u) << scenes[k];
+    EXPECT_EQ(battle, BattleLines(scenes[1 - k])) << "one battle on both machines";
+    // The end exchange and the uploads are waited on over the battle.
+    const std::vector<std::string> marks = {"online cue 275 played", "scene 1 battle", "online wait on",
+                                            "online wait off", "online cue 156 played"};
+    size_t at = 0;
+    for (const std::string& mark : marks) {
+      at = scenes[k].find(" " + mark + "\n", at);
+      ASSERT_NE(at, std::string::npos) << mark << " missing or out of order\n" << scenes[k];
+    }
+  }
+  // What the server keeps: one more rated match on each record, what one
+  // won the other lost, and both players on the points board the rankings
+  // open on.
+  online::OnlinePlayerRecord rated[2];
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    int32_t delta[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / players[k].host);
+      ASSERT_TRUE(account.signed_in) << k;
+      ASSERT_EQ(account.client->UserId(), ids[k]);
+      online::OnlinePlayerRecord& after = rated[k];
+      ASSERT_TRUE(account.Load(&after)) << k;
+      EXPECT_EQ(after.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll],
+                before[k]->entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll] + 1)
+          << k;
+      EXPECT_NE(after.class_points, before[k]->class_points) << k;
+      delta[k] = after.overall - before[k]->overall;
+      // The rating the game showed at the match's end is the one kept.
+      const std::string result = LineOf(outs[k], "online battle: result: ");
+      EXPECT_NE(result.find(", rating " + std::to_string(after.overall)), std::string::npos) << result;
+      const online::LeaderboardRow row = account.BoardRowOf(online::kBoardBestPoints, ids[k]);
+      EXPECT_TRUE(row.valid) << players[k].name << " is not on the ranking board";
+      const online::LeaderboardRow other = account.BoardRowOf(online::kBoardBestPoints, ids[1 - k]);
+      EXPECT_TRUE(other.valid) << players[1 - k].name << " is not on the ranking board";
+    }
+    EXPECT_NE(delta[0], 0) << outs[0] << outs[1];
+    EXPECT_EQ(delta[0], -delta[1]) << "what one won the other lost";
+  }
+
+  // Two more players on the same hosts meet from the plain start; some
+  // way into their battle B's host is cut off the network. Both see the
+  // other side leave (the broken session's ending), come back to the
+  // network menu, and once the host is back each one's next search goes
+  // through.
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::GiveTwoAccountsEarlierStandings(net.ServerAddress(), net.fingerprint, dir, "cut", "Chiyo", "Daichi"));
+  }
+  // Their runs outlast what the test waits for by far: the test ends them
+  // once both have searched again, however long the leave took to be seen.
+  const WalkPlayer again[2] = {{"pa", "Chiyo", RankedSearchPads(1) + testsupport::IdlePads(kCutTail), true, "cut0"},
+                               {"pb", "Daichi", RankedSearchPads(0) + testsupport::IdlePads(kCutTail), false, "cut1"}};
+  HostProcess* cut_games[2] = {&StartWalkPlayer(net, dir, again[0], 6000), &StartWalkPlayer(net, dir, again[1], 6000)};
+  TESTHOSTS_REQUIRE(net.hosts);
+  const auto fighting = [&](int k) {
+    return testhosts::ReadText(dir + "/" + again[k].folder + "/scenes.txt").find(" battle start ") != std::string::npos;
+  };
+  const Clock::time_point cut_deadline = Clock::now() + std::chrono::seconds(240);
+  while (Clock::now() < cut_deadline && !(fighting(0) && fighting(1)) && cut_games[0]->Alive() && cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(fighting(0) && fighting(1)) << cut_games[0]->Output() << cut_games[1]->Output();
+  // The cut comes once both say their rollback session runs (its start
+  // takes a second or two across the lossy link, longer at load): a side
+  // still waiting for the other's first answer would end with no answer,
+  // not with the other side leaving.
+  const auto running = [&](int k) {
+    return cut_games[k]->Output().find("online battle: the session runs\n") != std::string::npos;
+  };
+  while (Clock::now() < cut_deadline && !(running(0) && running(1)) && cut_games[0]->Alive() &&
+         cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(running(0) && running(1)) << cut_games[0]->Output() << cut_games[1]->Output();
+  ASSERT_TRUE(net.SetConnected("nat", false)) << net.hosts.why_not;
+  const std::string left = "online battle: the other side left at battle frame ";
+  const auto saw_leave = [&](int k) { return cut_games[k]->Errors().find(left) != std::string::npos; };
+  while (Clock::now() < cut_deadline && !(saw_leave(0) && saw_leave(1)) && cut_games[0]->Alive() &&
+         cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(net.SetConnected("nat", true)) << net.hosts.why_not;
+  // (The leave is told on stderr; the way back and the search on stdout.)
+  const auto searched_again = [&](int k) {
+    const std::string out = cut_games[k]->Output();
+    const size_t at = out.find("online battle: back to the network menu");
+    return saw_leave(k) && at != std::string::npos && out.find("network menu: in lobby ", at) != std::string::npos;
+  };
+  while (Clock::now() < cut_deadline && !(searched_again(0) && searched_again(1)) && cut_games[0]->Alive() &&
+         cut_games[1]->Alive())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string cut_outs[2];
+  for (int k = 0; k < 2; ++k) {
+    cut_games[k]->Stop(SIGKILL, 5000);
+    cut_outs[k] = cut_games[k]->Output() + cut_games[k]->Errors();
+    const std::string log = testhosts::ReadText(dir + "/" + again[k].folder + "/scenes.txt");
+    EXPECT_TRUE(saw_leave(k)) << cut_outs[k];
+    std::printf("%s: %s\n", again[k].name.c_str(), LineOf(cut_outs[k], left).c_str());
+    EXPECT_TRUE(searched_again(k)) << cut_outs[k];
+    EXPECT_EQ(cut_outs[k].find("desync"), std::string::npos) << cut_outs[k];
+    const std::vector<int> path = ScenePath(log);
+    ASSERT_GE(path.size(), 8u) << log;
+    EXPECT_EQ(std::vector<int>(path.begin(), path.begin() + 8), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << log;
+    const std::vector<std::string> battle = BattleLines(log);
+    ASSERT_GE(battle.size(), 2u) << log;
+    EXPECT_EQ(battle[1], "battle end winner none") << log;
+  }
+  // Nothing kept is lost: the server's records still hold the rated
+  // match's players' results and the cut match's players' earlier
+  // standings, and so does each game's copy beside its save data.
+  testhosts::InHost at_server(net.hosts.Ns("srv"));
+  ASSERT_TRUE(at_server.entered());
+  const auto matches_of = [](const online::OnlinePlayerRecord& r) {
+    return r.entries[online::kEntryAll].w[online::kWMatches + online::kEntryAll];
+  };
+  const std::string folders[4] = {"pa", "pb", "cut0", "cut1"};
+  for (int k = 0; k < 4; ++k) {
+    testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / folders[k]);
+    ASSERT_TRUE(account.signed_in) << folders[k];
+    online::OnlinePlayerRecord now;
+    ASSERT_TRUE(account.Load(&now)) << folders[k];
+    const int32_t kept = k < 2 ? matches_of(rated[k]) : 12;
+    EXPECT_GE(matches_of(now), kept) << folders[k];
+    if (k < 2) {
+      EXPECT_EQ(now.overall, rated[k].overall) << folders[k];
+    } else {
+      online::OnlinePlayerRecord local;
+      std::string why;
+      ASSERT_EQ(online::LoadOnlineRecordFile(online::OnlineRecordPathIn(dir + "/" + folders[k]), &local, &why),
+                online::RecordLoad::kLoaded)
+          << why;
+      EXPECT_GE(matches_of(local), kept) << folders[k];
+      std::printf("%s: the server's record %d matches, rating %d; the copy's %d, %d\n", folders[k].c_str(),
+                  matches_of(now), now.overall, matches_of(local), local.overall);
+    }
+  }
+}
+
+
+// The player match between the hosts: B's player makes a room from the
+// create menu (named for its maker, its settings as the menu first shows
+// them: a set runs until a player has three wins, nobody gives up a seat,
+// members may watch), A's player searches for rooms a while later, finds
+// it on the room list, joins and sends the room a chat message. The owner
+// gets ready once the guest is in, and both get ready again after each
+// battle for a while: they fight the set's battles (the computer on both
+// sides, cut short; at least two fit in that while, across the lossy link
+// too) and both come back into the room after each. Then they stop; once
+// the last battle and its result window are surely over, the guest
+// leaves with cancel, and the owner, alone, leaves last. The server lists
+// the room with its members while they are in, and no room once they have
+// gone. (Each step follows what the games say, not a frame: how many
+// battles fit is the games' own.)
+//
+// Watched, a third player on a plain host of its own (so that the
+// watcher's way to player 1's machine crosses the network as the players'
+// does) finds and joins the room after the guest and sends the chat
+// message; the owner gets ready once it is in, it watches every battle
+// through player 1's spectator session, and it leaves first. Across these
+// hosts the owner leaves the watcher's join unanswered more often than
+// not (the join gives up after its resends: "did not take us in (phase -2,
+// error -997)", the room list's message 53), a second try too, so the
+// watched walk does not run in CI until that is mended; on loopback a
+// room with a watcher is walked by RoomRunEndToEnd.
+constexpr int kRoomBattleFrames = 300;
+// After the sign-in: the guest searches once the room is surely made; the
+// list (with its ping to the owner behind the NAT) is up this long after
+// the search; the watcher searches once the guest is surely in the room.
+constexpr int kRoomGuestLater = 420;
+constexpr int kRoomListWait = 420;
+constexpr int kRoomWatcherLater = 900;
+// The chat once the room's screen is surely open after the join (across
+// the lossy link it opens late); the owner's readies a while after that.
+constexpr int kRoomChatAfterJoin = 500;
+constexpr int kRoomReadyAfterChat = 200;
+// The players get ready this long (a watched battle takes longer: the
+// watcher's spectator session is waited for); the last battle and its
+// result window (15 seconds untouched) are over this long after.
+constexpr int kRoomReadyFrames[2] = {2400, 3600};
+constexpr int kRoomSettled[2] = {2100, 2700};
+// Two cancels: one answers a result window or takes a ready back, the
+// other leaves (or, already out, backs out of the search menu).
+constexpr const char* kRoomLeavePads = "1 5B 5     # cancel\n90 5 5\n1 5B 5     # cancel: out of the room\n";
+constexpr int kRoomGuestAfterWatcher = 300;
+constexpr int kOwnerLeavesAfterGuest = 300;
+// Each run outlasts the owner's leave; the test ends them then.
+constexpr int kRoomTail = 1200;
+
+std::string RoomOverLine(const std::string& out, int n) {
+  const std::string head = "online battle: the room's battle is over at ";
+  size_t at = 0;
+  for (int k = 0; k < n; ++k) {
+    at = out.find(head, k == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return std::string();
+  }
+  return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+void WalkPlayerMatchRoom(bool watched) {
+  const std::string dir = MakeTempDir(watched ? "walk_watched_room" : "walk_room");
+  ASSERT_FALSE(dir.empty());
+  testhosts::PlayerNetwork net(watched ? "v" : "r", dir);
+  if (std::string(WALK_GAME).empty()) net.hosts.why_not = "this tree builds no game or no server";
+  const std::vector<testhosts::PlayerNetwork::Plain> plain =
+      watched ? std::vector<testhosts::PlayerNetwork::Plain>{{"pc", "10.231.0.12"}}
+              : std::vector<testhosts::PlayerNetwork::Plain>{};
+  net.hosts.why_not.empty() && net.Build(false, false, plain) &&
+      net.StartServer(WALK_SERVER, {"--disconnect-grace", "0"}) && (!watched || net.ServerReachableFrom("pc"));
+  TESTHOSTS_REQUIRE(net.hosts);
+  constexpr int kOwner = 0, kGuest = 1, kWatcher = 2;
+  const int count = watched ? 3 : 2;
+  const int chatter = watched ? kWatcher : kGuest;
+  const char* const hosts[3] = {"pb", "pa", "pc"};
+  const char* const names[3] = {"Eri", "Fumi", "Gen"};
+  // Each account signed in once before its game, for its id.
+  uint64_t ids[3] = {0, 0, 0};
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    for (int k = 0; k < count; ++k) {
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / hosts[k], names[k]);
+      ASSERT_TRUE(account.signed_in) << k;
+      ids[k] = account.client->UserId();
+    }
+  }
+  using testsupport::IdlePads;
+  const std::string head = testsupport::PadsToNetworkMenu();
+  const std::string seek = std::string(testsupport::kToPlayerMatchPads) + testsupport::kFindRoomPads +
+                           IdlePads(kRoomListWait) + testsupport::kPickRoomPads;
+  const std::string guest_in = head + IdlePads(kRoomGuestLater) + seek;
+  const std::string watcher_in = head + IdlePads(kRoomGuestLater + kRoomWatcherLater) + seek;
+  const std::string chatted =
+      (watched ? watcher_in : guest_in) + IdlePads(kRoomChatAfterJoin) + testsupport::kRoomChatPads;
+  const std::string owner_in = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
+  const int ready_at = FramesOf(chatted) + kRoomReadyAfterChat;
+  const int stop_at = ready_at + kRoomReadyFrames[watched];
+  const int settled = stop_at + kRoomSettled[watched];
+  const std::string owner_readies = owner_in + IdlePads(ready_at - FramesOf(owner_in)) +
+                                    testsupport::DecidePresses(kRoomReadyFrames[watched] / 30);
+  // The guest presses decide from its join on (unwatched, after its chat).
+  const std::string guest_ready_from = watched ? guest_in : chatted;
+  const std::string guest_readies =
+      guest_ready_from + testsupport::DecidePresses((stop_at - FramesOf(guest_ready_from)) / 30);
+  const int guest_leaves = settled + (watched ? kRoomGuestAfterWatcher : 0);
+  const std::string guest_pads =
+      guest_readies + IdlePads(guest_leaves - FramesOf(guest_readies)) + kRoomLeavePads + IdlePads(kRoomTail);
+  const std::string watcher_pads =
+      chatted + IdlePads(settled - FramesOf(chatted)) + kRoomLeavePads + IdlePads(kRoomTail);
+  const int owner_leaves = guest_leaves + 91 + kOwnerLeavesAfterGuest;
+  const std::string owner_pads = owner_readies + IdlePads(owner_leaves - FramesOf(owner_readies)) +
+                                 "1 5B 5     # the owner leaves last\n" + IdlePads(kRoomTail);
+  const WalkPlayer players[3] = {{hosts[kOwner], names[kOwner], owner_pads, false, ""},
+                                 {hosts[kGuest], names[kGuest], guest_pads, true, ""},
+                                 {hosts[kWatcher], names[kWatcher], watcher_pads, true, ""}};
+  HostProcess* games[3] = {nullptr, nullptr, nullptr};
+  for (int k = 0; k < count; ++k) games[k] = &StartWalkPlayer(net, dir, players[k], kRoomBattleFrames);
+  TESTHOSTS_REQUIRE(net.hosts);
+  const auto out_of = [&](int k) { return games[k]->Output(); };
+  const std::string full = "network menu: the room holds " + std::to_string(count) + " members\n";
+  // While all are in, the server lists the room: the owner's, of all its
+  // members.
+  std::vector<testsupport::AccountClient::ListedRoom> listed;
+  bool looked = false;
+  const auto owner_alone_left = [&] {
+    const std::string m = out_of(kOwner);
+    const size_t all_in = m.find(full);
+    const size_t alone =
+        all_in == std::string::npos ? all_in : m.find("network menu: the room holds 1 members\n", all_in);
+    return alone != std::string::npos && m.find("network menu: leaving the room\n", alone) != std::string::npos;
+  };
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(300);
+  while (Clock::now() < deadline && !owner_alone_left() && games[kOwner]->Alive()) {
+    if (!looked && out_of(kOwner).find(full) != std::string::npos) {
+      looked = true;
+      testhosts::InHost at_server(net.hosts.Ns("srv"));
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / "looker");
+      if (account.signed_in) listed = account.PlayerMatchRooms();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string outs[3], scenes[3], all;
+  for (int k = 0; k < count; ++k) {
+    games[k]->Stop(SIGKILL, 5000);
+    outs[k] = games[k]->Output();
+    scenes[k] = testhosts::ReadText(dir + "/" + hosts[k] + "/scenes.txt");
+    all += outs[k] + games[k]->Errors();
+  }
+  EXPECT_TRUE(owner_alone_left()) << all;
+  const std::string& m = outs[kOwner];
+  // The room made with its maker's name, found on the list and joined.
+  EXPECT_EQ(CountOf(m, std::string("network menu: making the room \"") + names[kOwner] + "\" of 9 members\n"), 1u)
+      << m;
+  EXPECT_EQ(CountOf(m, "network menu: in the room as its owner\n"), 1u) << m;
+  for (int k = 1; k < count; ++k) {
+    const std::string& out = outs[k];
+    EXPECT_EQ(CountOf(out, "network menu: searching the rooms, keyword \"\"\n"), 1u) << out;
+    EXPECT_EQ(CountOf(out, "network menu: the room list shows 1 rooms\n"), 1u) << out;
+    EXPECT_EQ(CountOf(out, std::string("network menu: joining the room \"") + names[kOwner] + "\"\n"), 1u) << out;
+    EXPECT_EQ(CountOf(out, "network menu: in the room as a guest\n"), 1u) << out;
+  }
+  EXPECT_EQ(CountOf(all, "the room list failed"), 0u) << all;
+  if (watched) {
+    EXPECT_LT(m.find("network menu: the room holds 2 members\n"), m.find(full)) << m;
+  }
+  // The server listed it with everyone in it.
+  ASSERT_EQ(listed.size(), 1u) << "the server's rooms while all were in";
+  EXPECT_EQ(listed[0].owner, ids[kOwner]);
+  EXPECT_EQ(listed[0].members, count);
+  // The chat reached every member's log.
+  EXPECT_EQ(CountOf(outs[chatter], "network menu: room screen: chat: message 0 of category 0 sent\n"), 1u)
+      << outs[chatter];
+  const std::string said =
+      "network menu: room screen: log: slot " + std::to_string(chatter) + " says message 0 of category 0\n";
+  for (int k = 0; k < count; ++k) EXPECT_EQ(CountOf(outs[k], said), 1u) << names[k] << "\n" << outs[k];
+  // The set's battles, at least two: the owner on seat 0, the guest on
+  // seat 1 (the third watching); each played to the cut and ended alike on
+  // every machine, and each came back into the room after it.
+  const size_t battles = CountOf(m, "network menu: the room's battle begins, seat 0\n");
+  std::printf("the room's set went to %zu battles\n", battles);
+  EXPECT_GE(battles, 2u) << m;
+  EXPECT_EQ(CountOf(outs[kGuest], "network menu: the room's battle begins, seat 1\n"), battles) << outs[kGuest];
+  if (watched) {
+    EXPECT_EQ(CountOf(outs[kWatcher], "network menu: the room's battle begins, seat -1\n"), battles)
+        << outs[kWatcher];
+    EXPECT_EQ(CountOf(outs[kWatcher], "online battle: watching, the input display shown"), battles)
+        << outs[kWatcher];
+  }
+  for (int n = 1; n <= static_cast<int>(battles); ++n) {
+    const std::string over = RoomOverLine(m, n);
+    ASSERT_FALSE(over.empty()) << n << "\n" << all;
+    EXPECT_EQ(over.rfind("battle frame " + std::to_string(kRoomBattleFrames) + ",", 0), 0u) << over;
+    for (int k = 1; k < count; ++k) EXPECT_EQ(RoomOverLine(outs[k], n), over) << names[k] << " battle " << n;
+  }
+  std::vector<int> path = {2, 10, 3, 5, 49};
+  for (size_t n = 0; n < battles; ++n) path.insert(path.end(), {15, 1, 49});
+  for (int k = 0; k < count; ++k) {
+    EXPECT_EQ(CountOf(outs[k], "network menu: the room's battle is over (played out), winner "), battles) << outs[k];
+    EXPECT_EQ(CountOf(outs[k], "network menu: back from the room's battle (return 0)\n"), battles) << outs[k];
+    EXPECT_EQ(outs[k].find("desync"), std::string::npos) << outs[k];
+    // Then each left: the guests first, the owner alone after them.
+    EXPECT_EQ(CountOf(outs[k], "network menu: the player leaves the room\n"), 1u) << names[k] << "\n" << outs[k];
+    EXPECT_EQ(CountOf(outs[k], "network menu: leaving the room\n"), 1u) << names[k] << "\n" << outs[k];
+    // The plain start to the network menu, each battle through its
+    // preparation and back into the menu; the same battles on every
+    // machine.
+    EXPECT_EQ(ScenePath(scenes[k]), path) << scenes[k];
+    const std::vector<std::string> fought = BattleLines(scenes[k]);
+    EXPECT_EQ(fought.size(), 2 * battles) << scenes[k];
+    EXPECT_EQ(fought, BattleLines(scenes[kOwner])) << names[k];
+  }
+  // Once all have gone, the server lists no room.
+  testhosts::InHost at_server(net.hosts.Ns("srv"));
+  ASSERT_TRUE(at_server.entered());
+  testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / "looker");
+  ASSERT_TRUE(account.signed_in);
+  EXPECT_TRUE(account.PlayerMatchRooms().empty());
+}
+
+TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedAndItsSetIsFoughtAndLeft) {
+  WalkPlayerMatchRoom(false);
+}
+
+TEST(WalkBetweenHosts, DISABLED_AThirdPlayerWatchesTheRoomsSetFromAHostOfItsOwn) {
+  WalkPlayerMatchRoom(true);
+}
+
+// An invitation between the hosts: the two players are friends on the
+// service. B's player makes a room from the create menu and, in it, opens
+// the invitation window with F6 and invites its friend with Return. The
+// friend is not playing yet: its storefront hears the invitation, and the
+// friend accepts it the way a storefront starts the game for an accepted
+// invitation, with "+connect_lobby ID" on the command line. Its game, on
+// A's host over the lossy link, goes from the plain start to the network
+// menu, whose root menu closes for the room the command line named and
+// joins it as a guest, with no create or search menu on the way. Both get
+// ready and fight the room's battle (the computer on both sides, cut
+// short), which ends alike on both, and both come back into the room. The
+// server lists the room, the inviter's, with both in it.
+constexpr int kInviteBattleFrames = 300;
+constexpr int kInviteRoomMade = 300;
+// The invited game reaches the root menu, which joins the room it was
+// started for; it gets ready only once it is surely in.
+constexpr int kInviteeInRoom = 300;
+constexpr int kInviteReadyPresses = 100;
+
+TEST(WalkBetweenHosts, AFriendInvitedToARoomComesInThroughTheCommandLineAndBothFight) {
+  const std::string dir = MakeTempDir("walk_invite");
+  ASSERT_FALSE(dir.empty());
+  testhosts::PlayerNetwork net("i", dir);
+  if (std::string(WALK_GAME).empty()) net.hosts.why_not = "this tree builds no game or no server";
+  net.hosts.why_not.empty() && net.Build(false, false) && net.StartServer(WALK_SERVER, {"--disconnect-grace", "0"});
+  TESTHOSTS_REQUIRE(net.hosts);
+  constexpr int kHost = 0, kFriend = 1;
+  const char* const hosts[2] = {"pb", "pa"};
+  const char* const names[2] = {"Hiro", "Iku"};
+  uint64_t ids[2] = {0, 0};
+  {
+    testhosts::InHost at_server(net.hosts.Ns("srv"));
+    ASSERT_TRUE(at_server.entered());
+    ASSERT_TRUE(testsupport::MakeFriends(net.ServerAddress(), net.fingerprint, dir + "/" + hosts[kHost], names[kHost],
+                                         dir + "/" + hosts[kFriend], names[kFriend]));
+    for (int k = 0; k < 2; ++k) {
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / hosts[k]);
+      ASSERT_TRUE(account.signed_in) << k;
+      ids[k] = account.client->UserId();
+    }
+  }
+  // The friend's storefront, signed in from the server's host (a test's
+  // own client stands in for it), hears the invitation.
+  testhosts::InHost at_server(net.hosts.Ns("srv"));
+  ASSERT_TRUE(at_server.entered());
+  auto storefront_of_friend = std::make_unique<testsupport::AccountClient>(
+      net.ServerAddress(), net.fingerprint, fs::path(dir) / hosts[kFriend]);
+  ASSERT_TRUE(storefront_of_friend->signed_in);
+  uint64_t invited_to = 0, inviter = 0;
+  storefront_of_friend->client->Subscribe(storefront::kLobbyInvite, [&](const storefront::CallbackData& d) {
+    invited_to = d.lobby_id;
+    inviter = d.user_id;
+  });
+  using testsupport::IdlePads;
+  const std::string head = testsupport::PadsToNetworkMenu();
+  const std::string host_to_room =
+      head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + IdlePads(kInviteRoomMade);
+  const int invite_frame = FramesOf(host_to_room);
+  const std::string host_pads = host_to_room + IdlePads(120) + testsupport::DecidePresses(kInviteReadyPresses);
+  const std::string host_keys =
+      std::to_string(invite_frame) + " -\n" + testsupport::kInviteKeys + std::to_string(FramesOf(host_pads)) + " -\n";
+  fs::create_directories(dir + "/" + hosts[kHost]);
+  std::ofstream(dir + "/" + hosts[kHost] + "/keys.txt", std::ios::binary) << host_keys;
+  const WalkPlayer host = {hosts[kHost], names[kHost], host_pads, false, "", {"--keys", dir + "/pb/keys.txt"}};
+  HostProcess* games[2] = {&StartWalkPlayer(net, dir, host, kInviteBattleFrames), nullptr};
+  TESTHOSTS_REQUIRE(net.hosts);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(240);
+  while (Clock::now() < deadline && invited_to == 0 && games[kHost]->Alive()) {
+    storefront_of_friend->Pump([] { return false; }, 100);
+  }
+  storefront_of_friend.reset();
+  ASSERT_NE(invited_to, 0u) << games[kHost]->Output() << games[kHost]->Errors();
+  EXPECT_EQ(inviter, ids[kHost]);
+  // Accepted: the friend's game starts for the room.
+  const std::string friend_pads =
+      head + IdlePads(kInviteeInRoom) + testsupport::DecidePresses(kInviteReadyPresses);
+  const WalkPlayer invitee = {hosts[kFriend], names[kFriend], friend_pads, true, "",
+                              {"+connect_lobby", std::to_string(invited_to)}};
+  games[kFriend] = &StartWalkPlayer(net, dir, invitee, kInviteBattleFrames);
+  TESTHOSTS_REQUIRE(net.hosts);
+  const auto back = [&](int k) {
+    return games[k]->Output().find("network menu: back from the room's battle (return 0)\n") != std::string::npos;
+  };
+  std::vector<testsupport::AccountClient::ListedRoom> listed;
+  bool looked = false;
+  while (Clock::now() < deadline && !(back(0) && back(1)) && games[0]->Alive() && games[1]->Alive()) {
+    if (!looked && games[kHost]->Output().find("network menu: the room holds 2 members\n") != std::string::npos) {
+      looked = true;
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / "looker");
+      if (account.signed_in) listed = account.PlayerMatchRooms();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string outs[2], scenes[2];
+  for (int k = 0; k < 2; ++k) {
+    games[k]->Stop(SIGKILL, 5000);
+    outs[k] = games[k]->Output();
+    scenes[k] = testhosts::ReadText(dir + "/" + hosts[k] + "/scenes.txt");
+    std::printf("%s:\n%s%s\n", names[k], scenes[k].c_str(), games[k]->Errors().c_str());
+  }
+  const std::string& h = outs[kHost];
+  const std::string& g = outs[kFriend];
+  EXPECT_EQ(CountOf(h, "network menu: in the room as its owner\n"), 1u) << h;
+  EXPECT_EQ(CountOf(h, "network menu: the invitation window opens with 1 friends\n"), 1u) << h;
+  EXPECT_EQ(CountOf(h, std::string("network menu: ") + names[kFriend] + " is invited to room " +
+                           std::to_string(invited_to) + "\n"),
+            1u)
+      << h;
+  EXPECT_EQ(CountOf(h, "network menu: the room holds 2 members\n"), 1u) << h;
+  // The command line's room, joined from the root menu: no question in
+  // the game, no create or search menu.
+  EXPECT_EQ(CountOf(g, "network menu: joining the room the player was invited to\n"), 1u) << g;
+  EXPECT_EQ(CountOf(g, "network menu: in the room as a guest\n"), 1u) << g;
+  EXPECT_EQ(CountOf(g, " invites the player to room "), 0u) << g;
+  EXPECT_EQ(CountOf(g, "the player-match"), 0u) << g;
+  EXPECT_EQ(CountOf(h + g, "the room list failed"), 0u) << h << g;
+  ASSERT_EQ(listed.size(), 1u) << "the server's rooms while both were in";
+  EXPECT_EQ(listed[0].lobby, invited_to);
+  EXPECT_EQ(listed[0].owner, ids[kHost]);
+  EXPECT_EQ(listed[0].members, 2);
+  // They fought: the inviter on seat 0, its friend on seat 1, one ending.
+  EXPECT_EQ(CountOf(h, "network menu: the room's battle begins, seat 0\n"), 1u) << h;
+  EXPECT_EQ(CountOf(g, "network menu: the room's battle begins, seat 1\n"), 1u) << g;
+  const std::string over = RoomOverLine(h, 1);
+  ASSERT_FALSE(over.empty()) << h << games[kHost]->Errors();
+  EXPECT_EQ(over.rfind("battle frame " + std::to_string(kInviteBattleFrames) + ",", 0), 0u) << over;
+  EXPECT_EQ(RoomOverLine(g, 1), over) << g << games[kFriend]->Errors();
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(back(k)) << outs[k];
+    EXPECT_EQ(outs[k].find("desync"), std::string::npos) << outs[k];
+    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << scenes[k];
+    const std::vector<std::string> battle = BattleLines(scenes[k]);
+    EXPECT_EQ(battle.size(), 2u) << scenes[k];
+    EXPECT_EQ(battle, BattleLines(scenes[kHost])) << names[k];
+  }
+}
+
+}  // namespace
+}  // namespace walk
