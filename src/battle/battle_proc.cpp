@@ -666,6 +666,14 @@ int32_t BtlProc_Create() {
     // last one's scripts left them at.
     BtlState().sound_fades = BtlSoundFades{};
     BtlState().screen_fade = BtlScreenFade{};
+    // The wait for a peer's input starts afresh with each match: a match
+    // left for a lost peer must not leave the next one held from its start
+    // (the overlay rule holds an online battle that is being left) nor
+    // waiting for a peer it never counts again.
+    BtlProcState& proc = BtlState().BtlProc;
+    proc.peer_wait = 0;
+    proc.input_seen = 0;
+    proc.leave_reason = 0;
   }
   if (!next_round && TrainingBattle() && BtlState().hosts.training->TrainingRestarting()) RebuildTrainingFighters();
   BtlStart_Setup(next_round);

@@ -20,6 +20,7 @@
 #include "battle/battle_state_image.h"
 #include "battle/battle_fades.h"
 #include "battle/replay_seek.h"
+#include "battle/view.h"
 #include "battle_fixture.h"
 #include "battle/battle_state.h"
 #include "support/use_host.h"
@@ -439,6 +440,27 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
   battle_test::ResetBattleWords();
   EXPECT_FALSE(BtlProc_CountPeerWait(kSyncPeerMissing));
   EXPECT_EQ(BtlState().BtlProc.peer_wait, 0u);
+}
+
+// A match left because its peer's input stayed away does not reach into
+// the next match: that one's creation starts the wait afresh, so neither is
+// it held by the overlay rule from its start nor does its own lost peer go
+// uncounted.
+TEST_F(BattleProcTest, TheNextMatchWaitsForItsPeerAfresh) {
+  BtlState().BtlSessionWords.online = 1;
+  BtlState().BtlSessionWords.network_kind = 1;
+  for (int32_t frame = 0; frame < 400; ++frame) BtlProc_CountPeerWait(kSyncPeerMissing);
+  ASSERT_EQ(BtlState().BtlProc.leave_reason, 11);
+  ASSERT_EQ(BattleView(BtlState()).LeaveReason(), 11);
+  BtlProc_CountPeerWait(0);
+  ASSERT_EQ(BtlState().BtlProc.input_seen, 1);
+  for (int32_t frame = 0; frame < 5; ++frame) BtlProc_CountPeerWait(kSyncPeerMissing);
+  // The next match (made here offline: its creation is the same).
+  BtlState().BtlSessionWords = BtlSessionWords{};
+  Enter();
+  EXPECT_EQ(BattleView(BtlState()).LeaveReason(), 0);
+  EXPECT_EQ(BtlState().BtlProc.peer_wait, 0u);
+  EXPECT_EQ(BtlState().BtlProc.input_seen, 0);
 }
 
 TEST_F(BattleProcTest, ADemoBattleTimesOutAfter3601Steps) {
