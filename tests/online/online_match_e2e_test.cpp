@@ -911,9 +911,13 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     ASSERT_NE(menu, path.end()) << run.scenes[k];
     // The select between the panel and the search; the training (through
     // its versus screen) and the title between the search and the match.
-    EXPECT_EQ(std::vector<int>(menu, path.end()),
-              trains ? (std::vector<int>{49, 24, 49, 15, 1, 3, 15, 1, 49}) : (std::vector<int>{49, 24, 49, 15, 1, 49}))
-        << run.scenes[k];
+    // What follows the root menu is not looked at: the pads' decides go on
+    // there, and a game stopped late may have gone on to another select.
+    const std::vector<int> expected =
+        trains ? std::vector<int>{49, 24, 49, 15, 1, 3, 15, 1, 49} : std::vector<int>{49, 24, 49, 15, 1, 49};
+    std::vector<int> walked(menu, path.end());
+    if (walked.size() > expected.size()) walked.resize(expected.size());
+    EXPECT_EQ(walked, expected) << run.scenes[k];
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
   EXPECT_EQ(trained, 1) << "the second trains while the first picks";
