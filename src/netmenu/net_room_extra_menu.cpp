@@ -475,9 +475,16 @@ std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact,
   const bool owner_actions = owner && (entry_flags & kExtraEntryFlagNoDefaults) == 0;
   hidden[0] = !compact && !owner_actions;
   hidden[4] = hidden[6] = !owner_actions;
-  // The windows this game does not have: the members' boards, the
-  // training while waiting, music, pad and keyboard settings.
-  for (int32_t item : {1, 2, 7, 8, 9}) hidden[static_cast<size_t>(item)] = true;
+  // The windows this game does not have: the members' boards, music, pad
+  // and keyboard settings.
+  for (int32_t item : {1, 7, 8, 9}) hidden[static_cast<size_t>(item)] = true;
+  return hidden;
+}
+
+std::array<bool, kRoomExtraItems> RoomExtraTrainingHiddenItems() {
+  std::array<bool, kRoomExtraItems> hidden{};
+  hidden.fill(true);
+  hidden[0] = hidden[11] = false;
   return hidden;
 }
 
@@ -569,6 +576,17 @@ void RoomExtraMenu::Decide(int32_t item, const RoomScreenView& view) {
       setting_change_.Open(view.settings);
       break;
     case 6: member_window_.Open(RoomMemberWindow::kMemberActions, false); break;
+    case 2:
+      // Only in the idle room (grey otherwise, no sound): the room asks
+      // whether the member trains while it waits, as the training button
+      // does, and the menu goes.
+      if (view.phase != online::kRoomPhaseIdle) return;
+      link_.StartTrainingAsk();
+      chosen_ = item;
+      result_ = kChosen;
+      link_.PlaySound(kExtraSoundDecide);
+      BeginClose();
+      return;
     case 11:
       if (dialogs_ == nullptr) return;
       dialogs_->Open(view.local == view.owner ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest);
@@ -686,7 +704,8 @@ void RoomExtraMenu::Draw(netwidgets::NetworkWidgetSet& widgets, const RoomScreen
     for (int32_t item = 0; item < kRoomExtraItems; ++item) {
       if (hidden_[static_cast<size_t>(item)]) continue;
       if (item == cursor_) FlatQuad(440, zoom_.top + kExtraItemPitch * place, 400, kExtraItemPitch, kExtraCursorBar, layer + 1);
-      text.SetNetTextColourAll(item == 4 && !AllIdle(view) ? kExtraGrey : kExtraWhite);
+      const bool grey = (item == 4 && !AllIdle(view)) || (item == 2 && view.phase != online::kRoomPhaseIdle);
+      text.SetNetTextColourAll(grey ? kExtraGrey : kExtraWhite);
       text.DrawNetTextCentered(640, zoom_.top + kExtraItemPitch * place + 4, Text(item), layer + 2);
       ++place;
     }

@@ -266,6 +266,9 @@ int32_t RoomExtraItemTextRow(int32_t item, bool owner);
 // flag 0x20 clear), the room's settings to everyone, no invitation and no
 // seat request; and never an item whose window this game does not have.
 std::array<bool, kRoomExtraItems> RoomExtraHiddenItems(bool owner, bool compact, uint32_t entry_flags);
+// The items a member training while it waits is offered: the member list
+// and the leave (the members' boards a compact room adds this game has not).
+std::array<bool, kRoomExtraItems> RoomExtraTrainingHiddenItems();
 
 class RoomExtraMenu {
  public:

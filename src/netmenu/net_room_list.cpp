@@ -61,6 +61,7 @@ class SoundedRoomLink final : public RoomScreenLink {
   void VersusSelectDone() override { room_.VersusSelectDone(); }
   void MemberEventDone() override { room_.MemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
+  void StartTrainingAsk() override { room_.StartTrainingAsk(); }
   void SendTurnReady(bool ready) override { room_.SendTurnReady(ready); }
   void PlaySound(int32_t element) override { sounds_.PlayNormal(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override { return room_.RemoveMember(slot, id); }

@@ -48,7 +48,8 @@ int32_t RoomSessionPopup::Update(bool quiet, bool allow_open, int32_t hold_frame
   const bool owner = view.local >= 0 && view.local == view.owner;
   switch (state_) {
     case kOpenNow:
-      menu_.SetHiddenItems(RoomExtraHiddenItems(owner, false, 0));
+      // A member training while it waits has no training to ask for.
+      menu_.SetHiddenItems(view.training ? RoomExtraTrainingHiddenItems() : RoomExtraHiddenItems(owner, false, 0));
       menu_.Open(owner);
       link_.PlaySound(kPopupSoundOpen);
       break;

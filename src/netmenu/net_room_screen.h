@@ -89,6 +89,7 @@ class LayerRoomLink final : public RoomScreenLink {
   void VersusSelectDone() override { room_.SetPhase(online::kRoomPhaseStarting); }
   void MemberEventDone() override { room_.SetMemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTrainingWait(accepted); }
+  void StartTrainingAsk() override { room_.StartTrainingWait(); }
   void SendTurnReady(bool ready) override;
   void PlaySound(int32_t element) override {
     if (sound_) sound_(element);

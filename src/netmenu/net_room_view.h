@@ -84,6 +84,9 @@ class RoomScreenLink {
   virtual void VersusSelectDone() = 0;
   virtual void MemberEventDone() = 0;
   virtual void AnswerTraining(bool accepted) = 0;
+  // The room's ask whether the member trains while it waits, begun as the
+  // pad's training button begins it (the extra menu's training item).
+  virtual void StartTrainingAsk() = 0;
   // A member training while it waits takes its turn: it is ready (1) or,
   // having lost the turn, no longer (0).
   virtual void SendTurnReady(bool ready) = 0;

@@ -42,6 +42,11 @@ class FakeLink final : public RoomScreenLink {
   void VersusSelectDone() override {}
   void MemberEventDone() override {}
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
+  void StartTrainingAsk() override {
+    ++training_asks;
+    view.training_ask = true;
+  }
+  int32_t training_asks = 0;
   void SendTurnReady(bool) override {}
   void PlaySound(int32_t element) override { sounds.push_back(element); }
   bool RemoveMember(int32_t slot, uint64_t id) override {
@@ -178,11 +183,11 @@ TEST(RoomExtraMenu, TheRoomListsTheOwnersActionsOnlyToTheOwnerAndNeverAWindowItL
     std::vector<int32_t> listed;
   };
   const Case cases[] = {
-      {true, false, 0, {0, 3, 4, 6, 11}},
-      {false, false, 0, {3, 11}},
-      {true, false, 0x20, {3, 11}},
-      {true, true, 0, {0, 3, 4, 6, 11}},
-      {false, true, 0, {0, 3, 11}},
+      {true, false, 0, {0, 2, 3, 4, 6, 11}},
+      {false, false, 0, {2, 3, 11}},
+      {true, false, 0x20, {2, 3, 11}},
+      {true, true, 0, {0, 2, 3, 4, 6, 11}},
+      {false, true, 0, {0, 2, 3, 11}},
   };
   for (const Case& c : cases) {
     const auto hidden = RoomExtraHiddenItems(c.owner, c.compact, c.flags);
@@ -249,8 +254,13 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
     MenuRig rig(local);
     rig.Frames(12);
     // Up from the owner's first item goes round to leaving, the last; the
-    // guest's is one down.
-    rig.Frames(1, Pad(local == 0 ? 8 : 2));
+    // guest's is two down, past the room's settings.
+    if (local == 0) {
+      rig.Frames(1, Pad(8));
+    } else {
+      rig.Frames(1, Pad(2));
+      rig.Frames(1, Pad(2));
+    }
     rig.Frames(1, Pad(5, true));
     EXPECT_EQ(rig.dialogs.opened,
               (std::vector<int32_t>{local == 0 ? kRoomMessageLeaveAsOwner : kRoomMessageLeaveAsGuest}));
@@ -267,10 +277,77 @@ TEST(RoomExtraMenu, CancelClosesWithNoActionAndLeavingNeedsTheQuestionsYes) {
   }
 }
 
+// The training item (item 2, action 10) is listed to everyone. In the
+// idle room its decide begins the room's ask whether the member trains
+// while it waits, as the training button does, and the menu goes with the
+// item chosen; outside the idle room it is grey and takes no decide (no
+// sound). A member already training is offered only the member list and
+// the leave.
+TEST(RoomExtraMenu, TheTrainingItemAsksWhetherToTrainOnlyInTheIdleRoom) {
+  for (const int32_t local : {0, 1}) {
+    MenuRig rig(local);
+    rig.Frames(12);
+    // The guest's first item is the training; the owner's one down.
+    if (local == 0) rig.Frames(1, Pad(2));
+    ASSERT_EQ(rig.menu.cursor(), 2) << local;
+    rig.link.view.phase = online::kRoomPhaseBattle;
+    rig.link.sounds.clear();
+    rig.Frames(1, Pad(5, true));
+    EXPECT_EQ(rig.link.training_asks, 0) << local;
+    EXPECT_TRUE(rig.link.sounds.empty()) << local;
+    EXPECT_EQ(rig.menu.GetChosenAction(), -1) << local;
+    EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kOpen) << local;
+    rig.link.view.phase = online::kRoomPhaseIdle;
+    rig.Frames(1, Pad(5, true));
+    EXPECT_EQ(rig.link.training_asks, 1) << local;
+    EXPECT_EQ(rig.link.sounds, std::vector<int32_t>{156}) << local << " the decide cue";
+    EXPECT_EQ(rig.menu.GetChosenAction(), kExtraTraining) << local;
+    EXPECT_EQ(rig.menu.state(), RoomExtraMenu::kClosing) << local;
+    rig.Frames(12);
+    EXPECT_FALSE(rig.menu.shown()) << local;
+    EXPECT_EQ(rig.link.training_asks, 1) << local;
+  }
+  const auto hidden = RoomExtraTrainingHiddenItems();
+  std::vector<int32_t> listed;
+  for (int32_t i = 0; i < kRoomExtraItems; ++i) {
+    if (!hidden[static_cast<size_t>(i)]) listed.push_back(i);
+  }
+  EXPECT_EQ(listed, (std::vector<int32_t>{0, 11}));
+}
+
+// The training item begins the ask on the room screen: its dialog (107)
+// asks, and a yes lets the member go as the training button's would.
+TEST(RoomScreenWithDialogs, TheMenusTrainingItemOpensTheTrainingAsk) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(1);
+  RoomScreen screen(link, nullptr, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput{}, true);
+  ASSERT_NE(screen.extra_menu(), nullptr);
+  for (int i = 0; i < 12; ++i) screen.Step(scene::MenuInput{});
+  ASSERT_EQ(screen.extra_menu()->state(), RoomExtraMenu::kOpen);
+  ASSERT_EQ(screen.extra_menu()->cursor(), 2);
+  scene::MenuInput decide;
+  decide.all.decide = true;
+  screen.Step(decide);
+  EXPECT_EQ(link.training_asks, 1);
+  for (int i = 0; i < 14; ++i) screen.Step(scene::MenuInput{});
+  EXPECT_FALSE(screen.extra_menu()->shown());
+  EXPECT_EQ(dialogs.opened, std::vector<int32_t>{kRoomMessageTrainingAsk});
+  dialogs.answer = 1;
+  screen.Step(scene::MenuInput{});
+  EXPECT_EQ(link.answers, std::vector<bool>{true});
+}
+
 TEST(RoomExtraMenu, TheOwnerTakesAMemberOutOnlyAfterAYes) {
   MenuRig rig(0);
   rig.Frames(12);
-  // Down past the room's settings and their change to the member actions.
+  // Down past the training, the room's settings and their change to the
+  // member actions.
+  rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
@@ -536,8 +613,9 @@ TEST(RoomExtraMenu, TheRoomSettingsItemOpensItsWindowForEveryoneAndCancelClosesI
   for (const int32_t local : {0, 1}) {
     MenuRig rig(local);
     rig.Frames(12);
-    // The guest's list starts on it; the owner's one down.
+    // One down from the guest's first item (the training); the owner's two.
     if (local == 0) rig.Frames(1, Pad(2));
+    rig.Frames(1, Pad(2));
     ASSERT_EQ(rig.menu.cursor(), 3) << local;
     rig.Frames(1, Pad(5, true));
     const RoomSettingWindow& window = rig.menu.setting_window();
@@ -592,6 +670,8 @@ TEST(RoomSettingChange, TheOwnerChangesARowAndDecideAppliesItOnlyWhenTheRoomIsId
   int32_t values[kCreateRows] = {0, 0, 0, 2, 1, 2, 2, 6, 2, 2, 1, 5, 1, 1, 1, 5};
   FillRuleWordsFromCreateMenu(values, &rig.link.view.settings);
   rig.Frames(12);
+  // Down past the training and the room's settings.
+  rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
   rig.Frames(1, Pad(2));
   ASSERT_EQ(rig.menu.cursor(), 4);
@@ -645,6 +725,8 @@ TEST(RoomSettingChange, TheOwnersChangeGoesToTheRoomAndAGuestHearsOfTheNewVersio
   down.all.entered = 2;
   right.all.entered = 6;
   decide.all.decide = true;
+  // Down past the training and the room's settings to their change.
+  screen.Step(down);
   screen.Step(down);
   screen.Step(down);
   screen.Step(decide);
@@ -896,10 +978,11 @@ TEST(RoomSessionPopup, ALeaveChosenCarriesTheOwnersOrTheGuestsReasonOrNoneInTheT
     rig.Frames(1, 1, true, true, false, c.training, c.training ? 4 : 5);
     rig.Frames(12, 1, false, false, c.quiet);
     // Up from the owner's first item goes round to leaving, the last; the
-    // guest's is one down.
+    // guest's is two down, past the room's settings.
     scene::MenuPad step;
     step.entered = c.local == 0 ? 8 : 2;
     rig.Frames(1, 1, false, false, c.quiet, false, 5, step);
+    if (c.local != 0) rig.Frames(1, 1, false, false, c.quiet, false, 5, step);
     rig.dialogs.answer = 1;
     scene::MenuPad decide;
     decide.decide = true;
@@ -967,8 +1050,9 @@ TEST_F(RoomExtraPicture, TheOwnersMenuAndTheQuestionAboutAGuest) {
   press.all.decide = true;
   scene::MenuInput down;
   down.all.entered = 2;
-  // Down from the member list past the room's settings and their change
-  // to the member actions.
+  // Down from the member list past the training, the room's settings and
+  // their change to the member actions.
+  screen.Step(down);
   screen.Step(down);
   screen.Step(down);
   screen.Step(down);
@@ -1100,8 +1184,11 @@ TEST_F(RoomExtraPicture, TheRoomSettingWindowAsAGuestSeesIt) {
   Settle(screen);
   screen.Step(scene::MenuInput(), true);
   for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
-  scene::MenuInput press;
+  scene::MenuInput press, down;
   press.all.decide = true;
+  down.all.entered = 2;
+  // Down past the training onto the room's settings.
+  screen.Step(down);
   screen.Step(press);
   for (int32_t i = 0; i < 15; ++i) screen.Step(scene::MenuInput());
   ASSERT_EQ(screen.extra_menu()->setting_window().zoom().state, RoomZoomWindow::kOpen);
@@ -1130,6 +1217,8 @@ TEST_F(RoomExtraPicture, TheOwnersSettingChange) {
   down.all.entered = 2;
   right.all.entered = 6;
   decide.all.decide = true;
+  // Down past the training and the room's settings to their change.
+  screen.Step(down);
   screen.Step(down);
   screen.Step(down);
   screen.Step(decide);

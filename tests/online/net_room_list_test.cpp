@@ -54,6 +54,7 @@ struct ScriptedScreenRoom : RoomScreenLink {
   void SetUpDone() override {}
   void VersusSelectDone() override {}
   void MemberEventDone() override { ++member_events; }
+  void StartTrainingAsk() override { ++training_asks; }
   void AnswerTraining(bool) override {}
   void SendTurnReady(bool) override {}
   void PlaySound(int32_t) override {}
@@ -83,7 +84,7 @@ struct ScriptedScreenRoom : RoomScreenLink {
   }();
   RoomSetRules rules;
   std::vector<int32_t> removed;
-  int32_t cancels = 0, decides = 0, member_events = 0;
+  int32_t cancels = 0, decides = 0, member_events = 0, training_asks = 0;
 };
 
 // Each task runs `task_frames` steps and ends with the next result.
@@ -1012,14 +1013,15 @@ TEST(RoomListProcess, InTheRoomTheMenuButtonCallsUpTheRoomsMenuWhichTakesAGuestO
   ASSERT_EQ(rig.process().state(), RoomListProcess::kInRoom);
   frames(12);
   EXPECT_FALSE(menu.shown());
-  // Member actions (the owner's fourth item, under its member list, the
-  // room's settings and their change), down
+  // Member actions (the owner's fifth item, under its member list, the
+  // training, the room's settings and their change), down
   // onto the guest, decide: asked, and taken out once the question is
   // answered yes.
   rig.buttons.menu = true;
   frames(13);
   scene::MenuInput down;
   down.all.entered = 2;
+  frames(1, down);
   frames(1, down);
   frames(1, down);
   frames(1, down);

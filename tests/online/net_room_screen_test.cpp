@@ -39,6 +39,7 @@ class FakeRoom final : public RoomScreenLink {
   void VersusSelectDone() override { ++versus; }
   void MemberEventDone() override { ++events; }
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
+  void StartTrainingAsk() override { view.training_ask = true; }
   void SendTurnReady(bool ready) override { turn_readies.push_back(ready); }
   void PlaySound(int32_t) override {}
   bool RemoveMember(int32_t, uint64_t) override { return false; }

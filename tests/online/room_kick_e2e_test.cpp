@@ -43,22 +43,23 @@ TEST(RoomKickEndToEnd, TheOwnerTakesAMemberOutThroughTheMenuAndItCannotComeBack)
     // member list (where it hands the room over), down onto the guest, the
     // question and "yes" above "no", and cancel twice, out of the list and
     // the menu. Ten seconds on (the guest has answered the offer by then):
-    // the menu, down past the room's settings and their change to its
-    // member actions, down
+    // the menu, down past the training, the room's settings and their
+    // change to its member actions, down
     // onto the guest, the question and "yes". 25 seconds on (the guest's
     // second try is over by then) the menu again, up round to "close the
     // room", and "yes".
     const std::string offer = Press("5P") + Press("5A") + Press("2") + Press("5A") + Press("8") + Press("5A") +
                               Press("5B") + Press("5B");
     const std::string kick =
-        Press("5P") + Press("2") + Press("2") + Press("2") + Press("5A") + Press("2") + Press("5A") + Press("8") +
-        Press("5A");
+        Press("5P") + Press("2") + Press("2") + Press("2") + Press("2") + Press("5A") + Press("2") + Press("5A") +
+        Press("8") + Press("5A");
     const std::string leave = Press("5P") + Press("8") + Press("5A") + Press("8") + Press("5A");
     const std::string owner_pads = root + "/owner_pads.txt";
-    // Then the room's settings changed: the menu, down twice to the change,
-    // the first row's next choice, decide, and the menu closed.
-    const std::string change =
-        Press("5P") + Press("2") + Press("2") + Press("5A") + Press("6") + Press("5A") + Press("5B");
+    // Then the room's settings changed: the menu, down past the training
+    // and the settings to the change, the first row's next choice, decide,
+    // and the menu closed.
+    const std::string change = Press("5P") + Press("2") + Press("2") + Press("2") + Press("5A") + Press("6") +
+                               Press("5A") + Press("5B");
     std::ofstream(owner_pads, std::ios::binary)
         << "900 5 5\n" + offer + change + "600 5 5\n" + kick + "1500 5 5\n" + leave;
     // The guest, in the room well before the offer comes and taken out

@@ -78,20 +78,22 @@ constexpr int kListWait = 240;
 // In the room a while (the join and the screen's opening), then both press
 // decide for a while: ready, and the battle is on.
 constexpr int kInRoomWait = 400;
-// The pop-up menu: start calls it up, decide on its first item opens the
-// room's settings, cancel closes them and (once back on the list) the
-// menu.
+// The pop-up menu: start calls it up, down past the training onto the
+// room's settings, decide opens them, cancel closes them and (once back on
+// the list) the menu.
 constexpr const char* kMenu =
     "1 5P 5     # start: the room's menu\n"
     "40 5 5\n"
-    "1 5A 5     # decide: its first item, the room's settings\n"
+    "1 2 5      # down past the training\n"
+    "10 5 5\n"
+    "1 5A 5     # decide: the room's settings\n"
     "40 5 5\n"
     "1 5B 5     # cancel closes them\n"
     "20 5 5\n"
     "1 5B 5     # cancel closes the menu\n"
     "40 5 5\n";
 constexpr int kMenuShown = 30;
-constexpr int kSettingsShown = 72;
+constexpr int kSettingsShown = 84;
 // The training while the room waits: the training button asks, "yes" (up
 // onto it, then decide) lets the guest go, and over the training battle
 // the entry notice asks for the guest's turn, taken with start and up
