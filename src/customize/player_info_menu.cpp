@@ -42,9 +42,17 @@ std::string TextRow(int32_t row) {
 
 class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
  public:
-  CCustomizeMenuPlayerInfo() : line_(std::clamp(CardInfoMenuCursor(), 0, kLines - 1)) {}
+  CCustomizeMenuPlayerInfo() : line_(std::clamp(CardInfoMenuCursor(), 0, kLines - 1)) {
+    // The long list scrolls as the title picker's does: a held direction
+    // repeats every fourth frame after 20 frames, every second after a
+    // further 60.
+    input::SetKeyRepeat(0, 20, 1);
+    input::SetKeyRepeat(1, 60, 4);
+    input::SetKeyRepeat(2, 0, 2);
+  }
   ~CCustomizeMenuPlayerInfo() override {
     if (dialog_ != nullptr) dialog_->ReleaseInputLock();
+    input::ResetKeyRepeatStates();
     screen_.Finalize();
     list_parts_.Finalize();
   }

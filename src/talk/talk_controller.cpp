@@ -1816,9 +1816,12 @@ bool CTalkController::FindTextPairById(int32_t id, std::string* first, std::stri
 }
 
 void CTalkController::ShowNoticeText(const std::string& text) {
-  noticeX = -noticeWidth;
   noticeText = text;
   noticeWidth = DrawFontText(0, 0, text, kNoticeTextHeight, 0, -1) + 40;
+  // Just off the left edge by this banner's own width, so it slides in
+  // whole (the last banner's width would pop it in part-way or hold it
+  // off screen).
+  noticeX = -noticeWidth;
   noticeState = 1;
 }
 

@@ -168,4 +168,40 @@ TEST_F(PlayerInfoEditor, NothingMayStandOnEveryLineAndCancelKeepsTheLine) {
   EXPECT_EQ(LastSound(), kSeCancel);
 }
 
+// The editor's long list repeats a held direction as the title picker's
+// does (every fourth frame after 20 frames, every second after a further
+// 60), and the other menus get the usual repeat (every fourth frame) back
+// once it closes.
+TEST_F(PlayerInfoEditor, AHeldDirectionScrollsTheLongListFastAndTheRepeatIsPutBack) {
+  std::vector<CustomizeInfoItem> items(200);
+  for (size_t i = 0; i < items.size(); ++i) items[i].name = "item " + std::to_string(i);
+  CustomizeInfoItems_Set(items);
+  CardInfoMenuCursor() = 0;
+  {
+    std::unique_ptr<CCustomizeMenuBase> editor = CreateCustomizeMenu(kMenuPlayerInfo);
+    editor->Init();
+    for (int32_t f = 0; f < 120; ++f) {
+      InfoKeys({kInfoDown});
+      editor->Update();
+    }
+    InfoKeys({});
+    int32_t moves = 0;
+    for (const int32_t s : log_->Elements(audio::SoundCall::kStartAtOnce)) moves += s == kSeMove ? 1 : 0;
+    // Down held for 120 frames: a press, 15 repeats up to frame 80, then
+    // 20; the usual repeat gives 1 + 25.
+    EXPECT_GE(moves, 34) << "a long hold repeats every second frame";
+  }
+  // The editor gone, the same hold repeats as usual again.
+  WordListCursor probe;
+  int32_t moves = 0;
+  for (int32_t f = 0; f < 120; ++f) {
+    InfoKeys({kInfoDown});
+    input::CPadSnapshot snap;
+    snap.ReadAllPads();
+    if (StepWordList(&probe, 200, input::DirByte(snap.dir, 1), input::DirByte(snap.dir, 0), false, false)) ++moves;
+  }
+  InfoKeys({});
+  EXPECT_LE(moves, 27) << "the usual repeat once the editor is gone";
+}
+
 }  // namespace

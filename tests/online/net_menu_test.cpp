@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1150,8 +1151,36 @@ TEST(NetworkMenuMusic, FirstOpenPlaysItsTrackThenTheSettingDecides) {
   EXPECT_EQ(m.playing, 41);
 }
 
+// Holds the loader thread inside Play until the test opens the gate, so
+// the test sees the load running for as long as it needs to, however the
+// machine schedules the thread. Every wait is bounded: a hung loader fails
+// the test instead of stalling it.
+struct GatedMusic : FakeMusic {
+  void Play(int32_t t) override {
+    std::unique_lock<std::mutex> lock(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(60), [this] { return open; });
+    FakeMusic::Play(t);
+    left = true;
+    changed.notify_all();
+  }
+  bool WaitFor(const bool& flag) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), [&flag] { return flag; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false, entered = false, left = false;
+};
+
 TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
-  FakeMusic m;
+  GatedMusic m;
   netwidgets::MenuBgmList list;
   list.Load(3, "grpdat/CSel/no_such_list.txt");
   netwidgets::MenuBgmSelection selection(list, m);
@@ -1159,21 +1188,28 @@ TEST(NetworkMenuMusic, TheLoaderCompletesOnItsThread) {
   EXPECT_FALSE(selection.PollMenuBgmLoad()) << "idle";
   m.playing = 40;
   ASSERT_TRUE(selection.StartMenuBgmLoad(w));
+  // The loader is now inside its Play, held there: the load runs.
+  ASSERT_TRUE(m.WaitFor(m.entered)) << "the loader never started its track";
   EXPECT_FALSE(selection.StartMenuBgmLoad(w)) << "one load at a time";
-  // The bound only stops a hung loader: a loaded machine can keep the
-  // thread waiting for seconds, and that is no fault of the loader's.
-  const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && std::chrono::steady_clock::now() < hung)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(selection.PollMenuBgmLoad()) << "running";
+  EXPECT_EQ(selection.MenuBgmLoadState(), 1);
+  m.Open();
+  ASSERT_TRUE(m.WaitFor(m.left));
+  // Only the end of the loader's own work is left: wait for its thread.
+  selection.Loader().Wait();
+  EXPECT_TRUE(selection.PollMenuBgmLoad()) << "the frame it ends";
   EXPECT_EQ(selection.MenuBgmLoadState(), 2);
   EXPECT_EQ(m.playing, 41);
   EXPECT_FALSE(selection.PollMenuBgmLoad()) << "done";
   // A switch of the selection afterwards switches tracks again.
   m.playing = 41;
+  const int32_t plays = m.plays;
   ASSERT_TRUE(selection.StartMenuBgmLoad(w));
-  while (selection.PollMenuBgmLoad() && selection.MenuBgmLoadState() == 1 && std::chrono::steady_clock::now() < hung)
-    std::this_thread::yield();
+  selection.Loader().Wait();
+  EXPECT_TRUE(selection.PollMenuBgmLoad());
+  EXPECT_EQ(selection.MenuBgmLoadState(), 2);
   EXPECT_EQ(m.playing, 41) << "the track that plays already is not stopped";
+  EXPECT_EQ(m.plays, plays) << "nor started again";
 }
 
 TEST_F(NetworkMenuDraw, TheSwitchDrawsItsBlackFadeOverTheMenu) {

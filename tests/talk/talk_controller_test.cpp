@@ -379,4 +379,38 @@ TEST_F(TalkControllerTest, TheSelectedMessageConfigurationIsReadAgainForTheTalk)
   UnloadAllMessageConfigs();
 }
 
+// Each notice banner comes in from just off the left edge by its own width
+// (a short banner after a long one, and the first of all, alike), 20
+// pixels a frame until it passes 20, stays at 20 for 600 frames, then
+// leaves at 20 a frame until it is wholly off the screen.
+TEST_F(TalkControllerTest, ANoticeBannerSlidesInWholeStaysAndLeaves) {
+  for (const char* text : {"A much longer banner text than the next", "[deb]"}) {
+    SCOPED_TRACE(text);
+    c.ShowNoticeText(text);
+    const int32_t w = c.noticeWidth;
+    ASSERT_GE(w, 40);
+    EXPECT_EQ(c.noticeX, -w) << "off the left edge by its own width";
+    EXPECT_EQ(c.noticeState, 1);
+    int32_t in = 0;
+    while (c.noticeState == 1 && in < 10000) {
+      c.NoticeStep();
+      ++in;
+    }
+    EXPECT_EQ(in, (w + 20) / 20 + 1) << "20 a frame until past 20";
+    EXPECT_EQ(c.noticeX, 20);
+    for (int32_t i = 1; i < 600; ++i) c.NoticeStep();
+    EXPECT_EQ(c.noticeState, 2) << "shown for 600 frames";
+    c.NoticeStep();
+    EXPECT_EQ(c.noticeState, 3);
+    int32_t out = 0;
+    while (c.noticeState == 3 && out < 10000) {
+      c.NoticeStep();
+      ++out;
+    }
+    EXPECT_EQ(c.noticeState, 0);
+    EXPECT_LT(c.noticeX + w, 0);
+    EXPECT_GE(c.noticeX + w, -20) << "gone on the first frame it is wholly off";
+  }
+}
+
 }  // namespace
