@@ -132,6 +132,10 @@ std::vector<uint64_t> BattleSetUpDigests(const BattleSetUpSubject& s) {
   }
   parts[kSetUpPartStage].Add(static_cast<int64_t>(s.stage >= 0 ? s.stage : FirstOfferedStage()));
   DigestSharedParts(s.cpu_level, s.cpu_sides, s.versus, parts);
+  // A ranked match on one machine and a casual one on the other would
+  // record and end differently: the match's kind is a rule like the rest.
+  parts[3].Add(static_cast<int64_t>(s.network_kind));
+  parts[3].Add(static_cast<int64_t>(s.network_sub_kind));
   const std::string data = core::GetDataRoot() + "/data";
   for (int32_t side = 0; side < 2; ++side) {
     if (FolderName(s.fighters[side])) DigestFolder(data + "/" + s.fighters[side], &parts[4]);

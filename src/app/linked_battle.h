@@ -34,8 +34,10 @@ namespace app {
 
 // What the set-up digests are taken of: the two fighters by side, their
 // colours, the stage (a stage number; -1 the first one a stage select
-// offers), the computer's level and sides (bit 0 side 0, bit 1 side 1) and
-// whether the battle is a versus match.
+// offers), the computer's level and sides (bit 0 side 0, bit 1 side 1),
+// whether the battle is a versus match, and the online match it is fought
+// as (the network kind and the matchmaking kind; never a machine's seat,
+// which differs between the machines of one battle).
 struct BattleSetUpSubject {
   std::string fighters[2];
   int32_t colours[2] = {0, 0};
@@ -43,6 +45,8 @@ struct BattleSetUpSubject {
   int32_t cpu_level = -1;
   int32_t cpu_sides = 0;
   bool versus = false;
+  int32_t network_kind = 0;
+  int32_t network_sub_kind = 0;
 };
 
 // The parts of a set-up in the order their digests travel.

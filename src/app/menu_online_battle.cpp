@@ -14,6 +14,7 @@
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
+#include "battle/battle_start.h"
 #include "battle/battle_words.h"
 #include "battle/data/stage_list.h"
 #include "battle/fighter_slots.h"
@@ -93,6 +94,17 @@ int32_t SetUpSeed(const BattleSetUpSubject& s) {
   mix(static_cast<uint32_t>(s.stage));
   mix(static_cast<uint32_t>(s.cpu_sides));
   return static_cast<int32_t>(h & 0x7FFFFFFFu);
+}
+
+// What the battle, once its session runs, says it is fought as: the
+// records of its end and its scripts read the same.
+void SayMatchKind() {
+  const char* kind = battle::Net_IsRankMatch()     ? "a ranked match"
+                     : battle::Net_IsCasualMatch() ? "a casual match"
+                     : battle::Net_IsPlayerMatch() ? "a room's battle"
+                                                   : "no online match";
+  std::printf("online battle: the battle is fought as %s\n", kind);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -219,6 +231,10 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   // set-up digests cover them.
   subject_.cpu_sides = (by_side[0].cpu ? 1 : 0) | (by_side[1].cpu ? 2 : 0);
   subject_.versus = true;
+  // The match's kind as the online words the hand-over set say it: the
+  // digests make both machines agree on it before the first frame.
+  subject_.network_kind = online::NetOnlineMode;
+  subject_.network_sub_kind = online::NetOnlineSubMode;
   // The match is fought on side 0's stage (the lobby's maker's choice); a
   // room's picks name none, and its battle is fought on the first stage a
   // stage select offers.
@@ -410,6 +426,7 @@ void MenuOnlineBattle::Start() {
       Lost(2);
       return;
     }
+    SayMatchKind();
     if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
     started_ms_ = MenuBattleMs();
     said_running_ = false;
@@ -435,6 +452,7 @@ void MenuOnlineBattle::Start() {
     return;
   }
   LobbyMatch_BeginBattle(rank_, kMenuBattlePrefix);
+  SayMatchKind();
   if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
   said_running_ = false;

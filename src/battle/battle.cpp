@@ -36,7 +36,8 @@ bool BattleSetup::operator==(const BattleSetup& other) const {
          stage == other.stage && music == other.music && mode.game_mode == other.mode.game_mode &&
          mode.single_play_kind == other.mode.single_play_kind && mode.active_player == other.mode.active_player &&
          mode.demo == other.mode.demo && SameRules(rules, other.rules) && seeded == other.seeded &&
-         (!seeded || seed == other.seed);
+         (!seeded || seed == other.seed) && match.network_kind == other.match.network_kind &&
+         match.sub_kind == other.match.sub_kind && match.room_seat == other.match.room_seat;
 }
 
 // ---- view ----
@@ -122,6 +123,12 @@ void Battle::ApplySetup() {
   const int32_t fifth = setting.start_param.fifth;
   setting.start_param = setup_.rules;
   setting.start_param.fifth = fifth;
+  // The online match's kind, which the records of its end, its finish and
+  // the scripts read. No spectator mark is taken: a watcher's machine and
+  // a player's run one simulation, and the seat says who watches.
+  BtlState().BtlSessionWords.network_kind = setup_.match.network_kind;
+  BtlState().BtlMatchWords.network_sub_kind = setup_.match.sub_kind;
+  BtlState().BtlProc.room_seat = setup_.match.room_seat;
   // Seeded last: nothing of the set-up may draw from the generator.
   if (setup_.seeded) MasterRandSeed(setup_.seed);
 }

@@ -63,6 +63,23 @@ struct BattleMode {
   bool demo = false;
 };
 
+// The online match a battle is fought as, as the network menu handed it
+// over: the battle's record takes it from the set-up. The kinds are the
+// match's own and the same on every machine of the battle (the linked
+// battle's set-up digests cover them); the seat is this machine's and
+// steers only its session (how long a missing peer is waited for, whether
+// the ping bar is drawn), never the simulation.
+struct BattleMatchKind {
+  // 0 no online match; 1 matchmaking; 2 a room's battle.
+  int32_t network_kind = 0;
+  // With network kind 1: kNetMatchRanked or kNetMatchCasual
+  // (battle_words.h); else 0.
+  int32_t sub_kind = 0;
+  // A room's battle: this machine's seat, 0 or 1, below 0 a member who
+  // watches. 0 for every other battle.
+  int32_t room_seat = 0;
+};
+
 // What a battle starts with. A value: copied, compared, and built by the
 // screen that starts the battle.
 struct BattleSetup {
@@ -82,6 +99,7 @@ struct BattleSetup {
   // loaded is seeded like any other, so both come with a seed).
   bool seeded = false;
   int32_t seed = 0;
+  BattleMatchKind match;
 
   bool operator==(const BattleSetup& other) const;
 };

@@ -218,7 +218,12 @@ bool BtlProc_CountedThisStep() { return Counter(kCountedStep) != 0; }
 bool BtlProc_CountPeerWait(int32_t sync_result) {
   BtlProcState& s = BtlState().BtlProc;
   if (!OnlineBattle()) return false;
-  if (sync_result != kSyncPeerMissing) {
+  // A link still synchronising has its own time limit (the other machine
+  // may still be loading its fighters), and a battle held where both
+  // machines agree it ended waits for nobody's input (the other side's
+  // last inputs, the match's end exchange): neither is a missing peer,
+  // whose leave would hold the battle on this machine alone.
+  if (sync_result != kSyncPeerMissing || NetBattle_IsSynchronizing() || NetBattle_HeldThere()) {
     s.peer_wait = 0;
     s.input_seen = 1;
     return false;

@@ -1943,7 +1943,7 @@ uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size) {
   std::vector<uint8_t> kept;
   kept.reserve(size);
   for (const BtlStateBlockSpan& span : spans) {
-    if (span.number == kReplayBlock || span.number == kCockpitBlock) continue;
+    if (span.number == kReplayBlock || span.number == kCockpitBlock || span.number == kBtlBlockAchievementQueue) continue;
     const size_t at = kept.size();
     kept.insert(kept.end(), image + span.offset, image + span.offset + span.size);
     if (span.number == kInputBlock && span.size >= kSideLinesInImage + sizeof BtlState().SideLines) {

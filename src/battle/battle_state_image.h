@@ -85,7 +85,10 @@ uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
 // the replay's inputs stand in for them before any fighter reads them);
 // and the head-up display's state, whose player lines show the records of
 // the machine the match plays on (none in an online match, this machine's
-// counts in its replay played back). A match and its replay played back
+// counts in its replay played back); and the achievement queue, which holds
+// the records this machine's player earns as the match runs (an online
+// matchmaking match feeds its statistics, a replay played back earns
+// nothing). A match and its replay played back
 // have the same one on every frame; 0 for an image that does not read.
 uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size);
 // A save and the checksum of what it wrote in one go, as the rollback

@@ -610,6 +610,11 @@ void NetBattle_PollWithApply(bool apply) {
 void NetBattle_SetSuspend(bool suspend) { BtlState().glue.suspend = suspend; }
 void NetBattle_HoldAtFrame(int32_t frame) { BtlState().glue.hold_at = frame; }
 
+bool NetBattle_HeldThere() {
+  const NetBattleGlue& glue = BtlState().glue;
+  return glue.session != nullptr && glue.hold_at >= 0 && glue.battle_frame >= glue.hold_at;
+}
+
 bool NetBattle_IsSynchronizing() { return BtlState().glue.session != nullptr && BtlState().glue.session->IsSynchronizing(); }
 
 int32_t NetBattle_StepMode() { return BtlState().glue.step_mode; }

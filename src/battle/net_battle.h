@@ -152,6 +152,8 @@ void NetBattle_SetSuspend(bool suspend);
 // then adds no input and steps nothing, while polls and rollbacks go on, so
 // a run that ends there ends on a state both machines agree on.
 void NetBattle_HoldAtFrame(int32_t frame);
+// The battle stands at the frame it is held at.
+bool NetBattle_HeldThere();
 bool NetBattle_IsSynchronizing();
 
 // 1 a live frame, 2 a re-simulated frame, 0 outside a session.

@@ -267,6 +267,23 @@ void LogMatch() {
 // is released).
 bool KeptFightersLoaded() { return battle::BtlFighterSlots_PairInPlace(); }
 
+}  // namespace
+
+battle::BattleMatchKind BattlePrep_OnlineMatchKind() {
+  battle::BattleMatchKind kind;
+  if (online::NetOnlineFlag == 0) return kind;
+  if (online::NetOnlineMode == 1) {
+    kind.network_kind = 1;
+    kind.sub_kind = online::NetOnlineSubMode == battle::kNetMatchRanked ? battle::kNetMatchRanked : battle::kNetMatchCasual;
+  } else if (online::NetOnlineMode == 2) {
+    kind.network_kind = 2;
+    kind.room_seat = online::NetLocalSide == 0 || online::NetLocalSide == 1 ? online::NetLocalSide : -1;
+  }
+  return kind;
+}
+
+namespace {
+
 // The battle the pass hands the battle scene: the picks, stage, music,
 // mode and rules the pass settled, seeded as every battle is (a fixed seed,
 // so that the same picks and inputs are the same battle).
@@ -286,6 +303,7 @@ void BeginSettledBattle() {
   setup.rules = core::g_BtlSetting.start_param;
   setup.seeded = true;
   setup.seed = selection::kQuickBattleRandomSeed;
+  setup.match = BattlePrep_OnlineMatchKind();
   battle_view::BattleScene_Begin(std::make_shared<battle::Battle>(setup, battle::Battle::ProcessRecord{}));
 }
 

@@ -37,7 +37,10 @@
 #include "vs_screen/net_start_handshake.h"
 #include "vs_screen/vs_screen.h"
 
-namespace battle { struct CBtlStageEntry; }
+namespace battle {
+struct CBtlStageEntry;
+struct BattleMatchKind;
+}  // namespace battle
 
 namespace vs_screen {
 
@@ -119,6 +122,11 @@ std::vector<std::string> BattlePrep_ShownRefusal();
 // the other kinds on the route's current one; none without a route or past
 // its end.
 const battle::CBtlStageEntry* GetCurrentRouteStage();
+// The online match the coming battle is fought as, from the online words
+// the network menu's hand-over set: a matchmaking battle's kind, a room's
+// battle and this machine's seat in it; no online match when the online
+// flag is clear (offline, a replay played back, a training under a search).
+battle::BattleMatchKind BattlePrep_OnlineMatchKind();
 // The music of the match: the route stage's music word (-1 too) when there
 // is one; with a challenger -1; else the music the player chose at the
 // select, or -1 when none was.

@@ -111,6 +111,28 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   save::AchievementQueue_Reset();
 }
 
+// What this machine's player earned as the match ran (an online match's
+// statistics, queued with the battle) is part of the battle's state but
+// not of the match: its replay, which earns nothing, sums to the same
+// match checksum.
+TEST(BattleStateBlocks, TheAchievementQueueIsNoPartOfTheMatchChecksum) {
+  app::InstallBattleStateHostBlocks();
+  save::AchievementQueue_Reset();
+  std::vector<uint8_t> empty(kBtlStateBufferSize);
+  const size_t empty_size = BtlState_Save(false, empty.data(), empty.size());
+  ASSERT_GT(empty_size, 0u);
+  save::AchievementQueue_QueueAdd(30, 1200);
+  std::vector<uint8_t> queued(kBtlStateBufferSize);
+  const size_t queued_size = BtlState_Save(false, queued.data(), queued.size());
+  ASSERT_GT(queued_size, 0u);
+  EXPECT_NE(BtlState_Checksum(empty.data(), empty_size), BtlState_Checksum(queued.data(), queued_size));
+  EXPECT_EQ(BtlState_MatchChecksum(empty.data(), empty_size), BtlState_MatchChecksum(queued.data(), queued_size));
+  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
+    BtlState_SetHostBlock(block, {});
+  }
+  save::AchievementQueue_Reset();
+}
+
 // The head-up display goes back with the battle (a rollback redraws it as
 // it was); a battle without one writes a single byte, and a saved cockpit
 // that meets no cockpit on load is read past.

@@ -15,6 +15,7 @@
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "app/shell_replay_store.h"
+#include "battle/battle.h"
 #include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_list.h"
@@ -22,10 +23,12 @@
 #include "gfx/draw_list.h"
 #include "online/net_game_packets.h"
 #include "online/net_session.h"
+#include "online/online_state.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
 #include "support/two_fighter_table.h"
+#include "vs_screen/battle_prep.h"
 
 namespace app {
 namespace {
@@ -382,6 +385,72 @@ TEST(MenuOnlineBattleTest, TheBattleRecordsTakeThePicksWhateverTheMachineLeftInT
     }
   }
   // The cues the preparations played are left for no other test.
+  TakeShellNetEvents();
+}
+
+// The battle the preparation makes is set up as the match the hand-over or
+// the room gave: its network kind and matchmaking kind, and this machine's
+// seat in a room; the set-up digests cover the kinds (a ranked match on one
+// machine and a casual one on the other is a difference of the rules),
+// never the seat.
+TEST(MenuOnlineBattleTest, TheBattleIsSetUpAsTheMatchItWasHandedOver) {
+  TwoFighterTable table;
+  uint32_t own[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 4}, own);
+  struct Case {
+    const char* what;
+    bool room;
+    int32_t side, sub_kind;
+    battle::BattleMatchKind kind;
+  };
+  const Case cases[] = {
+      {"ranked, player 2", false, 1, 1, {1, battle::kNetMatchRanked, 0}},
+      {"casual, player 1", false, 0, 2, {1, battle::kNetMatchCasual, 0}},
+      {"room, player 2", true, 1, 0, {2, 0, 1}},
+      {"room, watching", true, -1, 0, {2, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    MenuOnlineBattle battle(ShellReplayStore());
+    scene::SceneChange change;
+    if (c.room) {
+      RoomBattlePlan plan;
+      plan.seat = c.side;
+      plan.peer = 0x1234;
+      plan.picks[0] = MenuMatchPick{1, 7};
+      plan.picks[1] = MenuMatchPick{0, 4};
+      ASSERT_TRUE(battle.PrepareRoom(plan, &change)) << c.what;
+    } else {
+      online::NetBattleHandOver hand_over = HandOver(c.side, MenuMatchPick{1, 7});
+      hand_over.match_sub_kind = c.sub_kind;
+      ASSERT_TRUE(battle.Prepare(hand_over, own)) << c.what;
+    }
+    const battle::BattleMatchKind kind = vs_screen::BattlePrep_OnlineMatchKind();
+    EXPECT_EQ(kind.network_kind, c.kind.network_kind) << c.what;
+    EXPECT_EQ(kind.sub_kind, c.kind.sub_kind) << c.what;
+    EXPECT_EQ(kind.room_seat, c.kind.room_seat) << c.what;
+    battle.ReleaseRoom();
+    online::NetOnline_EndBattle();
+  }
+  const battle::BattleMatchKind offline = vs_screen::BattlePrep_OnlineMatchKind();
+  EXPECT_EQ(offline.network_kind, 0) << "no online match once the words are cleared";
+  EXPECT_EQ(offline.sub_kind, 0);
+  EXPECT_EQ(offline.room_seat, 0);
+  // The digests: the kinds are the rules' part, the seat no part at all.
+  BattleSetUpSubject ranked, casual, room;
+  for (BattleSetUpSubject* s : {&ranked, &casual, &room}) {
+    s->fighters[0] = "demo_a";
+    s->fighters[1] = "demo_b";
+    s->network_kind = 1;
+  }
+  ranked.network_sub_kind = battle::kNetMatchRanked;
+  casual.network_sub_kind = battle::kNetMatchCasual;
+  room.network_kind = 2;
+  uint32_t wr[online::kSetUpWords], wc[online::kSetUpWords], wm[online::kSetUpWords];
+  SetUpWordsOf(BattleSetUpDigests(ranked), wr);
+  SetUpWordsOf(BattleSetUpDigests(casual), wc);
+  SetUpWordsOf(BattleSetUpDigests(room), wm);
+  EXPECT_EQ(SetUpDifferenceText(SetUpWordsDifference(wr, wc)), "rules");
+  EXPECT_EQ(SetUpDifferenceText(SetUpWordsDifference(wr, wm)), "rules");
   TakeShellNetEvents();
 }
 

@@ -856,6 +856,46 @@ TEST(NetBattleGlue, TheOnlineRulesHoldForTheSessionsLength) {
   BtlState().BtlSessionWords.online = 0;
 }
 
+// A matchmaking battle whose link is still synchronising (the other
+// machine may still be loading its fighters) counts no missing peer: its
+// wait would otherwise leave the session after six seconds and hold the
+// battle on this machine alone. Without the link the same frames do.
+TEST(NetBattleGlue, ALinkStillSynchronisingCountsNoMissingPeer) {
+  storefront::LocalHub hub;
+  storefront::Client client(hub.MakeBackend(0x100));
+  ASSERT_TRUE(client.Init({}));
+  std::mt19937 random(5);
+  NetBattleStartOptions options;
+  options.environment.storefront = &client;
+  options.environment.now_ms = [&hub] { return hub.Now(); };
+  options.environment.random = [&random] { return static_cast<uint32_t>(random()); };
+  options.online_rules = true;
+  const rollback::RollbackPlayer players[2] = {Player(rollback::kPlayerLocal, 1),
+                                               Player(rollback::kPlayerRemote, 2, 0x200)};
+  BtlState().BtlSessionWords.network_kind = 1;
+  BtlState().BtlProc.peer_wait = 0;
+  BtlState().BtlProc.leave_reason = 0;
+  ASSERT_TRUE(StartRollbackSession(kNetBattleDefaultPort, players, 0, false, 0, options));
+  ASSERT_TRUE(NetBattle_IsSynchronizing());
+  for (uint32_t frame = 0; frame < 2 * kPeerWaitMatchmaking; ++frame) {
+    ASSERT_FALSE(BtlProc_CountPeerWait(NetBattle_AddAndSyncInput())) << frame;
+  }
+  EXPECT_EQ(BtlState().BtlProc.leave_reason, 0);
+  CloseRollbackSession();
+  // Online with no link: the peer is missing from the first frame.
+  BtlState().BtlSessionWords.online = 1;
+  uint32_t fired = 0;
+  for (uint32_t frame = 1; frame <= 2 * kPeerWaitMatchmaking && fired == 0; ++frame) {
+    if (BtlProc_CountPeerWait(NetBattle_AddAndSyncInput())) fired = frame;
+  }
+  EXPECT_EQ(fired, kPeerWaitMatchmaking);
+  BtlState().BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.network_kind = 0;
+  BtlState().BtlProc.peer_wait = 0;
+  BtlState().BtlProc.leave_reason = 0;
+  BtlState().BtlProc.input_seen = 0;
+}
+
 // The member list's session info for a host with 3 spectators starts the
 // same registration through StartNetplaySession.
 TEST(NetBattleStart, SessionInfoOfAHostWithThreeSpectators) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/battle.h"
 #include "battle/headless_hosts.h"
 #include "battle/announcers.h"
 #include "battle/battle_exit.h"
@@ -971,6 +972,53 @@ TEST_F(RoundFlowTest, ARankedMatchMovesTheRankPointsOnce) {
   BtlState().BtlSessionWords = session;
   BtlState().BtlMatchWords = BtlMatchWords{};
   for (BtlSideRating& rating : BtlState().BtlSideRating) rating = BtlSideRating{};
+  Btl_SetRoundsToWin(2);
+}
+
+// The end of a ranked match shows how the rank points moved (the banner
+// state) before the battle closes; a casual match, a room's battle and an
+// offline one close at once. The kind is the battle's set-up's, as the
+// running game hands it over.
+TEST_F(RoundFlowTest, ARankedMatchOfTheSetUpEndsThroughTheRankPointsBanner) {
+  const std::vector<uint8_t> start = battle_.Save();
+  const struct {
+    const char* name;
+    int32_t network_kind, sub_kind;
+    bool banner;
+  } cases[] = {
+      {"ranked", 1, kNetMatchRanked, true},
+      {"casual", 1, kNetMatchCasual, false},
+      {"room", 2, 0, false},
+      {"offline", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(battle_.Load(start));
+    g_BtlSetting.game_mode = 1;
+    BattleSetup setup;
+    setup.mode = BattleSetup_CurrentMode();
+    setup.rules = BtlSetting().start_param;
+    setup.music = BattleBgmNumber_Get();
+    setup.match.network_kind = c.network_kind;
+    setup.match.sub_kind = c.sub_kind;
+    const Battle made(setup, Battle::ProcessRecord{});
+    BtlState().BtlSessionWords.online = c.network_kind != 0 ? 1 : 0;
+    Btl_SetRoundsToWin(1);
+    Btl_GetWinMark().Reset(BtlState());
+    Btl_GetWinMark().Update(BtlState());
+    KnockOut(1);
+    BtlState().PlayerData[1].round_move_flags |= kRoundMoveResultDone;
+    bool banner = false;
+    for (int32_t n = 0; n < 4000 && BtlResult_Get().finish_state != 200; ++n) {
+      BtlFinish_Update();
+      banner = banner || BtlResult_Get().finish_state == 210;
+    }
+    EXPECT_EQ(BtlResult_Get().finish_state, 200) << c.name;
+    EXPECT_EQ(banner, c.banner) << c.name;
+  }
+  BtlState().BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.network_kind = 0;
+  BtlState().BtlMatchWords = BtlMatchWords{};
+  g_BtlSetting.SetMode(0, 0);
   Btl_SetRoundsToWin(2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "battle/battle.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
@@ -350,6 +351,34 @@ TEST_F(ScriptFamilyTest, NetworkInfoTellsModeAndControl) {
   EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), -1) << "no owning player";
   BtlState().BtlSessionWords = session;
   BtlState().BattleInput.local_side = local;
+}
+
+// The scripts' network info tells the mode of the battle's own set-up: a
+// matchmaking battle (ranked or casual) is mode 0, a room's battle mode 1.
+TEST_F(ScriptFamilyTest, NetworkInfoTellsTheModeOfTheBattlesSetUp) {
+  const BtlSessionWords session = BtlState().BtlSessionWords;
+  const BtlMatchWords match = BtlState().BtlMatchWords;
+  me_.player = &BtlState().PlayerData[0];
+  me_.side = 0;
+  const struct {
+    int32_t network_kind, sub_kind, seat, mode;
+  } cases[] = {{1, kNetMatchRanked, 0, 0}, {1, kNetMatchCasual, 0, 0}, {2, 0, 1, 1}, {2, 0, -1, 1}};
+  for (const auto& c : cases) {
+    BattleSetup setup;
+    setup.mode = BattleSetup_CurrentMode();
+    setup.rules = BtlSetting().start_param;
+    setup.music = BtlState().battle_bgm_number;
+    setup.match.network_kind = c.network_kind;
+    setup.match.sub_kind = c.sub_kind;
+    setup.match.room_seat = c.seat;
+    const Battle made(setup, Battle::ProcessRecord{});
+    BtlState().BtlSessionWords.online = 1;
+    EXPECT_EQ(As("BMvTbl.GetMvNetworkInfo().NetworkVsMode"), c.mode) << c.network_kind << " " << c.seat;
+  }
+  me_.player = nullptr;
+  BtlState().BtlSessionWords = session;
+  BtlState().BtlMatchWords = match;
+  BtlState().BtlProc.room_seat = 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
 #include "battle/battle_setup.h"
@@ -303,6 +304,60 @@ TEST_F(MatchRecordTest, AnOnlineMatchPaysThisMachinesSide) {
   BtlState().BtlPcInfo[0].game_points = BtlState().BtlPcInfo[1].game_points = 0;
   PlayerResult_GetLocal().Reset(0, 1);
   PlayPoints_ClearBonusTotal();
+}
+
+// The match's kind reaches the records from the battle's set-up, as the
+// running game builds its battle: a ranked match pays 1000 points, a
+// casual one 500, and a room's battle keeps the room's result record.
+TEST_F(MatchRecordTest, TheMatchKindOfTheSetUpDecidesWhatTheMatchPaysAndKeeps) {
+  const struct {
+    const char* name;
+    int32_t network_kind, sub_kind, side;
+    uint32_t points;
+    bool room_record;
+  } cases[] = {
+      {"ranked", 1, kNetMatchRanked, 0, 1000, false},
+      {"casual", 1, kNetMatchCasual, 1, 500, false},
+      {"room, player 1", 2, 0, 0, 500, true},
+  };
+  PlayerResult_GetLocal().Reset(0, 1);
+  for (const auto& c : cases) {
+    online::NetRoomResult_Clear();
+    online::g_NetRoom.member_count = 2;
+    online::g_NetRoom.member_ids[0] = 7;
+    online::g_NetRoom.member_ids[1] = 8;
+    online::g_NetRoom.local_member_id = 7;
+    PlayPoints_Set(0);
+    PlayPoints_ClearBonusTotal();
+    BtlState().BtlPcInfo[0].game_points = BtlState().BtlPcInfo[1].game_points = 0;
+    online::NetOnline_BeginBattle(c.network_kind, c.sub_kind, c.side);
+    BattleSetup setup;
+    setup.mode.game_mode = 1;
+    setup.mode.single_play_kind = kSinglePlayNone;
+    setup.rules = g_BtlSetting.start_param;
+    setup.match.network_kind = c.network_kind;
+    setup.match.sub_kind = c.sub_kind;
+    setup.match.room_seat = c.network_kind == 2 ? c.side : 0;
+    const Battle made(setup, Battle::ProcessRecord{});
+    // The rollback session marks the battle online once it runs.
+    BtlState().BtlSessionWords.online = 1;
+    DecideMatch(0);
+    BtlState().BtlSessionWords.online = 0;
+    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(BtlState().BtlPcInfo[c.side].game_points, c.points) << c.name;
+    EXPECT_EQ(online::GetNetRoomResult().written, c.room_record ? 1 : 0) << c.name;
+    online::ResetNetOnlineState();
+    TearDown();
+    SetUp();
+  }
+  const Battle offline(BattleSetup{}, Battle::ProcessRecord{});
+  EXPECT_EQ(BtlState().BtlSessionWords.network_kind, 0) << "the next battle's set-up clears the kind";
+  EXPECT_EQ(BtlState().BtlMatchWords.network_sub_kind, 0);
+  online::NetRoomResult_Clear();
+  BtlState().BtlPcInfo[0].game_points = BtlState().BtlPcInfo[1].game_points = 0;
+  PlayerResult_GetLocal().Reset(0, 1);
+  PlayPoints_ClearBonusTotal();
+  g_BtlSetting.SetMode(0, 0);
 }
 
 // Every versus match played here, won or drawn, counts once in the play

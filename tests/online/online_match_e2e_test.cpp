@@ -584,6 +584,8 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     if (side.empty()) continue;
     battle_sides |= 1 << (side[std::strlen("online battle: side ")] - '0');
     EXPECT_NE(side.find(", demo_a [0] vs demo_a [0], a casual match"), std::string::npos) << side;
+    // The battle itself was set up as the casual match the hand-over gave.
+    EXPECT_EQ(CountOf(before, "online battle: the battle is fought as a casual match\n"), 1u) << out;
     // Both judge the same confirmed frame: the limit, with the life left.
     EXPECT_NE(out.find("online battle: the match is over at battle frame 300, winner "), std::string::npos) << out;
     EXPECT_EQ(Line(out, "online battle: the match is over"), Line(outs[1 - k], "online battle: the match is over"));
@@ -644,6 +646,7 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
     EXPECT_NE(out.find("network menu: the ranked lobby opens\n"), std::string::npos) << out;
     EXPECT_NE(Line(out, "online battle: side ").find(", a rank match"), std::string::npos) << out;
     EXPECT_NE(out.find("online battle: a rank match, rated\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("online battle: the battle is fought as a ranked match\n"), std::string::npos) << out;
     // The computer on the first game's side: a winner by the life left.
     const std::string over = Line(out, "online battle: the match is over at battle frame 300, winner ");
     EXPECT_FALSE(over.empty()) << out;

@@ -255,6 +255,13 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
       EXPECT_EQ(listed, 2) << i << "\n" << texts[i];
     }
     EXPECT_EQ(CountOf(texts[winner], "online battle: watching"), 0u) << texts[winner];
+    // Every battle of the room, fought or watched, was set up as a room's
+    // battle.
+    for (int i = 0; i < 3; ++i) {
+      const size_t battles = (SeatIn(texts[i], 1) != -2 ? 1u : 0u) + (SeatIn(texts[i], 2) != -2 ? 1u : 0u);
+      EXPECT_EQ(CountOf(texts[i], "online battle: the battle is fought as a room's battle\n"), battles)
+          << i << "\n" << texts[i];
+    }
     // The fighters of each battle drew the ping bar, from the session's
     // measure of the round trip (on one machine's loopback it may take under
     // a millisecond); its watcher, who plays no side, draws none.

@@ -536,7 +536,9 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     }
     BtlState().BtlSessionWords.online = 1;
     BtlState().BtlSessionWords.network_kind = 1;
-    online::NetLocalSide = 1;
+    // The hand-over's online words, which the battle's set-up takes its
+    // match kind from.
+    online::NetOnline_BeginBattle(1, kNetMatchCasual, 1);
     AnsweringHost link(answers);
     BattlePrepScene online_preparation(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
                                        test_support::TestTalk(), FramePauseAccess{}, &link);
@@ -559,6 +561,7 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     }
     BtlState().BtlSessionWords.online = 0;
     BtlState().BtlSessionWords.network_kind = 0;
+    online::NetOnline_EndBattle();
     for (int32_t side = 0; side < 2; ++side) {
       BtlState().PlayerData[side].exist = 0;
       BtlState().BtlActiveFighter[side] = nullptr;
