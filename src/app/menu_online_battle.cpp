@@ -430,6 +430,7 @@ void MenuOnlineBattle::Start() {
     if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
     started_ms_ = MenuBattleMs();
     said_running_ = false;
+    fought_to_ = 0;
     phase_ = kFighting;
     return;
   }
@@ -456,6 +457,7 @@ void MenuOnlineBattle::Start() {
   if (frame_limit_ > 0) battle::NetBattle_HoldAtFrame(frame_limit_);
   started_ms_ = MenuBattleMs();
   said_running_ = false;
+  fought_to_ = 0;
   phase_ = kFighting;
 }
 
@@ -498,6 +500,25 @@ void MenuOnlineBattle::Fight() {
     Lost(2);
     return;
   }
+  // A running battle whose peer sent nothing for its wait (six seconds in
+  // a matchmaking match) leaves the network session itself, and with it the
+  // rollback session and its peer records: no disconnect is ever read from
+  // them, so its being gone is the other side's leave. Waiting on would
+  // hold this player in a battle that never moves again.
+  if (said_running_ && battle::NetBattle_Session() == nullptr) {
+    std::fprintf(stderr, "online battle: the %s left at battle frame %d (no inputs came)\n",
+                 side_ < 0 ? "player watched" : "other side", static_cast<int>(fought_to_));
+    // Ended as a match left half-way (its records kept), as a disconnect
+    // read from the session ends it.
+    if (fought_to_ > 0) {
+      outcome_ = 2;
+      End(false);
+    } else {
+      Lost(2);
+    }
+    return;
+  }
+  if (battle::NetBattle_Session() != nullptr) fought_to_ = std::max<int32_t>(battle::NetBattle_BattleFrame(), 0);
   // Said once both machines run the battle's frames: from here on a peer
   // that goes silent is one that left, not one that never came.
   if (!said_running_ && !battle::NetBattle_IsSynchronizing()) {

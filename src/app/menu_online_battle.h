@@ -172,6 +172,9 @@ class MenuOnlineBattle {
   int64_t started_ms_ = 0;
   // The session's synchronization is over and said so (once a battle).
   bool said_running_ = false;
+  // The last battle frame the session stood at, for the leave's line once
+  // the session is gone.
+  int32_t fought_to_ = 0;
   int64_t linger_from_ms_ = 0;
   int64_t end_from_ms_ = 0;
   int32_t next_confirmed_ = 1;
