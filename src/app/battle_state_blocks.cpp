@@ -2,6 +2,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_stats.h"
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
 #include "training/net_input_display.h"
@@ -48,10 +49,11 @@ void StepNetInputDisplay() {
 }  // namespace
 
 void InstallBattleStateHostBlocks() {
-  BtlState_SetHostBlock(kBtlBlockAchievementQueue,
-                        {save::AchievementQueue_SaveState, save::AchievementQueue_LoadState,
-                         save::AchievementQueue_CheckState, save::AchievementQueue_Reset, save::AchievementQueue_Step,
-                         save::AchievementQueue_Flush});
+  // The battle's counters and awards are this machine's save data's; the
+  // battle holds their changes back in its own queue while a network
+  // session or a replay recording runs.
+  static save::BattleActivityKeeper activity_keeper;
+  Btl_SetActivityCounters(&activity_keeper);
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});

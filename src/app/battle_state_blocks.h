@@ -1,9 +1,10 @@
 // Public header of src/app (namespace app).
 // The blocks of the battle state image that live outside the battle
-// simulation's libraries (the deferred achievement queue, the screen fade,
-// the cockpit, the training's and the tutorial's): the shell hands their
-// save and load to the image at start-up, so the simulation saves them
-// without calling scene code itself.
+// simulation's libraries (the cockpit, the training's and the tutorial's):
+// the shell hands their save and load to the image at start-up, so the
+// simulation saves them without calling scene code itself. With them the
+// battle gets the keeper of this machine's counters and awards, whose
+// held-back changes the battle keeps in its own queue.
 //
 // The input display a room's battle shares is one of them: on every machine
 // of the room (its players and its watchers alike) it lists both fighters

@@ -88,7 +88,6 @@
 #include "battle/battle_choices.h"
 #include "online/network_session.h"
 #include "battle/battle_proc.h"
-#include "battle/battle_stats.h"
 #include "battle/battle_tables.h"
 #include "battle/data/chara_table.h"
 #include "core/mode_words.h"
@@ -201,16 +200,6 @@ scene::SceneContext& ScreensContext() {
 namespace {
 
 void Step(const char* name) { core::TraceStep(name); }
-
-// The battle's activity counters are the save data's; their changes wait in
-// its queue while a network session or a replay recording runs.
-class SaveActivityCounters : public BtlActivityCounters {
- public:
-  void Increment(int32_t counter) override { save::IncrementBattleActivity(counter); }
-  void Add(int32_t counter, int32_t value) override { save::AddStatCounter(counter, value); }
-  void Set(int32_t counter, int32_t value) override { save::SetBattleActivity(counter, value); }
-  int32_t Get(int32_t counter) override { return save::BattleActivity_Get(counter); }
-};
 
 // The game's one talk: what its scripts read of the running mode, and the
 // battle characters a talk puts on its stage through the select's
@@ -509,8 +498,6 @@ void InitDrawingFontsAndScenes() {
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
-  static SaveActivityCounters activity_counters;
-  Btl_SetActivityCounters(&activity_counters);
   InstallCreditServices();
   // A changed play-time record is saved with the records that carry it; the
   // save data sits above the timers.

@@ -222,6 +222,9 @@ struct BattleStateFields : BtlHitsState {
 
   // ---- battle stats ----
   battle::BtlActivityCounters* stat_counters = nullptr;
+  // The changes and awards held back while the frames may be stepped again
+  // (block 1 of the image, with a keeper).
+  battle::BtlAwardQueue awards;
 
   // ---- battle words ----
   battle::BtlStateWords BtlStateWords;

@@ -42,6 +42,7 @@
 #include "battle/records/win_mark.h"
 #include "battle/records/round_timer.h"
 #include "battle/battle_start.h"
+#include "battle/battle_stats.h"
 #include "battle/battle_exit.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
@@ -1507,6 +1508,30 @@ void LoadScreenFadeBlock(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, BtlScreenFade::kImageBytes, LoadScreenFade);
 }
 
+// ---- the award queue ----
+
+// Kept with a keeper of the counters only: a battle that counts nothing
+// holds nothing back.
+void SaveAwards(BtlStateWriter& w) {
+  if (!Btl_KeepsAwards() || !w.ok()) return;
+  const int32_t n = BtlState().awards.Save(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadAwards(BtlStateReader& r, bool commit) {
+  if (!Btl_KeepsAwards() || !r.ok()) return;
+  const int32_t n = commit ? BtlState().awards.Load(r.Here(), r.left()) : BtlAwardQueue::Check(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -1561,7 +1586,7 @@ void LoadCpuRecords(BtlStateReader& r, bool commit) {
 
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
-      {{1, "achievement queue", false, true}, SaveHost<1>, LoadHost<1>},
+      {{1, "achievement queue", false, false}, SaveAwards, LoadAwards},
       {{2, "move and pattern serials", false, false}, SaveMoveSerial, LoadMoveSerial},
       {{3, "fighters", false, false}, SaveFighters, LoadFighters},
       {{4, "update list", false, false}, SaveUpdateList, LoadUpdateList},
@@ -2068,18 +2093,21 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
 }
 
 void BtlState_StartHostBlocks() {
+  Btl_StartAwards();
   for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.start != nullptr) h.start();
   }
 }
 
 void BtlState_StepHostBlocks() {
+  Btl_StepAwards();
   for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.step != nullptr) h.step();
   }
 }
 
 void BtlState_FinishHostBlocks() {
+  Btl_FinishAwards();
   for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.finish != nullptr) h.finish();
   }

@@ -86,9 +86,9 @@ uint64_t BtlState_Checksum(const uint8_t* image, size_t size);
 // and the head-up display's state, whose player lines show the records of
 // the machine the match plays on (none in an online match, this machine's
 // counts in its replay played back); and the achievement queue, which holds
-// the records this machine's player earns as the match runs (an online
-// matchmaking match feeds its statistics, a replay played back earns
-// nothing). A match and its replay played back
+// back what the match's players earn while a session or a recording runs
+// (an online matchmaking match feeds its statistics; a replay played back
+// holds nothing back). A match and its replay played back
 // have the same one on every frame; 0 for an image that does not read.
 uint64_t BtlState_MatchChecksum(const uint8_t* image, size_t size);
 // A save and the checksum of what it wrote in one go, as the rollback
@@ -121,8 +121,10 @@ struct BtlStateHostBlock {
   // true. It must answer alike for a whole battle, saves and loads.
   bool (*present)() = nullptr;
 };
-// The numbers of the blocks that come from the shell.
+// The award queue: the battle's own (battle/battle_stats.h), in the image
+// of a battle that has a keeper of the counters.
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;
+// The numbers of the blocks that come from the shell.
 inline constexpr int32_t kBtlBlockCockpit = 18;
 inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 // The training's blocks ride in every image of a training or lesson battle
@@ -138,7 +140,8 @@ inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and le
 inline constexpr int32_t kBtlBlockCpuControllers = 37;
 // False for a number that is not a host block. An empty record removes it.
 bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
-// The host blocks' start, step and finish, in block order.
+// The host blocks' start, step and finish, in block order, each after the
+// battle's award queue's.
 void BtlState_StartHostBlocks();
 void BtlState_StepHostBlocks();
 void BtlState_FinishHostBlocks();

@@ -18,8 +18,6 @@ namespace save {
 
 namespace {
 
-std::vector<AchievementQueueEntry> g_queue;
-std::vector<int32_t> g_free;
 std::bitset<64> g_gained;
 
 void HandToStorefront(int32_t n) {
@@ -28,92 +26,41 @@ void HandToStorefront(int32_t n) {
   achievements->UnlockTrophy(n);
 }
 
-bool InQueue(int32_t i) { return i >= 0 && static_cast<size_t>(i) < g_queue.size(); }
+// What the save data's own calls apply: their changes are every machine's.
+class SaveDataApplier final : public BtlAwardApplier {
+ public:
+  void Apply(const BtlAwardChange& change) override { ApplyAwardChange(change, MachinePlayerSide()); }
+};
 
 void Queue(int32_t kind, int32_t achievement_id, int32_t statistic, int32_t value) {
-  const int32_t i = AllocAchievementQueueEntry();
-  if (!InQueue(i)) return;
-  AchievementQueueEntry& e = g_queue[static_cast<size_t>(i)];
-  e.active = 1;
-  e.kind = kind;
-  e.achievement_id = achievement_id;
-  e.word = 0;
-  e.statistic = statistic;
-  e.value = value;
-  e.delay = AchievementQueueEntry::kDelayFrames;
-  e.applied = 0;
-  e.age = 0;
+  Btl_AwardQueue().Queue(BtlAwardChange{kind, achievement_id, statistic, value, 0});
 }
 
 }  // namespace
 
-std::vector<AchievementQueueEntry>& AchievementQueue() { return g_queue; }
-const std::vector<int32_t>& AchievementQueueFreeList() { return g_free; }
+std::vector<AchievementQueueEntry>& AchievementQueue() { return Btl_AwardQueue().entries; }
+const std::vector<int32_t>& AchievementQueueFreeList() { return Btl_AwardQueue().free; }
 
-int32_t AllocAchievementQueueEntry() {
-  if (!g_free.empty()) {
-    const int32_t i = g_free.back();
-    g_free.pop_back();
-    return i;
-  }
-  g_queue.emplace_back();
-  return static_cast<int32_t>(g_queue.size() - 1);
-}
+int32_t AllocAchievementQueueEntry() { return Btl_AwardQueue().Alloc(); }
 
-void AchievementQueue_ClearEntry(int32_t i) {
-  if (!InQueue(i)) return;
-  AchievementQueueEntry& e = g_queue[static_cast<size_t>(i)];
-  // The kind is left as it was: a load keeps it per index too.
-  const int32_t kind = e.kind;
-  e = AchievementQueueEntry{};
-  e.kind = kind;
-  // An index listed twice would be handed out twice, two entries in one.
-  if (std::find(g_free.begin(), g_free.end(), i) == g_free.end()) g_free.push_back(i);
-}
+void AchievementQueue_ClearEntry(int32_t i) { Btl_AwardQueue().ClearEntry(i); }
 
 void AchievementQueue_Apply(int32_t i) {
-  if (!InQueue(i)) return;
-  AchievementQueueEntry& e = g_queue[static_cast<size_t>(i)];
-  if (e.active == 0 || e.applied != 0) return;
-  switch (e.kind) {
-    case AchievementQueueEntry::kUnlock: HandToStorefront(e.achievement_id); break;
-    case AchievementQueueEntry::kIncrement: BattleActivity_Increment(e.statistic); break;
-    case AchievementQueueEntry::kSet: BattleActivity_Set(e.statistic, e.value); break;
-    case AchievementQueueEntry::kAdd: BattleActivity_Add(e.statistic, static_cast<int16_t>(e.value)); break;
-    default: break;
-  }
-  e.applied = 1;
+  SaveDataApplier applier;
+  Btl_AwardQueue().Apply(i, applier);
 }
 
 void AchievementQueue_Step() {
-  for (size_t i = 0; i < g_queue.size(); ++i) {
-    AchievementQueueEntry& e = g_queue[i];
-    if (e.active == 0) continue;
-    if (--e.delay == 0) AchievementQueue_Apply(static_cast<int32_t>(i));
-  }
-  for (size_t i = 0; i < g_queue.size(); ++i) {
-    AchievementQueueEntry& e = g_queue[i];
-    // The age follows the delay (1 on the frame of applying): the frame an
-    // entry is freed then depends on the image alone, also after a rollback
-    // that reached back over the applying frame.
-    if (e.active == 0 || e.applied == 0 || e.delay > 0) continue;
-    e.age = 1 - e.delay;
-    if (e.age > AchievementQueueEntry::kKeepFrames) AchievementQueue_ClearEntry(static_cast<int32_t>(i));
-  }
+  SaveDataApplier applier;
+  Btl_AwardQueue().Step(applier);
 }
 
 void AchievementQueue_Flush() {
-  for (size_t i = 0; i < g_queue.size(); ++i) {
-    if (g_queue[i].active == 0) continue;
-    AchievementQueue_Apply(static_cast<int32_t>(i));
-    AchievementQueue_ClearEntry(static_cast<int32_t>(i));
-  }
+  SaveDataApplier applier;
+  Btl_AwardQueue().Flush(applier);
 }
 
-void AchievementQueue_Reset() {
-  g_queue.clear();
-  g_free.clear();
-}
+void AchievementQueue_Reset() { Btl_AwardQueue().Reset(); }
 
 void AchievementQueue_QueueUnlock(int32_t achievement_id) {
   Queue(AchievementQueueEntry::kUnlock, achievement_id, 0, 0);
@@ -126,105 +73,28 @@ void AchievementQueue_QueueAdd(int32_t statistic, int32_t value) {
   Queue(AchievementQueueEntry::kAdd, -1, statistic, value);
 }
 
-namespace {
+int32_t AchievementQueue_SaveState(uint8_t* out, size_t room) { return Btl_AwardQueue().Save(out, room); }
+int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available) { return BtlAwardQueue::Check(in, available); }
+int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available) { return Btl_AwardQueue().Load(in, available); }
 
-constexpr size_t kEntryImageBytes = 19;
-
-void PutWord(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u >> 24);
-  p[1] = static_cast<uint8_t>(u >> 16);
-  p[2] = static_cast<uint8_t>(u >> 8);
-  p[3] = static_cast<uint8_t>(u);
+int32_t MachinePlayerSide() {
+  if (online::NetOnlineFlag == 0) return -1;
+  return online::NetLocalSide == 0 || online::NetLocalSide == 1 ? online::NetLocalSide : -1;
 }
 
-int32_t GetWord(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                              static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]));
-}
-
-// The image's length, read from its two counts; 0 when it is not all there
-// or a free index names no entry.
-size_t ImageBytes(const uint8_t* in, size_t available) {
-  if (in == nullptr || available < 8) return 0;
-  const auto n = static_cast<uint32_t>(GetWord(in));
-  const auto f = static_cast<uint32_t>(GetWord(in + 4));
-  const size_t left = available - 8;
-  if (f > left / 4) return 0;
-  if (n > (left - 4 * static_cast<size_t>(f)) / kEntryImageBytes) return 0;
-  for (uint32_t k = 0; k < f; ++k) {
-    if (static_cast<uint32_t>(GetWord(in + 8 + 4 * static_cast<size_t>(k))) >= n) return 0;
+void ApplyAwardChange(const BtlAwardChange& change, int32_t machine_side) {
+  BtlAwardChange mine;
+  if (!BtlAward_OnMachine(change, machine_side, &mine)) return;
+  switch (mine.kind) {
+    case AchievementQueueEntry::kUnlock: HandToStorefront(mine.achievement_id); break;
+    case AchievementQueueEntry::kIncrement: BattleActivity_Increment(mine.statistic); break;
+    case AchievementQueueEntry::kSet:
+      if (!BtlAward_Raises(mine.word) || mine.value > BattleActivity_Get(mine.statistic))
+        BattleActivity_Set(mine.statistic, mine.value);
+      break;
+    case AchievementQueueEntry::kAdd: BattleActivity_Add(mine.statistic, mine.value); break;
+    default: break;
   }
-  const size_t size = 8 + 4 * static_cast<size_t>(f) + kEntryImageBytes * n;
-  return size <= static_cast<size_t>(INT32_MAX) ? size : 0;
-}
-
-}  // namespace
-
-int32_t AchievementQueue_SaveState(uint8_t* out, size_t room) {
-  const size_t n = g_queue.size();
-  const size_t f = g_free.size();
-  if (out == nullptr || n > (static_cast<size_t>(INT32_MAX) - 8) / kEntryImageBytes ||
-      f > (static_cast<size_t>(INT32_MAX) - 8 - kEntryImageBytes * n) / 4) {
-    return 0;
-  }
-  const size_t size = 8 + 4 * f + kEntryImageBytes * n;
-  if (size > room) return 0;
-  PutWord(out, static_cast<int32_t>(n));
-  PutWord(out + 4, static_cast<int32_t>(f));
-  uint8_t* p = out + 8;
-  for (int32_t i : g_free) {
-    PutWord(p, i);
-    p += 4;
-  }
-  for (const AchievementQueueEntry& e : g_queue) {
-    p[0] = e.active != 0 ? 1 : 0;
-    PutWord(p + 1, e.achievement_id);
-    PutWord(p + 5, e.word);
-    PutWord(p + 9, e.statistic);
-    const auto value = static_cast<uint16_t>(e.value);
-    p[13] = static_cast<uint8_t>(value >> 8);
-    p[14] = static_cast<uint8_t>(value);
-    PutWord(p + 15, e.delay);
-    p += kEntryImageBytes;
-  }
-  return static_cast<int32_t>(size);
-}
-
-int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available) {
-  return static_cast<int32_t>(ImageBytes(in, available));
-}
-
-int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available) {
-  const size_t size = ImageBytes(in, available);
-  if (size == 0) return 0;
-  const auto n = static_cast<uint32_t>(GetWord(in));
-  const auto f = static_cast<uint32_t>(GetWord(in + 4));
-  const uint8_t* p = in + 8;
-  g_free.resize(f);
-  for (int32_t& i : g_free) {
-    i = GetWord(p);
-    p += 4;
-  }
-  // Kind, applied flag and age stay with the index; a new index starts as a
-  // cleared entry.
-  g_queue.resize(n);
-  for (AchievementQueueEntry& e : g_queue) {
-    e.active = p[0] != 0 ? 1 : 0;
-    e.achievement_id = GetWord(p + 1);
-    e.word = GetWord(p + 5);
-    e.statistic = GetWord(p + 9);
-    e.value = static_cast<int16_t>(static_cast<uint16_t>(p[13] << 8 | p[14]));
-    e.delay = GetWord(p + 15);
-    if (e.active != 0 && e.delay <= 0) {
-      // Its delay ran out before the saved frame, so it was applied then:
-      // the index may hold a later entry now, whose flag says otherwise.
-      e.applied = 1;
-      e.age = 1 - e.delay;
-    }
-    p += kEntryImageBytes;
-  }
-  return static_cast<int32_t>(size);
 }
 
 bool AchievementChangesDeferred() {

@@ -1,48 +1,27 @@
-// Achievement awards and the deferred queue that keeps battle-time changes
-// in step with rollback and replays.
+// Achievement awards and the activity counters' changes that the battle
+// holds back in its queue (battle/battle_stats.h), and this machine's keeper
+// of them.
 //
 // While the battle scene runs under a recorded replay or a network session,
 // an award or a battle-activity change is not applied at once: it waits in
-// the queue for 60 battle frames. A rollback never reaches back more than 15
-// frames, so a change requested in a frame that is undone disappears with the
-// restored queue before it is applied, and the re-simulation queues it again
-// if it still happens. Once applied, an entry stays 31 more frames (aging)
-// before its index is freed.
-//
-// The queue is part of the battle state image, but the applied flag is not:
-// an award that reached the storefront cannot be taken back, so a load keeps
-// each index's applied flag and the award is reported once however often the
-// frames around it are re-simulated. The battle steps the queue once per
-// simulated frame (the shell hands the step in with the image block).
+// the battle's queue for 60 battle frames, so that a rollback takes a
+// change of an undone frame back with the queue (the queue is block 1 of the
+// battle state image). The battle steps its queue once per simulated frame
+// and hands each change that falls due to its keeper: this machine's save
+// data reads it as its own player's side sees it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "battle/battle_stats.h"
+
 namespace save {
 
-struct AchievementQueueEntry {
-  static constexpr int32_t kUnlock = 0;
-  static constexpr int32_t kIncrement = 1;
-  static constexpr int32_t kSet = 2;
-  static constexpr int32_t kAdd = 3;
-  static constexpr int32_t kDelayFrames = 60;
-  // Frames an applied entry is kept before its index is freed.
-  static constexpr int32_t kKeepFrames = 30;
+using AchievementQueueEntry = battle::BtlAwardEntry;
 
-  uint8_t active = 0;
-  int32_t kind = 0;
-  int32_t achievement_id = -1;  // -1 for the statistic kinds
-  int32_t word = 0;             // always 0; kept in the image
-  int32_t statistic = 0;        // battle activity counter (0 for an unlock)
-  int32_t value = 0;            // 16 bits in the image
-  int32_t delay = -1;           // 60 when queued
-  uint8_t applied = 0;
-  int32_t age = 0;              // frames since applying
-};
-
-// Pops the last free index, or grows the queue by one entry.
+// The running battle's queue, seen from the save data.
 int32_t AllocAchievementQueueEntry();
 std::vector<AchievementQueueEntry>& AchievementQueue();
 const std::vector<int32_t>& AchievementQueueFreeList();
@@ -57,22 +36,13 @@ void AchievementQueue_Step();
 void AchievementQueue_Flush();
 // Both lists emptied (the battle starts).
 void AchievementQueue_Reset();
-// Queue a change with the 60-frame delay.
+// Queue a change with the 60-frame delay (every machine's change).
 void AchievementQueue_QueueUnlock(int32_t achievement_id);
 void AchievementQueue_QueueIncrement(int32_t statistic);
 void AchievementQueue_QueueSet(int32_t statistic, int32_t value);
 void AchievementQueue_QueueAdd(int32_t statistic, int32_t value);
 
-// The queue's block of the battle state image, big-endian: entry count N,
-// free-index count F, F free indices, then N entries of 19 bytes (active
-// byte, achievement id, word, statistic, value as 16 bits, delay). Total
-// 8 + 4F + 19N. The kind, the applied flag and the age are not in it: a
-// load keeps each index's kind and applied flag, and an entry whose delay
-// has run out counts as applied with its age taken from the delay, so that
-// when an entry is freed depends on the image alone. Each returns the bytes
-// written or read, 0 when they do not fit, the image is short or a free
-// index is out of range; the check reads as the load would and changes
-// nothing.
+// The queue's image block (battle::BtlAwardQueue::Save, Load, Check).
 int32_t AchievementQueue_SaveState(uint8_t* out, size_t room);
 int32_t AchievementQueue_LoadState(const uint8_t* in, size_t available);
 int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available);
@@ -82,6 +52,28 @@ int32_t AchievementQueue_CheckState(const uint8_t* in, size_t available);
 // runs (online/online_state.h) or the battle's rollback session is active
 // (battle/net_battle.h, the self-test included).
 bool AchievementChangesDeferred();
+
+// The side this machine's player plays in the online battle, -1 for none
+// (an offline battle, a room's watcher).
+int32_t MachinePlayerSide();
+// Applies one change to this machine's counters or storefront as the player
+// of `machine_side` reads it (battle::BtlAward_OnMachine); a raise sets its
+// counter only when above what it holds.
+void ApplyAwardChange(const battle::BtlAwardChange& change, int32_t machine_side);
+
+// The battle's keeper of the counters: the save data's, one a machine. It
+// learns whose side this machine plays as each battle starts.
+class BattleActivityKeeper final : public battle::BtlActivityCounters {
+ public:
+  BattleActivityKeeper() : side_(MachinePlayerSide()) {}
+  bool Deferred() override { return AchievementChangesDeferred(); }
+  void BattleStarts() override { side_ = MachinePlayerSide(); }
+  void Apply(const battle::BtlAwardChange& change) override { ApplyAwardChange(change, side_); }
+  int32_t side() const { return side_; }
+
+ private:
+  int32_t side_;
+};
 
 // Marks achievement n gained: queued while changes are deferred, otherwise
 // handed to the process's achievements object at once (named by its number

@@ -12,6 +12,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_fades.h"
+#include "battle/battle_stats.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
 #include "save/achievement_queue.h"
@@ -56,7 +57,8 @@ TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
   EXPECT_EQ(GetBgmFade().current, 100);
   EXPECT_EQ(ScreenColorFade.frame, 0);
 
-  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
+  Btl_SetActivityCounters(nullptr);
+  for (int32_t block : {kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
   BtlState().sound_fades = battle::BtlSoundFades{};
@@ -104,7 +106,7 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   EXPECT_EQ(save::AchievementQueue()[0].statistic, 3);
   EXPECT_EQ(save::AchievementQueue()[0].value, 5);
 
-  BtlState_SetHostBlock(kBtlBlockAchievementQueue, {});
+  Btl_SetActivityCounters(nullptr);
   for (int32_t block : {kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
@@ -127,7 +129,8 @@ TEST(BattleStateBlocks, TheAchievementQueueIsNoPartOfTheMatchChecksum) {
   ASSERT_GT(queued_size, 0u);
   EXPECT_NE(BtlState_Checksum(empty.data(), empty_size), BtlState_Checksum(queued.data(), queued_size));
   EXPECT_EQ(BtlState_MatchChecksum(empty.data(), empty_size), BtlState_MatchChecksum(queued.data(), queued_size));
-  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
+  Btl_SetActivityCounters(nullptr);
+  for (int32_t block : {kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
   save::AchievementQueue_Reset();
@@ -183,7 +186,8 @@ TEST(BattleStateBlocks, CockpitComesBackWithTheImage) {
   hud::Cockpit_Destroy();
   EXPECT_TRUE(BtlState_Load(false, image.data(), n));
   EXPECT_EQ(hud::Cockpit_Get(), nullptr);
-  for (int32_t block : {kBtlBlockAchievementQueue, kBtlBlockCockpit}) {
+  Btl_SetActivityCounters(nullptr);
+  for (int32_t block : {kBtlBlockCockpit}) {
     BtlState_SetHostBlock(block, {});
   }
 }

@@ -616,23 +616,24 @@ TEST_F(BattleProcTest, ABrokenSessionReleasesTheBattleAndItsPauseMenu) {
 
 // Awards still waiting out their delay when the battle is left (the match
 // ends, the menu leaves, the session breaks) are given then: every way out
-// of the battle runs the image's finish of the blocks that hold them.
+// of the battle gives out what its queue holds.
 TEST_F(BattleProcTest, LeavingTheBattleGivesWhatItHeldBack) {
-  static int32_t finished = 0;
-  finished = 0;
-  BtlStateHostBlock block;
-  block.save = [](uint8_t*, size_t) { return 0; };
-  block.load = [](const uint8_t*, size_t) { return 0; };
-  block.check = [](const uint8_t*, size_t) { return 0; };
-  block.finish = [] { ++finished; };
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, block));
+  class HoldingKeeper : public BtlActivityCounters {
+   public:
+    bool Deferred() override { return true; }
+    void Apply(const BtlAwardChange& change) override { given.push_back(change.achievement_id); }
+    std::vector<int32_t> given;
+  } keeper;
+  Btl_SetActivityCounters(&keeper);
   Enter();
+  Btl_ReportAward(BtlAwardChange{BtlAwardChange::kUnlock, 7, 0, 0, 0});
   Btl_Reset(1, 1);
-  EXPECT_EQ(finished, 1) << "the dispatcher's reset when scene 1 is left";
+  EXPECT_EQ(keeper.given, std::vector<int32_t>{7}) << "the dispatcher's reset when scene 1 is left";
   Enter();
+  Btl_ReportAward(BtlAwardChange{BtlAwardChange::kUnlock, 8, 0, 0, 0});
   BtlProc_Release(1);
-  EXPECT_GE(finished, 2) << "a released battle";
-  BtlState_SetHostBlock(kBtlBlockAchievementQueue, BtlStateHostBlock{});
+  EXPECT_EQ(keeper.given, (std::vector<int32_t>{7, 8})) << "a released battle";
+  Btl_SetActivityCounters(nullptr);
 }
 
 // Players who leave a decided versus match before the round flow recorded

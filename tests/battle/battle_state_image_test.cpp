@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -66,7 +67,6 @@ using Bytes = std::vector<uint8_t>;
 
 struct FakeHostState {
   int32_t net[3] = {};
-  int32_t achievements[2] = {};
   int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
   int32_t tutorial[2] = {};
@@ -117,11 +117,26 @@ RecordingCpuHost& RecordingCpu() {
   return cpu;
 }
 
+// A keeper of the counters that holds every change back: the battle's
+// images then carry its award queue.
+class HoldingKeeper : public BtlActivityCounters {
+ public:
+  bool Deferred() override { return true; }
+  void Apply(const BtlAwardChange&) override {}
+};
+HoldingKeeper& FakeKeeper() {
+  static HoldingKeeper keeper;
+  return keeper;
+}
+
+std::string AwardQueueBytes() {
+  Bytes b(4096);
+  const int32_t n = Btl_AwardQueue().Save(b.data(), b.size());
+  return std::string(b.begin(), b.begin() + std::max(n, 0));
+}
+
 void InstallFakeHostBlocks() {
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockAchievementQueue,
-      {[](uint8_t* o, size_t r) { return SaveWords(g_host.achievements, o, r); },
-       [](const uint8_t* i, size_t a) { return LoadWords(g_host.achievements, i, a); }, CheckWords<2>}));
+  Btl_SetActivityCounters(&FakeKeeper());
   ASSERT_TRUE(BtlState_SetHostBlock(
       kBtlBlockCockpit, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cockpit, o, r); },
                          [](const uint8_t* i, size_t a) { return LoadWords(g_host.cockpit, i, a); }, CheckWords<4>}));
@@ -161,7 +176,9 @@ void InstallFakeHostBlocks() {
 }
 
 void RemoveHostBlocks() {
-  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockNetworkStatus,
+  Btl_SetActivityCounters(nullptr);
+  Btl_AwardQueue().Reset();
+  for (int32_t n : {kBtlBlockNetworkStatus,
                     kBtlBlockInputDisplay, kBtlBlockNetInputDisplay,
                     kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
@@ -334,7 +351,8 @@ std::string Raw(const T& v) {
 
 std::vector<StateBlock> StatefulBlocks() {
   return {
-      {"achievement queue", [] { g_host.achievements[1] = 3; }, [] { return Raw(g_host.achievements); }},
+      {"achievement queue", [] { Btl_ReportAward(BtlAwardChange{BtlAwardChange::kAdd, -1, 30, 3, 1}); },
+       [] { return AwardQueueBytes(); }},
       {"move and pattern serials",
        [] {
          BtlState().MoveSerialCounter += 5;
@@ -1491,7 +1509,10 @@ TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {
   EXPECT_FALSE(BtlState_SetHostBlock(26, {}));
   EXPECT_FALSE(BtlState_SetHostBlock(27, {}));
   EXPECT_FALSE(BtlState_SetHostBlock(35, {}));  // so is its screen fade
-  EXPECT_TRUE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, {}));
+  // The award queue is the battle's own, carried with a keeper of the
+  // counters.
+  EXPECT_FALSE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, {}));
+  Btl_SetActivityCounters(nullptr);
   const Bytes without = SaveImage();
   InstallFakeHostBlocks();
   EXPECT_EQ(SaveImage().size(), without.size() + 8);

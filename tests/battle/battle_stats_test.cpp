@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "battle/battle_result.h"
 #include "battle/battle_words.h"
@@ -23,24 +24,34 @@ struct StatsChara : CHARA_DATA {
   int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
 };
 
+// A keeper that applies every change at once, as the player of `side`
+// reads it.
 class FakeCounters : public BtlActivityCounters {
  public:
-  void Increment(int32_t counter) override { ++values[counter]; }
-  void Add(int32_t counter, int32_t value) override { values[counter] += value; }
-  void Set(int32_t counter, int32_t value) override { values[counter] = value; }
-  int32_t Get(int32_t counter) override { return values[counter]; }
+  bool Deferred() override { return false; }
+  void Apply(const BtlAwardChange& change) override {
+    BtlAwardChange mine;
+    if (!BtlAward_OnMachine(change, side, &mine)) return;
+    switch (mine.kind) {
+      case BtlAwardChange::kIncrement: ++values[mine.statistic]; break;
+      case BtlAwardChange::kAdd: values[mine.statistic] += mine.value; break;
+      case BtlAwardChange::kSet:
+        if (!BtlAward_Raises(mine.word) || mine.value > values[mine.statistic]) values[mine.statistic] = mine.value;
+        break;
+      default: break;
+    }
+  }
   std::map<int32_t, int32_t> values;
+  int32_t side = 0;
 };
 
 class BattleStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     session_ = BtlState().BtlSessionWords;
-    local_ = BtlState().BattleInput.local_side;
     Btl_SetActivityCounters(&counters_);
     BtlState().BtlSessionWords.online = 1;
     BtlState().BtlSessionWords.network_kind = 1;
-    BtlState().BattleInput.local_side = 0;
     fighter_[0].side = 0;
     fighter_[1].side = 1;
     combo_ = Btl_GetComboRecord(0);
@@ -49,13 +60,11 @@ class BattleStatsTest : public ::testing::Test {
     BtlResult_Get() = BtlResultRecord{};
     Btl_SetActivityCounters(nullptr);
     BtlState().BtlSessionWords = session_;
-    BtlState().BattleInput.local_side = local_;
     Btl_GetComboRecord(0) = combo_;
   }
   FakeCounters counters_;
   StatsChara fighter_[2];
   BtlSessionWords session_;
-  int32_t local_ = 0;
   ComboRecord combo_;
 };
 
@@ -66,10 +75,64 @@ TEST_F(BattleStatsTest, DamageGoesToDealtOrTakenByTheLocalSide) {
   RecordDamageStatistics(&fighter_[1], &fighter_[0], 500);
   EXPECT_EQ(counters_.values[kStatDamageDealt], 540);
   EXPECT_EQ(counters_.values[kStatDamageTaken], 315);
-  // A spectator's battle counts everything as taken.
-  BtlState().BattleInput.local_side = -1;
+  // A machine that plays no side counts everything as taken.
+  counters_.side = -1;
   RecordDamageStatistics(&fighter_[1], &fighter_[0], 7);
   EXPECT_EQ(counters_.values[kStatDamageTaken], 322);
+}
+
+// The other machine of the match counts the same hits from its side: what
+// one player dealt, the other took.
+TEST_F(BattleStatsTest, TheOtherSidesMachineCountsTheSameHitsMirrored) {
+  counters_.side = 1;
+  Btl_RecordChipStatistics(&fighter_[0], 40);
+  Btl_RecordChipStatistics(&fighter_[1], 15);
+  RecordDamageStatistics(&fighter_[0], &fighter_[1], 300);
+  RecordDamageStatistics(&fighter_[1], &fighter_[0], 500);
+  EXPECT_EQ(counters_.values[kStatDamageDealt], 315);
+  EXPECT_EQ(counters_.values[kStatDamageTaken], 540);
+}
+
+// A keeper that holds the changes back: whichever side its machine plays
+// and whatever best combo it kept, the battle queues the same changes, so
+// both machines' images of the queue are the same bytes.
+TEST_F(BattleStatsTest, TheQueuedChangesAreTheSameOnEitherSidesMachine) {
+  class HoldingKeeper : public FakeCounters {
+   public:
+    bool Deferred() override { return true; }
+  };
+  ComboRecord& combo = Btl_GetComboRecord(0);
+  combo.running = 1;
+  combo.hits = 4;
+  combo.damage[2] = 900;
+  BtlResult_Get().winner = 0;
+  BtlResult_Get().ko_grade = 2;
+  std::vector<uint8_t> images[2];
+  for (int32_t side : {0, 1}) {
+    HoldingKeeper keeper;
+    keeper.side = side;
+    keeper.values[kStatBestComboHits] = side == 1 ? 99 : 0;
+    Btl_SetActivityCounters(&keeper);
+    Btl_AwardQueue().Reset();
+    Btl_RecordChipStatistics(&fighter_[1], 15);
+    RecordDamageStatistics(&fighter_[1], &fighter_[0], 200);
+    RecordDamageStatistics(&fighter_[0], &fighter_[1], 70);
+    RecordMatchResultActivities();
+    images[side].resize(4096);
+    const int32_t n = Btl_AwardQueue().Save(images[side].data(), images[side].size());
+    ASSERT_GT(n, 8);
+    images[side].resize(static_cast<size_t>(n));
+    // Given out as the battle ends, the changes are each machine's own.
+    Btl_AwardQueue().Flush(keeper);
+    EXPECT_EQ(keeper.values[kStatDamageDealt], side == 0 ? 200 : 85) << side;
+    EXPECT_EQ(keeper.values[kStatDamageTaken], side == 0 ? 85 : 200) << side;
+    EXPECT_EQ(keeper.values[kStatBestComboHits], side == 0 ? 4 : 99) << side;
+    EXPECT_EQ(keeper.values[kStatLastResult], side == 0 ? 1 : 0) << side;
+    EXPECT_EQ(keeper.values[kStatLostToSpecialKo2], side == 0 ? 0 : 1) << side;
+  }
+  EXPECT_EQ(images[0], images[1]);
+  Btl_AwardQueue().Reset();
+  Btl_SetActivityCounters(&counters_);
 }
 
 TEST_F(BattleStatsTest, BestComboOnlyGoesUp) {
@@ -131,7 +194,7 @@ TEST_F(BattleStatsTest, TheMatchResultSetsTheLastResultAndCountsHowALossCame) {
     r.perfect = c.perfect;
     r.finish_kind = c.finish_kind;
     if (c.winner >= 0) r.side_flag[c.winner] = c.computer_won;
-    BtlState().BattleInput.local_side = c.local;
+    counters_.side = c.local;
     RecordMatchResultActivities();
     EXPECT_EQ(counters_.values, c.expected) << c.what;
   }

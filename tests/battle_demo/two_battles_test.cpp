@@ -4,7 +4,10 @@
 // (a counter, a list, a generator) leaks into the other and shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <set>
@@ -15,6 +18,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
+#include "battle/battle_stats.h"
 #include "battle/battle_words.h"
 #include "battle/records/battle_flags.h"
 #include "battle/records/frame_input.h"
@@ -74,14 +78,32 @@ class OwnBattle {
     flags.update = 1;
     BtlProc_StepFrame(flags);
     image_.resize(kBtlStateBufferSize);
-    const size_t size = BtlState_Save(false, image_.data(), image_.size());
-    return BtlState_Checksum(image_.data(), size);
+    image_size_ = BtlState_Save(false, image_.data(), image_.size());
+    return BtlState_Checksum(image_.data(), image_size_);
+  }
+
+  // The image the last step saved, and each of its blocks' checksums.
+  const uint8_t* image() const { return image_.data(); }
+  size_t image_size() const { return image_size_; }
+  std::vector<std::pair<int32_t, uint64_t>> BlockSums() const {
+    std::vector<std::pair<int32_t, uint64_t>> sums;
+    BtlStateScope scope(*state_);
+    for (const BtlStateBlockSpan& s : BtlState_Layout(false, image_.data(), image_size_))
+      sums.emplace_back(s.number, BtlState_Checksum(image_.data() + s.offset, s.size));
+    return sums;
+  }
+  // Runs `f` with this battle's record current.
+  template <class F>
+  void In(F&& f) {
+    BtlStateScope scope(*state_);
+    f();
   }
 
  private:
   std::unique_ptr<BattleState> state_;
   std::vector<BtlFrameInput> frames_;
   std::vector<uint8_t> image_;
+  size_t image_size_ = 0;
   bool started_ = false;
 };
 
@@ -152,6 +174,72 @@ TEST_F(TwoBattles, InterleavedBattlesGiveTheirSoloChecksums) {
   // Each presenter was shown its own battle and no other.
   EXPECT_EQ(view_a.shown, std::set<const BattleState*>{a.record()});
   EXPECT_EQ(view_b.shown, std::set<const BattleState*>{b.record()});
+}
+
+// One machine's keeper of the counters, holding every change back as an
+// online session does: the side its player plays and what it kept of its
+// earlier matches are its own, never the other machine's.
+class MachineKeeper : public BtlActivityCounters {
+ public:
+  MachineKeeper(int32_t side, int32_t best_combo) : side_(side) { values[kStatBestComboHits] = best_combo; }
+  bool Deferred() override { return true; }
+  void Apply(const BtlAwardChange& change) override {
+    BtlAwardChange mine;
+    if (!BtlAward_OnMachine(change, side_, &mine)) return;
+    int32_t& v = values[mine.statistic];
+    if (mine.kind == BtlAwardChange::kAdd) v += mine.value;
+    if (mine.kind == BtlAwardChange::kIncrement) ++v;
+    if (mine.kind == BtlAwardChange::kSet && (!BtlAward_Raises(mine.word) || mine.value > v)) v = mine.value;
+  }
+  std::map<int32_t, int32_t> values;
+
+ private:
+  int32_t side_;
+};
+
+// The two machines of an online matchmaking match play the same battle from
+// different sides, each with its own keeper. Every block of their images,
+// the award queue the match's statistics fill among them, must be the same
+// on every frame (the peers compare the images' checksums, and a rollback
+// restores the queue); what each player is given at the end is its own
+// side's.
+TEST_F(TwoBattles, TheTwoMachinesOfAMatchKeepTheSameStateInEveryBlock) {
+  const std::vector<BtlFrameInput> frames = SeededPadFrames(7);
+  MachineKeeper host(0, 0);
+  MachineKeeper guest(1, 99);
+  size_t queued = 0;
+  {
+    OwnBattle a(24, frames);
+    OwnBattle b(24, frames);
+    ASSERT_TRUE(a.started() && b.started());
+    const auto online = [](BtlActivityCounters* keeper) {
+      return [keeper] {
+        Btl_SetActivityCounters(keeper);
+        BtlState().BtlSessionWords.online = 1;
+        BtlState().BtlSessionWords.network_kind = 1;
+      };
+    };
+    a.In(online(&host));
+    b.In(online(&guest));
+    for (int32_t f = 0; f < kFrames; ++f) {
+      a.Step(f);
+      b.Step(f);
+      const auto sums_a = a.BlockSums();
+      const auto sums_b = b.BlockSums();
+      ASSERT_EQ(sums_a.size(), sums_b.size()) << "frame " << f;
+      for (size_t k = 0; k < sums_a.size(); ++k) {
+        ASSERT_EQ(sums_a[k], sums_b[k]) << "block " << sums_a[k].first << " differs at frame " << f;
+      }
+      a.In([&] { queued = std::max(queued, Btl_AwardQueue().entries.size()); });
+    }
+  }
+  // The match fed its statistics through the queue, and each player got the
+  // hits from its own side: what one dealt, the other took.
+  EXPECT_GT(queued, 0u);
+  EXPECT_GT(host.values[kStatDamageDealt] + host.values[kStatDamageTaken], 0);
+  EXPECT_EQ(host.values[kStatDamageDealt], guest.values[kStatDamageTaken]);
+  EXPECT_EQ(host.values[kStatDamageTaken], guest.values[kStatDamageDealt]);
+  EXPECT_EQ(guest.values[kStatBestComboHits], 99) << "the guest kept its own best";
 }
 
 // The code beneath the battle is handed its part; the battle's own forms

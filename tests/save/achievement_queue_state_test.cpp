@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rollback/sync_test_backend.h"
+#include "online/online_state.h"
 #include "save/achievement_queue.h"
 #include "save/play_records.h"
 #include "storefront/steam_achievements.h"
@@ -109,6 +110,48 @@ TEST_F(AchievementQueueStateTest, StatisticKindsApplyOnceAndAddTakesSixteenBits)
   EXPECT_EQ(BattleActivity_Get(6), 4464);
   AchievementQueue_Apply(0);  // already applied: nothing
   EXPECT_EQ(BattleActivity_Get(4), 1);
+}
+
+// The battle reports a match's statistics by side; this machine's keeper
+// takes them as the side its player plays in the online battle sees them,
+// learned as the battle starts: the other side's damage mirrored, the
+// other side's result and best combo not its own, a best combo only ever
+// raised.
+TEST_F(AchievementQueueStateTest, TheKeeperTakesTheChangesAsItsPlayersSideSeesThem) {
+  using battle::BtlAward_Word;
+  using battle::BtlAwardChange;
+  online::NetOnline_BeginBattle(1, 0, 1);
+  BattleActivityKeeper keeper;
+  online::NetOnline_EndBattle();
+  EXPECT_EQ(keeper.side(), 1) << "the side it learned when it was made";
+  online::NetOnline_BeginBattle(1, 0, 0);
+  keeper.BattleStarts();
+  online::NetOnline_EndBattle();
+  ASSERT_EQ(keeper.side(), 0);
+  BattleActivity_Set(battle::kStatBestComboHits, 6);
+  const BtlAwardChange changes[] = {
+      {BtlAwardChange::kAdd, -1, battle::kStatDamageTaken, 300, BtlAward_Word(1)},     // side 1 was hit
+      {BtlAwardChange::kAdd, -1, battle::kStatDamageTaken, 40, BtlAward_Word(0)},      // side 0 was hit
+      {BtlAwardChange::kAdd, -1, battle::kStatDamageDealt, 9, BtlAward_Word(1)},       // side 1's chip
+      {BtlAwardChange::kSet, -1, battle::kStatBestComboHits, 4, BtlAward_Word(0, true)},
+      {BtlAwardChange::kSet, -1, battle::kStatBestComboDamage, 700, BtlAward_Word(0, true)},
+      {BtlAwardChange::kSet, -1, battle::kStatBestComboDamage, 900, BtlAward_Word(1, true)},
+      {BtlAwardChange::kSet, -1, battle::kStatLastResult, 1, BtlAward_Word(0)},  // side 0 won
+      {BtlAwardChange::kSet, -1, battle::kStatLastResult, 0, BtlAward_Word(1)},
+      {BtlAwardChange::kIncrement, -1, 3, 0, 0},  // every machine's
+  };
+  for (const BtlAwardChange& c : changes) keeper.Apply(c);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatDamageDealt), 300);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatDamageTaken), 49);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatBestComboHits), 6);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatBestComboDamage), 700);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatLastResult), 1);
+  EXPECT_EQ(BattleActivity_Get(3), 1);
+  // Outside an online battle this machine plays no side: all damage taken.
+  keeper.BattleStarts();
+  EXPECT_EQ(keeper.side(), -1);
+  keeper.Apply(changes[0]);
+  EXPECT_EQ(BattleActivity_Get(battle::kStatDamageTaken), 349);
 }
 
 TEST_F(AchievementQueueStateTest, FlushAppliesWhatIsPendingAndFreesEverything) {
