@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/battle_state_blocks.h"
+#include "battle/input_display.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "app/shell_replay_store.h"
@@ -165,7 +165,7 @@ void MenuOnlineBattle::StepWatchOverlay() {
   ++watch_frames_;
   if (!watch_.ShowsInputDisplay()) return;
   if (watch_sheet_ == nullptr) watch_sheet_ = gfx::LoadTextureFromFile(training::kMonitorSheetPath);
-  battle_view::InputDisplay_Draw(ShellNetInputDisplay().display(), watch_sheet_);
+  battle_view::InputDisplay_Draw(battle::NetBattle_RoomInputDisplay(), watch_sheet_);
 }
 
 bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const uint32_t* own) {
@@ -198,7 +198,6 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   peer_ = battle.opponent;
   rank_ = battle.match_sub_kind == kMenuRankMatch;
   room_ = false;
-  SetRoomBattleInputDisplay(false);
   ReleaseWatch();
   watchers_ = 0;
   room_start_ = nullptr;
@@ -298,8 +297,8 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   // A room's battle; a watcher has no side of its own.
   online::NetOnline_BeginBattle(2, 0, side_);
   // Every machine of the room, players and watchers alike, keeps the
-  // shared input display of the battle in its images.
-  SetRoomBattleInputDisplay(true);
+  // shared input display of the battle in its images: the battle set up as
+  // a room's keeps it itself.
   ReleaseWatch();
   SetUpBattle(plan.picks);
   std::printf("online battle: the room's battle, seat %d, %s %016" PRIx64 ", %s [%d] vs %s [%d], %d watching here\n",
@@ -329,7 +328,6 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
 
 void MenuOnlineBattle::ReleaseRoom() {
   if (!room_) return;
-  SetRoomBattleInputDisplay(false);
   ReleaseWatch();
   // A replay's save let go half-way keeps what it wrote already.
   replay_save_.reset();
@@ -689,7 +687,7 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
   // What its replay must sum to on that frame when played back.
   std::printf("online battle: the match alone sums to %s at battle frame %d\n",
               battle::FormatChecksum(final_match_checksum_).c_str(), static_cast<int>(final_frame_));
-  const training::CBtlInputDisp& shown = ShellNetInputDisplay().display();
+  const battle::CBtlInputDisp& shown = battle::NetBattle_RoomInputDisplay();
   std::printf("online battle: the input display lists %d and %d rows\n", static_cast<int>(shown.ShownRows(0)),
               static_cast<int>(shown.ShownRows(1)));
   std::fflush(stdout);

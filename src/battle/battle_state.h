@@ -34,6 +34,7 @@
 #include "battle/records/battle_random.h"
 #include "battle/battle_mode.h"
 #include "battle/battle_intro.h"
+#include "battle/input_display.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -270,6 +271,9 @@ struct BattleStateFields : BtlHitsState {
 
   // ---- net battle ----
   battle::NetBattleGlue glue;
+  // The input display a room's battle shares with its watchers (block 38,
+  // in the network images of a room's battle).
+  battle::CNetworkInputDisplay room_input_display;
 
   // ---- replay seek ----
   battle::BtlReplayRestartPoint BtlReplayRestartPoint;

@@ -43,6 +43,8 @@
 #include "battle/records/round_timer.h"
 #include "battle/battle_start.h"
 #include "battle/battle_stats.h"
+#include "battle/input_display.h"
+#include "battle/net_battle.h"
 #include "battle/battle_exit.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
@@ -70,6 +72,9 @@ struct Conditions {
   // The tutorial manager's block asks to ride along outside the lesson modes
   // (a hint set's steps that follow the player's hits).
   bool tutorial_asks = false;
+  // A room's battle: its network images carry the input display it shares
+  // with its watchers.
+  bool room = false;
 };
 
 // One block: its save, and its load that with commit false reads into
@@ -89,9 +94,9 @@ struct Block {
   // same state kept as it lies in memory (see BtlSnapshot_Save).
   void (*snap_save)(BtlStateWriter& w) = nullptr;
   void (*snap_load)(BtlStateReader& r, bool commit) = nullptr;
-  // Present only while its host block's own present() answers true (the
-  // input display a room's battle shares, in that battle's images alone).
-  bool host_asks = false;
+  // Present only in a room's battle (the input display it shares, in that
+  // battle's network images alone).
+  bool room_only = false;
 };
 
 // A record copied as it lies, for the snapshot's own forms: only records
@@ -1508,6 +1513,30 @@ void LoadScreenFadeBlock(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, BtlScreenFade::kImageBytes, LoadScreenFade);
 }
 
+// ---- the input display a room's battle shares ----
+
+void SaveRoomDisplay(BtlStateWriter& w) {
+  if (!w.ok()) return;
+  const int32_t n = BtlState().room_input_display.Save(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadRoomDisplay(BtlStateReader& r, bool commit) {
+  if (!r.ok()) return;
+  CBtlInputDisp scratch;
+  const int32_t n =
+      commit ? BtlState().room_input_display.Load(r.Here(), r.left()) : scratch.Load(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
 // ---- the award queue ----
 
 // Kept with a keeper of the counters only: a battle that counts nothing
@@ -1621,7 +1650,7 @@ const std::vector<Block>& Blocks() {
       {{35, "screen fade", false, false}, SaveScreenFadeBlock, LoadScreenFadeBlock},
       {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
       {{37, "CPU controllers", false, false}, SaveCpuRecords, LoadCpuRecords},
-      {{38, "network input display", true, true}, SaveHost<38>, LoadHost<38>, false, false, false, nullptr, nullptr, true},
+      {{38, "network input display", true, false}, SaveRoomDisplay, LoadRoomDisplay, false, false, false, nullptr, nullptr, true},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
       {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
@@ -1640,10 +1669,7 @@ bool Present(const Block& b, const Conditions& c) {
   if (b.training_slot_or_network && !c.training_slot && !c.network) return false;
   if (b.tutorial_slot_only && !c.tutorial_slot && !c.lesson && !c.tutorial_asks) return false;
   if (b.training_only && !c.training) return false;
-  if (b.host_asks) {
-    const BtlStateHostBlock& h = BtlState().host_blocks[static_cast<size_t>(b.info.number - 1)];
-    if (h.present == nullptr || !h.present()) return false;
-  }
+  if (b.room_only && !c.room) return false;
   return true;
 }
 
@@ -1657,7 +1683,8 @@ Conditions CurrentConditions(bool network) {
                     BtlState().BtlStateSlotFlags.tutorial_in_save,
                     lesson,
                     training_slot || lesson || BtlSetting().IsTraining(),
-                    tutorial.present != nullptr && tutorial.present()};
+                    tutorial.present != nullptr && tutorial.present(),
+                    NetBattle_RoomBattle()};
 }
 
 // Reads every present block; with commit false nothing of the battle
@@ -1708,7 +1735,7 @@ constexpr size_t kSnapshotListBytes =
 
 uint32_t ConditionBits(const Conditions& c) {
   return (c.network ? 1u : 0u) | (c.training_slot ? 2u : 0u) | (c.tutorial_slot ? 4u : 0u) | (c.lesson ? 8u : 0u) |
-         (c.tutorial_asks ? 16u : 0u);
+         (c.tutorial_asks ? 16u : 0u) | (c.room ? 64u : 0u);
 }
 
 uint64_t RecordWord() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&BtlState())); }
@@ -2094,6 +2121,7 @@ bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
 
 void BtlState_StartHostBlocks() {
   Btl_StartAwards();
+  NetBattle_StartRoomInputDisplay();
   for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.start != nullptr) h.start();
   }
@@ -2101,6 +2129,7 @@ void BtlState_StartHostBlocks() {
 
 void BtlState_StepHostBlocks() {
   Btl_StepAwards();
+  NetBattle_StepRoomInputDisplay();
   for (const BtlStateHostBlock& h : BtlState().host_blocks) {
     if (h.step != nullptr) h.step();
   }

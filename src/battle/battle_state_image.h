@@ -131,8 +131,9 @@ inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 // and in the training state slot.
 inline constexpr int32_t kBtlBlockInputDisplay = 36;
 inline constexpr int32_t kBtlBlockTrainingMode = 41;
-// The input display a room's battle shares (its watchers see it): in the
-// network images of a room's battle only, while its present() says so.
+// The input display a room's battle shares (its watchers see it): the
+// battle's own (battle/net_battle.h), in the network images of a room's
+// battle only.
 inline constexpr int32_t kBtlBlockNetInputDisplay = 38;
 inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and lesson battles
 // The computer players' records: written by the battle's own CPU host

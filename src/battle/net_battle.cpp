@@ -670,4 +670,28 @@ bool NetBattle_SavedChecksum(int32_t frame, uint64_t* checksum) {
   return true;
 }
 
+// ---- the input display a room's battle shares ----
+
+namespace {
+
+constexpr int32_t kRoomNetworkKind = 2;
+
+}  // namespace
+
+bool NetBattle_RoomBattle() { return BtlState().BtlSessionWords.network_kind == kRoomNetworkKind; }
+
+void NetBattle_StartRoomInputDisplay() {
+  if (!NetBattle_RoomBattle()) return;
+  BtlState().room_input_display.Setup(Btl_GetActiveFighter(0), Btl_GetActiveFighter(1));
+}
+
+void NetBattle_StepRoomInputDisplay() {
+  if (!NetBattle_RoomBattle()) return;
+  CNetworkInputDisplay& d = BtlState().room_input_display;
+  d.Follow(Btl_GetActiveFighter(0), Btl_GetActiveFighter(1));
+  d.Update();
+}
+
+const CBtlInputDisp& NetBattle_RoomInputDisplay() { return BtlState().room_input_display.display(); }
+
 }  // namespace battle

@@ -43,6 +43,8 @@ class SyncTestBackend;
 
 namespace battle {
 
+class CBtlInputDisp;
+
 // ---- constants the online flows rely on ----
 inline constexpr int32_t kNetBattleInputSize = 16;
 inline constexpr uint16_t kNetBattleDefaultPort = 3658;
@@ -155,6 +157,19 @@ void NetBattle_HoldAtFrame(int32_t frame);
 // The battle stands at the frame it is held at.
 bool NetBattle_HeldThere();
 bool NetBattle_IsSynchronizing();
+
+// ---- The input display a room's battle shares ----
+// A room's battle (its set-up's network kind 2) keeps the display its
+// watchers see in its network images, on every machine of the room alike,
+// so that it rewinds with a rollback. Each round lists both fighters in
+// play afresh; each simulated frame follows the fighters now in play (a
+// tag's partner comes in on its side's rows), then steps. Nothing outside a
+// room's battle.
+bool NetBattle_RoomBattle();
+void NetBattle_StartRoomInputDisplay();
+void NetBattle_StepRoomInputDisplay();
+// The display as the battle keeps it (what the watchers' overlay draws).
+const CBtlInputDisp& NetBattle_RoomInputDisplay();
 
 // 1 a live frame, 2 a re-simulated frame, 0 outside a session.
 int32_t NetBattle_StepMode();

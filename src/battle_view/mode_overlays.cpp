@@ -86,8 +86,7 @@ std::string InputDisplay_FrameText(int32_t frames, int32_t wide_count) {
   return std::to_string(training::InputDisp_ShownFrames(frames, wide_count));
 }
 
-void InputDisplay_Draw(const training::CBtlInputDisp& disp, gfx::DxTexHandle sheet) {
-  if (disp.owner != nullptr && disp.owner->hideDisplays != 0) return;
+void InputDisplay_Draw(const battle::CBtlInputDisp& disp, gfx::DxTexHandle sheet) {
   if (sheet == nullptr) return;
   for (int32_t s = 0; s < 2; ++s) {
     const training::InputDispSide& d = disp.side[s];

@@ -10,7 +10,7 @@
 
 #include "gfx/dx_texture.h"
 
-namespace training {
+namespace battle {
 class CBtlInputDisp;
 }
 
@@ -37,8 +37,8 @@ InputDisplayLayout InputDisplay_Layout(int32_t right_side, int32_t wide_count);
 // The count a row shows ("9999" at most with four digits, "99" with two).
 std::string InputDisplay_FrameText(int32_t frames, int32_t wide_count);
 // Each listing side's rows (newest at the top) from the sheet: nothing
-// while the training's displays are hidden or without the sheet.
-void InputDisplay_Draw(const training::CBtlInputDisp& disp, gfx::DxTexHandle sheet);
+// without the sheet (the training's hidden displays are not asked to draw).
+void InputDisplay_Draw(const battle::CBtlInputDisp& disp, gfx::DxTexHandle sheet);
 // Where the guide line goes for a text of `width` pixels: its x.
 int32_t TrainingGuideTextX(int32_t player_side, int32_t width);
 // The open pause menu over the battle: its sub-screens, the item window

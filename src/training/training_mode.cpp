@@ -40,15 +40,25 @@ void ReleaseMonitor() {
 
 }  // namespace
 
-CBtlInputDisp::CBtlInputDisp(CBtlTrainingMode* owner) : owner(owner) {
-  Clear();
-  active = 1;
-  side[1].rightSide = 1;
+// A battle without the displays (none were created for it) writes and
+// reads an empty display, so its images keep their layout.
+int32_t InputDisp_SaveState(uint8_t* out, size_t room) {
+  const CBtlInputDisp* disp = g_training_mode.inputDisp.get();
+  if (disp != nullptr) return disp->Save(out, room);
+  const CBtlInputDisp empty;
+  return empty.Save(out, room);
 }
 
-void CBtlInputDisp::Clear() {
-  active = 0;
-  for (int32_t s = 0; s < 2; ++s) ResetSide(s);
+int32_t InputDisp_LoadState(const uint8_t* in, size_t available) {
+  CBtlInputDisp* disp = g_training_mode.inputDisp.get();
+  if (disp != nullptr) return disp->Load(in, available);
+  CBtlInputDisp scratch;
+  return scratch.Load(in, available);
+}
+
+int32_t InputDisp_CheckState(const uint8_t* in, size_t available) {
+  CBtlInputDisp scratch;
+  return scratch.Load(in, available);
 }
 
 void CBtlTrainingMode::Reset() {
@@ -67,7 +77,7 @@ void CBtlTrainingMode::Create() {
   Reset();
   damageInfo = std::make_unique<CBtlTmDamageInfo>();
   damageInfo->Start();
-  inputDisp = std::make_unique<CBtlInputDisp>(this);
+  inputDisp = std::make_unique<CBtlInputDisp>();
   frameInfo = std::make_unique<CBtlTmFrameInfo>(this);
   created = 1;
 }

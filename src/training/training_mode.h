@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/input_display.h"
 #include "gfx/dx_texture.h"
 #include "training/training_frame_info.h"
 
@@ -22,75 +23,17 @@ namespace training {
 
 class CBtlTrainingMode;
 
-// One side of the input display: the last sixteen changes of the side's
-// input, newest at `head`.
-struct InputDispSide {
-  static constexpr int32_t kEntries = 16;
-  struct Entry {
-    int32_t direction = 0;  // numpad 0-9, as the screen shows it
-    int32_t buttons = 0;    // the four attack buttons, bits 0-3
-    int32_t frames = 0;     // held for; 0: never filled
-  };
-  battle::PLAYER_DATA* chara = nullptr;
-  int32_t head = 0;
-  int32_t mode = 0;  // 0 off, 1 listing, 2 hidden with its list kept
-  Entry entries[kEntries];
-  int32_t rightSide = 0;
-  int32_t top = 180;
-  int32_t rows = kEntries;
-  int32_t wideCount = 1;  // 1: counts up to 9999; 0: up to 99
-};
-
-// The input display of both sides: what each fighter's input record held,
-// frame by frame, after its facing (so a forward-down of a fighter facing
-// left is listed as down-left). The battle's state image keeps it as 436
-// bytes of big-endian words: `active`, then per side `head`, `mode`,
-// `rightSide`, `top`, `rows`, `wideCount` and the sixteen entries.
-class CBtlInputDisp {
- public:
-  static constexpr int32_t kSideBytes = 216;
-  static constexpr int32_t kBytes = 4 + 2 * kSideBytes;
-
-  explicit CBtlInputDisp(CBtlTrainingMode* owner);
-  // Both sides emptied, without fighters and off; `active` 0.
-  void Clear();
-  // Clear, then `active` 1.
-  void Reset();
-  void ClearEntries(int32_t side);
-  void ResetSide(int32_t side);
-  void SetChara(int32_t side, battle::PLAYER_DATA* chara);
-  // One battle frame: each side not hidden lists its fighter's input (a
-  // new row when the direction or the buttons changed, the newest row's
-  // frames counted); a side without a fighter, and one that is off, is
-  // emptied.
-  void Update();
-  // The same for one side; 0 when it has no fighter to read.
-  int32_t UpdateSide(int32_t side);
-  // A new newest row when the pair differs from the newest (no frame
-  // counted).
-  void PushEntry(int32_t side, int32_t direction, int32_t buttons);
-  // The rows a side shows, newest first, up to its first never-filled row.
-  int32_t ShownRows(int32_t side) const;
-  const InputDispSide::Entry& Row(int32_t side, int32_t row) const;
-
-  // 436 bytes (0 when there is no room); Load refuses a block whose `head`
-  // or `rows` is out of range and keeps the fighters.
-  int32_t Save(uint8_t* out, size_t room) const;
-  int32_t Load(const uint8_t* in, size_t available);
-
-  int32_t active = 1;
-  CBtlTrainingMode* owner = nullptr;
-  InputDispSide side[2];
-};
+// The input display is the battle's (battle/input_display.h); the training
+// mode keeps one for the length of a battle.
+using battle::CBtlInputDisp;
+using battle::InputDispSide;
+using battle::InputDisp_ShownFrames;
 
 // The input display's block of the battle state image (the shell installs
 // it; an empty display stands in for a battle without one).
 int32_t InputDisp_SaveState(uint8_t* out, size_t room);
 int32_t InputDisp_LoadState(const uint8_t* in, size_t available);
 int32_t InputDisp_CheckState(const uint8_t* in, size_t available);
-
-// The frame count a row shows: at most 9999 with four digits, 99 with two.
-int32_t InputDisp_ShownFrames(int32_t frames, int32_t wide_count);
 
 class CBtlTrainingMode {
  public:

@@ -72,9 +72,6 @@ struct FakeHostState {
   int32_t tutorial[2] = {};
   int32_t training[3] = {};
   std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
-  int32_t shared_display[3] = {};
-  // A room's battle: its network images carry the shared input display.
-  bool room_battle = false;
 };
 FakeHostState g_host;
 
@@ -129,6 +126,15 @@ HoldingKeeper& FakeKeeper() {
   return keeper;
 }
 
+std::string RoomDisplayBytes() {
+  Bytes b(CBtlInputDisp::kBytes);
+  BtlState().room_input_display.Save(b.data(), b.size());
+  return std::string(b.begin(), b.end());
+}
+
+// The battle's set-up says whether it is a room's (network kind 2).
+void SetRoomBattle(bool on) { BtlState().BtlSessionWords.network_kind = on ? 2 : 0; }
+
 std::string AwardQueueBytes() {
   Bytes b(4096);
   const int32_t n = Btl_AwardQueue().Save(b.data(), b.size());
@@ -167,19 +173,15 @@ void InstallFakeHostBlocks() {
                                        return 40;
                                      },
                                      [](const uint8_t*, size_t a) { return a < 40 ? 0 : 40; }}));
-  BtlStateHostBlock shared;
-  shared.save = [](uint8_t* o, size_t r) { return SaveWords(g_host.shared_display, o, r); };
-  shared.load = [](const uint8_t* i, size_t a) { return LoadWords(g_host.shared_display, i, a); };
-  shared.check = CheckWords<3>;
-  shared.present = [] { return g_host.room_battle; };
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, shared));
+  // The input display a room's battle shares is the battle's own.
+  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, {}));
 }
 
 void RemoveHostBlocks() {
   Btl_SetActivityCounters(nullptr);
   Btl_AwardQueue().Reset();
   for (int32_t n : {kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay, kBtlBlockNetInputDisplay,
+                    kBtlBlockInputDisplay,
                     kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
   }
@@ -628,8 +630,16 @@ std::vector<StateBlock> StatefulBlocks() {
       {"input display", [] { g_host.input_display[5] = 1; },
        [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, false, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
-      {"network input display", [] { g_host.shared_display[1] = 6; }, [] { return Raw(g_host.shared_display); },
-       true, false, false, true},
+      {"network input display",
+       [] {
+         CNetworkInputDisplay& d = BtlState().room_input_display;
+         if (d.GetActive() != 0) {
+           d.Clear();
+         } else {
+           d.Setup(nullptr, nullptr);
+         }
+       },
+       [] { return RoomDisplayBytes(); }, true, false, false, true},
       {"bound capture", [] { BtlState().BoundCapture[1].push = -7; }, [] { return Raw(BtlState().BoundCapture); }},
       {"training recorder",
        [] {
@@ -708,7 +718,7 @@ TEST_F(BattleStateImageTest, LoadRestoresEveryBlockOfBattleState) {
     SetUpBattle();
     BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
     BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
-    g_host.room_battle = block.room_battle;
+    SetRoomBattle(block.room_battle);
     const Bytes image = SaveImage(block.network);
     const std::string before = block.observe();
     block.mutate();
@@ -749,21 +759,22 @@ TEST_F(BattleStateImageTest, AnUpdateEntryAloneInItsRunComesBackAtEveryPlace) {
 // battle: another battle's images, and a plain image of the room's, are
 // as they were without it.
 TEST_F(BattleStateImageTest, OnlyARoomsBattleCarriesTheSharedInputDisplay) {
-  g_host.room_battle = true;
+  SetRoomBattle(true);
   const Bytes room = SaveImage(true);
+  SetRoomBattle(false);
   const Bytes room_plain = SaveImage(false);
-  g_host.room_battle = false;
   const Bytes other = SaveImage(true);
-  EXPECT_EQ(room.size(), other.size() + 12);
-  EXPECT_EQ(SaveImage(false), room_plain);
+  EXPECT_EQ(room.size(), other.size() + CBtlInputDisp::kBytes);
+  SetRoomBattle(true);
+  EXPECT_EQ(SaveImage(false).size(), room_plain.size());
   // Its rows come back with the room's image.
-  g_host.shared_display[0] = 41;
-  g_host.room_battle = true;
+  CNetworkInputDisplay& d = BtlState().room_input_display;
+  d.Clear();
   const Bytes marked = SaveImage(true);
-  g_host.shared_display[0] = 0;
+  d.Setup(nullptr, nullptr);
   ASSERT_TRUE(BtlState_Load(true, marked.data(), marked.size()));
-  EXPECT_EQ(g_host.shared_display[0], 41);
-  g_host.room_battle = false;
+  EXPECT_EQ(d.GetActive(), 0);
+  SetRoomBattle(false);
 }
 
 TEST_F(BattleStateImageTest, SaveLoadSaveGivesTheSameBytes) {
@@ -784,6 +795,22 @@ Bytes SaveSnapshot(bool network = true) {
   return buffer;
 }
 
+// A record that took a snapshot in another battle first takes its room's
+// battle's snapshots with the shared display all the same: a rollback gives
+// the display back as it was, as every machine of the room steps it.
+TEST_F(BattleStateImageTest, ARoomsBattleAfterAnotherSnapshotsItsSharedInputDisplay) {
+  SetRoomBattle(false);
+  SaveSnapshot(true);
+  SetRoomBattle(true);
+  CNetworkInputDisplay& d = BtlState().room_input_display;
+  d.Clear();
+  const Bytes snapshot = SaveSnapshot(true);
+  d.Setup(nullptr, nullptr);
+  ASSERT_TRUE(BtlSnapshot_Load(true, snapshot.data(), snapshot.size()));
+  EXPECT_EQ(d.GetActive(), 0);
+  SetRoomBattle(false);
+}
+
 // The snapshot is the image's state kept the fast way: every block a
 // change of which the image's load undoes, the snapshot's undoes too, and
 // the battle it gives back saves the very image it was taken beside.
@@ -793,7 +820,7 @@ TEST_F(BattleStateImageTest, SnapshotLoadRestoresEveryBlockOfBattleState) {
     SetUpBattle();
     BtlState().BtlStateSlotFlags.training_slot = block.training_slot;
     BtlState().BtlStateSlotFlags.tutorial_in_save = block.tutorial_slot;
-    g_host.room_battle = block.room_battle;
+    SetRoomBattle(block.room_battle);
     const Bytes image = SaveImage(block.network);
     const Bytes snapshot = SaveSnapshot(block.network);
     const std::string before = block.observe();

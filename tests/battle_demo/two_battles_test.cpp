@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_stats.h"
+#include "battle/input_display.h"
+#include "battle/net_battle.h"
 #include "battle/battle_words.h"
 #include "battle/records/battle_flags.h"
 #include "battle/records/frame_input.h"
@@ -47,13 +50,17 @@ std::vector<BtlFrameInput> SeededPadFrames(uint32_t seed) { return PadFrames(Bat
 // One demo battle in a record of its own.
 class OwnBattle {
  public:
-  OwnBattle(int32_t seed, std::vector<BtlFrameInput> frames, const BtlHosts& hosts = HeadlessHosts())
+  // `set_up` writes what the battle's set-up would before the battle is
+  // made.
+  OwnBattle(int32_t seed, std::vector<BtlFrameInput> frames, const BtlHosts& hosts = HeadlessHosts(),
+            const std::function<void()>& set_up = {})
       : state_(std::make_unique<BattleState>(hosts)), frames_(std::move(frames)) {
     BtlStateScope scope(*state_);
     BattleInfo_Load();
     started_ = selection::LoadQuickBattleFighters("demo_a", "demo_b");
     MasterRandSeed(seed);
     Btl_SetFrameInput(BtlFrameInput{});
+    if (set_up) set_up();
     BtlProc_Create();
   }
   ~OwnBattle() {
@@ -240,6 +247,43 @@ TEST_F(TwoBattles, TheTwoMachinesOfAMatchKeepTheSameStateInEveryBlock) {
   EXPECT_EQ(host.values[kStatDamageDealt], guest.values[kStatDamageTaken]);
   EXPECT_EQ(host.values[kStatDamageTaken], guest.values[kStatDamageDealt]);
   EXPECT_EQ(guest.values[kStatBestComboHits], 99) << "the guest kept its own best";
+}
+
+// A room's battle keeps the input display its watchers see: from the
+// round's start it lists both fighters' inputs as the battle steps, and its
+// network images carry it; another online battle's do not.
+TEST_F(TwoBattles, ARoomsBattleListsBothFightersInputsInItsSharedDisplay) {
+  const std::vector<BtlFrameInput> frames = SeededPadFrames(7);
+  const auto kind = [](int32_t network_kind) {
+    return [network_kind] { BtlState().BtlSessionWords.network_kind = network_kind; };
+  };
+  OwnBattle room(24, frames, HeadlessHosts(), kind(2));
+  OwnBattle matchmaking(24, frames, HeadlessHosts(), kind(1));
+  ASSERT_TRUE(room.started() && matchmaking.started());
+  for (int32_t f = 0; f < kFrames; ++f) {
+    room.Step(f);
+    matchmaking.Step(f);
+  }
+  const auto has_display = [](OwnBattle& battle) {
+    bool found = false;
+    battle.In([&] {
+      std::vector<uint8_t> image(kBtlStateBufferSize);
+      const size_t n = BtlState_Save(true, image.data(), image.size());
+      for (const BtlStateBlockSpan& s : BtlState_Layout(true, image.data(), n)) {
+        if (s.number == kBtlBlockNetInputDisplay) found = s.size == static_cast<size_t>(CBtlInputDisp::kBytes);
+      }
+    });
+    return found;
+  };
+  EXPECT_TRUE(has_display(room));
+  EXPECT_FALSE(has_display(matchmaking));
+  room.In([] {
+    const CBtlInputDisp& shown = NetBattle_RoomInputDisplay();
+    EXPECT_EQ(shown.active, 1);
+    EXPECT_GT(shown.ShownRows(0), 1);
+    EXPECT_GT(shown.ShownRows(1), 1);
+    EXPECT_EQ(shown.side[0].chara, Btl_GetActiveFighter(0));
+  });
 }
 
 // The code beneath the battle is handed its part; the battle's own forms

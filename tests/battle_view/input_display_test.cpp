@@ -12,7 +12,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
 #include "battle_view/mode_overlays.h"
-#include "training/net_input_display.h"
+#include "battle/input_display.h"
 #include "training/training_mode.h"
 
 namespace {
@@ -46,7 +46,7 @@ class InputDisplay : public ::testing::Test {
   uint8_t kept_input_[16] = {};
   uint8_t kept_muki_ = 0;
   decltype(battle::PLAYER_DATA::exist) kept_exist_ = 0;
-  CBtlInputDisp disp_{nullptr};
+  CBtlInputDisp disp_;
 };
 
 TEST_F(InputDisplay, AHeldInputCountsItsFramesUpToWhatTheRowShows) {
@@ -104,7 +104,7 @@ TEST_F(InputDisplay, ItsStateBlockIs436BytesAndReadsBack) {
   std::vector<uint8_t> block(CBtlInputDisp::kBytes);
   ASSERT_EQ(disp_.Save(block.data(), block.size()), 436);
   EXPECT_EQ(disp_.Save(block.data(), 435), 0);
-  CBtlInputDisp other(nullptr);
+  CBtlInputDisp other;
   other.SetChara(0, fighter_);
   ASSERT_EQ(other.Load(block.data(), block.size()), 436);
   EXPECT_EQ(other.side[0].chara, fighter_) << "the fighter is the loader's own";
@@ -123,7 +123,7 @@ TEST_F(InputDisplay, ItsStateBlockIs436BytesAndReadsBack) {
 // and reads back into another shared display, and a block that does not
 // read leaves it as it was; cleared, it is off with nothing listed.
 TEST_F(InputDisplay, TheSharedDisplayListsBothFightersAndItsBlockReadsBack) {
-  training::CNetworkInputDisplay shared;
+  battle::CNetworkInputDisplay shared;
   battle::PLAYER_DATA* second = &battle::BtlState().PlayerData[1];
   const auto kept_second_exist = second->exist;
   second->exist = 0;  // a side whose fighter is not in play lists nothing
@@ -141,13 +141,13 @@ TEST_F(InputDisplay, TheSharedDisplayListsBothFightersAndItsBlockReadsBack) {
   battle::InputRecord_SetWord(fighter_->input_a, 0, 2u << 24);
   shared.Update();
 
-  std::vector<uint8_t> block(training::CNetworkInputDisplay::kBytes);
+  std::vector<uint8_t> block(battle::CNetworkInputDisplay::kBytes);
   ASSERT_EQ(shared.Save(block.data(), block.size()), 436);
   std::vector<uint8_t> plain(CBtlInputDisp::kBytes);
   ASSERT_EQ(shared.display().Save(plain.data(), plain.size()), 436);
   EXPECT_EQ(block, plain) << "the training display's layout";
   EXPECT_EQ(block[3], 1) << "the shown flag first, big-endian";
-  training::CNetworkInputDisplay other;
+  battle::CNetworkInputDisplay other;
   other.Setup(fighter_, nullptr);
   ASSERT_EQ(other.Load(block.data(), block.size()), 436);
   ASSERT_EQ(other.display().ShownRows(0), 2);

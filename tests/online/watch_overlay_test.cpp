@@ -30,7 +30,7 @@
 #include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
-#include "training/net_input_display.h"
+#include "battle/input_display.h"
 #include "training/training_mode.h"
 
 namespace netmenu {
@@ -248,7 +248,7 @@ class WatchOverlayPicture : public gfx::GfxDeviceTest {
     gfx::GfxDeviceTest::TearDown();
   }
   // Side s's fighter holds (its own) direction and buttons for n frames.
-  void Hold(training::CNetworkInputDisplay& display, int32_t side, uint32_t direction, uint32_t buttons, int32_t n) {
+  void Hold(battle::CNetworkInputDisplay& display, int32_t side, uint32_t direction, uint32_t buttons, int32_t n) {
     battle::InputRecord_SetWord(battle::BtlState().PlayerData[side].input_a, 0, direction << 24 | buttons);
     for (int32_t i = 0; i < n; ++i) display.Update();
   }
@@ -271,7 +271,7 @@ TEST_F(WatchOverlayPicture, TheGuideLineAndBothFightersInputsOverTheBattle) {
                          return std::string(text != nullptr ? text : "");
                        });
   overlay.Open(online::kRoomWatchInputDisplay);
-  training::CNetworkInputDisplay display;
+  battle::CNetworkInputDisplay display;
   display.Setup(&battle::BtlState().PlayerData[0], &battle::BtlState().PlayerData[1]);
   // Player 1 walks forward, crouches and punches; player 2 (facing left)
   // jumps back and kicks.

@@ -376,7 +376,9 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   // pictures count as loaded.
   EXPECT_EQ(training::CBtlTrainingMode_Get().created, 1);
   ASSERT_NE(training::CBtlTrainingMode_Get().inputDisp, nullptr);
-  EXPECT_EQ(training::CBtlTrainingMode_Get().inputDisp->owner, &training::CBtlTrainingMode_Get());
+  EXPECT_EQ(training::CBtlTrainingMode_Get().inputDisp->active, 1);
+  ASSERT_NE(training::CBtlTrainingMode_Get().frameInfo, nullptr);
+  EXPECT_EQ(training::CBtlTrainingMode_Get().frameInfo->owner, &training::CBtlTrainingMode_Get());
   EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->shown, 1);
   ASSERT_NE(hud::Cockpit_Get(), nullptr);
   EXPECT_EQ(hud::Cockpit_Get()->resources_loaded, 1);

@@ -1,22 +1,23 @@
 // The input display's rows and their place in the battle's state image.
+#include "battle/input_display.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "battle/objects/chara_data.h"
 #include "battle/input/chara_input.h"
-#include "training/training_mode.h"
 
-namespace training {
+namespace battle {
 
 namespace {
 
-constexpr int32_t kEntries = InputDispSide::kEntries;
-constexpr int32_t kMaxFramesWide = 9999, kMaxFramesNarrow = 99;
+constexpr int32_t kDisplayEntries = InputDispSide::kEntries;
+constexpr int32_t kDisplayMaxFramesWide = 9999, kDisplayMaxFramesNarrow = 99;
 // Left and right swapped; neutral (5) shows as no direction.
-constexpr int32_t kMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
+constexpr int32_t kDisplayMirror[10] = {0, 3, 2, 1, 6, 0, 4, 9, 8, 7};
 
-void PutWord(uint8_t* out, int32_t v) {
+void PutDisplayWord(uint8_t* out, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   out[0] = static_cast<uint8_t>(u >> 24);
   out[1] = static_cast<uint8_t>(u >> 16);
@@ -24,14 +25,25 @@ void PutWord(uint8_t* out, int32_t v) {
   out[3] = static_cast<uint8_t>(u);
 }
 
-int32_t GetWord(const uint8_t* in) {
+int32_t GetDisplayWord(const uint8_t* in) {
   return static_cast<int32_t>(uint32_t{in[0]} << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 | uint32_t{in[3]});
 }
 
 }  // namespace
 
+CBtlInputDisp::CBtlInputDisp() {
+  Clear();
+  active = 1;
+  side[1].rightSide = 1;
+}
+
+void CBtlInputDisp::Clear() {
+  active = 0;
+  for (int32_t s = 0; s < 2; ++s) ResetSide(s);
+}
+
 int32_t InputDisp_ShownFrames(int32_t frames, int32_t wide_count) {
-  return std::min(frames, wide_count != 0 ? kMaxFramesWide : kMaxFramesNarrow);
+  return std::min(frames, wide_count != 0 ? kDisplayMaxFramesWide : kDisplayMaxFramesNarrow);
 }
 
 void CBtlInputDisp::Reset() {
@@ -51,14 +63,14 @@ void CBtlInputDisp::ResetSide(int32_t s) {
   ClearEntries(s);
 }
 
-void CBtlInputDisp::SetChara(int32_t s, battle::PLAYER_DATA* chara) { side[s & 1].chara = chara; }
+void CBtlInputDisp::SetChara(int32_t s, PLAYER_DATA* chara) { side[s & 1].chara = chara; }
 
 void CBtlInputDisp::PushEntry(int32_t s, int32_t direction, int32_t buttons) {
   InputDispSide& d = side[s & 1];
   const InputDispSide::Entry& newest = d.entries[d.head];
   buttons &= 15;
   if (newest.direction == direction && newest.buttons == buttons && newest.frames != 0) return;
-  d.head = (d.head + 1) % kEntries;
+  d.head = (d.head + 1) % kDisplayEntries;
   d.entries[d.head] = InputDispSide::Entry{direction, buttons, 0};
 }
 
@@ -69,11 +81,11 @@ int32_t CBtlInputDisp::UpdateSide(int32_t s) {
     ClearEntries(s);
     return 0;
   }
-  const uint32_t word = battle::InputRecord_Word(d.chara->input_a, 0);
+  const uint32_t word = InputRecord_Word(d.chara->input_a, 0);
   int32_t direction = static_cast<int32_t>(word >> 24);
   // The record holds the fighter's own directions (6 forward); the display
   // shows the screen's.
-  if (d.chara->muki != 0 && direction < 10) direction = kMirror[direction];
+  if (d.chara->muki != 0 && direction < 10) direction = kDisplayMirror[direction];
   PushEntry(s, direction, static_cast<int32_t>(word & 15u));
   InputDispSide::Entry& newest = d.entries[d.head];
   if (newest.frames < INT32_MAX) ++newest.frames;
@@ -90,27 +102,27 @@ void CBtlInputDisp::Update() {
 int32_t CBtlInputDisp::ShownRows(int32_t s) const {
   const InputDispSide& d = side[s & 1];
   int32_t n = 0;
-  while (n < std::min(d.rows, kEntries) && Row(s, n).frames != 0) ++n;
+  while (n < std::min(d.rows, kDisplayEntries) && Row(s, n).frames != 0) ++n;
   return n;
 }
 
 const InputDispSide::Entry& CBtlInputDisp::Row(int32_t s, int32_t row) const {
   const InputDispSide& d = side[s & 1];
-  return d.entries[((d.head - row) % kEntries + kEntries) % kEntries];
+  return d.entries[((d.head - row) % kDisplayEntries + kDisplayEntries) % kDisplayEntries];
 }
 
 int32_t CBtlInputDisp::Save(uint8_t* out, size_t room) const {
   if (out == nullptr || room < static_cast<size_t>(kBytes)) return 0;
-  PutWord(out, active);
+  PutDisplayWord(out, active);
   uint8_t* p = out + 4;
   for (const InputDispSide& d : side) {
     for (int32_t v : {d.head, d.mode, d.rightSide, d.top, d.rows, d.wideCount}) {
-      PutWord(p, v);
+      PutDisplayWord(p, v);
       p += 4;
     }
     for (const InputDispSide::Entry& e : d.entries) {
       for (int32_t v : {e.direction, e.buttons, e.frames}) {
-        PutWord(p, v);
+        PutDisplayWord(p, v);
         p += 4;
       }
     }
@@ -123,50 +135,44 @@ int32_t CBtlInputDisp::Load(const uint8_t* in, size_t available) {
   // A ring place or a row count the display cannot hold is not read.
   for (int32_t s = 0; s < 2; ++s) {
     const uint8_t* p = in + 4 + s * kSideBytes;
-    const int32_t head = GetWord(p), rows = GetWord(p + 16);
-    if (head < 0 || head >= kEntries || rows < 0 || rows > kEntries) return 0;
+    const int32_t head = GetDisplayWord(p), rows = GetDisplayWord(p + 16);
+    if (head < 0 || head >= kDisplayEntries || rows < 0 || rows > kDisplayEntries) return 0;
   }
-  active = GetWord(in);
+  active = GetDisplayWord(in);
   const uint8_t* p = in + 4;
   for (InputDispSide& d : side) {
     int32_t* fields[6] = {&d.head, &d.mode, &d.rightSide, &d.top, &d.rows, &d.wideCount};
     for (int32_t* f : fields) {
-      *f = GetWord(p);
+      *f = GetDisplayWord(p);
       p += 4;
     }
     for (InputDispSide::Entry& e : d.entries) {
-      e.direction = GetWord(p);
-      e.buttons = GetWord(p + 4);
-      e.frames = GetWord(p + 8);
+      e.direction = GetDisplayWord(p);
+      e.buttons = GetDisplayWord(p + 4);
+      e.frames = GetDisplayWord(p + 8);
       p += 12;
     }
   }
   return kBytes;
 }
 
-}  // namespace training
-
-namespace training {
-
-// A battle without the displays (none were created for it) writes and
-// reads an empty display, so its images keep their layout.
-int32_t InputDisp_SaveState(uint8_t* out, size_t room) {
-  const CBtlInputDisp* disp = CBtlTrainingMode_Get().inputDisp.get();
-  if (disp != nullptr) return disp->Save(out, room);
-  const CBtlInputDisp empty(nullptr);
-  return empty.Save(out, room);
+void CNetworkInputDisplay::ClearRings() {
+  // Twice, as the display is cleared wherever it is handed over: a ring
+  // is never left half emptied.
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    disp_.ClearEntries(0);
+    disp_.ClearEntries(1);
+  }
 }
 
-int32_t InputDisp_LoadState(const uint8_t* in, size_t available) {
-  CBtlInputDisp* disp = CBtlTrainingMode_Get().inputDisp.get();
-  if (disp != nullptr) return disp->Load(in, available);
-  CBtlInputDisp scratch(nullptr);
-  return scratch.Load(in, available);
+void CNetworkInputDisplay::Setup(PLAYER_DATA* first, PLAYER_DATA* second) {
+  constexpr int32_t kSideListing = 1;
+  ClearRings();
+  disp_.active = 1;
+  disp_.SetChara(0, first);
+  disp_.SetChara(1, second);
+  disp_.side[0].mode = kSideListing;
+  disp_.side[1].mode = kSideListing;
 }
 
-int32_t InputDisp_CheckState(const uint8_t* in, size_t available) {
-  CBtlInputDisp scratch(nullptr);
-  return scratch.Load(in, available);
-}
-
-}  // namespace training
+}  // namespace battle
