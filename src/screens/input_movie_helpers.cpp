@@ -12,9 +12,6 @@ using namespace audio;
 
 namespace {
 
-void* g_notify_window = nullptr;
-bool g_notify_registered = false;
-
 vrk::KeyboardDevice* Keyboard() { return vrk::InputDeviceManager::Instance().GetKeyboard(); }
 
 }  // namespace
@@ -42,23 +39,13 @@ void PadInput_PollAll() {
   }
 }
 
-void SetMovieNotifyTarget(void* window) {
-  g_notify_window = window;
-  g_notify_registered = true;
-}
-
-void ClearMovieNotifyTarget() {
-  g_notify_window = nullptr;
-  g_notify_registered = false;
-}
-
-bool OpenMovie(const char* path) {
+bool OpenMovie(const char* path, void* notify_window) {
   movie::CDxDShowMovie* m = movie::GetMovie();
   // Nothing to load into: reporting success here would leave the caller
   // waiting on a movie that never plays.
   if (m == nullptr) return false;
   if (m->LoadFile(path) < 0) return false;
-  if (g_notify_registered) movie::SetMovieNotifyWindow(g_notify_window);
+  if (notify_window != nullptr) movie::SetMovieNotifyWindow(notify_window);
   return true;
 }
 
@@ -119,7 +106,7 @@ int32_t ReopenMovie(int32_t linear_volume) {
   if (!m->file_name.empty()) {
     const float position = GetMoviePositionSeconds();
     const std::string name = m->file_name;  // the load rewrites the name
-    if (OpenMovie(name.c_str())) {
+    if (OpenMovie(name.c_str(), nullptr)) {
       SeekMovie(position);
       StartMovie();
       movie::SetMovieVolume(LinearVolumeToAttenuation(linear_volume));

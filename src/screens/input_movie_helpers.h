@@ -24,13 +24,11 @@ bool IsPadIndexValid(int32_t i);
 void PadInput_PollAll();
 
 // ---- movie ----
-// The window that movies report to once loaded; OpenMovie hands it over.
-void SetMovieNotifyTarget(void* window);
-void ClearMovieNotifyTarget();
-
-// Loads a file into the global movie. False without a movie object (nothing
-// was opened) or when the load fails.
-bool OpenMovie(const char* path);
+// Loads a file into the global movie; once loaded, the movie reports to
+// notify_window (null: to the window it reported to before, which a reopen
+// keeps). False without a movie object (nothing was opened) or when the
+// load fails.
+bool OpenMovie(const char* path, void* notify_window);
 bool SeekMovie(float seconds);
 float GetMoviePositionSeconds();
 // Runs the movie when one exists; the playing flag is set in either case.

@@ -106,7 +106,6 @@ class MovieHelpers : public ::testing::Test {
     g_now = 10.0;
     movie::SetMovieClock(Clock);
     movie::ClearMovieLoop();
-    ClearMovieNotifyTarget();
   }
   void TearDown() override {
     movie::DestroyMovie();
@@ -117,7 +116,13 @@ class MovieHelpers : public ::testing::Test {
     while (vrk::PeekUiMessage(&msg)) {
     }
     movie::ClearMovieLoop();
-    ClearMovieNotifyTarget();
+  }
+  // The movie messages waiting in the UI thread's queue, taken out.
+  static int32_t TakeNotifications() {
+    int32_t n = 0;
+    vrk::UiMessage msg;
+    while (vrk::PeekUiMessage(&msg)) n += msg.id == movie::kMovieNotifyMessage ? 1 : 0;
+    return n;
   }
   // Runs the clock past the end so the completion event is queued.
   static void PlayToEnd() {
@@ -127,7 +132,7 @@ class MovieHelpers : public ::testing::Test {
 };
 
 TEST_F(MovieHelpers, NothingWithoutAMovie) {
-  EXPECT_FALSE(OpenMovie(DemoMovie().c_str()));
+  EXPECT_FALSE(OpenMovie(DemoMovie().c_str(), nullptr));
   EXPECT_FALSE(SeekMovie(1.0f));
   EXPECT_EQ(GetMoviePositionSeconds(), 0.0f);
   EXPECT_EQ(StopMovie(), 0);
@@ -143,9 +148,8 @@ TEST_F(MovieHelpers, NothingWithoutAMovie) {
 
 TEST_F(MovieHelpers, OpenSeekStartStop) {
   movie::CreateMovie(&g_window);
-  EXPECT_FALSE(OpenMovie((kDir / "missing.wmv").string().c_str()));
-  SetMovieNotifyTarget(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  EXPECT_FALSE(OpenMovie((kDir / "missing.wmv").string().c_str(), &g_window));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), &g_window));
   EXPECT_EQ(GetMovieWidth(), 160);
   EXPECT_EQ(GetMovieHeight(), 96);
   EXPECT_EQ(GetMovieFormat(), movie::kFormatRgb24);
@@ -161,9 +165,28 @@ TEST_F(MovieHelpers, OpenSeekStartStop) {
   EXPECT_NEAR(GetMoviePositionSeconds(), 0.75f, 1e-4);
 }
 
+// A movie's events wake the window it was opened for; opened for none it
+// wakes nobody, and a reopen keeps the window it had.
+TEST_F(MovieHelpers, TheMovieReportsToTheWindowItWasOpenedFor) {
+  movie::CreateMovie(&g_window);
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
+  TakeNotifications();
+  movie::GetMovie()->PushEvent(movie::kEventUserAbort);
+  EXPECT_EQ(TakeNotifications(), 0);
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), &g_window));
+  TakeNotifications();
+  movie::GetMovie()->PushEvent(movie::kEventUserAbort);
+  EXPECT_EQ(TakeNotifications(), 1);
+  RequestMovieReopen();
+  ASSERT_EQ(ReopenMovie(10000), 1);
+  TakeNotifications();
+  movie::GetMovie()->PushEvent(movie::kEventUserAbort);
+  EXPECT_EQ(TakeNotifications(), 1);
+}
+
 TEST_F(MovieHelpers, CompletionStopsOrLoops) {
   movie::CreateMovie(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
   // Not looping: the completion stops it and the pump answers false.
   StartMovie();
   PlayToEnd();
@@ -182,7 +205,7 @@ TEST_F(MovieHelpers, CompletionStopsOrLoops) {
 
 TEST_F(MovieHelpers, ALoopWhoseSeekFailsRestartsByStopAndRun) {
   movie::CreateMovie(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
   movie::SetMovieLoop(true);
   StartMovie();
   PlayToEnd();
@@ -195,7 +218,7 @@ TEST_F(MovieHelpers, ALoopWhoseSeekFailsRestartsByStopAndRun) {
 
 TEST_F(MovieHelpers, AbortStops) {
   movie::CreateMovie(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
   StartMovie();
   movie::GetMovie()->PushEvent(movie::kEventUserAbort);
   EXPECT_TRUE(PumpMovieEvents(0.0f));
@@ -205,7 +228,7 @@ TEST_F(MovieHelpers, AbortStops) {
 
 TEST_F(MovieHelpers, ReopenOnlyWhenRequested) {
   movie::CreateMovie(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
   StartMovie();
   g_now += 0.5;
   movie::GetMovie()->last_frame = 7;
@@ -225,7 +248,7 @@ TEST_F(MovieHelpers, ReopenOnlyWhenRequested) {
 
 TEST_F(MovieHelpers, ReopenSetsTheVolumeByTheSoundVolumeLaw) {
   movie::CreateMovie(&g_window);
-  ASSERT_TRUE(OpenMovie(DemoMovie().c_str()));
+  ASSERT_TRUE(OpenMovie(DemoMovie().c_str(), nullptr));
   StartMovie();
   struct Case {
     int32_t linear, hundredths_db;
