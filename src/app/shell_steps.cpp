@@ -455,7 +455,7 @@ void InitDrawingFontsAndScenes() {
   // What the battle asks of the layers above it, one provider each. Its
   // drawing shows the player cards as the card draws them.
   static cards::PlateCardContents plate_cards;
-  static battle_view::BattleViewPresenter presenter(plate_cards);
+  static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk());
   static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
   static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel);

@@ -168,7 +168,7 @@ void BattleViewPresenter::DrawStage(const BattleView& view, bool) {
 void BattleViewPresenter::DrawObject(const BattleView& view, CHARA_DATA* object, bool, bool draw) {
   // While a cut-in holds, the fighters take the default folder's stage light.
   gfx::SetBtlBlackOutSwitch(view.Record().BtlCutIn.hold_count != 0 ? 1 : 0);
-  if (draw) Chara_DrawBattleObject(view, object, matrices_);
+  if (draw) Chara_DrawBattleObject(view, object, matrices_, talk_.ActiveTalkWords());
 }
 
 void BattleViewPresenter::UpdateCockpit(const BattleView& view) {

@@ -16,14 +16,17 @@
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/player_plate.h"
 #include "battle_view/score_bonus_rows.h"
+#include "gfx/stage_sprite.h"
 
 namespace battle_view {
 
 // Built by the shell with the player card's drawing, which the plates over
-// the cockpit and the result cards of an online match show.
+// the cockpit and the result cards of an online match show, and the talk,
+// whose words light the fighters and lay their shadows while it runs over
+// the battle.
 class BattleViewPresenter : public battle::BtlPresenter {
  public:
-  explicit BattleViewPresenter(PlateCardDrawer& cards) : cards_(cards) {}
+  BattleViewPresenter(PlateCardDrawer& cards, const gfx::TalkWordsSource& talk) : cards_(cards), talk_(talk) {}
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   // The announcers' calls (announce.h) follow the battle and draw.
@@ -65,6 +68,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
 
  private:
   PlateCardDrawer& cards_;
+  const gfx::TalkWordsSource& talk_;
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
   ScoreBonusSheet score_sheet_;
 };

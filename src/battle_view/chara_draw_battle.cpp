@@ -195,6 +195,7 @@ struct SpriteDraw {
   gfx::CDrawList* list = nullptr;  // null: the battle's list
   uint32_t layer_mask = 0;
   CharaShadowParam* shadow = nullptr;
+  const TalkControllerWords* talk = nullptr;  // the running talk's, null without one
 };
 
 // `fit` may change the request before it is drawn, or refuse it (false).
@@ -219,6 +220,7 @@ void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& data_set, const S
   // the screen.
   if (d.shadow != nullptr && d.shadow->reflection == 0) ctx.view.m[2][1] = kShadowFloorSlope;
   ctx.paletteTexture = DataSetPaletteTexture(data_set);
+  ctx.talk = d.talk;
 
   CharaSpriteRequest request;
   request.x = d.x;
@@ -245,11 +247,8 @@ void DrawSprite(const CHARA_DATA& object, const CCharaDataSet& set, const Sprite
 // and no cut-in has blacked it out.
 bool StageShows() { return BtlBg_IsDrawable() && BtlBlackOut_GetLevel() < 1.0f; }
 
-// The talk scene's character-shadow mode; -1 without a talk scene.
-int32_t TalkShadowMode() {
-  const TalkControllerWords* talk = GetActiveTalkController();
-  return talk != nullptr ? talk->shadowStyle : -1;
-}
+// The talk's character-shadow mode; -1 without a talk.
+int32_t TalkShadowMode(const TalkControllerWords* talk) { return talk != nullptr ? talk->shadowStyle : -1; }
 
 // The object's shadows (one black pass, or one per stage light that
 // reaches it) and its reflection, into the offscreen layer.
@@ -260,7 +259,7 @@ void DrawStageShadows(const BattleView& view, const CHARA_DATA& object, const CC
   gfx::COffscreenDrawLayer& layer = gfx::GetOffscreenDrawLayer();
   if (!layer.created) return;
   const BTLBG_DATA& stage = BtlBg_GetCurrentData();
-  const int32_t mode = TalkShadowMode();
+  const int32_t mode = TalkShadowMode(d.talk);
   const StageShadowPlan plan = Chara_PlanStageShadows(StageShows(), stage, mode, kind);
   if (!plan.shadows) return;
   CharaShadowParam shadow;
@@ -298,7 +297,8 @@ void DrawStageShadows(const BattleView& view, const CHARA_DATA& object, const CC
 }
 
 // A fighter's after-images, newest to oldest, just behind the fighter.
-void PcAfterImage_Draw(const PLAYER_DATA& fighter, const CCharaDataSet& set, const BattleViewMatrices& matrices) {
+void PcAfterImage_Draw(const PLAYER_DATA& fighter, const CCharaDataSet& set, const BattleViewMatrices& matrices,
+                       const TalkControllerWords* talk) {
   const PcAfterImage& trail = fighter.after_image;
   const int32_t n = static_cast<int32_t>(trail.entries.size());
   for (int32_t age = 0; age < n; ++age) {
@@ -322,6 +322,7 @@ void PcAfterImage_Draw(const PLAYER_DATA& fighter, const CCharaDataSet& set, con
     d.blend = e.blend != 0 ? 2 : 1;
     d.priority = kAfterImageBucket - kSpritePlaneOffset;
     d.layer_mask = e.layer_mask;
+    d.talk = talk;
     DrawSprite(fighter, set, d, matrices);
   }
 }
@@ -416,7 +417,8 @@ void DrawLineTrail(const CHARA_DATA& object, const BattleViewMatrices& matrices,
 
 }  // namespace
 
-void Chara_DrawBattleObject(const BattleView& view, const CHARA_DATA* object, const BattleViewMatrices& matrices) {
+void Chara_DrawBattleObject(const BattleView& view, const CHARA_DATA* object, const BattleViewMatrices& matrices,
+                            const TalkControllerWords* talk) {
   if (object == nullptr || object->CurrentFrame() == nullptr) return;
   const BattleObjectLook look = Chara_GetLook(view, *object, true);
   // A hidden object draws nothing of its own: no sprite, shadow or trail
@@ -442,13 +444,14 @@ void Chara_DrawBattleObject(const BattleView& view, const CHARA_DATA* object, co
   d.add = look.add;
   d.priority = object->draw_prio;
   d.layer_mask = object->mrv6_layer_mask;
+  d.talk = talk;
   DrawSprite(*object, set, d, matrices);
   DrawStageShadows(view, *object, set, d, matrices);
   DrawLineTrail(*object, matrices, &set);
   // A fighter's own body draws its after-images behind it, and its glow.
   if (object->GetObjectKind() == 1 && object->object_no == 0) {
     const auto& fighter = *static_cast<const PLAYER_DATA*>(object);
-    PcAfterImage_Draw(fighter, set, matrices);
+    PcAfterImage_Draw(fighter, set, matrices, talk);
     if (fighter.aura != nullptr) {
       int32_t index = -1;
       for (int32_t i = 0; i < kPcAuraEffectCount; ++i) {

@@ -16,7 +16,10 @@
 #include "battle/view.h"
 #include "gfx/chara_sprite.h"
 
-namespace gfx { struct StageLightSet; }
+namespace gfx {
+struct StageLightSet;
+struct TalkControllerWords;
+}  // namespace gfx
 
 namespace battle_view {
 
@@ -92,8 +95,9 @@ inline constexpr int32_t kReflectionPriority = -254;
 // Queues the object's current frame into the default draw list (a fighter's
 // after-images behind it, its shadows and reflection into the offscreen
 // layer) and its line trail; nothing at all for an object that does not show
-// or has no frame, only the trail without a loaded character data set.
+// or has no frame, only the trail without a loaded character data set. A
+// running talk's words (null: none) choose its light and its shadows.
 void Chara_DrawBattleObject(const battle::BattleView& view, const battle::CHARA_DATA* object,
-                            const BattleViewMatrices& matrices);
+                            const BattleViewMatrices& matrices, const gfx::TalkControllerWords* talk);
 
 }  // namespace battle_view

@@ -12,7 +12,7 @@ namespace gfx {
 
 void CharaSprite_Build(CharaSpriteRequest* r, const CharaSpriteContext& ctx, CharaSpriteBuild* out) {
   *out = CharaSpriteBuild();
-  const TalkControllerWords* talk = GetActiveTalkController();
+  const TalkControllerWords* talk = ctx.talk;
   if (ctx.anim != nullptr) out->frameInfo = MakeFrameDrawInfo(*ctx.anim);
   const int32_t X = (r->x >> 7) + r->xOffset;
   const int32_t Y = r->y >> 7;
@@ -109,7 +109,8 @@ void CharaSprite_BuildQuads(CharaSpriteRequest* r, const CharaSpriteContext& ctx
                             Mrv6QuadBuffer* out) {
   CharaSprite_Build(r, ctx, build);
   if (build->dispatch == CharaSpriteDispatch::kDrawSprite)
-    Chara_BuildSprite(&build->param, ctx.drawTransform, build->screenX, ctx.selector, build->filterFlag, out);
+    Chara_BuildSprite(&build->param, ctx.drawTransform, build->screenX, ctx.selector, build->filterFlag, ctx.talk,
+                      out);
   else
     CMrv6LayerDrawer::BuildFrame(build->param, out);
 }

@@ -7,10 +7,9 @@
 //
 // What the routine reads from the battle object, the camera and the
 // settings comes in `CharaSpriteContext`, filled by the battle; this keeps
-// the graphics layer free of the battle's records. The active talk
-// controller's words are read where the talk screens leave them
-// (`GetActiveTalkController`, stage_sprite.h), the character quality from
-// the settings.
+// the graphics layer free of the battle's records. The running talk's words
+// come in it too (stage_sprite.h), the character quality from the
+// settings.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,8 @@
 #include "gfx/chara_sprite.h"
 
 namespace gfx {
+
+struct TalkControllerWords;  // stage_sprite.h
 
 struct CharaShadowParam {
   int32_t kind = 0;  // technique = kind + 100
@@ -70,6 +71,8 @@ struct CharaSpriteContext {
   Mrv6Matrix view, altView, proj;
   // The application branch flag (the online services' branch record).
   int32_t appBranch = 0;
+  // The running talk's words (null: no talk runs).
+  const TalkControllerWords* talk = nullptr;
 };
 
 enum class CharaSpriteDispatch { kDrawFrame, kDrawSprite };

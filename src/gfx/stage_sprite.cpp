@@ -7,18 +7,15 @@ namespace gfx {
 namespace {
 StageSpriteLighting g_lighting;
 int32_t g_black_out = 0;
-const TalkControllerWords* g_talk = nullptr;
 }  // namespace
 
 StageSpriteLighting& GetStageSpriteLighting() { return g_lighting; }
 void SetBtlBlackOutSwitch(int32_t on) { g_black_out = on; }
 int32_t GetBtlBlackOutSwitch() { return g_black_out; }
-void SetActiveTalkController(const TalkControllerWords* words) { g_talk = words; }
-const TalkControllerWords* GetActiveTalkController() { return g_talk; }
 
 Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector, bool filterFlag,
-                                int32_t* monochromeMode) {
-  const int32_t m = (g_black_out != 0 || (g_talk != nullptr && g_talk->stageLight == 2)) ? 1 : 0;
+                                const TalkControllerWords* talk, int32_t* monochromeMode) {
+  const int32_t m = (g_black_out != 0 || (talk != nullptr && talk->stageLight == 2)) ? 1 : 0;
   if (monochromeMode != nullptr) *monochromeMode = m;
   Mrv6BgEffect fx;
   fx.passKind = 0;
@@ -41,9 +38,9 @@ Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, ui
 }
 
 void Chara_BuildSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
-                       bool filterFlag, Mrv6QuadBuffer* out) {
+                       bool filterFlag, const TalkControllerWords* talk, Mrv6QuadBuffer* out) {
   if (param == nullptr) return;
-  Mrv6BgEffect fx = Chara_MakeBgEffect(objectTransform, x, selector, filterFlag, &g_Mrv6MonochromeMode);
+  Mrv6BgEffect fx = Chara_MakeBgEffect(objectTransform, x, selector, filterFlag, talk, &g_Mrv6MonochromeMode);
   Mrv6BgEffect* caller_effect = param->bgEffect;
   param->bgEffect = &fx;
   CMrv6LayerDrawer::BuildFrame(*param, out);
@@ -51,12 +48,12 @@ void Chara_BuildSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform,
 }
 
 void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
-                      bool filterFlag) {
+                      bool filterFlag, const TalkControllerWords* talk) {
   if (param == nullptr) return;
   // Drawing is single-threaded; the buffer keeps its room between draws.
   static Mrv6QuadBuffer buffer;
   buffer.Clear();
-  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, &buffer);
+  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, talk, &buffer);
   Mrv6_SubmitQuads(*param, buffer);
 }
 

@@ -4,11 +4,11 @@
 // stage's light values for the object and its screen x, and every image
 // layer of the frame then takes a blur, a specular and a colour pass.
 //
-// The stage's values belong to the battle presentation, the black-out
-// switch to the battle's cut-ins and the talk controller to the talk
-// screens; until those land they reach this drawer through the small
-// records below, which their owners fill (defaults: no stage light, no
-// black-out, no talk controller).
+// The stage's values belong to the battle presentation and the black-out
+// switch to the battle's cut-ins; until those land they reach this drawer
+// through the small records below, which their owners fill (defaults: no
+// stage light, no black-out). The running talk's words come with each call
+// from whoever draws (null: no talk runs).
 #pragma once
 
 #include <cstdint>
@@ -50,31 +50,37 @@ StageSpriteLighting& GetStageSpriteLighting();
 void SetBtlBlackOutSwitch(int32_t on);
 int32_t GetBtlBlackOutSwitch();
 
-// The words of the active talk controller that battle drawing reads; null
-// when no talk controller is active.
+// The words of the running talk that battle drawing reads.
 struct TalkControllerWords {
   int32_t greyScale = 0;    // 1: battle sprites in grey scale
   int32_t shadowStyle = 0;  // 2 or 4: flat shadows
   int32_t stageLight = 0;   // 1 or 2: sprites go through Chara_DrawSprite; 2 also monochrome
 };
-void SetActiveTalkController(const TalkControllerWords* words);
-const TalkControllerWords* GetActiveTalkController();
+// Where the battle's drawing finds them: the talk, which the shell hands to
+// the drawing at construction.
+class TalkWordsSource {
+ public:
+  virtual ~TalkWordsSource() = default;
+  // The running talk's words, null while no talk has published any.
+  virtual const TalkControllerWords* ActiveTalkWords() const = 0;
+};
 
 // Sets the monochrome display mode, fills the background-colour record for
 // an object at screen x (pixels) with the stage's values and `selector`
 // (index into the pixel-height table), the object's draw transform as the
-// record's local matrix, and draws param's frame through the passes.
+// record's local matrix, and draws param's frame through the passes. A
+// talk whose stage light is 2 draws in monochrome (talk null: no talk).
 // param.bgEffect is the caller's again afterwards (the record lives only
 // for this call).
 void Chara_DrawSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
-                      bool filterFlag);
+                      bool filterFlag, const TalkControllerWords* talk);
 // The quads Chara_DrawSprite queues (each with the record as it stood for
 // its pass), appended to out; sets the mode the same way.
 void Chara_BuildSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
-                       bool filterFlag, Mrv6QuadBuffer* out);
+                       bool filterFlag, const TalkControllerWords* talk, Mrv6QuadBuffer* out);
 // The record Chara_DrawSprite would draw with (and the mode it sets), for
 // callers that need it without drawing.
 Mrv6BgEffect Chara_MakeBgEffect(const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector, bool filterFlag,
-                                int32_t* monochromeMode);
+                                const TalkControllerWords* talk, int32_t* monochromeMode);
 
 }  // namespace gfx

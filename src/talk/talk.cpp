@@ -76,6 +76,10 @@ void TalkSystem::Create(int32_t scene_class) {
   c.SetEpisodeValue(-1);
 }
 
+const gfx::TalkControllerWords* TalkSystem::ActiveTalkWords() const {
+  return controller_ ? controller_->PublishedBattleWords() : nullptr;
+}
+
 int32_t TalkSystem::Release() {
   overlay_.colour = 0;
   if (controller_) {

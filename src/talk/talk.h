@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/stage_sprite.h"
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 #include "talk/talk_hosts.h"
@@ -69,16 +70,19 @@ std::string StoryTalkPath(int32_t chara, int32_t scene_number);
 // running mode's record, the battle characters and stage a talk shows;
 // neither owned, each outliving it) and handed to every screen that starts
 // or runs a talk.
-class TalkSystem {
+class TalkSystem : public gfx::TalkWordsSource {
  public:
   // `stage_fighters` null: a talk shows no battle characters.
   TalkSystem(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters);
-  ~TalkSystem();
+  ~TalkSystem() override;
   TalkSystem(const TalkSystem&) = delete;
   TalkSystem& operator=(const TalkSystem&) = delete;
 
   // The controller, or null while no talk runs.
   CTalkController* Controller() const { return controller_.get(); }
+  // What the battle's drawing reads of the running talk: its words once it
+  // has stepped a frame, null without a talk.
+  const gfx::TalkControllerWords* ActiveTalkWords() const override;
   // Creates the controller when there is none and readies it for a new
   // talk.
   void Create(int32_t scene_class);

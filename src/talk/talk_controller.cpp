@@ -304,7 +304,7 @@ void CTalkController::RelayoutText() {
 }
 
 void CTalkController::Release() {
-  if (gfx::GetActiveTalkController() == &battleWords) gfx::SetActiveTalkController(nullptr);
+  battleWordsPublished = false;
   loadAbort = 1;
   loaderThread.Join();
   loaded_.reset();
@@ -1315,7 +1315,7 @@ void CTalkController::ApplyTalkStyle(int32_t flags) {
 void CTalkController::PublishBattleWords() {
   battleWords.shadowStyle = npcShadowKind;
   battleWords.stageLight = npcEffectMode;
-  gfx::SetActiveTalkController(&battleWords);
+  battleWordsPublished = true;
 }
 
 void CTalkController::Update() {

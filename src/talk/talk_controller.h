@@ -179,6 +179,10 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // Hands the battle's drawing the talk's shadow and light modes (each
   // frame; Release takes them back).
   void PublishBattleWords();
+  // The words published, null before the first frame and after Release.
+  const gfx::TalkControllerWords* PublishedBattleWords() const {
+    return battleWordsPublished ? &battleWords : nullptr;
+  }
   // One step; nonzero asks for another in the same frame.
   int32_t Step(bool* update_layers);
   void Draw();
@@ -478,6 +482,7 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // What the battle's drawing reads of the talk (its fighters' shadows and
   // light), published while the talk runs.
   gfx::TalkControllerWords battleWords;
+  bool battleWordsPublished = false;
   // The music the ending plays (its table entry, or the script's player
   // 99), how long its roll lasts and its picture set.
   int32_t endingBgm = -1;

@@ -13,6 +13,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/stage_colours.h"
 #include "battle_view/battle_object_look.h"
+#include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/line_trail_view.h"
 #include "battle/objects/chara_neighbours.h"
@@ -23,6 +24,7 @@
 
 #include "support/gfx_fixture.h"
 #include "support/mrv6_fixture.h"
+#include "support/offline_presenter.h"
 #include "battle/battle_state.h"
 
 using namespace battle;
@@ -198,7 +200,7 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     e->object_flags = c.flags;
     trail.priority = CBtlLinePrim::kResetPriority;
-    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m);
+    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m, nullptr);
     EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor() > 0, c.drawn) << c.name;
     // A drawn trail sits in its object's layer, over the after-images.
     if (c.drawn) {
@@ -210,7 +212,7 @@ TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   e->object_flags = 0;
   e->anim.patterns = nullptr;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m);
+  battle_view::Chara_DrawBattleObject(BattleView(BtlState()), e.get(), m, nullptr);
   EXPECT_EQ(gfx::GetDefaultDrawList()->Cursor(), 0u);
   e->line_prim = nullptr;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
@@ -261,7 +263,7 @@ TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
     f->draw_prio = c.layer_value;
     f->mrv6_layer_mask = c.layer_mask;
-    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), f.get(), m);
+    battle_view::Chara_DrawBattleObject(BattleView(BtlState()), f.get(), m, nullptr);
     const std::set<int32_t> buckets = QuadBuckets();
     if (c.drawn) {
       EXPECT_EQ(buckets.count(c.layer_value + battle_view::kSpritePlaneOffset), 1u) << c.layer_value;
@@ -269,6 +271,28 @@ TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
       EXPECT_TRUE(buckets.empty()) << "mask " << int{c.layer_mask};
     }
   }
+  // The talk the presenter was built with lights the fighters while it runs:
+  // its stage light 2 draws them through the stage's passes in monochrome.
+  struct FixedTalk : gfx::TalkWordsSource {
+    const gfx::TalkControllerWords* words = nullptr;
+    const gfx::TalkControllerWords* ActiveTalkWords() const override { return words; }
+  } talk;
+  test_support::CountedPlateCards cards;
+  battle_view::BattleViewPresenter presenter(cards, talk);
+  gfx::TalkControllerWords monochrome;
+  monochrome.stageLight = 2;
+  f->draw_prio = 100;
+  f->mrv6_layer_mask = 0;
+  const gfx::TalkControllerWords* const talks[] = {nullptr, &monochrome};
+  for (const gfx::TalkControllerWords* words : talks) {
+    talk.words = words;
+    gfx::g_Mrv6MonochromeMode = 0;
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    presenter.DrawObject(BattleView(BtlState()), f.get(), false, true);
+    EXPECT_FALSE(QuadBuckets().empty());
+    EXPECT_EQ(gfx::g_Mrv6MonochromeMode, words != nullptr ? 1 : 0);
+  }
+  gfx::g_Mrv6MonochromeMode = 0;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   battle_view::Chara_ReleaseDataSetPalettes();
   gfx::ClearMrv6TextureCache();

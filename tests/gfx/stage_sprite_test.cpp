@@ -40,7 +40,7 @@ void Record(const Mrv6QuadBuffer& built) {
 void SeeSprite(CharaDrawParam* param, const Mrv6Matrix& objectTransform, int32_t x, uint8_t selector,
                bool filterFlag) {
   Mrv6QuadBuffer built;
-  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, &built);
+  Chara_BuildSprite(param, objectTransform, x, selector, filterFlag, nullptr, &built);
   Record(built);
 }
 void SeeRequest(CharaSpriteRequest* r, const CharaSpriteContext& ctx) {
@@ -117,7 +117,6 @@ class StageSprite : public ::testing::Test {
   void TearDown() override {
     GetStageSpriteLighting() = StageSpriteLighting();
     SetBtlBlackOutSwitch(0);
-    SetActiveTalkController(nullptr);
     g_Mrv6MonochromeMode = 0;
     FreeMrv6Data(list_);
     delete sheet_;
@@ -212,9 +211,9 @@ TEST_F(StageSprite, RecordFollowsTheStageValues) {
   for (const Case& c : cases) {
     SetBtlBlackOutSwitch(c.blackOut);
     talk.stageLight = c.talkStageLight;
-    SetActiveTalkController(c.talkStageLight >= 0 ? &talk : nullptr);
     int32_t mode = -1;
-    const Mrv6BgEffect fx = Chara_MakeBgEffect(Mrv6Matrix(), c.x, c.selector, false, &mode);
+    const Mrv6BgEffect fx =
+        Chara_MakeBgEffect(Mrv6Matrix(), c.x, c.selector, false, c.talkStageLight >= 0 ? &talk : nullptr, &mode);
     EXPECT_EQ(mode, c.mode) << c.name;
     EXPECT_EQ(g_colour_mode, c.mode) << c.name;
     EXPECT_EQ(g_colour_x, c.x) << c.name;
@@ -226,11 +225,10 @@ TEST_F(StageSprite, RecordFollowsTheStageValues) {
   // what the last draw set.
   curve0_.kind = 2;
   SetBtlBlackOutSwitch(0);
-  SetActiveTalkController(nullptr);
-  EXPECT_EQ(Chara_MakeBgEffect(Mrv6Matrix(), 0, 7, false, nullptr).blurAlpha, 0.0f);
+  EXPECT_EQ(Chara_MakeBgEffect(Mrv6Matrix(), 0, 7, false, nullptr, nullptr).blurAlpha, 0.0f);
   GetStageSpriteLighting().curves[0] = nullptr;
   GetStageSpriteLighting().chara_colour = nullptr;
-  const Mrv6BgEffect bare = Chara_MakeBgEffect(Mrv6Matrix(), 0, 7, false, nullptr);
+  const Mrv6BgEffect bare = Chara_MakeBgEffect(Mrv6Matrix(), 0, 7, false, nullptr, nullptr);
   EXPECT_EQ(bare.blurAlpha, 0.0f);
   EXPECT_EQ(bare.specularBase[0], 0.0f);
   SetBtlBlackOutSwitch(1);
@@ -328,7 +326,7 @@ TEST_F(StageSprite, SpriteRequestsWithTheLightFlagGoThroughTheStageDrawer) {
   EXPECT_EQ(g_seen[0].passKind, -1);
 }
 
-TEST_F(StageSprite, ActiveTalkControllerSteersSpriteRequests) {
+TEST_F(StageSprite, TheTalksWordsSteerSpriteRequests) {
   CMrv6AnimState anim;
   anim.patterns = list_;
   CharaSpriteContext ctx;
@@ -337,7 +335,7 @@ TEST_F(StageSprite, ActiveTalkControllerSteersSpriteRequests) {
   TalkControllerWords talk;
   talk.greyScale = 1;
   talk.shadowStyle = 2;
-  SetActiveTalkController(&talk);
+  ctx.talk = &talk;
   CharaSpriteRequest r;
   r.lightFlag = 1;
   CharaSpriteBuild b;
@@ -358,7 +356,7 @@ TEST_F(StageSprite, ActiveTalkControllerSteersSpriteRequests) {
   CharaSprite_Build(&r, ctx, &b);
   EXPECT_NEAR(b.world.m[1][1], 0.0f, 1e-6);
   EXPECT_NEAR(b.world.m[1][2], 0.5f, 1e-6);
-  SetActiveTalkController(nullptr);
+  ctx.talk = nullptr;
   CharaSprite_Build(&r, ctx, &b);
   EXPECT_EQ(b.param.greyScale, 0);
 }
@@ -445,7 +443,7 @@ TEST_F(StageSpriteDraw, BlurAndSpecularPassesLightTheFighter) {
       GetStageSpriteLighting().curves[0] = cases[k].blur ? &bright : nullptr;
       GetStageSpriteLighting().chara_colour = cases[k].specular ? BlueLight : nullptr;
       if (cases[k].stage)
-        Chara_DrawSprite(&param, Mrv6Matrix(), 0, 0, false);
+        Chara_DrawSprite(&param, Mrv6Matrix(), 0, 0, false, nullptr);
       else
         CMrv6LayerDrawer::DrawFrame(param);
     }

@@ -1,6 +1,7 @@
 // The battle's presenter for tests and benchmarks that fight offline. The
 // player cards show only in an online battle, so the card drawing it is
-// built with counts the calls that reach it and draws nothing.
+// built with counts the calls that reach it and draws nothing; no talk runs
+// over these battles.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "battle_view/battle_presenter.h"
 #include "battle_view/player_plate.h"
+#include "gfx/stage_sprite.h"
 
 namespace test_support {
 
@@ -21,10 +23,16 @@ class CountedPlateCards : public battle_view::PlateCardDrawer {
   int32_t lines = 0;
 };
 
+class NoTalkWords : public gfx::TalkWordsSource {
+ public:
+  const gfx::TalkControllerWords* ActiveTalkWords() const override { return nullptr; }
+};
+
 // One presenter for the test program, as the game has one.
 inline battle_view::BattleViewPresenter& OfflinePresenter() {
   static CountedPlateCards plate_cards;
-  static battle_view::BattleViewPresenter presenter(plate_cards);
+  static const NoTalkWords no_talk;
+  static battle_view::BattleViewPresenter presenter(plate_cards, no_talk);
   return presenter;
 }
 

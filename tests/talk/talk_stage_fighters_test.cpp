@@ -153,9 +153,9 @@ TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsB
   EXPECT_EQ(c.battleBgLoadPending, 0);
   c.Draw();
   EXPECT_EQ(fake.stage_drawn, std::vector<std::string>({"1 250"}));
-  ASSERT_NE(gfx::GetActiveTalkController(), nullptr);
-  EXPECT_EQ(gfx::GetActiveTalkController()->shadowStyle, 2);
-  EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 1);
+  ASSERT_NE(c.PublishedBattleWords(), nullptr);
+  EXPECT_EQ(c.PublishedBattleWords()->shadowStyle, 2);
+  EXPECT_EQ(c.PublishedBattleWords()->stageLight, 1);
   // In a battle the battle draws its own stage.
   scene::g_SceneControl.scene_no = 1;
   fake.stage_drawn.clear();
@@ -165,7 +165,7 @@ TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsB
   Next();
   EXPECT_EQ(c.messageText, "Still.");
   EXPECT_EQ(fake.stage_log.size(), 3u) << "the stage in place is not loaded again; mode 2 loads no light";
-  EXPECT_EQ(gfx::GetActiveTalkController()->stageLight, 2);
+  EXPECT_EQ(c.PublishedBattleWords()->stageLight, 2);
   Next();
   EXPECT_EQ(c.messageText, "Gone.");
   EXPECT_EQ(fake.stage_log.back(), "load 7");
@@ -174,24 +174,30 @@ TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsB
   c.Draw();
   EXPECT_TRUE(fake.stage_drawn.empty());
   c.Release();
-  EXPECT_EQ(gfx::GetActiveTalkController(), nullptr);
+  EXPECT_EQ(c.PublishedBattleWords(), nullptr);
   scene::g_SceneControl.scene_no = 1;
 }
 
 // The game's talk hands every talk it starts the battle characters and
-// stage it was built with: the script's stage comes in through them.
+// stage it was built with: the script's stage comes in through them. The
+// battle's drawing reads the running talk's words through it, and none
+// once the talk is gone.
 TEST_F(TalkStageFightersTest, TheGamesTalkShowsItsStageThroughTheProviderItWasBuiltWith) {
   scene::g_SceneControl.scene_no = 26;
-  Write(talktest::kScript, "\\@LOAD_BATTLE_BG@<1>\nOn the floor.\\k\\e");
+  Write(talktest::kScript, "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_SHADOW@<4>\nOn the floor.\\k\\e");
   TalkSystem system(record, &fake);
+  EXPECT_EQ(system.ActiveTalkWords(), nullptr);
   ASSERT_EQ(system.StartTalkFromFile(0, talktest::kScript), 1);
   CTalkController& talk = *system.Controller();
   RunFrames(talk, 60, [&] { return talk.state == kStateKeyWait; });
   EXPECT_EQ(talk.messageText, "On the floor.");
   ASSERT_FALSE(fake.stage_log.empty());
   EXPECT_EQ(fake.stage_log.back(), "load 1");
+  ASSERT_NE(system.ActiveTalkWords(), nullptr);
+  EXPECT_EQ(system.ActiveTalkWords()->shadowStyle, 4);
   system.Release();
   EXPECT_EQ(system.Controller(), nullptr);
+  EXPECT_EQ(system.ActiveTalkWords(), nullptr);
   scene::g_SceneControl.scene_no = 1;
 }
 
