@@ -79,6 +79,7 @@
 #include "menus/main_menu_scene.h"
 #include "menus/wakeup_scene.h"
 #include "menus/framework_scenes.h"
+#include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "menus/title_return.h"
 #include "menus/title_scene.h"
@@ -414,7 +415,7 @@ void InitDrawingFontsAndScenes() {
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection,
-                            lesson_stage_panel, ShellTalk(), ShellReplayStore()});
+                            lesson_stage_panel, tutorial::ScreenMessageTextOps(), ShellTalk(), ShellReplayStore()});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
@@ -455,7 +456,7 @@ void InitDrawingFontsAndScenes() {
   // What the battle asks of the layers above it, one provider each. Its
   // drawing shows the player cards as the card draws them.
   static cards::PlateCardContents plate_cards;
-  static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk());
+  static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk(), tutorial::ScreenMessageTextOps());
   static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
   static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel);

@@ -259,7 +259,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   }
   // The lesson's own layer over the battle: its talk, title, steps and guide.
   if (g_BtlSetting.IsTutorial()) {
-    tutorial::DrawLessonHud(tutorial::TutorialManager(), Btl_GetHoldKind() != 0, g_BtlSetting.GetMainSide(),
+    tutorial::DrawLessonHud(lesson_text_, tutorial::TutorialManager(), Btl_GetHoldKind() != 0, g_BtlSetting.GetMainSide(),
                             hud::kCockpitPriority);
   }
 }
@@ -295,7 +295,7 @@ void BattleViewPresenter::DrawTrainingDisplays() {
 
 void BattleViewPresenter::DrawDemoLogo() { battle_view::DrawDemoLogo(); }
 
-void BattleViewPresenter::DrawResultChoiceWindow() { BtlResult_DrawChoiceWindow(); }
+void BattleViewPresenter::DrawResultChoiceWindow() { BtlResult_DrawChoiceWindow(lesson_text_); }
 
 void BattleViewPresenter::ReleaseBattleResources() {
   g_BtlAnnounce.ReleaseBattle();

@@ -18,15 +18,20 @@
 #include "battle_view/score_bonus_rows.h"
 #include "gfx/stage_sprite.h"
 
+namespace tutorial {
+class MessageTextOps;
+}
+
 namespace battle_view {
 
 // Built by the shell with the player card's drawing, which the plates over
-// the cockpit and the result cards of an online match show, and the talk,
+// the cockpit and the result cards of an online match show; the talk,
 // whose words light the fighters and lay their shadows while it runs over
-// the battle.
+// the battle; and what the lessons' texts over the battle are drawn with.
 class BattleViewPresenter : public battle::BtlPresenter {
  public:
-  BattleViewPresenter(PlateCardDrawer& cards, const gfx::TalkWordsSource& talk) : cards_(cards), talk_(talk) {}
+  BattleViewPresenter(PlateCardDrawer& cards, const gfx::TalkWordsSource& talk, tutorial::MessageTextOps& lesson_text)
+      : cards_(cards), talk_(talk), lesson_text_(lesson_text) {}
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   // The announcers' calls (announce.h) follow the battle and draw.
@@ -69,6 +74,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
  private:
   PlateCardDrawer& cards_;
   const gfx::TalkWordsSource& talk_;
+  tutorial::MessageTextOps& lesson_text_;
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
   ScoreBonusSheet score_sheet_;
 };

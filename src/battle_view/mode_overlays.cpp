@@ -243,14 +243,14 @@ void DrawMenuWindow(const training::PauseMenuView& v, const PauseMenuLayout& l, 
 
 }  // namespace
 
-void BtlResult_DrawChoiceWindow() {
+void BtlResult_DrawChoiceWindow(tutorial::MessageTextOps& lesson_text) {
   const training::PauseMenuView* view = training::BtlPauseMenu_View();
   if (view == nullptr) return;
   const training::PauseMenuView& v = *view;
   const int32_t p = v.pos_x + 1;
   // What the menu opened over it: its confirmation, its move list and its
   // settings screens.
-  training::BtlPauseMenu_DrawSubScreens();
+  training::BtlPauseMenu_DrawSubScreens(lesson_text);
   if (const training::CCommandView* list = training::BtlPauseMenu_MoveList()) CommandView_Draw(*list);
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
   const PauseMenuLayout l = PauseMenu_Layout(static_cast<int32_t>(items.size()), v.dim_alpha);

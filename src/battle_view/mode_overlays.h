@@ -13,6 +13,9 @@
 namespace battle {
 class CBtlInputDisp;
 }
+namespace tutorial {
+class MessageTextOps;
+}
 
 namespace battle_view {
 
@@ -45,7 +48,9 @@ int32_t TrainingGuideTextX(int32_t player_side, int32_t width);
 // (labels, list values with their arrows, the cursor, the frame, a scroll
 // bar past 17 items, the title) opening with the menu's window alpha, the
 // guide line, the selected item's help and the dimming behind it.
-void BtlResult_DrawChoiceWindow();
+// The lessons' list and hint a pause menu opens draw their texts through
+// `lesson_text`.
+void BtlResult_DrawChoiceWindow(tutorial::MessageTextOps& lesson_text);
 
 // The item window's layout for a count of items at a window alpha: rows
 // shown, full height, centre line, top and the height shown while it opens.

@@ -402,7 +402,8 @@ SceneChange SceneProc_OpenSecChar(SceneSessionProvider& online) {
   return TitleAfterRun(kTitleCodeAfterRun);
 }
 
-SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel) {
+SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel,
+                                   tutorial::MessageTextOps& lesson_text) {
   tutorial::CTutorialMenuLesson& launcher = LessonLauncher();
   if (SceneEntryCode != 0) {
     // The common tutorial's lessons, under the scene's own fade.
@@ -421,7 +422,7 @@ SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutori
     SceneEntryCode = 0;
   }
   launcher.Update();
-  launcher.DrawFade();
+  launcher.DrawFade(lesson_text);
   if (launcher.IsLoading()) {
     GetNowLoading().anime_priority = kLoadingAnimePriority;
     GetNowLoading().Update();
@@ -563,13 +564,17 @@ class FrameworkScene : public InputScene {
 // records. Its lesson launcher reads the pads itself.
 class TutorialMenuScene : public InputScene {
  public:
-  TutorialMenuScene(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel)
-      : lessons_(lessons), stage_panel_(stage_panel) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_TutorialMenu(lessons_, stage_panel_); }
+  TutorialMenuScene(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel,
+                    tutorial::MessageTextOps& lesson_text)
+      : lessons_(lessons), stage_panel_(stage_panel), lesson_text_(lesson_text) {}
+  SceneChange Step(const MenuInput& /*input*/) override {
+    return SceneProc_TutorialMenu(lessons_, stage_panel_, lesson_text_);
+  }
 
  private:
   tutorial::TutorialBattleHost& lessons_;
   tutorial::LessonStagePanel& stage_panel_;
+  tutorial::MessageTextOps& lesson_text_;
 };
 
 // A result scene: 7 time attack (kind 1), 8 score attack (0), 9 survival (2).
@@ -592,11 +597,12 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
       {18, SceneProc_GameOver},     {19, SceneProc_GameClear},      {20, SceneProc_OpenSecChar},
   };
   for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(hosts.online, run));
-  scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons, hosts.stage_panel));
+  scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons, hosts.stage_panel, hosts.lesson_text));
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, 1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, 0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, 2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.online, hosts.stage_panel, &LoadSelectLineSound));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.online, hosts.stage_panel, hosts.lesson_text,
+                                                                  &LoadSelectLineSound));
   scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene(hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,

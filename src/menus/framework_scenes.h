@@ -29,6 +29,7 @@ namespace talk { class TalkSystem; }
 
 namespace tutorial {
 class LessonStagePanel;
+class MessageTextOps;
 class TutorialBattleHost;
 }
 
@@ -62,7 +63,8 @@ scene::SceneChange SceneProc_GameClear(scene::SceneSessionProvider& online);
 scene::SceneChange SceneProc_OpenSecChar(scene::SceneSessionProvider& online);
 // Scene 40's frame; a lesson chosen is set up through `lessons`, its menu
 // offers the stage and music on `stage_panel`.
-scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel);
+scene::SceneChange SceneProc_TutorialMenu(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel,
+                                          tutorial::MessageTextOps& lesson_text);
 
 // The music volume from the master and music options, as 0..10000.
 int32_t MusicOptionVolume();
@@ -138,8 +140,10 @@ struct FrameworkHosts {
   WinDemoPanelHost& win_demo_panels;
   // The tutorial menu's lessons write the select's records through it.
   tutorial::TutorialBattleHost& lessons;
-  // The lesson menus' stage and music choice.
+  // The lesson menus' stage and music choice, and what their texts are
+  // drawn with.
   tutorial::LessonStagePanel& stage_panel;
+  tutorial::MessageTextOps& lesson_text;
   // The game's talk: the arcade's opening talks, the episodes' and the
   // ending's.
   talk::TalkSystem& talk;

@@ -195,8 +195,9 @@ SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
 
 // ---- the menu object ----
 
-CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel, SingleVoiceLoader voice_loader)
-    : voice(voice_loader), stage_panel_(stage_panel) {
+CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
+                         SingleVoiceLoader voice_loader)
+    : voice(voice_loader), stage_panel_(stage_panel), lesson_text_(lesson_text) {
   options::ProfileViewRequest = 0;
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
@@ -1058,7 +1059,7 @@ void CSingleMenu::Draw() {
   if (page == kSinglePageColour) DrawColourSelect();
   if (page == kSinglePageOption || page == kSinglePageEpisodes) options::COptionCS::Draw();
   if (page == kSinglePageEpisodes) DrawEpisodeList();
-  if (page == kSinglePageLessons) tutorial::LessonLauncher().DrawFade();
+  if (page == kSinglePageLessons) tutorial::LessonLauncher().DrawFade(lesson_text_);
   DrawKeyGuide();
   DrawColorFade();
 }
@@ -1073,11 +1074,11 @@ void SingleMenu_Shutdown() {
 }
 
 SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                                   SingleVoiceLoader voice_loader) {
+                                   tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
-    g_menu = new CSingleMenu(&stage_panel, voice_loader);
+    g_menu = new CSingleMenu(&stage_panel, lesson_text, voice_loader);
     // The fighters' cells of the last battle are not the grid's: the cache
     // starts empty for the menu's own pictures.
     gfx::ClearMrv6TextureCache();
@@ -1203,15 +1204,16 @@ namespace {
 class SingleMenuSceneObject : public InputScene {
  public:
   SingleMenuSceneObject(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                        SingleVoiceLoader voice_loader)
-      : online_(online), stage_panel_(stage_panel), voice_loader_(voice_loader) {}
+                        tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader)
+      : online_(online), stage_panel_(stage_panel), lesson_text_(lesson_text), voice_loader_(voice_loader) {}
   SceneChange Step(const MenuInput& /*input*/) override {
-    return SingleMenuScene_Update(online_, stage_panel_, voice_loader_);
+    return SingleMenuScene_Update(online_, stage_panel_, lesson_text_, voice_loader_);
   }
 
  private:
   SceneSessionProvider& online_;
   tutorial::LessonStagePanel& stage_panel_;
+  tutorial::MessageTextOps& lesson_text_;
   const SingleVoiceLoader voice_loader_;
 };
 
@@ -1227,8 +1229,8 @@ class SingleBattleStartSceneObject : public InputScene {
 }  // namespace
 
 std::unique_ptr<SceneObject> MakeSingleMenuScene(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                                                 SingleVoiceLoader voice_loader) {
-  return std::make_unique<SingleMenuSceneObject>(online, stage_panel, voice_loader);
+                                                 tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader) {
+  return std::make_unique<SingleMenuSceneObject>(online, stage_panel, lesson_text, voice_loader);
 }
 
 std::unique_ptr<SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk) {

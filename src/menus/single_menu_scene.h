@@ -39,6 +39,7 @@ class CPadSetCS;
 
 namespace tutorial {
 class LessonStagePanel;
+class MessageTextOps;
 }
 
 namespace menus {
@@ -120,10 +121,11 @@ scene::SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind);
 class CSingleMenu {
  public:
   // The challenges' menu offers the stage and music on `stage_panel`
-  // (null: no choice).
+  // (null: no choice) and draws its texts with `lesson_text`.
   // `voice_loader` makes the grid's select lines (LoadSelectLineSound in the
   // game).
-  CSingleMenu(tutorial::LessonStagePanel* stage_panel, SingleVoiceLoader voice_loader);
+  CSingleMenu(tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
+              SingleVoiceLoader voice_loader);
   ~CSingleMenu();
   CSingleMenu(const CSingleMenu&) = delete;
   CSingleMenu& operator=(const CSingleMenu&) = delete;
@@ -238,6 +240,7 @@ class CSingleMenu {
   void DrawKeyGuide();
 
   tutorial::LessonStagePanel* stage_panel_;
+  tutorial::MessageTextOps& lesson_text_;
 };
 
 // The menu of the running scene 47, null when the scene does not run.
@@ -247,12 +250,13 @@ void SingleMenu_Shutdown();
 
 // The scenes' frames, each handing back the scene it leaves for.
 scene::SceneChange SingleMenuScene_Update(scene::SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                                          SingleVoiceLoader voice_loader);
+                                          tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader);
 scene::SceneChange SingleBattleStartScene_Update(talk::TalkSystem& talk);
 // Their objects (the framework scenes' set holds them); the panel outlives
 // the menu's.
 std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SceneSessionProvider& online,
                                                        tutorial::LessonStagePanel& stage_panel,
+                                                       tutorial::MessageTextOps& lesson_text,
                                                        SingleVoiceLoader voice_loader);
 // The episode's talk runs in the game's talk (`talk`, outliving it).
 std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk);

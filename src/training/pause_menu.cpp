@@ -856,12 +856,12 @@ bool BtlPauseMenu_SubScreenReady() {
   if (g_menu == nullptr) return false;
   return g_menu->move_list != nullptr || g_menu->settings.Ready();
 }
-void BtlPauseMenu_DrawSubScreens() {
+void BtlPauseMenu_DrawSubScreens(tutorial::MessageTextOps& lesson_text) {
   if (g_menu == nullptr) return;
   PauseMenu& m = *g_menu;
   if (m.dialog) m.dialog->Draw();
-  if (m.sub_kind == kPauseChallengeSelect) tutorial::TutorialMenu_Draw();
-  if (m.sub_kind == kPauseChallengeHint) tutorial::TutorialHint_Draw();
+  if (m.sub_kind == kPauseChallengeSelect) tutorial::TutorialMenu_Draw(lesson_text);
+  if (m.sub_kind == kPauseChallengeHint) tutorial::TutorialHint_Draw(lesson_text);
   m.settings.Draw();
 }
 PauseMenuOptions& PauseMenu_Options() { return g_options; }

@@ -20,7 +20,10 @@
 #include <vector>
 
 namespace scene { class CSelectCursor; }
-namespace tutorial { class LessonStagePanel; }
+namespace tutorial {
+class LessonStagePanel;
+class MessageTextOps;
+}  // namespace tutorial
 
 namespace training {
 
@@ -209,8 +212,9 @@ int32_t BtlPauseMenu_ScrollTop();
 // places and renders it on the cursor row.
 scene::CSelectCursor* BtlPauseMenu_CursorAnim();
 // Draws what the menu has open over it: the confirmation, the sound page,
-// the pad or keyboard screen (nothing without a menu).
-void BtlPauseMenu_DrawSubScreens();
+// the pad or keyboard screen, the lessons' list and hint, whose texts go
+// through `lesson_text` (nothing without a menu).
+void BtlPauseMenu_DrawSubScreens(tutorial::MessageTextOps& lesson_text);
 // Which sub-screen is open (kPauseCommandList, kPauseSoundSetting,
 // kPauseButtonSetting, kPauseKeyboardSetting; -1 none).
 int32_t BtlPauseMenu_OpenSubScreen();

@@ -110,8 +110,8 @@ std::string TutorialMenu_GetLessonTitle(const CTutorialChara& set, int32_t lesso
   return "#" + std::to_string(lesson) + "[" + item->explanation + "]";
 }
 
-int32_t DrawLessonTitleText(const CTutorialChara& set, int32_t lesson, int32_t status, int32_t x, int32_t y,
-                            uint32_t colour, int32_t priority, int32_t flags) {
+int32_t DrawLessonTitleText(MessageTextOps& ops, const CTutorialChara& set, int32_t lesson, int32_t status, int32_t x,
+                            int32_t y, uint32_t colour, int32_t priority, int32_t flags) {
   const CTutorialInfo_Item* item = set.GetLesson(lesson);
   if (item == nullptr) return 0;
   const uint32_t text_colour = WithAlphaOf(colour, 0xFFFFFF);
@@ -129,7 +129,8 @@ int32_t DrawLessonTitleText(const CTutorialChara& set, int32_t lesson, int32_t s
   if ((flags & kTitleNoNumber) == 0) text = TutorialLesson_FormatNumber(set, lesson, (flags & kTitlePlainNumber) == 0);
   text += TutorialMenu_GetLessonTitle(set, lesson);
   const int32_t advance =
-      DrawMessageText(y - 2, text_x, 0, text.c_str(), colour == 0 ? 0 : text_colour, outline, 255, priority + 1);
+      DrawMessageTextWith(ops, y - 2, text_x, 0, text.c_str(), colour == 0 ? 0 : text_colour, outline, 255,
+                          priority + 1);
   width += advance;
   if ((flags & kTitleNoItemType) == 0) {
     const int32_t icons = LessonIcons_DrawItemTypes(item->itemtype, text_x + advance + 8, y - 6, colour, priority);
@@ -144,18 +145,19 @@ int32_t DrawLessonTitleText(const CTutorialChara& set, int32_t lesson, int32_t s
 
 // ---- the header and the step list ----
 
-void LessonHeader_DrawTitleBanner(const CTutorialManager& manager, int32_t y) {
+void LessonHeader_DrawTitleBanner(MessageTextOps& ops, const CTutorialManager& manager, int32_t y) {
   const CTutorialChara* set = manager.GetLessonSet();
   if (set == nullptr || manager.GetCurrentLesson() == nullptr) return;
   const int32_t lesson = manager.GetLessonIndex();
   const int32_t status = TutorialMenu_LessonStatus(lesson);
-  const int32_t w = DrawLessonTitleText(*set, lesson, status, 0, 0, 0, kBannerPriority, kTitleOutlined);
+  const int32_t w = DrawLessonTitleText(ops, *set, lesson, status, 0, 0, 0, kBannerPriority, kTitleOutlined);
   const int32_t x = (kScreenW - w) / 2;
-  DrawLessonTitleText(*set, lesson, status, x, y + 11, 0xFFFFFFFFu, kBannerPriority, kTitleOutlined);
+  DrawLessonTitleText(ops, *set, lesson, status, x, y + 11, 0xFFFFFFFFu, kBannerPriority, kTitleOutlined);
   if (w > 0) TitlePlate(x, y, w, kBannerPriority);
 }
 
-void LessonHeader_Draw(CTutorialManager& manager, int32_t y, int32_t playerSide, int32_t cockpitPriority) {
+void LessonHeader_Draw(MessageTextOps& ops, CTutorialManager& manager, int32_t y, int32_t playerSide,
+                       int32_t cockpitPriority) {
   CTutorialTalkReader& reader = manager.TalkReader();
   const CTutorialInfo_Item* lesson = manager.GetCurrentLesson();
   const CTutorialChara* set = manager.GetLessonSet();
@@ -165,7 +167,8 @@ void LessonHeader_Draw(CTutorialManager& manager, int32_t y, int32_t playerSide,
   if (talk_shown && lesson != nullptr && set != nullptr) {
     int32_t c = 0;
     if (const CTutorialInfo_Menu* menu = set->FindMenuByCategory(lesson->category); menu != nullptr && !menu->title.empty()) {
-      const int32_t w = DrawMessageText(141, 350, 0, menu->title.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
+      const int32_t w =
+          DrawMessageTextWith(ops, 141, 350, 0, menu->title.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
       if (w > 0) {
         Cell0(334, 136, 16, 32, 0, 48, 16, 32, 0xFFFFFFFFu, kFramePriority);
         Cell0(350, 136, w, 32, 16, 48, 192, 32, 0xFFFFFFFFu, kFramePriority);
@@ -173,9 +176,9 @@ void LessonHeader_Draw(CTutorialManager& manager, int32_t y, int32_t playerSide,
         c = w + 32;
       }
     }
-    int32_t e = DrawMessageText(0, 0, 0, lesson->title.c_str(), 0, 0, 255, kTextPriority);
+    int32_t e = DrawMessageTextWith(ops, 0, 0, 0, lesson->title.c_str(), 0, 0, 255, kTextPriority);
     const int32_t title_x = e < 581 ? 640 - e / 2 : 350;
-    DrawMessageText(178, title_x, 0, lesson->title.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
+    DrawMessageTextWith(ops, 178, title_x, 0, lesson->title.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
     int32_t x = title_x;
     if (e < 580) {
       x = 350;
@@ -192,7 +195,7 @@ void LessonHeader_Draw(CTutorialManager& manager, int32_t y, int32_t playerSide,
     const int32_t fw = LessonIcons_DrawFilter(lesson->filter, 350 + c, 136, 0xFFFFFFFFu, kFramePriority);
     LessonIcons_DrawItemTypes(lesson->itemtype, 350 + c + fw, 136, 0xFFFFFFFFu, kFramePriority);
   }
-  reader.Draw(playerSide, cockpitPriority);
+  reader.Draw(ops, playerSide, cockpitPriority);
 }
 
 bool LessonSteps_GroupStart(const CTutorialInfo_Item& lesson, int32_t i) {
@@ -207,8 +210,8 @@ bool LessonSteps_GroupStart(const CTutorialInfo_Item& lesson, int32_t i) {
   return true;
 }
 
-int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepProgress* progress, int32_t current,
-                         bool inOrder, int32_t y, bool draw, LessonStepPlace* places, int32_t maxPlaces) {
+int32_t LessonSteps_Draw(MessageTextOps& ops, const CTutorialInfo_Item& lesson, const TutorialStepProgress* progress,
+                         int32_t current, bool inOrder, int32_t y, bool draw, LessonStepPlace* places, int32_t maxPlaces) {
   ClearMessageDirectionMirror();
   int32_t sum = 0, f = 0, e = 0, placed = 0;
   bool first = true;
@@ -218,7 +221,7 @@ int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepPro
     bool g = LessonSteps_GroupStart(lesson, i);
     if (lesson.viewtype == 1) g = true;
     if (!step.exists || step.text.empty()) continue;
-    const int32_t l = DrawMessageText(0, 0, 0, step.text.c_str(), 0, 0, 255, kTextPriority);
+    const int32_t l = DrawMessageTextWith(ops, 0, 0, 0, step.text.c_str(), 0, 0, 255, kTextPriority);
     if (!first) {
       // The advance goes by the step's own kind: a text-less space between
       // two groups moves nothing (the group after it starts a line of its
@@ -252,7 +255,7 @@ int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepPro
     }
     const int32_t ty = y + sum;
     if (draw) {
-      e = DrawMessageText(ty, f + 160, 0, step.text.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
+      e = DrawMessageTextWith(ops, ty, f + 160, 0, step.text.c_str(), 0xFFFFFFFFu, 0, 255, kTextPriority);
       const int32_t r = 80 + 32 * m;
       const bool lead = first || g;
       Cell0(f + 128, ty - 4, 32, 32, 256, lead ? 208 : r, 32, 32, 0xFFFFFFFFu, kFramePriority);
@@ -346,25 +349,26 @@ LessonHudView LessonHud_View(const CTutorialManager& manager, bool paused) {
   return v;
 }
 
-void DrawLessonHud(CTutorialManager& manager, bool paused, int32_t playerSide, int32_t cockpitPriority) {
+void DrawLessonHud(MessageTextOps& ops, CTutorialManager& manager, bool paused, int32_t playerSide,
+                   int32_t cockpitPriority) {
   const LessonHudView v = LessonHud_View(manager, paused);
   if (!v.talk) return;
   const int32_t kind = manager.GetLessonKind();
   const int32_t top = kind == kLessonKindTutorial ? 120 : kind == kLessonKindChallenge ? 20 : 140;
-  LessonHeader_Draw(manager, top, playerSide, cockpitPriority);
-  if (v.banner) LessonHeader_DrawTitleBanner(manager, top);
+  LessonHeader_Draw(ops, manager, top, playerSide, cockpitPriority);
+  if (v.banner) LessonHeader_DrawTitleBanner(ops, manager, top);
   const TutorialRoundState& r = manager.Round();
   if (v.steps) {
     if (const CTutorialInfo_Item* item = manager.GetCurrentLesson()) {
-      LessonSteps_Draw(*item, r.progress, static_cast<int32_t>(r.shown_step_index), item->skilltype == 0, top + 50,
-                       true, nullptr, 0);
+      LessonSteps_Draw(ops, *item, r.progress, static_cast<int32_t>(r.shown_step_index), item->skilltype == 0,
+                       top + 50, true, nullptr, 0);
     }
     ClearMessageDirectionMirror();
   }
   if (v.speed) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "SPEED:%d%%", LessonSpeedPercent(r.speed_level));
-    DrawMessageText(696, 592, 0, speed, 0xFFFFFFFFu, 0xFF000000u, 255, kTextPriority);
+    DrawMessageTextWith(ops, 696, 592, 0, speed, 0xFFFFFFFFu, 0xFF000000u, 255, kTextPriority);
   }
   if (v.mode_line) {
     const char* text = nullptr;
@@ -376,9 +380,9 @@ void DrawLessonHud(CTutorialManager& manager, bool paused, int32_t playerSide, i
     } else {
       text = ScreenText(r.playback_source == kPlaybackExample ? 135 : 136);
     }
-    const int32_t w = DrawMessageText(0, 0, 0, text, 0, 0, 255, kTextPriority);
+    const int32_t w = DrawMessageTextWith(ops, 0, 0, 0, text, 0, 0, 255, kTextPriority);
     const int32_t x = 1216 - w;
-    DrawMessageText(560, x, 0, text, colour, 0, 255, kTextPriority);
+    DrawMessageTextWith(ops, 560, x, 0, text, colour, 0, 255, kTextPriority);
     ScreenRect(x - 2, 558, w + 4, 28, 0x96000000u, kTextPriority - 1);
     if (w > 0 && assist != 0) {
       const int32_t len = w + 32;

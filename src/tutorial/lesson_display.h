@@ -14,6 +14,7 @@ namespace tutorial {
 
 class CTutorialChara;
 class CTutorialManager;
+class MessageTextOps;  // message_text.h: what every text here is drawn with
 struct CTutorialInfo_Item;
 struct TutorialStepProgress;
 
@@ -50,16 +51,17 @@ enum : int32_t {
 };
 // Draws (colour 0: measures) the title line of a lesson at (x, y); the
 // width used. `status` is the lesson's progress status.
-int32_t DrawLessonTitleText(const CTutorialChara& set, int32_t lesson, int32_t status, int32_t x, int32_t y,
-                            uint32_t colour, int32_t priority, int32_t flags);
+int32_t DrawLessonTitleText(MessageTextOps& ops, const CTutorialChara& set, int32_t lesson, int32_t status, int32_t x,
+                            int32_t y, uint32_t colour, int32_t priority, int32_t flags);
 
 // ---- the header and the step list ----
 
 // The centred banner with the current lesson's title line, at y.
-void LessonHeader_DrawTitleBanner(const CTutorialManager& manager, int32_t y);
+void LessonHeader_DrawTitleBanner(MessageTextOps& ops, const CTutorialManager& manager, int32_t y);
 // The talk window's header (category, title, face, icons) while a talk
 // plays, then the talk itself; `playerSide` mirrors the highlight.
-void LessonHeader_Draw(CTutorialManager& manager, int32_t y, int32_t playerSide, int32_t cockpitPriority);
+void LessonHeader_Draw(MessageTextOps& ops, CTutorialManager& manager, int32_t y, int32_t playerSide,
+                       int32_t cockpitPriority);
 
 // The step list of a lesson: where each step's text and mark go.
 struct LessonStepPlace {
@@ -74,8 +76,8 @@ bool LessonSteps_GroupStart(const CTutorialInfo_Item& lesson, int32_t i);
 // Lays out (and with draw true draws) the steps' texts and marks from y.
 // Progress null: every step shows done; `current` is the step the lesson
 // is at; `inOrder` marks it current. Answers the places.
-int32_t LessonSteps_Draw(const CTutorialInfo_Item& lesson, const TutorialStepProgress* progress, int32_t current,
-                         bool inOrder, int32_t y, bool draw, LessonStepPlace* places, int32_t maxPlaces);
+int32_t LessonSteps_Draw(MessageTextOps& ops, const CTutorialInfo_Item& lesson, const TutorialStepProgress* progress,
+                         int32_t current, bool inOrder, int32_t y, bool draw, LessonStepPlace* places, int32_t maxPlaces);
 
 // ---- the lesson HUD ----
 
@@ -99,6 +101,7 @@ struct LessonHudView {
 };
 LessonHudView LessonHud_View(const CTutorialManager& manager, bool paused);
 // Draws the lesson HUD over the battle (nothing while paused).
-void DrawLessonHud(CTutorialManager& manager, bool paused, int32_t playerSide, int32_t cockpitPriority);
+void DrawLessonHud(MessageTextOps& ops, CTutorialManager& manager, bool paused, int32_t playerSide,
+                   int32_t cockpitPriority);
 
 }  // namespace tutorial

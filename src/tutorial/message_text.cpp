@@ -22,7 +22,6 @@ constexpr int32_t kFrameSide = 16;
 constexpr const char* kFullWidthSpace = "\xE3\x80\x80";
 
 int32_t g_line_spacing = kDefaultLineSpacing;
-MessageTextOps* g_ops = nullptr;
 int32_t g_line_count = 0;
 bool g_mirror = false;
 
@@ -346,19 +345,6 @@ int32_t DrawMessageTextWith(MessageTextOps& ops, int32_t y, int32_t x, int32_t w
   if (widest != nullptr) *widest = layout.widest();
   return layout.sum();
 }
-
-int32_t DrawMessageText(int32_t y, int32_t x, int32_t wrapWidth, const char* text, uint32_t colour,
-                        uint32_t outlineColour, int32_t brightness, int32_t priority, int32_t* widest) {
-  return DrawMessageTextWith(g_ops != nullptr ? *g_ops : ScreenMessageTextOps(), y, x, wrapWidth, text, colour,
-                             outlineColour, brightness, priority, widest);
-}
-
-int32_t DrawMessageTextSimple(int32_t y, int32_t x, int32_t wrapWidth, const char* text, uint32_t colour,
-                              int32_t brightness, int32_t priority, int32_t* widest) {
-  return DrawMessageText(y, x, wrapWidth, text, colour, 0, brightness, priority, widest);
-}
-
-void SetMessageTextOps(MessageTextOps* ops) { g_ops = ops; }
 
 int32_t SetMessageLineSpacing(int32_t n) {
   g_line_spacing = n == 0 ? kDefaultLineSpacing : n;

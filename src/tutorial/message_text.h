@@ -20,8 +20,9 @@
 
 namespace tutorial {
 
-// What message text is laid out and drawn with. The screen's own form draws
-// with the system font and sheets; tests put a fixed-width font in.
+// What message text is laid out and drawn with, handed to every drawing that
+// shows message text. The screen's own form draws with the system font and
+// sheets; tests hand in a fixed-width font.
 class MessageTextOps {
  public:
   virtual ~MessageTextOps() = default;
@@ -45,11 +46,9 @@ class MessageTextOps {
   virtual int32_t ReplaceWord(const char* text, const char** replacement) = 0;
 };
 // The screen's ops: the system font, the extended glyph images, the command
-// glyph sheet and the tutorial sheet's frame.
+// glyph sheet and the tutorial sheet's frame. The shell hands them to the
+// screens that draw lessons.
 MessageTextOps& ScreenMessageTextOps();
-// The ops DrawMessageText uses (null: the screen's). Tests measure with a
-// font of their own.
-void SetMessageTextOps(MessageTextOps* ops);
 
 // Draws (or, with colour 0, measures) text with its top-left at (x, y);
 // wrapWidth below 1 never wraps. The outline colour (0 none) gives glyph
@@ -58,10 +57,6 @@ void SetMessageTextOps(MessageTextOps* ops);
 int32_t DrawMessageTextWith(MessageTextOps& ops, int32_t y, int32_t x, int32_t wrapWidth, const char* text,
                             uint32_t colour, uint32_t outlineColour, int32_t brightness, int32_t priority,
                             int32_t* widest = nullptr);
-int32_t DrawMessageText(int32_t y, int32_t x, int32_t wrapWidth, const char* text, uint32_t colour,
-                        uint32_t outlineColour, int32_t brightness, int32_t priority, int32_t* widest = nullptr);
-int32_t DrawMessageTextSimple(int32_t y, int32_t x, int32_t wrapWidth, const char* text, uint32_t colour,
-                              int32_t brightness, int32_t priority, int32_t* widest = nullptr);
 
 // Line spacing (28 by default; 0 sets the default). Answers the value set.
 int32_t SetMessageLineSpacing(int32_t n);

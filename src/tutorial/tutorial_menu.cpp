@@ -300,13 +300,13 @@ void PlaceCursor(scene::CSelectCursor& c, int32_t x, int32_t y, int32_t alpha, i
   c.Render();
 }
 
-void DrawFilterWindow(const CTutorialMenu& m, bool dialog_open) {
+void DrawFilterWindow(MessageTextOps& ops, const CTutorialMenu& m, bool dialog_open) {
   const uint32_t a = Alpha255(m.filter_alpha);
   const int32_t p = m.priority + 20;
   const uint32_t white = a | 0xFFFFFFu;
   const char* title = ScreenText(123);
-  const int32_t tw = DrawMessageText(0, 0, 0, title, 0, 0, 255, p);
-  DrawMessageText(205 - 12, 640 - tw / 2, 0, title, a | kFilterTitleColour, 0, 255, p + 2);
+  const int32_t tw = DrawMessageTextWith(ops, 0, 0, 0, title, 0, 0, 255, p);
+  DrawMessageTextWith(ops, 205 - 12, 640 - tw / 2, 0, title, a | kFilterTitleColour, 0, 255, p + 2);
   for (size_t i = 0; i < m.filters.size(); ++i) {
     const CTutorialInfo_ItemFilter& f = m.filters[i];
     const int32_t y = 241 + 28 * static_cast<int32_t>(i);
@@ -314,22 +314,22 @@ void DrawFilterWindow(const CTutorialMenu& m, bool dialog_open) {
     if (name.empty()) name = "filter[" + std::to_string(f.filter) + "]";
     if (f.filter > 0) {
       LessonIcons_DrawFilter(f.filter, 540, y + 2, white, p + 1);
-      DrawMessageText(y + 6 - 6, 628, 0, name.c_str(), white, 0, 255, p + 2);
+      DrawMessageTextWith(ops, y + 6 - 6, 628, 0, name.c_str(), white, 0, 255, p + 2);
     } else {
-      DrawMessageText(y + 6 - 6, 548, 0, name.c_str(), white, 0, 255, p + 2);
+      DrawMessageTextWith(ops, y + 6 - 6, 548, 0, name.c_str(), white, 0, 255, p + 2);
     }
     int32_t lessons = 0, cleared = 0;
     const int32_t mark = TutorialMenu_CountCleared(f.filter, &lessons, &cleared);
     DrawLessonStatusMark(mark, 476, y, white, p + 1);
     char counts[32];
     std::snprintf(counts, sizeof counts, "%d/%d", cleared, lessons);
-    DrawMessageText(y, 780, 0, counts, white, 0, 255, p + 2);
+    DrawMessageTextWith(ops, y, 780, 0, counts, white, 0, 255, p + 2);
     if (static_cast<int32_t>(i) == m.filter_shown) {
       PlaceCursor(Parts().filter_cursor, 640, y + 18, static_cast<int32_t>(a >> 24), p + 1);
     }
   }
   if (m.filter_shown >= 0 && m.filter_shown < static_cast<int32_t>(m.filters.size()))
-    DrawMessageText(431, 206, 1058, m.filters[static_cast<size_t>(m.filter_shown)].explanation.c_str(), white, 0, 255,
+    DrawMessageTextWith(ops, 431, 206, 1058, m.filters[static_cast<size_t>(m.filter_shown)].explanation.c_str(), white, 0, 255,
                     p + 2);
   if (!dialog_open) {
     char guide[256];
@@ -348,7 +348,7 @@ void DrawFilterWindow(const CTutorialMenu& m, bool dialog_open) {
   ScreenRect(0, 0, 1280, 720, (a >> 1) & 0xFF000000u, p - 1);
 }
 
-void DrawLists(const CTutorialMenu& m, bool dialog_open) {
+void DrawLists(MessageTextOps& ops, const CTutorialMenu& m, bool dialog_open) {
   const uint32_t a = Alpha255(m.list_alpha);
   const uint32_t white = a | 0xFFFFFFu;
   const int32_t p = m.priority;
@@ -359,8 +359,8 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
     if (g >= m.GroupCount()) break;
     const int32_t y = 100 + 28 * i;
     const std::string title = TutorialMenu_GetGroupTitle(g);
-    const int32_t w = DrawMessageText(0, 0, 0, title.c_str(), 0, 0, 255, p);
-    DrawMessageText(y - 8, 304 - w, 0, title.c_str(), g == m.current_group ? white : (a | 0xB0B0B0u), 0, 255, p + 2);
+    const int32_t w = DrawMessageTextWith(ops, 0, 0, 0, title.c_str(), 0, 0, 255, p);
+    DrawMessageTextWith(ops, y - 8, 304 - w, 0, title.c_str(), g == m.current_group ? white : (a | 0xB0B0B0u), 0, 255, p + 2);
     Cell0(92, y + 12, 272, 8, 384, 432, 272, 8, white, p + 1);
     if (g == m.current_group && m.list_focused == 0) PlaceCursor(Parts().group_cursor, 350 - 128, y, static_cast<int32_t>(a >> 24), p + 1);
   }
@@ -375,7 +375,7 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
     const int32_t value = m.display[static_cast<size_t>(row)];
     if (value < kMenuGroupHeader) {
       const bool under = row == m.list_cursor && m.list_focused != 0;
-      DrawLessonTitleText(set, value, LessonStatusOf(m, value), 416, y + 8, white, p + 2, under ? kTitleOutlined : 0);
+      DrawLessonTitleText(ops, set, value, LessonStatusOf(m, value), 416, y + 8, white, p + 2, under ? kTitleOutlined : 0);
     } else {
       const int32_t g = value - kMenuGroupHeader;
       int32_t lessons = 0, cleared = 0, mark = 0;
@@ -383,7 +383,7 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
       char counts[32];
       std::snprintf(counts, sizeof counts, "  (%d/%d)", cleared, lessons);
       const std::string text = TutorialMenu_GetGroupTitle(g) + counts;
-      DrawMessageText(y, 416, 0, text.c_str(), a | kGroupColour, 0, 255, p + 2);
+      DrawMessageTextWith(ops, y, 416, 0, text.c_str(), a | kGroupColour, 0, 255, p + 2);
       if (all && mark != 0) DrawLessonStatusMark(mark, 376, y - 8 + 8, white, p + 2);
     }
     Cell0(384, y + 20 + 8, 840, 8, 384, 440, 272, 8, white, p + 1);
@@ -396,10 +396,10 @@ void DrawLists(const CTutorialMenu& m, bool dialog_open) {
   if (m.mode == kMenuModeList || m.mode == kMenuModeStage) {
     const std::string text = TutorialMenu_Explanation();
     if (m.open_kind == 1) {
-      DrawMessageText(588, 352, 816, text.c_str(), white, 0, 255, p + 7);
+      DrawMessageTextWith(ops, 588, 352, 816, text.c_str(), white, 0, 255, p + 7);
     } else {
       SetMessageLineSpacing(24);
-      DrawMessageText(570, 352, 816, text.c_str(), white, 0, 255, p + 7);
+      DrawMessageTextWith(ops, 570, 352, 816, text.c_str(), white, 0, 255, p + 7);
       SetMessageLineSpacing(0);
     }
   }
@@ -633,15 +633,15 @@ void TutorialMenu_Update() {
   UpdateCursorGraphics(m);
 }
 
-void TutorialMenu_Draw() {
+void TutorialMenu_Draw(MessageTextOps& ops) {
   const CTutorialMenu& m = TutorialMenu();
   if (m.set == nullptr) return;
   MenuParts& parts = Parts();
   const bool dialog_open = parts.dialog != nullptr;
   if (dialog_open) parts.dialog->Draw();
   if (m.mode == kMenuModeStage && m.stage_step == kStageStepRunning && m.stage_panel != nullptr) m.stage_panel->Draw();
-  if (m.filter_alpha > 0) DrawFilterWindow(m, dialog_open);
-  if (m.list_alpha > 0) DrawLists(m, dialog_open);
+  if (m.filter_alpha > 0) DrawFilterWindow(ops, m, dialog_open);
+  if (m.list_alpha > 0) DrawLists(ops, m, dialog_open);
 }
 
 int32_t TutorialMenu_GetOutcome() {
@@ -819,13 +819,13 @@ int32_t TutorialHint_Update() {
   }
 }
 
-void TutorialHint_Draw() {
+void TutorialHint_Draw(MessageTextOps& ops) {
   const TutorialHintNotice& h = TutorialHint();
   if (h.phase == kHintClosed) return;
   const float v = std::clamp(static_cast<float>(kCoverFull - h.fade) / static_cast<float>(kCoverFull), 0.0f, 1.0f);
   const uint32_t alpha = static_cast<uint32_t>(v * 255.0f) << 24;
   if (h.fade == 0 && !h.text.empty())
-    DrawMessageText(120, 100, 1080, h.text.c_str(), 0xFFFFFFFFu, 0, 255, h.priority + 1);
+    DrawMessageTextWith(ops, 120, 100, 1080, h.text.c_str(), 0xFFFFFFFFu, 0, 255, h.priority + 1);
   scene::DrawSystemPanel(100, 120, 1080, 480, alpha | 0xFFFFFFu, h.priority);
 }
 

@@ -49,6 +49,7 @@ enum : int32_t { kMenuModeList = 0, kMenuModeFilter = 1, kMenuModeStage = 2 };
 enum : int32_t { kMenuOutcomeNone = 0, kMenuOutcomeChosen = 1, kMenuOutcomeLeft = 2 };
 
 class LessonStagePanel;
+class MessageTextOps;
 
 struct TutorialMenuParams {
   int32_t open_kind = 0;      // 1 inside a battle
@@ -124,7 +125,8 @@ void TutorialMenu_Bind(const CTutorialChara* set);
 void TutorialMenu_BuildList();
 void TutorialMenu_Open(const TutorialMenuParams& params);
 void TutorialMenu_Update();
-void TutorialMenu_Draw();
+// Its texts drawn with `ops` (message_text.h).
+void TutorialMenu_Draw(MessageTextOps& ops);
 // 0 while open, 1 once a lesson was chosen and the menu closed, -1 once it
 // was left.
 int32_t TutorialMenu_GetOutcome();
@@ -222,7 +224,7 @@ TutorialHintNotice& TutorialHint();
 void TutorialHint_Open(int32_t priority);
 // One frame; 1 once the notice has closed.
 int32_t TutorialHint_Update();
-void TutorialHint_Draw();
+void TutorialHint_Draw(MessageTextOps& ops);
 // Forgets the hint (closed, no text).
 void TutorialHint_Forget();
 

@@ -226,12 +226,12 @@ void CTutorialMenuLesson::Update() {
   ++frames;
 }
 
-void CTutorialMenuLesson::DrawFade() {
+void CTutorialMenuLesson::DrawFade(MessageTextOps& ops) {
   int32_t a = 255;
   if (state >= kLauncherMenu) {
     a = TutorialMenu().cover * 255 / kFullCover;
     anims_.Render();
-    TutorialMenu_Draw();
+    TutorialMenu_Draw(ops);
   }
   if (fade_kind == 2) {
     const int32_t dim = std::clamp(TutorialMenu().list_alpha * 255 / kFullCover, 0, 255);

@@ -28,6 +28,7 @@ namespace tutorial {
 
 class CTutorialChara;
 class LessonStagePanel;
+class MessageTextOps;
 
 // Launcher states.
 enum : int32_t {
@@ -66,8 +67,9 @@ class CTutorialMenuLesson {
   void Start();
   // One step a game frame.
   void Update();
-  // The background and the menu while it is open, and the fades.
-  void DrawFade();
+  // The background and the menu while it is open (its texts through `ops`),
+  // and the fades.
+  void DrawFade(MessageTextOps& ops);
   // Back to idle; with `reset_all` every lesson ends too (Tutorial_ResetAll).
   void Release(int32_t reset_all);
   // Released, and every caller's word back to its start value.

@@ -17,6 +17,8 @@
 
 namespace tutorial {
 
+class MessageTextOps;  // message_text.h
+
 enum TutorialTalkItemKind : int32_t {
   kTalkItemNone = 0,
   kTalkItemMessage = 1,
@@ -87,7 +89,7 @@ class CTutorialTalkReader {
   // Draws the message window, the talk box, the key guide and the
   // highlight box (mirrored for a player on side 1; over the cockpit's
   // priority). 0 when not playing.
-  int32_t Draw(int32_t playerSide, int32_t cockpitPriority);
+  int32_t Draw(MessageTextOps& ops, int32_t playerSide, int32_t cockpitPriority);
 
   int32_t draw_priority = kTalkDrawPriority;
 

@@ -37,7 +37,7 @@ int32_t TalkHighlightX(const CTutorialTalkReader& reader, int32_t playerSide) {
   return reader.highlight[2];
 }
 
-int32_t CTutorialTalkReader::Draw(int32_t playerSide, int32_t cockpitPriority) {
+int32_t CTutorialTalkReader::Draw(MessageTextOps& ops, int32_t playerSide, int32_t cockpitPriority) {
   if (!IsPlaying()) return 0;
   const int32_t p = draw_priority;
   const CTutorialTalk_Item* shown = Item(message.shown);
@@ -46,15 +46,15 @@ int32_t CTutorialTalkReader::Draw(int32_t playerSide, int32_t cockpitPriority) {
     const int32_t slide = SlideOffset(a);
     const bool from_left = came_back != 0 || message.state == kTalkWindowFadeOut;
     const int32_t x = from_left ? kTalkMessageX - slide : kTalkMessageX + slide;
-    DrawMessageText(kTalkMessageY, x, kTalkMessageW, shown->text.c_str(), White(a), 0, 255, p + 2);
+    DrawMessageTextWith(ops, kTalkMessageY, x, kTalkMessageW, shown->text.c_str(), White(a), 0, 255, p + 2);
     if (a == 255) {
       static const int32_t kBob[10] = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1};
       const int32_t b = kBob[(item_frames / 2) % 10];
       const int32_t bottom = kTalkMessageY + kTalkMessageH - 24;
-      DrawMessageText(bottom + b, x + kTalkMessageW - 96, 0, ScreenText(142), White(a), 0, 255, p + 2);
+      DrawMessageTextWith(ops, bottom + b, x + kTalkMessageW - 96, 0, ScreenText(142), White(a), 0, 255, p + 2);
       char pages[32];
       std::snprintf(pages, sizeof pages, "%2d/%2d", page, page_count);
-      DrawMessageText(bottom, x + kTalkMessageW - 64, 0, pages, White(a), 0, 255, p + 2);
+      DrawMessageTextWith(ops, bottom, x + kTalkMessageW - 64, 0, pages, White(a), 0, 255, p + 2);
     }
     scene::DrawSystemPanel(x, kTalkMessageY, kTalkMessageW, kTalkMessageH, White(a), p + 1);
   }
@@ -62,7 +62,7 @@ int32_t CTutorialTalkReader::Draw(int32_t playerSide, int32_t cockpitPriority) {
   if (line != nullptr && line->kind == kTalkItemTalk) {
     const int32_t a = talk_box.alpha;
     const int32_t x = kTalkBoxX - SlideOffset(a);
-    DrawMessageText(kTalkBoxY, x, kTalkBoxW, line->text.c_str(), White(a), 0, 255, p + 2);
+    DrawMessageTextWith(ops, kTalkBoxY, x, kTalkBoxW, line->text.c_str(), White(a), 0, 255, p + 2);
     ScreenRect(x - 8, kTalkBoxY - 8, kTalkBoxW + 16, kTalkBoxH + 16, (static_cast<uint32_t>(a * 200 / 255) << 24) | 0x006400u,
          p + 1);
   }

@@ -278,7 +278,7 @@ TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
     const gfx::TalkControllerWords* ActiveTalkWords() const override { return words; }
   } talk;
   test_support::CountedPlateCards cards;
-  battle_view::BattleViewPresenter presenter(cards, talk);
+  battle_view::BattleViewPresenter presenter(cards, talk, tutorial::ScreenMessageTextOps());
   gfx::TalkControllerWords monochrome;
   monochrome.stageLight = 2;
   f->draw_prio = 100;

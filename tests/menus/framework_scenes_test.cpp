@@ -54,6 +54,7 @@
 #include "scene/scene_procedures.h"
 #include "scene/update_scene.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_state.h"
 #include "menus_null_hosts.h"
@@ -870,7 +871,8 @@ namespace {
 
 // One frame of scene 40, its change stored as the dispatcher stores it.
 SceneChange TutorialMenuFrame() {
-  const SceneChange change = SceneProc_TutorialMenu(test_support::LessonSelection(), test_support::StagePanel());
+  const SceneChange change = SceneProc_TutorialMenu(test_support::LessonSelection(), test_support::StagePanel(),
+                                                    tutorial::ScreenMessageTextOps());
   ApplySceneChange(change);
   return change;
 }

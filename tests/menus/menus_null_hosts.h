@@ -13,6 +13,7 @@
 #include "support/replay_store.h"
 #include "support/scene_context_fixture.h"
 #include "support/talk_system.h"
+#include "tutorial/message_text.h"
 
 namespace menus_test {
 
@@ -49,7 +50,8 @@ inline menus::WinDemoHosts NullWinDemo() {
 inline menus::FrameworkHosts NullFrameworkHosts() {
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
-                               test_support::StagePanel(), test_support::TestTalk(), test_support::TestReplayStore()};
+                               test_support::StagePanel(), tutorial::ScreenMessageTextOps(), test_support::TestTalk(),
+                               test_support::TestReplayStore()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

@@ -38,6 +38,7 @@
 #include "tutorial/lesson_results.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu.h"
+#include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "talk/talk.h"
 #include "talk/talk_controller.h"
@@ -120,7 +121,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(SingleBattleStartScene_Update(test_support::TestTalk()));
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), voice_loader_));
+      scene::ApplySceneChange(SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
     }
     SettleVoiceLoader();
   }
@@ -200,7 +201,7 @@ TEST_F(SingleMenuSceneTest, ThePadThatChoseSinglePlayDrivesTheGridAndItsKeyOpens
       input::SetScriptedPad(1, held, 0);
       input::UpdatePadInputsStep(1);
       scene::ApplySceneChange(
-          SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), voice_loader_));
+          SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
       SettleVoiceLoader();
     }
   };

@@ -10,6 +10,7 @@
 #include "battle_view/battle_presenter.h"
 #include "battle_view/player_plate.h"
 #include "gfx/stage_sprite.h"
+#include "tutorial/message_text.h"
 
 namespace test_support {
 
@@ -32,7 +33,7 @@ class NoTalkWords : public gfx::TalkWordsSource {
 inline battle_view::BattleViewPresenter& OfflinePresenter() {
   static CountedPlateCards plate_cards;
   static const NoTalkWords no_talk;
-  static battle_view::BattleViewPresenter presenter(plate_cards, no_talk);
+  static battle_view::BattleViewPresenter presenter(plate_cards, no_talk, tutorial::ScreenMessageTextOps());
   return presenter;
 }
 

@@ -40,6 +40,7 @@
 #include "scene/system_strings.h"
 #include "training/command_view.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
 #include "support/use_host.h"
@@ -608,7 +609,7 @@ TEST_F(PauseMenuTest, TheScrollBarShowsOnlyPastSeventeenItems) {
     ASSERT_EQ(training::BtlPauseMenu_View()->dim_alpha, 255) << mode;
     // The menu draws at priority 921 and up.
     gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 2048, 1024);
-    battle_view::BtlResult_DrawChoiceWindow();
+    battle_view::BtlResult_DrawChoiceWindow(tutorial::ScreenMessageTextOps());
     int32_t at_bar = 0;
     gfx::GetDefaultDrawList()->ForEachCommand([&](gfx::CDrawCmd* c) {
       if (c->kind == gfx::kCmdQuad2D && static_cast<int32_t>(c->quad2d.v[0].x) == 1180) ++at_bar;

@@ -65,12 +65,5 @@ class RecordingOps final : public tutorial::MessageTextOps {
   std::vector<DrawnOp> ops;
 };
 
-// Installs a recording font for DrawMessageText while in scope.
-class ScopedFixedFont {
- public:
-  ScopedFixedFont() { tutorial::SetMessageTextOps(&ops); }
-  ~ScopedFixedFont() { tutorial::SetMessageTextOps(nullptr); }
-  RecordingOps ops;
-};
 
 }  // namespace lesson_test

@@ -205,7 +205,7 @@ TEST_F(LessonMenuTest, TheStageChoiceRunsOnThePanelAndIsKeptPerOpenKind) {
   // While it runs the list takes no input, and the panel is drawn.
   Press(0, 2);
   EXPECT_EQ(TutorialMenu().list_cursor, 1);
-  TutorialMenu_Draw();
+  TutorialMenu_Draw(ScreenMessageTextOps());
   EXPECT_EQ(panel.draws, 1);
   // Cancelled: nothing chosen, the list again.
   panel.answer = -1;
@@ -367,12 +367,12 @@ TEST_F(LessonMenuTest, TitleLinesNumberTheLessonsOfTheirGroup) {
   // The ninth of a group keeps the leading space, the tenth does not.
   EXPECT_EQ(TutorialLesson_FormatNumber(set_, 9, true), "  1-9:");
   EXPECT_EQ(TutorialLesson_FormatNumber(set_, 10, true), " 1-10:");
-  lesson_test::ScopedFixedFont font;
+  lesson_test::RecordingOps font;
   // Filter icon 80 + 40, "A1" 20, no item type, the status' 32.
-  EXPECT_EQ(DrawLessonTitleText(set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 32);
+  EXPECT_EQ(DrawLessonTitleText(font, set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 32);
   set_.Info().lessons[0].itemtype = 5;  // two icons side by side
-  EXPECT_EQ(DrawLessonTitleText(set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 8 + 288 + 32);
-  EXPECT_TRUE(font.ops.ops.empty());
+  EXPECT_EQ(DrawLessonTitleText(font, set_, 0, 0, 0, 0, 0, 0, kTitleNoNumber), 80 + 40 + 20 + 8 + 288 + 32);
+  EXPECT_TRUE(font.ops.empty());
 }
 
 TEST_F(LessonMenuTest, TheHintFadesInWaitsForAButtonAndFadesOut) {
@@ -401,7 +401,7 @@ TEST_F(LessonMenuTest, TheHintFadesInWaitsForAButtonAndFadesOut) {
 }
 
 TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
-  lesson_test::ScopedFixedFont font;
+  lesson_test::RecordingOps font;
   CTutorialInfo_Item lesson;
   auto step = [](const char* text, int32_t postype) {
     CTutorialInfo_SkillItem s;
@@ -413,7 +413,7 @@ TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
   };
   lesson.skill = {step("aaaa", 0), step("bb", 1), step(std::string(90, 'c').c_str(), 1), step("d", 0)};
   LessonStepPlace places[8];
-  ASSERT_EQ(LessonSteps_Draw(lesson, nullptr, 0, true, 100, false, places, 8), 4);
+  ASSERT_EQ(LessonSteps_Draw(font, lesson, nullptr, 0, true, 100, false, places, 8), 4);
   EXPECT_EQ(places[0].y, 100);
   EXPECT_EQ(places[1].y, 100);                 // postype 1: on the same line,
   EXPECT_EQ(places[1].x, 160 + 40 + 32);       // after the text before and its mark
@@ -427,7 +427,7 @@ TEST(LessonDisplay, StepsShareALineOrWrapPastTheEdge) {
   space.exists = true;
   space.kind = kStepSpace;
   lesson.skill = {step("walk", 0), space, step("jump", 0)};
-  ASSERT_EQ(LessonSteps_Draw(lesson, nullptr, 0, true, 100, false, places, 8), 2);
+  ASSERT_EQ(LessonSteps_Draw(font, lesson, nullptr, 0, true, 100, false, places, 8), 2);
   EXPECT_EQ(places[1].y, 132);
   EXPECT_EQ(places[1].x, 160);
 }
@@ -437,7 +437,6 @@ TEST(LessonDisplay, HudTextsAndGuideTags) {
   EXPECT_EQ(LessonSpeedPercent(7), 25);
   EXPECT_STREQ(GetAssignedButtonTag(8), "");  // the start button has no tag
   EXPECT_STREQ(GetAssignedButtonTag(5), "%L1%");
-  lesson_test::ScopedFixedFont font;
   EXPECT_EQ(LessonIcons_DrawItemTypes(5, 0, 0, 0, 0), 288);
   EXPECT_EQ(LessonIcons_DrawFilter(0, 0, 0, 0xFFFFFFFFu, 0), 0);
 }
