@@ -50,6 +50,7 @@
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "save/sysdata_settings.h"
+#include "scene/scene_context.h"
 #include "storefront/steam.h"
 #include "storefront/steam_achievements.h"
 #include "storefront/storefront.h"
@@ -197,7 +198,7 @@ int InitGameSystemsEx() {
   // The training set-up and the lessons' cleared marks and summaries ride
   // in the system save data: the save flow was built with their hosts.
   TraceStep("LoadSaveFiles");
-  ShellSaveFlow().LoadSysDataAtStartUp(StorefrontLanguageIndex());
+  ScreensContext().save_flow.LoadSysDataAtStartUp(StorefrontLanguageIndex());
   save::GetSaveDataFiles().LoadAll();
   LoadPadButtonAssignment();
   TraceStep("LoadPlayerResult");

@@ -10,7 +10,6 @@
 #include "battle/input_display.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
-#include "app/shell_replay_store.h"
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
@@ -812,10 +811,5 @@ void MenuOnlineBattle::BackToMenu() {
 void MenuOnlineBattle::PlayEveryBattleByCpu() { SetShellMenuMatchByCpu(true); }
 
 int32_t MenuOnlineBattle::TakePostMatchChoice() { return std::exchange(post_match_choice_, 0); }
-
-MenuOnlineBattle& ShellMenuBattle() {
-  static MenuOnlineBattle battle(ShellReplayStore());
-  return battle;
-}
 
 }  // namespace app

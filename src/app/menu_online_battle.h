@@ -215,7 +215,8 @@ class MenuOnlineBattle {
   std::unique_ptr<menus::CVsRepSaveMenu> replay_save_;
 };
 
-// The one the shell's exit host and frame loop share.
+// The one the shell's exit host and frame loop share, built with the
+// screens' context's replay store (shell_steps.cpp).
 MenuOnlineBattle& ShellMenuBattle();
 
 }  // namespace app

@@ -27,7 +27,6 @@
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
 #include "app/shell_connect.h"
-#include "app/shell_replay_store.h"
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
 #include "replay/replay_menu.h"
@@ -177,25 +176,34 @@ using namespace battle;
 
 namespace app {
 
-// The screens' context and the session record in it: made once, for the
-// whole run.
-save::SysDataSaveFlow& ShellSaveFlow() {
-  static training::TrainingSettingsSaveHost training_block;
-  static tutorial::LessonProgressSaveHost lesson_block(tutorial::TutorialManager());
-  static save::SysDataSaveFlow flow(save::SaveBlockHosts{&training_block, &lesson_block});
-  return flow;
-}
-
+// The screens' context, the session record and the save flows in it: made
+// once, for the whole run. The system data's image carries the training's
+// and the lessons' blocks through their hosts.
 scene::SceneContext& ScreensContext() {
   static scene::GameSession session;
   static battle_view::SceneSideTimers side_timers;
   static menus::SceneFlow flow;
   static screens::SystemScreens system_screens;
   static save::SceneSaveData save_data;
-  static scene::SceneContext context{session,     save_data, online::SceneSessionProvider(),
-                                     side_timers, flow,      system_screens,
+  static training::TrainingSettingsSaveHost training_block;
+  static tutorial::LessonProgressSaveHost lesson_block(tutorial::TutorialManager());
+  static save::SysDataSaveFlow save_flow(save::SaveBlockHosts{&training_block, &lesson_block});
+  static save::ReplayStoreFlow replay_store;
+  static scene::SceneContext context{session,
+                                     save_data,
+                                     save_flow,
+                                     replay_store,
+                                     online::SceneSessionProvider(),
+                                     side_timers,
+                                     flow,
+                                     system_screens,
                                      audio::SoundEffectManager()};
   return context;
+}
+
+MenuOnlineBattle& ShellMenuBattle() {
+  static MenuOnlineBattle battle(ScreensContext().replay_store);
+  return battle;
 }
 
 namespace {
@@ -275,7 +283,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
 };
 
 menus::MainMenuScene& MainMenuObject() {
-  static menus::MainMenuScene main_menu(ScreensContext(), ShellSaveFlow());
+  static menus::MainMenuScene main_menu(ScreensContext());
   return main_menu;
 }
 
@@ -386,7 +394,7 @@ void InitDrawingFontsAndScenes() {
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   static ShellWakeupHost wakeup_host;
-  static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host, ShellReplayStore());
+  static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host, ScreensContext().replay_store);
   RegisterScene(scene_no::kStartUp, wakeup.get());
   static menus::BootSequenceSceneObject boot_sequence(ScreensContext().online);
   RegisterScene(scene_no::kBootSequence, &boot_sequence);
@@ -415,7 +423,7 @@ void InitDrawingFontsAndScenes() {
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection,
-                            lesson_stage_panel, tutorial::ScreenMessageTextOps(), ShellTalk(), ShellReplayStore()});
+                            lesson_stage_panel, tutorial::ScreenMessageTextOps(), ShellTalk(), ScreensContext().replay_store});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
@@ -485,7 +493,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kCustomize, &customize_scene);
   customize::UseLocalColourTables();
   // The options: their list and pages.
-  static options::COptionsScene options_scene(ShellSaveFlow());
+  static options::COptionsScene options_scene(ScreensContext().save_flow);
   RegisterScene(scene_no::kOptions, &options_scene);
   // The gallery, with its player of voices, music and win demos.
   RegisterScene(scene_no::kGallery, &GalleryObject());
@@ -495,7 +503,7 @@ void InitDrawingFontsAndScenes() {
   // language reload after the options change the language.
   static menus::CSystemSettingScene system_settings;
   RegisterScene(scene_no::kSystemSettings, &system_settings);
-  InstallLanguageReload(ShellSaveFlow(), ShellReplayStore());
+  InstallLanguageReload(ScreensContext().save_flow, ScreensContext().replay_store);
   // The network menu, over the game's online objects.
   InstallNetworkMenu(ScreensContext().sound);
   InstallNotBuiltScreens();
@@ -506,8 +514,8 @@ void InitDrawingFontsAndScenes() {
   // Dialog texts replace their words through the global list from here on.
   InstallDialogServices();
   LoadIpPlusDialogText();
-  ShellSaveFlow().SaveLoadText_Load();
-  ShellReplayStore().SaveLoadReplayText_Load();
+  ScreensContext().save_flow.SaveLoadText_Load();
+  ScreensContext().replay_store.SaveLoadReplayText_Load();
   // The card parts and the information items the customisation offers.
   customize::CustomizeItems_LoadAll();
   customize::CustomizePlayerInfoText_Load();
@@ -670,8 +678,8 @@ void ReleaseGameSystems() {
   BgSelect().Release();
   BgSelect_FreeBgmTable();
   ReleaseGlobalDialogs();
-  ShellReplayStore().Reset();
-  ShellReplayStore().SaveLoadReplayText_Free();
+  ScreensContext().replay_store.Reset();
+  ScreensContext().replay_store.SaveLoadReplayText_Free();
   // The point-gain notice's text goes with the other texts of the start-up.
   FreeIpPlusDialogText();
   ReleaseFontsAndTexts();

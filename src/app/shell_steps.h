@@ -10,9 +10,6 @@
 
 #include <cstdint>
 
-namespace save {
-class SysDataSaveFlow;
-}
 namespace scene {
 struct KeyGuideInputs;
 struct SceneContext;
@@ -34,13 +31,10 @@ void CreatePerFrameDrawList();     // shaders, lists, fonts; the device goes to 
 void LoadGameDataTables();         // the second-stage tables (start-up scene's loader)
 
 // ---- The frame and the window ----
-// The screens' context of the run: its session record and the providers
-// above the scene framework, made once.
+// The screens' context of the run: its session record, the providers above
+// the scene framework and the run's save flows, made once; the screens that
+// save are handed the flows from it.
 scene::SceneContext& ScreensContext();
-// The run's system-data save flow, built with the hosts of the blocks its
-// image carries for the training and the lessons; the screens that save
-// are handed it.
-save::SysDataSaveFlow& ShellSaveFlow();
 // The run's scene dispatcher, built with the screens' context.
 scene::SceneDispatcher& ScreensDispatcher();
 // The frame's key-guide inputs, which the frame loop hands to the guide.

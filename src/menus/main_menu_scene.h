@@ -54,13 +54,12 @@ struct CMainMenuCS {
 // hand-over, or when the language reload took the game elsewhere).
 using MainMenuFrame = scene::SceneFrame;
 
-// The main menu scene (5), built with the run's context and the system
-// data's save flow, which it runs when a save is pending or the stored file
-// could not be read.
+// The main menu scene (5), built with the run's context, whose system-data
+// save flow it runs when a save is pending or the stored file could not be
+// read.
 class MainMenuScene final : public scene::LeavingScene {
  public:
-  MainMenuScene(scene::SceneContext& context, save::SysDataSaveFlow& save_flow)
-      : context_(context), save_flow_(save_flow) {}
+  explicit MainMenuScene(scene::SceneContext& context) : context_(context), save_flow_(context.save_flow) {}
   ~MainMenuScene() override { Release(); }
   MainMenuScene(const MainMenuScene&) = delete;
   MainMenuScene& operator=(const MainMenuScene&) = delete;

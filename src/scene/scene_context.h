@@ -9,12 +9,21 @@
 // per frame for the scene that runs, and a scene reads `input` or the value
 // handed to its step, never the pads. A test builds a context from its own
 // session record and fakes of the provider interfaces. Game thread only.
+//
+// The run's two save flows belong to the save layer above this one: the
+// context only carries them (the scene framework never calls them), so
+// that the one instance of each reaches every screen that saves.
 #pragma once
 
 #include "audio/se_manager.h"
 #include "scene/game_session.h"
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
+
+namespace save {
+class ReplayStoreFlow;
+class SysDataSaveFlow;
+}  // namespace save
 
 namespace scene {
 
@@ -24,6 +33,10 @@ struct SceneContext {
   // The save data and the online session, as the dispatcher and the scenes
   // reach them.
   SceneSaveProvider& save;
+  // The system data's save and load dialogs, and the replay store's: what
+  // the start-up's check finds holds for every later save.
+  save::SysDataSaveFlow& save_flow;
+  save::ReplayStoreFlow& replay_store;
   SceneSessionProvider& online;
   // What only the dispatcher calls: the training's side timers, the test
   // menu's flow, the system screens.

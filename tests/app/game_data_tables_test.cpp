@@ -2,13 +2,13 @@
 // table loader runs a script, and loads the battle scripts into it.
 #include <gtest/gtest.h>
 
-#include "app/shell_replay_store.h"
 #include "app/shell_steps.h"
 #include "app/text_services.h"
 #include "content/dlc_system.h"
 #include "core/search_path_setup.h"
 #include "core/settings.h"
 #include "menus/boot_sequence.h"
+#include "scene/scene_context.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "scene/update_scene.h"
@@ -98,7 +98,7 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   const uint8_t language = core::GetSystemSettings().Language;
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
-  app::InstallLanguageReload(app::ShellSaveFlow(), app::ShellReplayStore());
+  app::InstallLanguageReload(app::ScreensContext().save_flow, app::ScreensContext().replay_store);
   test_support::SceneContextFixture screens;
   scene::g_SceneControl.ChangeTo(scene::scene_no::kLanguageReload);
   for (int32_t f = 0; f < 10 && scene::g_SceneControl.scene_no == scene::scene_no::kLanguageReload; ++f)

@@ -176,7 +176,7 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   uint8_t& lesson_byte = tutorial::TutorialManager().ProgressBlock()[7];
   const uint8_t kept_lesson_byte = lesson_byte;
   lesson_byte = 0x5C;
-  ASSERT_TRUE(app::ShellSaveFlow().SerializeSysData(image.data(), image.size()));
+  ASSERT_TRUE(app::ScreensContext().save_flow.SerializeSysData(image.data(), image.size()));
   lesson_byte = kept_lesson_byte;
   const size_t buffer = save::sysimage::kSaveBuffer;
   EXPECT_EQ(image[buffer + save::save_buffer::kSinglePlay + 7], 0x5C);

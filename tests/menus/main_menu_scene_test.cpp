@@ -177,8 +177,8 @@ class MainMenuSceneTest : public ::testing::Test {
   }
   TempGameFolder folder_;
   test_support::SceneContextFixture scene_;
-  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}};
-  MainMenuScene menu_{scene_.context, save_flow_};
+  save::SysDataSaveFlow& save_flow_ = scene_.save_flow;
+  MainMenuScene menu_{scene_.context};
 };
 
 TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
@@ -299,7 +299,7 @@ TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
   menu_.Release();
   test_support::SceneContextFixture other;
-  MainMenuScene other_menu(other.context, save_flow_);
+  MainMenuScene other_menu(other.context);
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
   other_menu.Enter();
   for (int i = 0; i < 40 && other_menu.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(other_menu.Update(), 0);

@@ -134,8 +134,11 @@ class FnHost : public SceneSaveProvider,
 // A dispatcher whose every provider is one host.
 struct HostDispatcher {
   explicit HostDispatcher(FnHost& host)
-      : context{session, host, host, host, host, host, audio::SoundEffectManager()}, dispatcher(context) {}
+      : context{session, host, save_flow, replay_store, host, host, host, host, audio::SoundEffectManager()},
+        dispatcher(context) {}
   GameSession session;
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
+  save::ReplayStoreFlow replay_store;
   SceneContext context;
   SceneDispatcher dispatcher;
 };
@@ -229,7 +232,9 @@ void Tell(int32_t scene_no) { g_told.push_back(scene_no); }
 TEST_F(UpdateSceneTest, TheHookItWasBuiltWithHearsEachSceneOnce) {
   g_told.clear();
   GameSession session;
-  SceneContext context{session, host_, host_, host_, host_, host_, audio::SoundEffectManager()};
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
+  save::ReplayStoreFlow replay_store;
+  SceneContext context{session, host_, save_flow, replay_store, host_, host_, host_, host_, audio::SoundEffectManager()};
   SceneDispatcher told(context, &Tell);
   for (const int32_t number : {5, 13}) Scene(number).update = [] { return 0; };
   g_SceneControl.scene_no = 5;

@@ -1,6 +1,7 @@
-// A screens' context for a scene test: its own session record, the run's
-// sound manager (silent without a device) and fakes of the providers above
-// the scene framework, which count what the scene asks of them; and a
+// A screens' context for a scene test: its own session record and save
+// flows (the system data's without the blocks of the layers above), the
+// run's sound manager (silent without a device) and fakes of the providers
+// above the scene framework, which count what the scene asks of them; and a
 // dispatcher built with it. Left alone, the fakes answer what a game with no
 // save data, no session, no training timer and no screens above the
 // framework would (nothing written, never broken, timers off).
@@ -9,6 +10,9 @@
 #include <cstdint>
 
 #include "audio/se_manager.h"
+#include "save/replay_store_flow.h"
+#include "save/save_buffer.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/game_session.h"
 #include "scene/scene_context.h"
 #include "scene/scene_procedures.h"
@@ -97,11 +101,14 @@ inline FakeSystemScreens& CountingSystemScreens() {
 struct SceneContextFixture {
   scene::GameSession session;
   FakeSceneSave save;
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
+  save::ReplayStoreFlow replay_store;
   FakeSceneOnline online;
   FakeSceneSideTimers side_timers;
   FakeSceneFlow flow;
   FakeSystemScreens system_screens;
-  scene::SceneContext context{session, save, online, side_timers, flow, system_screens, audio::SoundEffectManager()};
+  scene::SceneContext context{session,     save, save_flow,      replay_store, online, side_timers,
+                              flow,        system_screens, audio::SoundEffectManager()};
   scene::SceneDispatcher dispatcher{context};
 };
 
