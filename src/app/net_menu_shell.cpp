@@ -39,6 +39,7 @@
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/online_state.h"
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
@@ -293,7 +294,10 @@ int32_t ShellNetVersion() {
 }  // namespace
 
 online::SessionTasks& ShellSessionTasks() {
-  static online::SessionTasks tasks(ShellNetworkServices().network(), TaskEnvironment(), ShellNetVersion());
+  // The game's tasks keep the session words where the battle and the
+  // broken-session leave read them.
+  static online::SessionTasks tasks(ShellNetworkServices().network(), TaskEnvironment(), ShellNetVersion(),
+                                    online::SessionStateWords{&online::NetSessionRunning, &online::NetSessionLeaving});
   return tasks;
 }
 

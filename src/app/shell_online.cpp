@@ -6,6 +6,7 @@
 #include "online/network_layer.h"
 #include "online/network_services.h"
 #include "online/online_layer.h"
+#include "online/online_state.h"
 #include "online/result_uploads.h"
 #include "rollback/peer_message.h"
 
@@ -40,7 +41,10 @@ class ShellNetServicesHost : public online::NetServicesHost {
 
 struct ShellOnline {
   ShellNetServicesHost host;
-  online::NetworkServices services{online::DefaultNetwork(), host, &rollback::GlobalPeerTable()};
+  // The game's room keeps its phase and its room-up word where the
+  // battle's hooks read them.
+  online::NetworkServices services{online::DefaultNetwork(), host, &rollback::GlobalPeerTable(),
+                                   online::RoomStateWords{&online::NetSceneKind, &online::NetRoomSessionActive}};
 };
 
 ShellOnline& Online() {

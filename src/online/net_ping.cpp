@@ -178,6 +178,8 @@ int32_t DrawNetPingStatus(bool draw) {
   const int32_t handle = RemoteHandle();
   if (session == nullptr || handle < 0) return -1;
   rollback::PeerStats stats;
+  // Until the session's first quality reply its round trip is -1 too: the
+  // bar shows "---ms", not a made-up millisecond.
   const bool answered = session->GetPeerStats(&stats, handle) == rollback::kOk;
   int32_t round_trip = answered ? stats.ping : -1;
   int32_t jitter = -1;

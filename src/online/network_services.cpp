@@ -21,7 +21,8 @@ constexpr int32_t kCloudSlot = 0;
 
 }  // namespace
 
-NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers)
+NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers,
+                                 RoomStateWords room_words)
     : network_(network), host_(host) {
   for (int32_t& r : slot_result_) r = kNpNone;
   if (peers == nullptr) {
@@ -52,6 +53,7 @@ NetworkServices::NetworkServices(CNetwork& network, NetServicesHost& host, rollb
   room.leave_session = [](int32_t) { LeaveNetworkSession(); };
   room.local_selection = [this] { return room_selection_; };
   room.set_local_selection = [this](const VsSelectEntry& selection) { room_selection_ = selection; };
+  room.words = room_words;
   room_ = std::make_unique<RoomLayer>(std::move(room));
   channel_->AttachRoom(room_.get());
 }

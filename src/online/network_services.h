@@ -53,8 +53,11 @@ inline constexpr int32_t kCloudVarMatchCountB = 3;
 class NetworkServices {
  public:
   // peers (null: a table of the services' own) takes the reliable peer
-  // messages of channel 0; the game's is the rollback session's.
-  NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers = nullptr);
+  // messages of channel 0; the game's is the rollback session's. The
+  // room keeps its phase and its room-up word in room_words (the game's:
+  // the online state's, which the battle's hooks read).
+  NetworkServices(CNetwork& network, NetServicesHost& host, rollback::PeerTable* peers = nullptr,
+                  RoomStateWords room_words = {});
   ~NetworkServices();
   NetworkServices(const NetworkServices&) = delete;
   NetworkServices& operator=(const NetworkServices&) = delete;

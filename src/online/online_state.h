@@ -21,9 +21,13 @@ extern int32_t NetOnlineMode;
 // With mode 1: kNetMatchRanked or kNetMatchCasual (battle/battle_words.h),
 // the same numbers as the battle's match words.
 extern int32_t NetOnlineSubMode;
+// A room is up on this machine (its phase above 0): the game's room
+// (NetworkServices' RoomLayer) sets it on entry and clears it when the room
+// fails, is left or is reset.
 extern int32_t NetRoomSessionActive;
-// The network flow's scene kind (24 = online battle; 6, 7, 19, 20, 26 are
-// room states the end-of-battle check reads and writes).
+// The network scene kind: the game's room keeps its phase here (24 its
+// battle; 6, 7, 19, 20, 26 the states the end-of-battle check reads and
+// writes), so the hooks read and write the room's own phase. 0 no room.
 extern int32_t NetSceneKind;
 
 // The network hold request (hold value 10) and the reason a network battle
@@ -31,9 +35,10 @@ extern int32_t NetSceneKind;
 // BtlState().BtlHoldWords.net_hold_request (battle/battle_words.h) and
 // BtlState().BtlProc.leave_reason (battle/battle_proc.h). The overlay rules here write
 // the request; the battle's peer wait sets the reason.
-// A rollback session runs the battle (the match flow sets it while its
-// session is up; no session is started yet). Battle-time changes that reach
-// beyond the battle wait 60 frames while it is set.
+// A network session runs: the session set-up flow sets it once it has made
+// or joined a game session, and it is cleared when that session's leave
+// begins (the session tasks' and LeaveNetworkSession). Battle-time changes
+// that reach beyond the battle wait 60 frames while it is set.
 extern int32_t NetSessionRunning;
 // LeaveNetworkSession ran (online/network_session.h).
 extern int32_t NetSessionLeaving;

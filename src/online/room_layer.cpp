@@ -28,7 +28,10 @@ constexpr int32_t kRoomDepartureQueueLimit = 60;
 }  // namespace
 
 RoomLayer::RoomLayer(RoomProviders providers)
-    : providers_(std::move(providers)), table_(providers_.link), local_id_(providers_.local_id) {
+    : providers_(std::move(providers)),
+      table_(providers_.link),
+      local_id_(providers_.local_id),
+      phase_(providers_.words.phase != nullptr ? *providers_.words.phase : own_phase_) {
   std::scoped_lock lock(mutex_, table_.mutex());
   ResetLocked();
 }
@@ -47,9 +50,14 @@ void RoomLayer::ResetRoomState() {
   ResetLocked();
 }
 
+void RoomLayer::PublishSessionWord() {
+  if (providers_.words.session != nullptr) *providers_.words.session = phase_ > kRoomPhaseNone ? 1 : 0;
+}
+
 void RoomLayer::ResetLocked() {
   announce_due_ = 0;
   phase_ = kRoomPhaseNone;
+  PublishSessionWord();
   error_ = 0;
   retries_ = 0;
   retry_interval_ = 0;
@@ -144,6 +152,7 @@ void RoomLayer::ResetSlotLocked(int32_t s) {
 
 void RoomLayer::Fail(int32_t code) {
   phase_ = kRoomPhaseFailed;
+  PublishSessionWord();
   error_ = code;
 }
 
@@ -179,6 +188,7 @@ bool RoomLayer::OpenAsOwner(int32_t slot_count) {
   sub_state_ = 0;
   start_request_ = 1;
   phase_ = kRoomPhaseIdle;
+  PublishSessionWord();
   return true;
 }
 
@@ -198,6 +208,7 @@ bool RoomLayer::JoinAsGuest(uint64_t owner_id, int32_t slot_count, bool wait_ope
     phase_ = kRoomPhaseFindOwner;
     countdown_frames_ = kRoomFindOwnerFrames;
   }
+  PublishSessionWord();
   return true;
 }
 

@@ -185,6 +185,16 @@ inline constexpr uint32_t kRoomOptionNoDefaults = 1u << 5;
 // The room screen's start marks that a start reply or signal rewrites.
 inline constexpr int32_t kRoomStartMarks = 12;
 
+// Where a room keeps the two words the battle's hooks read of it
+// (online_state.h): its phase, which the hooks read as the network scene
+// kind and write when a battle's end takes the room back, and whether a
+// room is up (its phase above 0). The game's one room keeps them in the
+// online state; a room given none keeps its phase to itself.
+struct RoomStateWords {
+  int32_t* phase = nullptr;
+  int32_t* session = nullptr;
+};
+
 // What the room reads of the layers around it. Any hook may be empty.
 struct RoomProviders {
   RoomHost* host = nullptr;
@@ -240,6 +250,7 @@ struct RoomProviders {
   // and job worker) that run through the room layer.
   std::function<void()> request_pump;
   std::function<void()> step_jobs;
+  RoomStateWords words;
 };
 
 // The small answers and marks of the room's requests, as the screens and
@@ -629,6 +640,9 @@ class RoomLayer : public NetRoomLayer {
 
   RoomMemberContext Context();
   void TakeLocalId();
+  // The room-up word follows the phase: set on entry, cleared when the
+  // room fails, is left or is reset.
+  void PublishSessionWord();
   // The parts of the join announcement still to go out.
   static constexpr uint8_t kAnnounceNotice = 1;
   static constexpr uint8_t kAnnounceStatus = 2;
@@ -642,7 +656,10 @@ class RoomLayer : public NetRoomLayer {
   uint64_t local_id_ = 0;
 
   // ---- the record (room mutex)
-  int32_t phase_ = kRoomPhaseNone;
+  // The phase lives in the providers' phase word when one is given (the
+  // battle's hooks write it there too), else in own_phase_.
+  int32_t own_phase_ = kRoomPhaseNone;
+  int32_t& phase_;
   int32_t error_ = 0;
   int32_t retries_ = 0;
   int32_t retry_interval_ = 0;

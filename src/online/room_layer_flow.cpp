@@ -32,6 +32,7 @@ void RoomLayer::SetPhase(int32_t phase) {
     member_event_result_ = -1;
   }
   phase_ = phase;
+  PublishSessionWord();
 }
 
 void RoomLayer::EnterIdleLocked() {

@@ -192,12 +192,14 @@ int32_t RoomPropertyTask::DoneMask() const {
 
 // ---- the tasks ----
 
-SessionTasks::SessionTasks(CNetwork& network, SessionTaskEnvironment& environment, int32_t local_version)
+SessionTasks::SessionTasks(CNetwork& network, SessionTaskEnvironment& environment, int32_t local_version,
+                           SessionStateWords words)
     : network_(network),
       environment_(environment),
       // Rooms carry the version in 16 bits; one that could not be read (-1)
       // is taken as 0.
       local_version_(local_version < 0 || local_version > 0xffff ? 0 : local_version),
+      words_(words),
       lobby_connect_(network),
       room_property_(network) {}
 
@@ -418,7 +420,18 @@ bool SessionTasks::StepJoin() {
 
 // ---- leave ----
 
+void SessionTasks::SessionBegun() {
+  if (words_.running != nullptr) *words_.running = 1;
+  // A leave of an earlier session is over: this one can be left again.
+  if (words_.leaving != nullptr) *words_.leaving = 0;
+}
+
+void SessionTasks::SessionEnding() {
+  if (words_.running != nullptr) *words_.running = 0;
+}
+
 void SessionTasks::StartLeave() {
+  SessionEnding();
   if (leave_.state != kLeaveIdle) return;
   leave_.result = 0;
   leave_.detail = 0;
@@ -560,6 +573,7 @@ bool SessionTasks::ReportMatchEndIfHeld() {
 }
 
 void SessionTasks::StartLeaveInBackground() {
+  SessionEnding();
   if (leave_.state == kLeaveIdle) {
     leave_.result = 0;
     leave_.detail = 0;
@@ -615,6 +629,7 @@ bool SessionTasks::UpdateFlow() {
         FailFlow(kStepCreate, create_.result);
         return false;
       }
+      SessionBegun();
       flow_state_ = kFlowSucceeded;
       return false;
     }
@@ -624,6 +639,7 @@ bool SessionTasks::UpdateFlow() {
         FailFlow(kStepJoin, join_.result);
         return false;
       }
+      SessionBegun();
       flow_state_ = kFlowSucceeded;
       return false;
     }
@@ -676,6 +692,8 @@ bool SessionTasks::IsNetworkTaskBusy() {
 }
 
 bool SessionTasks::LeaveNetworkSession() {
+  // With the network off nothing is left, but no session runs any more.
+  SessionEnding();
   if (!environment_.NetworkOff()) StartLeaveInBackground();
   return ReportMatchEndIfHeld();
 }

@@ -190,6 +190,17 @@ class RoomPropertyTask {
   bool sent_ = false;
 };
 
+// Where the session tasks keep the two session words the battle and the
+// broken-session leave read (online_state.h): a network session runs (set
+// once the set-up flow has made or joined a game session, cleared when its
+// leave begins or the flow fails), and an earlier session's leave is over
+// (the leaving word cleared as a new session begins). Tasks given none
+// keep no words.
+struct SessionStateWords {
+  int32_t* running = nullptr;
+  int32_t* leaving = nullptr;
+};
+
 class SessionTasks {
  public:
   // Flow states and failed steps.
@@ -210,8 +221,10 @@ class SessionTasks {
   static constexpr int32_t kJoinByPlayerSession = 1;
 
   // local_version: this game's network version (NetVersionTable); a room
-  // of another version is not joined.
-  SessionTasks(CNetwork& network, SessionTaskEnvironment& environment, int32_t local_version);
+  // of another version is not joined. words: where the tasks say whether
+  // a network session runs (the game's: the online state's).
+  SessionTasks(CNetwork& network, SessionTaskEnvironment& environment, int32_t local_version,
+               SessionStateWords words = {});
   ~SessionTasks();
   SessionTasks(const SessionTasks&) = delete;
   SessionTasks& operator=(const SessionTasks&) = delete;
@@ -256,7 +269,9 @@ class SessionTasks {
 
   // Starts leaving the game session and the player session in the
   // background: the match record is told the match ended when one is held.
-  // The match report's result (true when none was needed).
+  // The match report's result (true when none was needed). From here on
+  // no session runs for the battle's sake (the running word is clear); a
+  // flow that made or joined a game session sets it.
   bool LeaveNetworkSession();
 
   // The per-frame part kept here: the lobby connection, and the search's
@@ -291,10 +306,15 @@ class SessionTasks {
   void StartLeaveInBackground();
   bool ReportMatchEndIfHeld();
   void FailFlow(int32_t step, int32_t code);
+  // A game session was made or joined (the session words say a session
+  // runs), or its leave begins (they say none does).
+  void SessionBegun();
+  void SessionEnding();
 
   CNetwork& network_;
   SessionTaskEnvironment& environment_;
   int32_t local_version_;
+  SessionStateWords words_;
   SessionTaskRecord create_;
   SessionTaskRecord join_;
   int32_t join_spare_ = 0;

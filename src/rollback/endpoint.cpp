@@ -485,6 +485,7 @@ bool UdpProtocol::OnQualityReply(const UdpProtocolMsg& msg) {
   // Not an answer to any report of ours (or one from long ago).
   if (round_trip > kMaxRoundTripMs) return false;
   round_trip_time_ = static_cast<int32_t>(round_trip);
+  round_trip_measured_ = true;
   return true;
 }
 
@@ -502,7 +503,7 @@ void UdpProtocol::SetLocalFrameNumber(int32_t frame) {
 void UdpProtocol::GetNetworkStats(PeerStats* stats) const {
   stats->send_queue_len = static_cast<int32_t>(pending_output_.size());
   stats->recv_queue_len = 0;
-  stats->ping = round_trip_time_;
+  stats->ping = round_trip_measured_ ? round_trip_time_ : -1;
   stats->kbps_sent = kbps_sent_;
   stats->local_frames_behind = local_frame_advantage_;
   stats->remote_frames_behind = remote_frame_advantage_;

@@ -160,6 +160,9 @@ class UdpProtocol {
   int32_t send_queue_drops_ = 0;
 
   int32_t round_trip_time_ = 0;
+  // A quality reply has measured the round trip: before it the time above
+  // is only the frame advantage's starting guess, and the stats say -1.
+  bool round_trip_measured_ = false;
   int32_t packets_sent_ = 0;
   int64_t bytes_sent_ = 0;
   int32_t kbps_sent_ = 0;

@@ -205,7 +205,7 @@ struct RollbackPlayer {
 struct PeerStats {
   int32_t send_queue_len = 0;      // inputs the peer has not acknowledged
   int32_t recv_queue_len = 0;      // always 0
-  int32_t ping = 0;                // round trip, ms
+  int32_t ping = 0;                // round trip, ms; -1 before its first measure
   int32_t kbps_sent = 0;
   int32_t local_frames_behind = 0;  // local frame advantage
   int32_t remote_frames_behind = 0; // remote frame advantage

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/net_menu_shell.h"
 #include "app/process_state.h"
 #include "app/shell_connect.h"
 #include "app/shell_online.h"
@@ -24,6 +25,7 @@
 #include "online/network_services.h"
 #include "online/network_session.h"
 #include "online/online_layer.h"
+#include "online/online_state.h"
 #include "save/custom_color.h"
 #include "save/player_result.h"
 #include "save/sysdata_image.h"
@@ -194,6 +196,21 @@ TEST_F(ShellInProcess, StartUpRunsInItsFixedOrder) {
   EXPECT_GT(IndexOf(steps, "InstallNetworkServices"), IndexOf(steps, "StartUpInit"));
   EXPECT_FALSE(app::ShellNetworkServices().started());
   EXPECT_FALSE(app::ShellNetworkServices().channel().receive_thread_running());
+  // The game's room keeps its phase and its room-up word in the online
+  // state, where the battle's hooks read them; no room, no words.
+  EXPECT_EQ(online::NetSceneKind, 0);
+  EXPECT_EQ(online::NetRoomSessionActive, 0);
+  app::ShellNetworkServices().room().SetPhase(online::kRoomPhaseBattle);
+  EXPECT_EQ(online::NetSceneKind, online::kRoomPhaseBattle);
+  EXPECT_EQ(online::NetRoomSessionActive, 1);
+  app::ShellNetworkServices().room().ResetRoomState();
+  EXPECT_EQ(online::NetSceneKind, 0);
+  EXPECT_EQ(online::NetRoomSessionActive, 0);
+  // The game's session tasks keep the session words there too: a leave
+  // says no session runs any more.
+  online::NetSessionRunning = 1;
+  app::ShellSessionTasks().LeaveNetworkSession();
+  EXPECT_EQ(online::NetSessionRunning, 0);
   // The command line's 77 is no lobby: it holds no start-up destination back.
   EXPECT_FALSE(app::ScreensContext().online.IsLobbyId());
   // With no save data the player is new, and a new player's custom colours

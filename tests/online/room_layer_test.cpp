@@ -118,6 +118,9 @@ struct Machine {
     p.member_id = [this](int32_t i) { return ids[i]; };
     p.set_member_id = [this](int32_t i, const CNetMemberId& id) { ids[i] = id; };
     p.rebuild_rating = [this] { ++rating_rebuilds; };
+    // Each machine's room keeps its two words where this machine's battle
+    // hooks would read them.
+    p.words = {&phase_word, &session_word};
     room = std::make_unique<RoomLayer>(std::move(p));
     channel->AttachRoom(room.get());
   }
@@ -169,6 +172,8 @@ struct Machine {
   int32_t left_reason = 0;
   CNetMemberId ids[kNetEntries];
   int32_t rating_rebuilds = 0;
+  int32_t phase_word = -99;
+  int32_t session_word = -99;
   std::unique_ptr<RoomLayer> room;
 };
 
@@ -321,6 +326,9 @@ TEST(RoomLayer, AFullRoomGivesNoAnswerAndTheGuestGivesUpAfterTenResends) {
     if (++frames > 2000) break;
   }
   EXPECT_EQ(room.guest2().room->error_code(), kRoomErrorJoin);
+  // A room that failed is not up: its battle reads no room session.
+  EXPECT_EQ(room.guest2().session_word, 0);
+  EXPECT_EQ(room.guest2().phase_word, kRoomPhaseFailed);
   // The first request and ten resends, 60 frames apart.
   EXPECT_EQ(frames, 1 + 11 * 60);
   EXPECT_EQ(room.owner().room->counters().join_dropped, 11);
@@ -1045,6 +1053,50 @@ void IntoBattle(Room& room) {
   for (auto& m : room.machines) m->room->SetPhase(kRoomPhaseStarting);
   room.Frames(20);
   ExpectPhaseEverywhere(room, kRoomPhaseBattle, "battle");
+}
+
+// The words the battle's hooks read of the room: its phase (the network
+// scene kind) and whether a room is up. They follow the room from its
+// entry through its battle to its end, and a hook's write of the phase is
+// the room's own.
+TEST(RoomLayer, EachMachinesRoomKeepsItsPhaseAndRoomUpWordWhereItsBattleReadsThem) {
+  Room room;
+  for (auto& m : room.machines) {
+    // Made: no room yet.
+    EXPECT_EQ(m->session_word, 0);
+    EXPECT_EQ(m->phase_word, kRoomPhaseNone);
+  }
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(3));
+  EXPECT_EQ(room.owner().session_word, 1);
+  EXPECT_EQ(room.owner().phase_word, kRoomPhaseIdle);
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 3));
+  // Joining is being in a room already.
+  EXPECT_EQ(room.guest1().session_word, 1);
+  EXPECT_EQ(room.guest1().phase_word, kRoomPhaseFindOwner);
+  EXPECT_EQ(room.guest2().session_word, 0);
+  room.Frames(20);
+  ASSERT_TRUE(room.guest2().room->JoinAsGuest(kOwner, 3));
+  room.Frames(30);
+  for (auto& m : room.machines) {
+    EXPECT_EQ(m->session_word, 1);
+    EXPECT_EQ(m->phase_word, kRoomPhaseIdle);
+  }
+  room.Frames(10);
+  IntoBattle(room);
+  for (auto& m : room.machines) EXPECT_EQ(m->phase_word, kRoomPhaseBattle);
+  // The end-of-battle check writes the scene kind: the room takes it as its
+  // phase.
+  room.owner().phase_word = kRoomPhaseReturn;
+  EXPECT_EQ(room.owner().room->phase(), kRoomPhaseReturn);
+  EXPECT_EQ(room.owner().session_word, 1);
+  // Left, and reset: no room any more, nothing for a later battle to take
+  // for a room's.
+  room.guest2().room->SetPhase(kRoomPhaseLeft);
+  EXPECT_EQ(room.guest2().session_word, 0);
+  EXPECT_EQ(room.guest2().phase_word, kRoomPhaseLeft);
+  room.guest1().room->ResetRoomState();
+  EXPECT_EQ(room.guest1().session_word, 0);
+  EXPECT_EQ(room.guest1().phase_word, kRoomPhaseNone);
 }
 
 TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {

@@ -280,6 +280,39 @@ TEST(RollbackEndpoint, QualityReportClampsTheAdvantageToOneSignedByte) {
   EXPECT_TRUE(reported);
 }
 
+TEST(RollbackEndpoint, TheRoundTripIsUnmeasuredUntilTheFirstQualityReply) {
+  EndpointRig rig;
+  rig.Synchronize();
+  PeerStats stats;
+  rig.endpoint_.GetNetworkStats(&stats);
+  EXPECT_EQ(stats.ping, -1);
+  rig.hub_.Advance(1001);
+  rig.Poll();
+  uint32_t sent_at = 0;
+  bool reported = false;
+  for (const UdpProtocolMsg& m : rig.Sent()) {
+    if (m.type != kMsgQualityReport) continue;
+    reported = true;
+    sent_at = m.ping;
+  }
+  ASSERT_TRUE(reported);
+  // Still none answered.
+  rig.endpoint_.GetNetworkStats(&stats);
+  EXPECT_EQ(stats.ping, -1);
+  // An answer within the same millisecond is a measure of 0, not "none".
+  UdpProtocolMsg reply = rig.FromPeer(kMsgQualityReply);
+  reply.ping = sent_at;
+  rig.SendToLocal(reply);
+  rig.endpoint_.GetNetworkStats(&stats);
+  EXPECT_EQ(stats.ping, 0);
+  rig.hub_.Advance(40);
+  reply = rig.FromPeer(kMsgQualityReply);
+  reply.ping = sent_at;
+  rig.SendToLocal(reply);
+  rig.endpoint_.GetNetworkStats(&stats);
+  EXPECT_EQ(stats.ping, 40);
+}
+
 TEST(RollbackEndpoint, InputOfAnotherSizeIsRefusedAndAppliesNothing) {
   EndpointRig rig;
   rig.Synchronize();

@@ -52,7 +52,7 @@ struct Player {
     EXPECT_EQ(network->StartOnlineServices(), 0);
     network->FillLocalUser();
     network->session().ActivateSessionSignaling();
-    tasks = std::make_unique<SessionTasks>(*network, env, version);
+    tasks = std::make_unique<SessionTasks>(*network, env, version, SessionStateWords{&running, &leaving});
   }
   ~Player() {
     tasks.reset();
@@ -71,6 +71,9 @@ struct Player {
   SteamSessionManager& sm() { return layer->sessions(); }
   CGameSessionJoinedRoomManager& joined() { return network->session().GetJoinedRoomManager(); }
   Quiet env;
+  // The session words this player's tasks keep.
+  int32_t running = -1;
+  int32_t leaving = -1;
   storefront::Client client;
   std::unique_ptr<OnlineLayer> layer;
   std::unique_ptr<CNetwork> network;
@@ -333,6 +336,47 @@ TEST(SessionTasks, AFailedCreateUnwindsAndTheBusyCheckSettles) {
   ASSERT_TRUE(RunTask({&owner}, [&] { return owner.tasks->UpdateFlow(); }));
   EXPECT_EQ(owner.tasks->flow_state(), SessionTasks::kFlowSucceeded);
   EXPECT_TRUE(owner.joined().created_by_me());
+}
+
+// The online state's session words: a flow that made or joined a game
+// session says a session runs (and that it can be left again); its leave
+// and a failed flow say none does, so a later battle is not taken for one
+// under a session.
+TEST(SessionTasks, ASessionMadeOrJoinedRunsUntilItsLeaveBegins) {
+  storefront::LocalHub hub;
+  Player owner(hub, kOwner), guest(hub, kGuest);
+  owner.tasks->StartCheckFlow();
+  while (owner.tasks->UpdateFlow()) {
+  }
+  ASSERT_EQ(owner.tasks->flow_state(), SessionTasks::kFlowSucceeded);
+  EXPECT_EQ(owner.running, -1) << "a check makes no session";
+
+  owner.running = 0;
+  owner.leaving = 1;  // an earlier session was left
+  owner.tasks->StartHostFlow(Room());
+  ASSERT_TRUE(RunTask({&owner}, [&] { return owner.tasks->UpdateFlow(); }));
+  ASSERT_EQ(owner.tasks->flow_state(), SessionTasks::kFlowSucceeded);
+  EXPECT_EQ(owner.running, 1);
+  EXPECT_EQ(owner.leaving, 0) << "the new session can be left again";
+
+  guest.running = 0;
+  guest.tasks->SetJoinTarget(owner.joined().session_id());
+  guest.tasks->StartJoinFlow(SessionTasks::kJoinDirect);
+  ASSERT_TRUE(RunTask({&owner, &guest}, [&] { return guest.tasks->UpdateFlow(); }));
+  ASSERT_EQ(guest.tasks->flow_state(), SessionTasks::kFlowSucceeded);
+  EXPECT_EQ(guest.running, 1) << "a joined session runs";
+  // A second flow of the guest's fails at its create and leaves.
+  guest.tasks->StartHostFlow(Room());
+  ASSERT_TRUE(RunTask({&guest}, [&] { return guest.tasks->UpdateFlow(); }));
+  ASSERT_EQ(guest.tasks->flow_state(), SessionTasks::kFlowFailed);
+  EXPECT_EQ(guest.running, 0);
+
+  owner.tasks->LeaveNetworkSession();
+  EXPECT_EQ(owner.running, 0) << "the leave has begun";
+  ASSERT_TRUE(RunFrames({&owner, &guest}, [&] {
+    return !owner.tasks->IsNetworkTaskBusy() && !guest.tasks->IsNetworkTaskBusy();
+  }));
+  EXPECT_EQ(owner.running, 0);
 }
 
 TEST(SessionTasks, LeaveWithoutASessionEndsOnItsStart) {
