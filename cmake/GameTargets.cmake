@@ -7,11 +7,18 @@
 # two fifths of a unit's (a battle unit: 4.4 CPU-seconds alone, 2.7 over the
 # header). Clang accepts it in a target whose definitions differ, as long as
 # the language and code options match, which they do there (game_options).
-# The sanitized build keeps compiling without one: there code generation
-# dominates, and the same header saved GCC 4% of a unit for 9 CPU-seconds
-# to build it.
+# The libraries of a clang fuzz build (the test command's build/fuzz-ci,
+# scripts/fuzz.sh's build/fuzz) compile over it too: clang instantiates the
+# header's templates once, in the header (CMake passes
+# -fpch-instantiate-templates), and an unoptimised unit was mostly parsing
+# and generating those again. The test command's fuzz build cost about a
+# quarter less so (two cold builds of each side by side). The fuzz
+# harnesses themselves build with libFuzzer's own flags and compile
+# without it. The sanitized build keeps compiling without one: there code
+# generation dominates, and the same header saved GCC 4% of a unit for 9
+# CPU-seconds to build it.
 function(game_check_pch target)
-  if(NOT GAME_COMPILE_CHECK)
+  if(NOT GAME_COMPILE_CHECK AND NOT (GAME_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     return()
   endif()
   if(NOT TARGET game_check_pch)
@@ -19,6 +26,10 @@ function(game_check_pch target)
     file(WRITE ${_src} "// only here to own the clang pass's precompiled header\n")
     add_library(game_check_pch OBJECT ${_src})
     target_link_libraries(game_check_pch PRIVATE game_options)
+    # Without its headers' times in it the header is the same file in every
+    # build folder, so the compiler cache keeps the units that read it (the
+    # fuzz build's libraries) across folders and clones.
+    target_compile_options(game_check_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     target_precompile_headers(game_check_pch PRIVATE
       <algorithm> <array> <atomic> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
       <functional> <list> <map> <memory> <mutex> <optional> <string> <string_view>

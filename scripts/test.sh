@@ -66,12 +66,13 @@ cmake --build "$CLANG_BUILD" --target game_libraries fuzz_objects bench_objects
 # harness or a time-out found there fails the command. Its programs build in
 # a third folder: clang, unoptimised, with libFuzzer's edge counters and no
 # sanitizers (the counters cost a compile about half again, the sanitizers
-# more than twice that), in unity units, and only what the fuzz targets
-# link. Generating code for every file alone there cost more than the rest
-# of the clang pass together. The inputs the searches found go where the
-# sanitized build's smoke runs replay them (cmake/GameTargets.cmake), which
-# hold them to AddressSanitizer, UndefinedBehaviorSanitizer and the leak
-# check.
+# more than twice that), in unity units, its libraries over the clang
+# pass's precompiled header of the standard library, and only what the fuzz
+# targets link. Generating code for every file alone there cost more than
+# the rest of the clang pass together. The inputs the searches found go
+# where the sanitized build's smoke runs replay them
+# (cmake/GameTargets.cmake), which hold them to AddressSanitizer,
+# UndefinedBehaviorSanitizer and the leak check.
 FUZZ_CI_BUILD=${FUZZ_CI_BUILD_DIR:-build/fuzz-ci}
 if [ ! -f "$FUZZ_CI_BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_CI_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
