@@ -117,7 +117,7 @@ MenuOnlineBattle::MenuOnlineBattle(save::ReplayStoreFlow& replay_store)
   watch_.set_on_choices([](bool hide_input_display, bool hide_guide) {
     save::sysdata::Get().watch_hide_choices =
         static_cast<uint8_t>((hide_input_display ? kHideInputDisplayBit : 0) | (hide_guide ? kHideGuideBit : 0));
-    save::sysdata::Flow().save_pending = 1;
+    save::sysdata::MarkSavePending();
   });
 }
 

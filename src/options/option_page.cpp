@@ -53,7 +53,7 @@ void COptionCSComponent::OnCursorMoved(int32_t) {}
 
 void COptionCSComponent::PlaySe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
-void COptionCSComponent::MarkSaveDirty() { save::sysdata::Flow().save_pending = 1; }
+void COptionCSComponent::MarkSaveDirty() { save::sysdata::MarkSavePending(); }
 
 // ---- items ----
 

@@ -357,7 +357,7 @@ void COptionSystem::LoadSettings() {
   // Saving switched off for this run (the player chose to go on without
   // it): autosave is out of reach. The player's own save stays: it is how a
   // run that went on without saving still keeps its data.
-  SetDisabled(kSysAutoSave, sd::Flow().auto_save == 0);
+  SetDisabled(kSysAutoSave, !save_flow_.RunAutoSave());
 }
 
 void COptionSystem::StoreSettings() {

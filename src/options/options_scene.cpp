@@ -349,7 +349,7 @@ scene::SceneChange StepLeave() {
   scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kMainMenu);
   if (CurrentLanguage() != g.language_at_entry) {
     change = scene::SceneChange::Enter(scene::scene_no::kLanguageReload);
-    save::sysdata::Flow().save_pending = 0;
+    save::sysdata::ClearSavePending();
   }
   g.finished = true;
   return change;

@@ -23,7 +23,7 @@ int32_t Grant(int64_t g) {
   save::sysdata::SysSaveData& d = save::sysdata::Get();
   d.play_point_bonus_total = static_cast<uint32_t>(
       std::min<uint64_t>(uint64_t{d.play_point_bonus_total} + static_cast<uint64_t>(granted), UINT32_MAX));
-  save::sysdata::Flow().save_pending = 1;
+  save::sysdata::MarkSavePending();
   return granted;
 }
 
@@ -37,7 +37,7 @@ int32_t PlayPoints_Add(int32_t a) {
   if (a >= 0) return Grant(a);
   const int64_t total = static_cast<int64_t>(Points()) + a;
   StorePoints(static_cast<uint32_t>(std::max<int64_t>(total, 0)));
-  save::sysdata::Flow().save_pending = 1;
+  save::sysdata::MarkSavePending();
   return 0;
 }
 
@@ -46,7 +46,7 @@ void PlayPoints_Set(uint32_t value) {
   const uint32_t current = Points();
   if (current > value) save::sysdata::AddTotalC(current - value);
   StorePoints(value);
-  save::sysdata::Flow().save_pending = 1;
+  save::sysdata::MarkSavePending();
 }
 
 uint32_t PlayPoints_Get() { return Points(); }

@@ -10,22 +10,27 @@ namespace save {
 namespace sysdata {
 namespace {
 
-// Lives for the whole run; loader threads never touch it.
-SysSaveData& Storage() {
-  static SysSaveData* data = [] {
-    auto* d = new SysSaveData();
-    InitNew(d, 1);
+// The live record and whether it changed since it was last written or
+// read. Lives for the whole run; loader threads never touch it.
+struct LiveRecord {
+  SysSaveData record;
+  bool save_pending = false;
+};
+LiveRecord& Storage() {
+  static LiveRecord* data = [] {
+    auto* d = new LiveRecord();
+    InitNew(&d->record, 1);
     return d;
   }();
   return *data;
 }
-SaveFlowState g_flow;
+SysSaveData& Record() { return Storage().record; }
 
 }  // namespace
 
-SysSaveData& Get() { return Storage(); }
+SysSaveData& Get() { return Record(); }
 
-void Reset() { InitNew(&Storage(), 1); }
+void Reset() { InitNew(&Record(), 1); }
 
 void InitNew(SysSaveData* data, int32_t language) {
   // Copied from a blank record kept aside: the record is too large for a
@@ -38,25 +43,25 @@ void InitNew(SysSaveData* data, int32_t language) {
 
 CharaProgress* Chara(int32_t chara) {
   if (chara < 0 || chara >= kCharaCount) return nullptr;
-  if (chara < kBaseCharaCount) return &Storage().base[chara];
-  return &Storage().ext[chara - kBaseCharaCount];
+  if (chara < kBaseCharaCount) return &Record().base[chara];
+  return &Record().ext[chara - kBaseCharaCount];
 }
 
 uint8_t* DefeatFlag(int32_t winner, int32_t opponent) {
   if (winner < 0 || opponent < 0 || winner >= kCharaCount || opponent >= kCharaCount) return nullptr;
-  if (winner < kBaseCharaCount && opponent < kBaseCharaCount) return &Storage().defeat_base[winner][opponent];
-  return &Storage().defeat_ext[winner][opponent];
+  if (winner < kBaseCharaCount && opponent < kBaseCharaCount) return &Record().defeat_base[winner][opponent];
+  return &Record().defeat_ext[winner][opponent];
 }
 
 uint8_t* FlagTableEntry(int32_t table, int32_t index) {
   if (table < 0 || table >= kFlagTables || index < 0 || index >= kFlagsPerTable) return nullptr;
-  if (table < kBaseCharaCount) return &Storage().flag_base[table][index];
-  return &Storage().flag_ext[table - kBaseCharaCount][index];
+  if (table < kBaseCharaCount) return &Record().flag_base[table][index];
+  return &Record().flag_ext[table - kBaseCharaCount][index];
 }
 
 uint8_t* WinMessageSeenBits(int32_t chara) {
   if (chara < 0 || chara >= kCharaCount) return nullptr;
-  return Storage().win_message_seen_bits[chara];
+  return Record().win_message_seen_bits[chara];
 }
 
 void MarkWinMessageSeenBit(int32_t chara, int32_t number) {
@@ -83,7 +88,7 @@ void RebuildWinMessageSeenBits(SysSaveData* data) {
 
 uint8_t* UnlockFlag(int32_t slot) {
   if (slot < 0 || slot >= kUnlockFlagCount) return nullptr;
-  return &Storage().unlock_flags[slot];
+  return &Record().unlock_flags[slot];
 }
 
 int32_t RaiseBestProgress(int32_t chara, int32_t value) {
@@ -94,7 +99,9 @@ int32_t RaiseBestProgress(int32_t chara, int32_t value) {
   return old;
 }
 
-SaveFlowState& Flow() { return g_flow; }
+void MarkSavePending() { Storage().save_pending = true; }
+void ClearSavePending() { Storage().save_pending = false; }
+bool SavePending() { return Storage().save_pending; }
 
 }  // namespace sysdata
 

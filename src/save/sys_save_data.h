@@ -165,14 +165,13 @@ uint8_t* UnlockFlag(int32_t slot);
 // larger; returns the old value (0 for a character outside the tables).
 int32_t RaiseBestProgress(int32_t chara, int32_t value);
 
-// The save flow's process-wide words.
-struct SaveFlowState {
-  uint8_t save_pending = 0;  // set whenever a saved value changes
-  uint8_t auto_save = 1;     // the auto-save option
-  uint8_t save_running = 0;  // set while the save dialog flow runs
-  int32_t save_kind = 0;
-};
-SaveFlowState& Flow();
+// Whether a saved value changed since the live record was last written or
+// read: every change marks it, the save flow clears it once the record is
+// on its way to the file (or read from it). A word of the live record, not
+// of its stored image; a new record leaves it as it was.
+void MarkSavePending();
+void ClearSavePending();
+bool SavePending();
 
 }  // namespace sysdata
 

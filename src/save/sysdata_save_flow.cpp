@@ -241,7 +241,7 @@ void SysData_InitNew(int32_t language) {
   // best of any run).
   PlayerResult_GetLocal().Reset(0, 1);
   PlayerResult_GetLocal().active = 1;
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
 }
 
 namespace {
@@ -278,7 +278,7 @@ void SysDataSaveFlow::NoteDamaged(const std::string& host, const std::string& wh
   replace_allowed_ = false;
   // Not saved over by itself: the autosave of this run stays off until the
   // player chooses to save.
-  sysdata::Flow().auto_save = 0;
+  run_auto_save_ = false;
   load_message_ = "SYS-DATA: " + host + " could not be loaded (" + why +
                    "); the game goes on with default settings and progress, and the file is kept until you save";
   std::fprintf(stderr, "%s\n", load_message_.c_str());
@@ -312,7 +312,7 @@ SysDataSource SysDataSaveFlow::LoadSysDataAtStartUp(int32_t language) {
   if (ReadStoredImage(file_name, record.get(), &why)) {
     sysdata::Get() = *record;
     TakeOverSaveBuffer();
-    sysdata::Flow().save_pending = 0;
+    sysdata::ClearSavePending();
     source_ = SysDataSource::kLoaded;
     return source_;
   }
@@ -331,7 +331,7 @@ bool SysDataSaveFlow::SaveSysDataAtFirstStart() {
   flow_.image = nullptr;
   flow_.size = 0;
   flow_.valid = false;
-  if (written) sysdata::Flow().save_pending = 0;
+  if (written) sysdata::ClearSavePending();
   return written;
 }
 
@@ -407,7 +407,7 @@ void SysDataSaveFlow::MakeOwnImage() {
 void SysDataSaveFlow::TakeReadImage() {
   sysdata::Get() = *flow_.read;
   TakeOverSaveBuffer();
-  sysdata::Flow().save_pending = 0;
+  sysdata::ClearSavePending();
   source_ = SysDataSource::kLoaded;
   replace_allowed_ = false;
   load_message_.clear();
@@ -466,7 +466,7 @@ void SysDataSaveFlow::RunSysDataDialogStep(int32_t step) {
       flow_.read.reset();
       flow_.own_image.clear();
       flow_.own_image.shrink_to_fit();
-      sysdata::Flow().save_running = 0;
+      running_ = false;
       break;
   }
 }
@@ -484,11 +484,6 @@ namespace {
 int32_t Answer(CSceneMessageDlg* dlg) {
   if (!dlg->IsIdle()) return 0;
   return dlg->result == kDlgResultPositive ? kChoiceYes : kChoiceNo;
-}
-
-void TurnAutoSaveOff() {
-  sysdata::SetAutoSave(0);
-  sysdata::Flow().auto_save = 0;
 }
 
 }  // namespace
@@ -579,7 +574,12 @@ void SysDataSaveFlow::UpdateSysDataDialog() {
   }
 }
 
-bool SysDataSaveFlow::IsBusy() const { return sysdata::Flow().save_running != 0; }
+bool SysDataSaveFlow::IsBusy() const { return running_; }
+
+void SysDataSaveFlow::TurnAutoSaveOff() {
+  sysdata::SetAutoSave(0);
+  run_auto_save_ = false;
+}
 
 bool SysDataSaveFlow::SaveSysDataNow(bool player_chose) {
   if (IsBusy()) return false;
@@ -588,8 +588,8 @@ bool SysDataSaveFlow::SaveSysDataNow(bool player_chose) {
   flow_.player_chose = player_chose;
   flow_.write_failed = false;
   if (player_chose) AllowReplacingStoredFile();
-  sysdata::Flow().save_running = 1;
-  sysdata::Flow().save_pending = 0;
+  running_ = true;
+  sysdata::ClearSavePending();
   RunSysDataDialogStep(kSaveCheck);
   return true;
 }
@@ -598,7 +598,7 @@ bool SysDataSaveFlow::LoadSysData_Begin() {
   if (IsBusy()) return false;
   flow_.player_chose = false;
   flow_.last_load = 0;
-  sysdata::Flow().save_running = 1;
+  running_ = true;
   RunSysDataDialogStep(kLoadCheck);
   return true;
 }

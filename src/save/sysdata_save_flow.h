@@ -129,7 +129,13 @@ class SysDataSaveFlow {
   // One frame of the flow (the scene that started it calls it every frame
   // while the flow is busy): the dialog steps, then the current step.
   void UpdateSysDataDialog();
+  // From a step other than idle until the flow is back at idle.
   bool IsBusy() const;
+  // This run's autosave switch, beside the player's option: off once the
+  // stored file could not be read, or the player chose to go on without
+  // saving (which turns the option off too), until the player saves.
+  bool RunAutoSave() const { return run_auto_save_; }
+  void SetRunAutoSave(bool on) { run_auto_save_ = on; }
   int32_t CurrentStep() const { return flow_.step; }
   // Starts the save flow on the image handed over last (SetImage).
   // `player_chose`: the player asked for this save, so a stored file that
@@ -216,6 +222,7 @@ class SysDataSaveFlow {
   void TakeReadImage();
   bool CloseMessage(scene::CSceneMessageDlg* dlg);
   uint8_t* ImageBufferForSave();
+  void TurnAutoSaveOff();
 
   SaveBlockHosts hosts_;
   FlowState flow_;
@@ -230,6 +237,8 @@ class SysDataSaveFlow {
   std::string load_message_;
   std::unique_ptr<uint8_t[]> image_buffer_;
   bool fail_allocation_ = false;
+  bool run_auto_save_ = true;
+  bool running_ = false;
 };
 
 // The six per-file save records SaveData_WriteAll writes, in its order.

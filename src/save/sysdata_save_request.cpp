@@ -39,14 +39,12 @@ bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request) {
 }
 
 bool SysDataSaveFlow::RequestSystemDataSave(SysDataSaveRequest* request) {
-  sysdata::SaveFlowState& flow = sysdata::Flow();
   // Two switches: the player's autosave option, kept in the save data, and
   // this run's, which a file that could not be read turns off.
-  if (request == nullptr || request->started != 0 || flow.auto_save == 0 || !sysdata::AutoSave() ||
-      flow.save_pending == 0) {
+  if (request == nullptr || request->started != 0 || !run_auto_save_ || !sysdata::AutoSave() ||
+      !sysdata::SavePending()) {
     return false;
   }
-  flow.save_kind = 0;
   // Without a buffer, or with an image that could not be made whole,
   // nothing may be written: the save stays pending for a later try.
   uint8_t* image = ImageBufferForSave();
@@ -73,7 +71,7 @@ bool SysDataSaveFlow::SysDataDialog_Poll(SysDataSaveRequest* request) {
   if (request == nullptr || request->started == 0) return false;
   if (request->finished != 0) return true;
   UpdateSysDataDialog();
-  if (sysdata::Flow().save_running == 0) request->finished = 1;
+  if (!running_) request->finished = 1;
   return true;
 }
 
@@ -88,7 +86,7 @@ bool DrawDialogOverlay(SysDataSaveRequest* request) {
   return started;
 }
 
-void MarkSysDataSavePending() { sysdata::Flow().save_pending = 1; }
+void MarkSysDataSavePending() { sysdata::MarkSavePending(); }
 
 const std::array<SaveDataRecord, 6>& SaveData_WriteAllOrder() {
   static constexpr std::array<SaveDataRecord, 6> kOrder = {kScoreRank,   kVsWinRank,     kCharaResult,

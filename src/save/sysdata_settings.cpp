@@ -40,7 +40,7 @@ constexpr int32_t kDefaultVoiceEntry = 50;
 constexpr int32_t kFallbackVoiceChara = 50;
 
 uint8_t* Settings() { return Get().settings; }
-void MarkChanged() { Flow().save_pending = 1; }
+void MarkChanged() { MarkSavePending(); }
 
 bool ValidList(int32_t list) { return list >= kListD && list <= kListA; }
 uint8_t* CountField(SysSaveData* d, int32_t list) { return d->customize + kCustCounts + 4 * list; }

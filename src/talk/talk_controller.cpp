@@ -83,7 +83,7 @@ void SetTalkSetting(int32_t which, int32_t value) {
   const uint32_t v = value != 0 ? 1u : 0u;
   if (slot == v) return;
   slot = v;
-  save::sysdata::Flow().save_pending = 1;
+  save::sysdata::MarkSavePending();
 }
 
 int32_t TalkCurrentScene() { return scene::g_SceneControl.scene_no; }

@@ -640,7 +640,7 @@ int32_t CTrainingMenuCS::GetRate(int32_t id) const {
 void CTrainingMenuCS::SetRate(int32_t id, int32_t rate) {
   int32_t* f = HasRate(id) ? RateField(id) : nullptr;
   if (f == nullptr) return;
-  if (*f != rate) save::sysdata::Flow().save_pending = 1;
+  if (*f != rate) save::sysdata::MarkSavePending();
   *f = rate;
 }
 
@@ -739,7 +739,7 @@ constexpr int32_t kLoadedIds[] = {1,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21
                                   28, 29, 40, 62, 63, 64, 65, 89, 72, 73, 74, 75, 76, 77, 122, 123, 124, 67,
                                   68, 69, 70, 71};
 
-void MenuMarkChanged() { save::sysdata::Flow().save_pending = 1; }
+void MenuMarkChanged() { save::sysdata::MarkSavePending(); }
 
 // Stores an item's value into its word; the changed flag on a difference.
 void MenuStoreWord(const CTrainingMenuCS& m, int32_t id, bool flag) {

@@ -375,7 +375,7 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
       const int32_t st = GetLessonStatus(lessonIndex_);
       if (st != kLessonStatusCleared) {
         SetLessonStatus(lessonIndex_, r.speed_level > 0 ? kLessonStatusSlow : kLessonStatusCleared);
-        if (!(st == kLessonStatusSlow && r.speed_level > 0)) save::sysdata::Flow().save_pending = 1;
+        if (!(st == kLessonStatusSlow && r.speed_level > 0)) save::sysdata::MarkSavePending();
       }
       TutorialLessons_RecordClear(*this, st == 0 ? 1 : 0);
     }

@@ -133,10 +133,10 @@ class BoardListPicker : public ::testing::Test {
 TEST_F(BoardListPicker, AnItemBoughtIsPaidOwnedAndOnTheCard) {
   PlayPoints_Set(600);
   sd::Get().total_c = 0;
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   std::unique_ptr<CCustomizeMenuBase> picker = Open();
   EXPECT_EQ(Press(*picker, {kBoardDecide}), kMenuStay) << "the free item, already on the card";
-  EXPECT_EQ(sd::Flow().save_pending, 0) << "an unchanged part asks for no save";
+  EXPECT_EQ(sd::SavePending(), 0) << "an unchanged part asks for no save";
   Down(*picker, 1);
   Press(*picker, {kBoardDecide});
   Answer(*picker, false);
@@ -147,7 +147,7 @@ TEST_F(BoardListPicker, AnItemBoughtIsPaidOwnedAndOnTheCard) {
   EXPECT_EQ(sd::Get().total_c, 500u);
   EXPECT_TRUE(CustomizeItems_IsOwned(kItemFrame, 1));
   EXPECT_EQ(PlayerResult_GetLocal().GetPartIdByKind(0), 1);
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   // The locked item does nothing; the one too dear for 100 points gets a
   // notice and no question.
   Down(*picker, 1);

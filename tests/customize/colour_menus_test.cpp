@@ -100,16 +100,16 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
   const uint8_t kept = p.FavouriteColour(5);
   const uint8_t survival_kept = p.CharaByte(2, 5);
   SetCharaDefaultColor(5, 0);
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   SetCharaDefaultColor(5, 0);
-  EXPECT_EQ(sd::Flow().save_pending, 0) << "the colour it already had";
+  EXPECT_EQ(sd::SavePending(), 0) << "the colour it already had";
   SetCharaDefaultColor(5, 44);
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   EXPECT_EQ(CharaDefaultColor(5), 44);
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   SetCharaDefaultColor(5, 47);   // not offered
   SetCharaDefaultColor(40, 3);   // no base-colour list
-  EXPECT_EQ(sd::Flow().save_pending, 0);
+  EXPECT_EQ(sd::SavePending(), 0);
   EXPECT_EQ(CharaDefaultColor(5), 44);
   // A survival run marks the character played in its own byte set; the colour
   // must not follow it.
@@ -277,10 +277,10 @@ TEST_F(ColourEditor, APartTakesAColourFromTheListAndLeavingKeepsTheSlotInTheProf
   // Decide keeps the next colour in the table and asks for a save.
   Press(5, Button(input::kPadFaceA));
   Press(2);
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   Press(5, Button(input::kPadFaceA));
   EXPECT_EQ(save::CustomColor_Live().rows[0][0][1], defaults[1] + 1);
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
 
   // Every part locked: the random draw changes nothing, and still sounds.
   for (int32_t part = 0; part < kEditParts; ++part) {
@@ -303,14 +303,14 @@ TEST_F(ColourEditor, APartTakesAColourFromTheListAndLeavingKeepsTheSlotInTheProf
 
   // Leaving the part list packs the table into the profile: the random
   // colour too, and the save is asked for so that it is not lost.
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   Press(5, Button(input::kPadFaceB));
   int32_t stored[8];
   ASSERT_TRUE(save::CustomColor_GetEntry(PlayerResult_GetLocal().block.data() + profile_block::kColorTable, 0, 0,
                                          stored));
   EXPECT_EQ(stored[1], defaults[1] + 1);
   EXPECT_EQ(stored[2], drawn);
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   ASSERT_TRUE(SettleIn(kEditGrid));
   // Cancel on the grid fades out and answers the top menu.
   Press(5, Button(input::kPadFaceB));

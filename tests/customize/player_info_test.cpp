@@ -147,16 +147,16 @@ TEST_F(PlayerInfoEditor, AnItemAnotherLineShowsIsRefusedAndItsOwnLineKeepsIt) {
   sd::SetCardInfoKind(0, 3);
   sd::SetCardInfoKind(1, 5);
   sd::SetCardInfoKind(2, 6);
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   EXPECT_EQ(Pick(2, 5, kInfoDecide), kMenuStay);
   EXPECT_EQ(LastSound(), kSeCancel);
   EXPECT_EQ(sd::CardInfoKind(2), 6);
-  EXPECT_EQ(sd::Flow().save_pending, 0) << "the card previews change nothing to save";
+  EXPECT_EQ(sd::SavePending(), 0) << "the card previews change nothing to save";
   EXPECT_EQ(Pick(0, 3, kInfoDecide), kMenuCardInfo);
   EXPECT_EQ(Pick(2, 7, kInfoDecide), kMenuCardInfo);
   EXPECT_EQ(sd::CardInfoKind(2), 7);
   EXPECT_EQ(PlayerRecord_GetCounter(PlayerResult_GetLocal(), kCounterInfoKinds + 2), 7);
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   EXPECT_EQ(LastSound(), kSeDecide);
 }
 

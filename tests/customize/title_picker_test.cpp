@@ -200,13 +200,13 @@ TEST_F(TitlePicker, AWordBoughtIsPaidOwnedByItsNumberAndChosen) {
 
 TEST_F(TitlePicker, BuyingEverythingWithExactlyItsCostLeavesNothing) {
   PlayPoints_Set(250);
-  sd::Flow().save_pending = 0;
+  sd::ClearSavePending();
   Open();
   Button(input::kPadFaceX);
   Answer(true, true);
   EXPECT_EQ(PlayPoints_Get(), 0u);
   for (const TitleWordEntry& e : TitleWords().slots) EXPECT_TRUE(IsTitleWordOwned(e)) << e.text;
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   Button(input::kPadFaceX);  // nothing left: a notice
   ASSERT_TRUE(View().dialog_open);
   Wait(12);

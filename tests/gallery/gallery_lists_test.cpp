@@ -119,7 +119,7 @@ TEST_F(GalleryLists, TheRulesUnlockByKindAndByKeyAndMarkTheSoundListsSeen) {
   EXPECT_FALSE(IsGalleryItemUnlocked(53));
   EXPECT_TRUE(sd::IsGalleryItemSeen(53));
   EXPECT_FALSE(IsGalleryItemUnlocked(6000)) << "an id past the flags has none";
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
 }
 
 TEST_F(GalleryLists, ItemsArePlacedSixToARowPerCategoryUpTo64) {

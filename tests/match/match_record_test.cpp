@@ -235,7 +235,7 @@ TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
 TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
   PlayerResult_GetLocal().Reset(0, 1);
   PlayPoints_ClearBonusTotal();
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   const struct {
     const char* name;
     int32_t game_mode, single_kind, winner;
@@ -259,7 +259,7 @@ TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
     TearDown();
     SetUp();
   }
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1) << "the match asks for a save";
+  EXPECT_EQ(save::sysdata::SavePending(), 1) << "the match asks for a save";
   PlayerResult_GetLocal().Reset(0, 1);
   PlayPoints_ClearBonusTotal();
 }

@@ -61,7 +61,7 @@ class EndingSceneTest : public ::testing::Test {
       battle::BtlCharaTable().entries.push_back(e);
     }
     save::sysdata::Reset();
-    save::sysdata::Flow().save_pending = 0;
+    save::sysdata::ClearSavePending();
     core::g_BtlSetting.SetMode(0, 0);
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
   }
@@ -151,7 +151,7 @@ TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSa
   Clear(6);  // no table entry: the placeholder runs
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
   EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   // The flag goes into the save image and comes back with it; a later run
   // (of a game that read that save) leaves the save flag alone.
   std::vector<uint8_t> image(save::sysimage::kEnd);
@@ -160,12 +160,12 @@ TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSa
   ASSERT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
   ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &save::sysdata::Get()), save::SysDataRead::kOk);
   EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   ResetEndingScene();
   Clear(6);
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
   EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(save::sysdata::SavePending(), 0);
   // Another fighter's clears never mark it.
   save::sysdata::Get().repeat_clear_ending = 0;
   save::sysdata::Chara(1)->clear_record[0] = 5;

@@ -1145,7 +1145,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   EXPECT_EQ(OpenSecChar_FindPendingChara(), -1);  // nothing pending: nobody
   *save::sysdata::UnlockFlag(4) = 1;
   *save::sysdata::UnlockFlag(6) = 1;
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   ASSERT_EQ(g_SceneControl.scene_no, 20);
@@ -1170,7 +1170,7 @@ TEST_F(FrameworkScenesTest, UnlockFlagsZeroAndTwoAnnounceTheirCharactersInOrderT
   // Announced once: the next clear goes straight to the title, and the
   // cleared flags are saved.
   for (int32_t k = 4; k < 8; ++k) EXPECT_EQ(*save::sysdata::UnlockFlag(k), 0) << k;
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   g_SceneControl.ChangeToGameClear(0);
   ASSERT_GT(RunUntilLeft([] { scene::ApplySceneChange(SceneProc_GameClear(test_support::UnbrokenSession())); }, 19), 0);
   EXPECT_EQ(g_SceneControl.scene_no, 3);

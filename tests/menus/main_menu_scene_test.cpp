@@ -152,7 +152,7 @@ class MainMenuSceneTest : public ::testing::Test {
     g_BtlSetting.SetMode(0, 0);
     // No save pending from before: the menu would save before taking input.
     save::sysdata::Reset();
-    save::sysdata::Flow() = save::sysdata::SaveFlowState{};
+    save::sysdata::ClearSavePending();
     folder_.Put("System/str_jp/MainMenuCSText.csv", TwentyRowTable());
     folder_.Put("System/str_jp/MainMenuCSHelpText.csv", "%OK%Decide\r\n");
     ScreenFade_Reset();
@@ -430,11 +430,11 @@ TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   save::sysdata::Reset();
   save_flow_.Reset();
   save::sysdata::SetAutoSave(1);
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   EnterMenu();
   g_SceneControl.ChangeTo(scene_no::kLanguageReload);
   EXPECT_EQ(menu_.Update(), -1);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   menu_.Release();
   // Back in the menu, the save runs (state 6) before it takes input.
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
@@ -447,7 +447,7 @@ TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   EXPECT_EQ(menu_.Cs().state, kMainMenuSave);
   for (int f = 0; f < 200 && menu_.Cs().state == kMainMenuSave; ++f) menu_.Update();
   EXPECT_EQ(menu_.Cs().state, kMainMenuInput);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(save::sysdata::SavePending(), 0);
   EXPECT_EQ(save_flow_.LastResult(), 1);
   save_flow_.Reset();
   save::sysdata::Reset();

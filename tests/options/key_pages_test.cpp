@@ -44,7 +44,7 @@ class KeyPages : public ::testing::Test {
     input::KeyboardBindings(0)[10] = kStartKey;
     vrk::InputDeviceManager::Instance().CreateKeyboard();
     sd::Reset();
-    sd::Flow() = sd::SaveFlowState{};
+    sd::ClearSavePending();
     log_ = std::make_unique<audio::SoundCallLog>();
     Frame({});
   }
@@ -207,7 +207,7 @@ TEST_F(KeyPages, ClearingRefusesPlayerOnesMustHaveRowsAndResetWritesBothColumns)
   EXPECT_EQ(Stored(true, 1, 0), kUp);
   EXPECT_EQ(Stored(true, 1, 7), kNum1);
   EXPECT_EQ(Stored(true, 0, 4), 'U');
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
 }
 
 TEST_F(KeyPages, TheKeyTestShowsDirectionsAndButtonsOfTheHeldKeys) {

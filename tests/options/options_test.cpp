@@ -126,7 +126,7 @@ class Options : public ::testing::Test {
     ReleaseOptionTexts();
     EnsureOptionTexts();
     sd::Reset();
-    sd::Flow() = sd::SaveFlowState{};
+    sd::ClearSavePending();
     core::GetSystemSettings().SetDefaults();
     log_ = std::make_unique<audio::SoundCallLog>();
   }
@@ -176,7 +176,7 @@ TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   EXPECT_EQ(Tap(*page, kRight), kPageStay);
   EXPECT_EQ(Tap(*page, kRight), kPageStay);
   EXPECT_EQ(sd::Get().settings[6], 5) << "the fifth difficulty is stored as 5";
-  EXPECT_EQ(sd::Flow().save_pending, 1);
+  EXPECT_EQ(sd::SavePending(), 1);
   EXPECT_EQ(page->GetItemColor(0, page->Choice(0), 0xFFFFFFFFu), kOptionChangedColour);
   const size_t sounds = Sounds().size();
   // Right on the last choice: nothing, and silent.
@@ -464,7 +464,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
     }
     ASSERT_EQ(COptionCS::State(), 3);
     if (c.language_changed) core::GetSystemSettings().Language = 2;
-    sd::Flow().save_pending = 1;
+    sd::MarkSavePending();
     Frame({kCancel});
     change = options.Step(scene::MenuInput{});
     for (int i = 0; i < 30 && change.Stays(); ++i) {
@@ -474,7 +474,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
     EXPECT_EQ(change, c.change);
     EXPECT_TRUE(COptionCS::IsFinished());
     EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kOptions);
-    EXPECT_EQ(sd::Flow().save_pending, c.save_pending);
+    EXPECT_EQ(sd::SavePending(), c.save_pending);
     options.Release();
   }
   core::GetSystemSettings().Language = 1;
@@ -729,7 +729,7 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   core::GetSystemSettings().Language = 1;
 
   sd::Get().settings[sd::kSetAutoSave] = 1;
-  sd::Flow().auto_save = 0;
+  save_flow_.SetRunAutoSave(false);
   system = Open(0);
   EXPECT_TRUE(system->IsDisabled(0));
   Tap(*system, kRight);
@@ -739,7 +739,7 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   system = Open(0);
   system->SetDefaults();
   EXPECT_EQ(sd::Get().settings[sd::kSetAutoSave], 0) << "the defaults leave a switched-off autosave alone";
-  sd::Flow() = sd::SaveFlowState{};
+  save_flow_.SetRunAutoSave(true);
   system = Open(0);
   EXPECT_FALSE(system->IsDisabled(0));
 }

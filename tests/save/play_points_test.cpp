@@ -17,7 +17,7 @@ class PlayPointsTest : public ::testing::Test {
   void SetUp() override {
     PlayerResult_GetLocal().Reset(0, 1);
     PlayPoints_ClearBonusTotal();
-    save::sysdata::Flow().save_pending = 0;
+    save::sysdata::ClearSavePending();
   }
   void TearDown() override { SetUp(); }
 };
@@ -28,7 +28,7 @@ TEST_F(PlayPointsTest, TheCapTheFloorAndTheBonusTotal) {
   EXPECT_EQ(PlayPoints_AddBonusByKindA(0), 150);
   EXPECT_EQ(PlayPoints_Get(), 999999999u);
   EXPECT_EQ(PlayPoints_GetBonusTotal(), 150u);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   EXPECT_EQ(PlayerRecord_GetCounter(PlayerResult_GetLocal(), kCounterPlayPoints), 999999999);
 
   PlayPoints_Set(5);

@@ -55,7 +55,7 @@ class SysDataFlowTest : public ::testing::Test {
     folder_.reset();
   }
   void Clean() {
-    sysdata::Flow() = sysdata::SaveFlowState{};
+    sysdata::ClearSavePending();
     sysdata::Reset();
     flow_.Reset();
     flow_.FreeImageBuffer();
@@ -133,19 +133,19 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
   folder_->PutBytes(kFlowFile, SavedFile(3));
   Load();
   sysdata::Get().total_c = 4321;
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(Shown(), "checking");
-  EXPECT_EQ(sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(sysdata::SavePending(), 0);
   // A change while the messages are shown is saved by the next flow.
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   const Trace t = Run({});
   EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
   EXPECT_TRUE(t.asked.empty());
   EXPECT_EQ(flow_.LastResult(), 1);
-  EXPECT_EQ(sysdata::Flow().save_running, 0);
-  EXPECT_EQ(sysdata::Flow().save_pending, 1);
+  EXPECT_FALSE(flow_.IsBusy());
+  EXPECT_EQ(sysdata::SavePending(), 1);
   SysDataSaveRequest_Clear(&req);
   EXPECT_TRUE(flow_.RequestSystemDataSave(&req));
   Run({});
@@ -158,7 +158,7 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
 // Each message stays up for its opening and closing fades, though its file
 // action is over at once.
 TEST_F(SysDataFlowTest, AProgressMessageStaysForItsFades) {
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   int frames = 0;
@@ -194,7 +194,7 @@ TEST_F(SysDataFlowTest, NoToCreateAndYesToGoOnTurnsAutosaveOff) {
   EXPECT_EQ(t.asked, (Asked{"10:create?", "14:go on without saving?"}));
   EXPECT_FALSE(sysdata::AutoSave());
   EXPECT_FALSE(folder_->Exists(kFlowFile));
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
 }
@@ -217,7 +217,7 @@ TEST_F(SysDataFlowTest, AFileOfANewerVersionIsLeftAloneWithNewDataInPlay) {
   EXPECT_FALSE(sysdata::AutoSave());
   EXPECT_EQ(FileBytes(), newer);
   // Nothing automatic replaces it; the player's own save does, keeping it.
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(FileBytes(), newer);
@@ -262,7 +262,7 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
   folder_->PutBytes(kFlowFile, old);
   Load();
   SetReplaceHostFileInterrupted(true);
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   Trace t = Run({false});
@@ -279,14 +279,14 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
   EXPECT_TRUE(sysdata::AutoSave());
   // And failing once more, "yes" gives up.
   SetReplaceHostFileInterrupted(true);
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest_Clear(&req);
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   t = Run({true});
   EXPECT_EQ(t.steps, (Steps{0, 2, 8, 18}));
   EXPECT_EQ(flow_.LastResult(), -1);
   EXPECT_FALSE(sysdata::AutoSave());
-  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_FALSE(flow_.IsBusy());
 }
 
 // The file read at start has gone when the game saves: the player is asked,
@@ -296,7 +296,7 @@ TEST_F(SysDataFlowTest, AFileDeletedBehindTheGameIsMadeAgainFromTheLiveRecord) {
   Load();
   sysdata::Get().total_c = 999;
   std::filesystem::remove(Host());
-  sysdata::Flow().save_pending = 1;
+  sysdata::MarkSavePending();
   SysDataSaveRequest req;
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   const Trace t = Run({true});
@@ -317,12 +317,12 @@ TEST_F(SysDataFlowTest, WithoutTextsTheFlowStillEnds) {
     EXPECT_FALSE(flow_.SaveLoadText_Load());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("SaveLoadText.csv"), std::string::npos);
     EXPECT_EQ(flow_.SaveLoadText_Rows(), 0);
-    sysdata::Flow().save_pending = 1;
+    sysdata::MarkSavePending();
     SysDataSaveRequest req;
     ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
     const Trace t = Run({});
     EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
-    EXPECT_EQ(sysdata::Flow().save_running, 0);
+    EXPECT_FALSE(flow_.IsBusy());
     EXPECT_EQ(flow_.LastResult(), 1);
   }
 }

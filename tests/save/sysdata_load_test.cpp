@@ -53,7 +53,7 @@ class SysDataLoadTest : public ::testing::Test {
     folder_.reset();
   }
   void Clean() {
-    sysdata::Flow() = sysdata::SaveFlowState{};
+    sysdata::ClearSavePending();
     sysdata::Reset();
     flow_.Reset();
     flow_.FreeImageBuffer();
@@ -87,7 +87,7 @@ class SysDataLoadTest : public ::testing::Test {
   // One automatic save, as a scene's safe point makes it; its result.
   int32_t AutoSave() {
     SysDataSaveRequest req;
-    sysdata::Flow().save_pending = 1;
+    sysdata::MarkSavePending();
     if (!flow_.RequestSystemDataSave(&req)) return 0;
     ::testing::internal::CaptureStderr();
     PollSaveRequestToEnd(flow_, &req, 80, nullptr);
@@ -109,7 +109,7 @@ TEST_F(SysDataLoadTest, WithoutAFileTheGameStartsFromNewDataAndSavesIt) {
   EXPECT_EQ(Load(&err), SysDataSource::kNoFile);
   EXPECT_EQ(err, "");
   EXPECT_EQ(sysdata::Get().total_c, 0u);
-  EXPECT_EQ(sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(sysdata::SavePending(), 1);
   EXPECT_EQ(sysdata::Language(), 1);
   sysdata::Get().total_c = 1234;
   sysdata::SetLanguage(4);
@@ -119,7 +119,7 @@ TEST_F(SysDataLoadTest, WithoutAFileTheGameStartsFromNewDataAndSavesIt) {
   EXPECT_EQ(Load(&err), SysDataSource::kLoaded);
   EXPECT_EQ(sysdata::Get().total_c, 1234u);
   EXPECT_EQ(sysdata::Language(), 4);
-  EXPECT_EQ(sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(sysdata::SavePending(), 0);
 }
 
 // A block of the save buffer whose owner sits above the save data.
@@ -239,7 +239,7 @@ TEST_F(SysDataLoadTest, ACutOrFlippedFileLoadsWholeOrIsKeptUntilThePlayerSaves) 
     // The game goes on and saves as it plays: the file stays as it was.
     sysdata::Get().total_c = 8;
     EXPECT_EQ(AutoSave(), 0);
-    sysdata::Flow().auto_save = 1;  // even with the run's autosave back on
+    flow_.SetRunAutoSave(true);  // even with the run's autosave back on
     EXPECT_EQ(AutoSave(), -1);
     EXPECT_EQ(FileBytes(), bytes);
     // Once the player chooses to save, the new data goes in and the old

@@ -83,7 +83,7 @@ inline bool AnswerSaveFlowQuestion(save::SysDataSaveFlow& flow, bool yes, bool k
   flow.UpdateSysDataDialog();
   if (keep_autosave) {
     save::sysdata::SetAutoSave(1);
-    save::sysdata::Flow().auto_save = 1;
+    flow.SetRunAutoSave(true);
   }
   return true;
 }

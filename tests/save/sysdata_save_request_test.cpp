@@ -31,7 +31,7 @@ class SysDataSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::make_unique<TempGameFolder>();
-    sysdata::Flow() = sysdata::SaveFlowState{};
+    sysdata::ClearSavePending();
     flow_.Reset();
     flow_.FreeImageBuffer();
     flow_.FailImageAllocation(false);
@@ -43,7 +43,7 @@ class SysDataSaveTest : public ::testing::Test {
     flow_.FreeImageBuffer();
     flow_.Reset();
     DeleteSaveDialog();
-    sysdata::Flow() = sysdata::SaveFlowState{};
+    sysdata::ClearSavePending();
     sysdata::Reset();
     folder_.reset();
   }
@@ -74,9 +74,9 @@ TEST_F(SysDataSaveTest, NothingStartsWithoutAPendingSaveOrWithAutoSaveOff) {
   SysDataSaveRequest req;
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));  // nothing pending
   MarkSysDataSavePending();
-  sysdata::Flow().auto_save = 0;
+  flow_.SetRunAutoSave(false);
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
-  EXPECT_EQ(sysdata::Flow().save_pending, 1);  // still pending
+  EXPECT_EQ(sysdata::SavePending(), 1);  // still pending
   EXPECT_EQ(req.started, 0);
   EXPECT_EQ(GetSaveDialog(), nullptr);  // no dialog
   EXPECT_EQ(flow_.ImageBuffer(), nullptr);
@@ -91,8 +91,8 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
   MarkSysDataSavePending();
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(req.started, 1);
-  EXPECT_EQ(sysdata::Flow().save_pending, 0);
-  EXPECT_EQ(sysdata::Flow().save_running, 1);
+  EXPECT_EQ(sysdata::SavePending(), 0);
+  EXPECT_TRUE(flow_.IsBusy());
   ASSERT_NE(GetSaveDialog(), nullptr);
   EXPECT_FALSE(GetSaveDialog()->IsIdle());
   EXPECT_FALSE(SysDataSaveRequest_IsIdleOrDone(&req));
@@ -105,7 +105,7 @@ TEST_F(SysDataSaveTest, ASaveWritesTheImageAndFinishesTheRequest) {
   MarkSysDataSavePending();
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_GT(RunToEnd(&req), 0);
-  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_FALSE(flow_.IsBusy());
   EXPECT_EQ(flow_.LastResult(), 1);
   EXPECT_TRUE(SysDataSaveRequest_IsIdleOrDone(&req));
   EXPECT_TRUE(DrawDialogOverlay(&req));  // the dialog has closed: only the black screen
@@ -146,8 +146,8 @@ TEST_F(SysDataSaveTest, WithoutABufferNothingIsSerializedOrWritten) {
   MarkSysDataSavePending();
   EXPECT_FALSE(flow_.RequestSystemDataSave(&req));
   EXPECT_EQ(req.started, 0);
-  EXPECT_EQ(sysdata::Flow().save_pending, 1);
-  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_EQ(sysdata::SavePending(), 1);
+  EXPECT_FALSE(flow_.IsBusy());
   EXPECT_EQ(GetSaveDialog(), nullptr);
   EXPECT_FALSE(folder_->Exists(kFile));
 }
@@ -259,7 +259,7 @@ TEST_F(SysDataSaveTest, AStoredFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
     EXPECT_NE(err.find("cannot be read; it is kept"), std::string::npos);
     EXPECT_EQ(flow_.LastResult(), -1);
-    EXPECT_EQ(sysdata::Flow().save_running, 0);
+    EXPECT_FALSE(flow_.IsBusy());
     std::vector<uint8_t> file;
     ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
     EXPECT_EQ(file, c.bytes);
@@ -294,7 +294,7 @@ TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
   ASSERT_NO_FATAL_FAILURE(SaveToTheEnd(&err));
   EXPECT_NE(err.find("SYS-DATA: the save failed"), std::string::npos);
   EXPECT_EQ(flow_.LastResult(), -1);
-  EXPECT_EQ(sysdata::Flow().save_running, 0);  // the flow still ends
+  EXPECT_FALSE(flow_.IsBusy());  // the flow still ends
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
   EXPECT_EQ(file, old);
@@ -303,16 +303,15 @@ TEST_F(SysDataSaveTest, AFailedWriteLeavesTheOldFileAndReportsFailure) {
 TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
   folder_->Put(kFile, "the old save");
   flow_.SetImage(nullptr, 0, false);
-  flow_.RunSysDataDialogStep(0);
-  sysdata::Flow().save_running = 1;
+  ASSERT_TRUE(flow_.SaveSysDataNow(false));
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 80 && sysdata::Flow().save_running != 0; ++i) {
+  for (int i = 0; i < 80 && flow_.IsBusy(); ++i) {
     flow_.UpdateSysDataDialog();
     AnswerSaveFlowQuestion(flow_, true, false);
   }
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(flow_.LastResult(), -1);
-  EXPECT_EQ(sysdata::Flow().save_running, 0);
+  EXPECT_FALSE(flow_.IsBusy());
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadHostFile(folder_->root() + "/" + kFile, &file));
   EXPECT_EQ(std::string(file.begin(), file.end()), "the old save");

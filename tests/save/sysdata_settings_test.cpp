@@ -18,7 +18,7 @@ class SysDataSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset();
-    Flow() = SaveFlowState{};
+    ClearSavePending();
   }
   void TearDown() override { Reset(); }
 };
@@ -131,7 +131,7 @@ TEST_F(SysDataSettingsTest, TheRandomSystemVoiceComesFromThePool) {
 
 TEST_F(SysDataSettingsTest, UnlockListsStopAt256AndMarkTheSave) {
   for (int32_t i = 1; i < kUnlockListCapacity; ++i) ASSERT_TRUE(AppendUnlockList(kListB, i));
-  EXPECT_EQ(Flow().save_pending, 1);
+  EXPECT_EQ(SavePending(), 1);
   EXPECT_EQ(UnlockListCount(kListB), 256);
   EXPECT_EQ(UnlockListEntry(kListB, 255), 255);
   EXPECT_FALSE(AppendUnlockList(kListB, 999));
@@ -147,13 +147,13 @@ TEST_F(SysDataSettingsTest, GalleryFlagsAndCardTexts) {
   };
   for (const Case& c : {Case{0, true}, Case{3071, true}, Case{3072, true}, Case{5119, true}, Case{5120, false},
                         Case{-1, false}}) {
-    Flow().save_pending = 0;
+    ClearSavePending();
     MarkGalleryItemUnlocked(c.item);
     EXPECT_EQ(GalleryFlag_Get(c.item), c.stored) << c.item;
-    EXPECT_EQ(Flow().save_pending, 1) << c.item;
-    Flow().save_pending = 0;
+    EXPECT_EQ(SavePending(), 1) << c.item;
+    ClearSavePending();
     MarkGalleryItemUnlocked(c.item);
-    EXPECT_EQ(Flow().save_pending, c.stored ? 0 : 1) << c.item;  // no change, no save
+    EXPECT_EQ(SavePending(), c.stored ? 0 : 1) << c.item;  // no change, no save
   }
   SetCardText(1, "a card text that is far longer than thirty-two bytes");
   EXPECT_EQ(std::strlen(CardText(1)), 32u);

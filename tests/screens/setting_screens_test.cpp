@@ -63,7 +63,7 @@ TEST_F(SettingScreens, KeyboardScreenRebindsABattleKeyInTheOptionsAndLeaves) {
   Tap(screen, 'Q');
   EXPECT_EQ(page->CaptureColumn(), -1);
   EXPECT_EQ(BattleKey(0, 4), 'Q');
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   // Up past the top wraps to the back row; decide leaves with a zoom-out.
   for (int i = 0; i < 5; ++i) Tap(screen, kUp);
   EXPECT_EQ(page->CursorRow(), 18);

@@ -195,17 +195,17 @@ TEST_F(BgSelectTest, MarksAreTheSystemDatasBytesAndAChangeAsksForASave) {
   EXPECT_EQ(data.voice_flags[154], 1) << "stage 90";
   panel_.Setup(false, false);
   panel_.SaveSettingsCopy();
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   EXPECT_FALSE(panel_.CheckSelectionChanged());
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 0);
+  EXPECT_EQ(save::sysdata::SavePending(), 0);
 
   ASSERT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
   EXPECT_EQ(data.voice_flags[192 + 12], 1);
   EXPECT_TRUE(panel_.CheckSelectionChanged());
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
 
   // A save data read back with a stage marked: the panel skips it.
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   data.voice_flags[64 + 2] = 1;
   EXPECT_TRUE(BgSelect_IsStageIgnored(2));
   // Clearing the marks leaves the voice pool flags before them alone.

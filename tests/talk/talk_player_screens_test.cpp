@@ -596,12 +596,12 @@ TEST_F(TalkPlayerScreens, EndingAutomaticAdvanceShowsOnTheMenusSeventhItem) {
 }
 
 TEST_F(TalkPlayerScreens, TheTalkSettingsAreTheSaveDatasAndAChangeIsToBeSaved) {
-  save::sysdata::Flow().save_pending = 0;
+  save::sysdata::ClearSavePending();
   SetTalkSetting(0, 1);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 0) << "no change, nothing to save";
+  EXPECT_EQ(save::sysdata::SavePending(), 0) << "no change, nothing to save";
   SetTalkSetting(0, 0);
   EXPECT_EQ(save::sysdata::Get().talk_a, 0u);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   save::sysdata::Get().talk_b = 1;
   EXPECT_EQ(TalkSetting(1), 1);
 }

@@ -63,7 +63,7 @@ class TrainingMenuTest : public ::testing::Test {
     battle::InputLog_Clear(battle::kInputLogDummy);
     for (int32_t k = 0; k < battle::kInputLogSlots; ++k) battle::InputLog_ClearSlot(battle::kInputLogDummy, k);
     battle::BtlState().BtlTrainingSlot = battle::BtlTrainingSlot{};
-    save::sysdata::Flow().save_pending = 0;
+    save::sysdata::ClearSavePending();
     ValuePicker().Clear();
     ValuePicker().state = 0;
     ValuePicker().isOpen = 0;
@@ -224,7 +224,7 @@ TEST_F(TrainingMenuTest, SettingsComeInAtTheOpenAndGoBackAtTheClose) {
   RunToResult();
   EXPECT_EQ(menu.result, kTmResultClosed);
   EXPECT_EQ(b.dummyStatus, 3);
-  EXPECT_EQ(save::sysdata::Flow().save_pending, 1);
+  EXPECT_EQ(save::sysdata::SavePending(), 1);
   EXPECT_EQ(TrainingSetting().menuPage, 3);
   CTrainingMenuCS again;
   again.Open(MenuShownBattle(), 0, 0, false);
