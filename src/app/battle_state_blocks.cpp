@@ -21,10 +21,8 @@ void InstallBattleStateHostBlocks() {
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});
-  // The training's input display and its dummy and read-outs ride in every
-  // image of a training battle.
-  BtlState_SetHostBlock(kBtlBlockInputDisplay,
-                        {training::InputDisp_SaveState, training::InputDisp_LoadState, training::InputDisp_CheckState});
+  // The training's dummy and read-outs ride in every image of a training
+  // battle.
   BtlState_SetHostBlock(kBtlBlockTrainingMode, {training::TrainingMode_SaveState, training::TrainingMode_LoadState,
                                                 training::TrainingMode_CheckState});
   // The tutorial manager's rides in every image of a lesson battle, and of a

@@ -184,6 +184,10 @@ class BtlTrainingHost {
   virtual bool PollTrainingPadCommand() = 0;
   // The training displays read the frame (`active`: the battle stepped).
   virtual void UpdateTrainingDisplays(const BattleView& view, bool active) = 0;
+  // The training menu's switch of the input display the battle keeps (1
+  // listing, 0 off); -1 when the training shows no displays in this battle
+  // (none were made for it), when the battle leaves the display as it is.
+  virtual int32_t TrainingInputDisplaySwitch() = 0;
   // The training menu's start position for the coming battle (its restart
   // choice as last applied: 1 to 7 the placements, 10 the saved state's;
   // 0 none chosen).

@@ -152,6 +152,20 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 // round sets them up.
 void RebuildTrainingFighters() { BtlRound_SetUpNextRound(); }
 
+// The training's input display, while the training shows its displays: it
+// lists the sides' fighters in play as the menu's switch says, and counts
+// only the frames the battle runs.
+void StepTrainingInputDisplay() {
+  const int32_t listing = BtlState().hosts.training->TrainingInputDisplaySwitch();
+  if (listing < 0) return;
+  CBtlInputDisp& disp = BtlState().training_input_display;
+  for (int32_t s = 0; s < 2; ++s) {
+    disp.SetChara(s, Btl_GetActiveFighter(s));
+    disp.side[s].mode = listing;
+  }
+  if (Btl_GetHoldKind() == 0) disp.Update();
+}
+
 // The training mode's part of a battle's creation.
 void SetUpTrainingBattle() {
   const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
@@ -160,6 +174,12 @@ void SetUpTrainingBattle() {
     BtlState().hosts.training->ApplyTrainingRoundSettings(local, 0);
   } else {
     BtlState().hosts.training->BeginTrainingRound();
+  }
+  // A training battle starts or restarts with an empty input display; a
+  // replayed training round keeps the rows it plays back.
+  if (!playback) {
+    BtlState().training_input_display.ClearEntries(0);
+    BtlState().training_input_display.ClearEntries(1);
   }
   BtlState().hosts.training->ResetTrainingForBattle(playback);
   if (!BtlTraining_DummyReplays()) BtlState().hosts.training->SetTrainingControlledSide(local, local);
@@ -537,6 +557,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // frame counts as its live step did.
   const bool lesson_displays = BtlSetting().GetGameMode() == kTutorialLessonMode;
   if ((U || D) && (TrainingBattle() || lesson_displays)) {
+    if (U) StepTrainingInputDisplay();
     Trace("Training_UpdateDisplays");
     BtlState().hosts.training->UpdateTrainingDisplays(BattleView(BtlState()), U);
   }
@@ -671,6 +692,7 @@ int32_t BtlProc_Create() {
     // last one's scripts left them at.
     BtlState().sound_fades = BtlSoundFades{};
     BtlState().screen_fade = BtlScreenFade{};
+    BtlState().training_input_display = CBtlInputDisp{};
     // The wait for a peer's input starts afresh with each match: a match
     // left for a lost peer must not leave the next one held from its start
     // (the overlay rule holds an online battle that is being left) nor
@@ -857,5 +879,7 @@ int32_t BtlProc_LoadState(const uint8_t* block) {
   for (int i = 0; i < 4; ++i) SetCounter(i, GetBe32(block + 1 + 4 * i));
   return kBtlProcStateSize;
 }
+
+const CBtlInputDisp& Btl_TrainingInputDisplay() { return BtlState().training_input_display; }
 
 }  // namespace battle

@@ -39,6 +39,8 @@
 
 namespace battle {
 
+class CBtlInputDisp;
+
 struct BtlStepFlags {
   uint8_t update = 0;
   uint8_t draw = 0;
@@ -157,6 +159,12 @@ void NetBattle_PaceFrame();
 void Btl_RunHitPasses();
 // One step in the fixed order. Returns 1.
 int32_t BtlProc_StepFrame(BtlStepFlags& flags);
+
+// The training's input display as the battle keeps it: emptied as a
+// training battle starts (a replayed round keeps its rows), then stepped
+// every simulated frame by the menu's switch while the training shows its
+// displays (what the training mode's draw shows).
+const CBtlInputDisp& Btl_TrainingInputDisplay();
 // Creates the battle: clears the scene entry code and the stop list, starts
 // the battle's counters and collections again, runs the training mode's part
 // of the set-up in a training battle, sets up the round. Returns 1.

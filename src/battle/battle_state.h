@@ -301,6 +301,11 @@ struct BattleStateFields : BtlHitsState {
   // The per-frame sound latch (a type 9 call with p6 = 2 sets it).
   uint8_t StdCallSoundLatch = 0;
 
+  // ---- training input display ----
+  // The training's input display (block 36, in the images of a training or
+  // lesson battle), stepped by the battle while the training shows it.
+  battle::CBtlInputDisp training_input_display;
+
   // ---- training gauge ----
   battle::BtlTrainingGaugeSettings BtlTrainingGauge;
 

@@ -1513,8 +1513,34 @@ void LoadScreenFadeBlock(BtlStateReader& r, bool commit) {
   LoadFixed(r, commit, BtlScreenFade::kImageBytes, LoadScreenFade);
 }
 
-// ---- the input display a room's battle shares ----
+// ---- the input displays ----
 
+void SaveDisplay(BtlStateWriter& w, const CBtlInputDisp& disp) {
+  if (!w.ok()) return;
+  const int32_t n = disp.Save(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadDisplay(BtlStateReader& r, bool commit, CBtlInputDisp& disp) {
+  if (!r.ok()) return;
+  CBtlInputDisp scratch;
+  const int32_t n = (commit ? disp : scratch).Load(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
+// The training's, in a training or lesson battle.
+void SaveTrainingDisplay(BtlStateWriter& w) { SaveDisplay(w, BtlState().training_input_display); }
+void LoadTrainingDisplay(BtlStateReader& r, bool commit) { LoadDisplay(r, commit, BtlState().training_input_display); }
+
+// The one a room's battle shares.
 void SaveRoomDisplay(BtlStateWriter& w) {
   if (!w.ok()) return;
   const int32_t n = BtlState().room_input_display.Save(w.Here(), w.room());
@@ -1648,7 +1674,7 @@ const std::vector<Block>& Blocks() {
       {{33, "stage colours", false, false}, SaveStageColours, LoadStageColours},
       {{34, "battle random generator", false, false}, SaveRandom, LoadRandom, false, false, false, SnapSaveRandom, SnapLoadRandom},
       {{35, "screen fade", false, false}, SaveScreenFadeBlock, LoadScreenFadeBlock},
-      {{36, "input display", false, true}, SaveHost<36>, LoadHost<36>, false, false, true},
+      {{36, "input display", false, false}, SaveTrainingDisplay, LoadTrainingDisplay, false, false, true},
       {{37, "CPU controllers", false, false}, SaveCpuRecords, LoadCpuRecords},
       {{38, "network input display", true, false}, SaveRoomDisplay, LoadRoomDisplay, false, false, false, nullptr, nullptr, true},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},

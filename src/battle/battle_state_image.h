@@ -128,7 +128,7 @@ inline constexpr int32_t kBtlBlockAchievementQueue = 1;
 inline constexpr int32_t kBtlBlockCockpit = 18;
 inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 // The training's blocks ride in every image of a training or lesson battle
-// and in the training state slot.
+// and in the training state slot; its input display is the battle's own.
 inline constexpr int32_t kBtlBlockInputDisplay = 36;
 inline constexpr int32_t kBtlBlockTrainingMode = 41;
 // The input display a room's battle shares (its watchers see it): the

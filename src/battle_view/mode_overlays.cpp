@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_proc.h"
+#include "battle/input_display.h"
 #include "battle_view/battle_fonts.h"
 #include "core/battle_setting.h"
 #include "core/system_text.h"
@@ -117,8 +119,8 @@ void InputDisplay_Draw(const battle::CBtlInputDisp& disp, gfx::DxTexHandle sheet
 
 void Training_DrawDisplays() {
   if (training::CBtlTrainingMode_Get().hideDisplays != 0) return;
-  if (const training::CBtlInputDisp* disp = training::CBtlTrainingMode_Get().inputDisp.get()) {
-    InputDisplay_Draw(*disp, training::CBtlTrainingMode_MonitorSheet());
+  if (training::CBtlTrainingMode_Get().created != 0) {
+    InputDisplay_Draw(battle::Btl_TrainingInputDisplay(), training::CBtlTrainingMode_MonitorSheet());
   }
   if (training::Training_DummyPadNotice() == 0) return;
   const char* text = GetSystemText(training::kDummyPadNoticeText);

@@ -48,15 +48,14 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   // locked until both are let go, and with no menu left over.
   Training_CloseMenu();
   CBtlTrainingMode& mode = CBtlTrainingMode_Get();
-  if (!playback) {
-    if (mode.inputDisp != nullptr) {
-      mode.inputDisp->ClearEntries(0);
-      mode.inputDisp->ClearEntries(1);
-    }
-    if (mode.frameInfo != nullptr) mode.frameInfo->Reset();
-  }
+  if (!playback && mode.frameInfo != nullptr) mode.frameInfo->Reset();
   Training_RoundReset();
   Training_SetRestarting(0);
+}
+
+int32_t TrainingBattleHost::TrainingInputDisplaySwitch() {
+  if (CBtlTrainingMode_Get().created == 0) return -1;
+  return TrainingSetting().block.inputDisp != 0 ? 1 : 0;
 }
 
 void TrainingBattleHost::UpdateTrainingMenu(const BattleView& view) { Training_UpdateMenuState(lessons_, view); }

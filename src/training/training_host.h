@@ -31,6 +31,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   bool PollTrainingPadCommand() override;
   bool NetTrainingWaitForbidsPause() override;
   void UpdateTrainingDisplays(const battle::BattleView& view, bool active) override;
+  int32_t TrainingInputDisplaySwitch() override;
   int32_t TrainingDummySetting() override;
   bool TrainingForcedAction() override;
   bool TrainingRestarting() override;

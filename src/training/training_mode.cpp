@@ -40,34 +40,11 @@ void ReleaseMonitor() {
 
 }  // namespace
 
-// A battle without the displays (none were created for it) writes and
-// reads an empty display, so its images keep their layout.
-int32_t InputDisp_SaveState(uint8_t* out, size_t room) {
-  const CBtlInputDisp* disp = g_training_mode.inputDisp.get();
-  if (disp != nullptr) return disp->Save(out, room);
-  const CBtlInputDisp empty;
-  return empty.Save(out, room);
-}
-
-int32_t InputDisp_LoadState(const uint8_t* in, size_t available) {
-  CBtlInputDisp* disp = g_training_mode.inputDisp.get();
-  if (disp != nullptr) return disp->Load(in, available);
-  CBtlInputDisp scratch;
-  return scratch.Load(in, available);
-}
-
-int32_t InputDisp_CheckState(const uint8_t* in, size_t available) {
-  CBtlInputDisp scratch;
-  return scratch.Load(in, available);
-}
-
 void CBtlTrainingMode::Reset() {
   if (created != 0) {
     if (damageInfo != nullptr) damageInfo->Stop();
-    if (inputDisp != nullptr) inputDisp->Clear();
   }
   damageInfo.reset();
-  inputDisp.reset();
   frameInfo.reset();
   hideDisplays = 0;
   created = 0;
@@ -77,7 +54,6 @@ void CBtlTrainingMode::Create() {
   Reset();
   damageInfo = std::make_unique<CBtlTmDamageInfo>();
   damageInfo->Start();
-  inputDisp = std::make_unique<CBtlInputDisp>();
   frameInfo = std::make_unique<CBtlTmFrameInfo>(this);
   created = 1;
 }
@@ -119,16 +95,6 @@ void Training_UpdateDisplays(const battle::BattleView& view, int32_t active) {
     // read-outs to themselves.
     const bool training = g_BtlSetting.IsTraining();
     const bool held = view.HoldKind() != 0 || view.Record().BtlHoldWords.pause_state != 0;
-    // The input display lists both fighters while the menu's switch is on;
-    // it counts only frames the battle runs.
-    if (CBtlInputDisp* disp = g_training_mode.inputDisp.get()) {
-      const int32_t mode = b.inputDisp != 0 ? 1 : 0;
-      for (int32_t s = 0; s < 2; ++s) {
-        disp->SetChara(s, Btl_GetActiveFighter(s));
-        disp->side[s].mode = mode;
-      }
-      if (Btl_GetHoldKind() == 0) disp->Update();
-    }
     if (CBtlTmFrameInfo* info = g_training_mode.frameInfo.get()) {
       info->shown[0] = info->shown[1] = training && b.attackStatusDisp != 0 ? 1 : 0;
       if (!held) TrainingFrameInfo_UpdateBoth(view);

@@ -1,6 +1,6 @@
-// The training mode object: the training displays (the damage panel, the
-// input display and the frame-data panels) that live for the length of one
-// battle. The fighter loader rebuilds them for every battle it loads
+// The training mode object: the training displays (the damage panel and
+// the frame-data panels; the input display is the battle's, shown while
+// the training mode is made) that live for the length of one battle. The fighter loader rebuilds them for every battle it loads
 // (CBtlTrainingMode_CreateForBattle), keeping the demonstration logo while
 // a demonstration battle runs.
 //
@@ -23,31 +23,25 @@ namespace training {
 
 class CBtlTrainingMode;
 
-// The input display is the battle's (battle/input_display.h); the training
-// mode keeps one for the length of a battle.
+// The input display is the battle's (battle/input_display.h): the battle
+// keeps and steps the training's, by the menu's switch, while the training
+// mode shows its displays.
 using battle::CBtlInputDisp;
 using battle::InputDispSide;
 using battle::InputDisp_ShownFrames;
 
-// The input display's block of the battle state image (the shell installs
-// it; an empty display stands in for a battle without one).
-int32_t InputDisp_SaveState(uint8_t* out, size_t room);
-int32_t InputDisp_LoadState(const uint8_t* in, size_t available);
-int32_t InputDisp_CheckState(const uint8_t* in, size_t available);
-
 class CBtlTrainingMode {
  public:
-  // The displays deleted (the damage panel stopped, the input display
-  // cleared first); created and hidden 0.
+  // The displays deleted (the damage panel stopped first); created and
+  // hidden 0.
   void Reset();
-  // Reset, then the three displays made with this owner, the damage panel
+  // Reset, then the two displays made with this owner, the damage panel
   // started; created 1.
   void Create();
 
   int32_t created = 0;
   int32_t hideDisplays = 0;
   std::unique_ptr<CBtlTmDamageInfo> damageInfo;
-  std::unique_ptr<CBtlInputDisp> inputDisp;
   std::unique_ptr<CBtlTmFrameInfo> frameInfo;
 };
 

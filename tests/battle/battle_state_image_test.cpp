@@ -71,7 +71,6 @@ struct FakeHostState {
   int32_t cpu[4] = {};
   int32_t tutorial[2] = {};
   int32_t training[3] = {};
-  std::vector<uint8_t> input_display = std::vector<uint8_t>(40, 0);
 };
 FakeHostState g_host;
 
@@ -126,11 +125,12 @@ HoldingKeeper& FakeKeeper() {
   return keeper;
 }
 
-std::string RoomDisplayBytes() {
+std::string DisplayBytes(const CBtlInputDisp& disp) {
   Bytes b(CBtlInputDisp::kBytes);
-  BtlState().room_input_display.Save(b.data(), b.size());
+  disp.Save(b.data(), b.size());
   return std::string(b.begin(), b.end());
 }
+std::string RoomDisplayBytes() { return DisplayBytes(BtlState().room_input_display.display()); }
 
 // The battle's set-up says whether it is a room's (network kind 2).
 void SetRoomBattle(bool on) { BtlState().BtlSessionWords.network_kind = on ? 2 : 0; }
@@ -161,19 +161,9 @@ void InstallFakeHostBlocks() {
       kBtlBlockTrainingMode,
       {[](uint8_t* o, size_t r) { return SaveWords(g_host.training, o, r); },
        [](const uint8_t* i, size_t a) { return LoadWords(g_host.training, i, a); }, CheckWords<3>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockInputDisplay,
-                                    {[](uint8_t* o, size_t r) {
-                                       if (r < 40) return 0;
-                                       std::memcpy(o, g_host.input_display.data(), 40);
-                                       return 40;
-                                     },
-                                     [](const uint8_t* i, size_t a) {
-                                       if (a < 40) return 0;
-                                       std::memcpy(g_host.input_display.data(), i, 40);
-                                       return 40;
-                                     },
-                                     [](const uint8_t*, size_t a) { return a < 40 ? 0 : 40; }}));
-  // The input display a room's battle shares is the battle's own.
+  // So are both input displays: the training's and the one a room's
+  // battle shares.
+  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockInputDisplay, {}));
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, {}));
 }
 
@@ -181,8 +171,7 @@ void RemoveHostBlocks() {
   Btl_SetActivityCounters(nullptr);
   Btl_AwardQueue().Reset();
   for (int32_t n : {kBtlBlockNetworkStatus,
-                    kBtlBlockInputDisplay,
-                    kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
+                                        kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
     BtlState_SetHostBlock(n, {});
   }
   BtlHosts hosts = BtlProc_Hosts();
@@ -627,8 +616,8 @@ std::vector<StateBlock> StatefulBlocks() {
          return Raw(f.active) + Raw(f.colour) + Raw(f.red) + Raw(f.green) + Raw(f.blue) + Raw(f.priority) +
                 Raw(f.start_alpha) + Raw(f.end_alpha) + Raw(f.frame) + Raw(f.length);
        }},
-      {"input display", [] { g_host.input_display[5] = 1; },
-       [] { return std::string(g_host.input_display.begin(), g_host.input_display.end()); }, false, true},
+      {"input display", [] { BtlState().training_input_display.PushEntry(1, 6, 3); },
+       [] { return DisplayBytes(BtlState().training_input_display); }, false, true},
       {"CPU controllers", [] { g_host.cpu[2] = 5; }, [] { return Raw(g_host.cpu); }},
       {"network input display",
        [] {
@@ -1328,7 +1317,7 @@ TEST_F(BattleStateImageTest, ATrainingBattlesImagesCarryTheTrainingsBlocks) {
   const Bytes training = SaveImage(false);
   const auto spans = BtlState_Layout(false, training.data(), training.size());
   g_BtlSetting.SetMode(0, 0);
-  EXPECT_EQ(training.size(), plain.size() + 40 + 12);
+  EXPECT_EQ(training.size(), plain.size() + CBtlInputDisp::kBytes + 12);
   ASSERT_NE(Find(spans, 36), nullptr);
   ASSERT_NE(Find(spans, 41), nullptr);
   EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
@@ -1357,13 +1346,13 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   // slots' starts and lengths and its two input words.
   // The slot also takes the training's two blocks (the input display and
   // the training mode's words).
-  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2) + 40 + 12);
+  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2) + CBtlInputDisp::kBytes + 12);
   // A rollback image carries the recorder too, slot or not: a re-simulated
   // frame steps the dummy's log again.
   const Bytes network_slot = SaveImage(true);
   BtlState().BtlStateSlotFlags.training_slot = false;
   const Bytes network = SaveImage(true);
-  EXPECT_EQ(network.size() + 40 + 12, network_slot.size());
+  EXPECT_EQ(network.size() + CBtlInputDisp::kBytes + 12, network_slot.size());
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   EXPECT_NE(Find(spans, 40), nullptr);
 }

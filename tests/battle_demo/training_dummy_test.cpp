@@ -74,14 +74,12 @@ class TrainingDummyTest : public ::testing::Test {
     test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
     test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
     test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
-    BtlState_SetHostBlock(kBtlBlockInputDisplay, {InputDisp_SaveState, InputDisp_LoadState, InputDisp_CheckState});
     BtlState_SetHostBlock(kBtlBlockTrainingMode,
                           {TrainingMode_SaveState, TrainingMode_LoadState, TrainingMode_CheckState});
     CBtlTrainingMode_Get().Create();
   }
   void TearDown() override {
     CBtlTrainingMode_Get().Reset();
-    BtlState_SetHostBlock(kBtlBlockInputDisplay, {});
     BtlState_SetHostBlock(kBtlBlockTrainingMode, {});
     Training_ResetControl();
     TrainingSetting().ResetSettings();
@@ -155,6 +153,27 @@ TEST_F(TrainingDummyTest, FunctionButtonsRecordTheDummyAndPlayItBack) {
   for (int32_t i = 0; i < recorded + 5; ++i) b.Step(Input("5"));
   EXPECT_FALSE(Training_IsPlaying());
   EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 1);
+}
+
+// The battle keeps the training's input display and steps it while the
+// training shows its displays: the player's moves are listed as they come,
+// with their held frames, and the menu's switch off empties both sides.
+TEST_F(TrainingDummyTest, TheBattlesInputDisplayListsThePlayersInputsWhileItsSwitchIsOn) {
+  TrainingSetting().block.inputDisp = 1;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, {{1, "5"}, {10, "6"}, {1, "5A"}, {4, "5"}});
+  const CBtlInputDisp& shown = Btl_TrainingInputDisplay();
+  ASSERT_GE(shown.ShownRows(0), 3);
+  EXPECT_EQ(shown.Row(0, 0).frames, 4);
+  EXPECT_NE(shown.Row(0, 1).buttons, 0) << "the punch";
+  EXPECT_EQ(shown.Row(0, 2).direction, 6);
+  EXPECT_EQ(shown.Row(0, 2).frames, 10);
+  EXPECT_EQ(shown.side[0].chara, Btl_GetActiveFighter(0));
+  TrainingSetting().block.inputDisp = 0;
+  b.Step(Input("5"));
+  EXPECT_EQ(shown.ShownRows(0), 0);
+  EXPECT_EQ(shown.side[0].mode, 0);
 }
 
 TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {

@@ -375,8 +375,6 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   // The training displays are rebuilt all the same, and the display's
   // pictures count as loaded.
   EXPECT_EQ(training::CBtlTrainingMode_Get().created, 1);
-  ASSERT_NE(training::CBtlTrainingMode_Get().inputDisp, nullptr);
-  EXPECT_EQ(training::CBtlTrainingMode_Get().inputDisp->active, 1);
   ASSERT_NE(training::CBtlTrainingMode_Get().frameInfo, nullptr);
   EXPECT_EQ(training::CBtlTrainingMode_Get().frameInfo->owner, &training::CBtlTrainingMode_Get());
   EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->shown, 1);
