@@ -12,6 +12,7 @@
 #include "battle/battle_setup.h"
 #include "battle/data/chara_table.h"
 #include "battle/replay_recorder.h"
+#include "battle/round_outcome.h"
 #include "battle/battle_words.h"
 #include "battle/data/stage_list.h"
 #include "battle/battle_state.h"
@@ -41,6 +42,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
 #include "scene/update_scene.h"
+#include "talk/talk.h"
 
 namespace menus {
 namespace {
@@ -96,6 +98,18 @@ bool AttackKind() {
   const int32_t k = g_words.single_play_kind;
   return k == core::kSinglePlayScoreAttack || k == core::kSinglePlayTimeAttack || k == core::kSinglePlaySurvival;
 }
+// The arcade run against the bosses: either of the arcade flags.
+bool BossRush() {
+  const core::CBtlSetting& s = core::g_BtlSetting;
+  return SinglePlay() && g_words.single_play_kind == core::kSinglePlayNormal &&
+         (s.arcade_variant[0] != 0 || s.arcade_variant[1] != 0);
+}
+// The boss rush's first flag: its stages are fought at a level that a lost
+// stage lowers.
+bool BossRushFirst() { return BossRush() && core::g_BtlSetting.arcade_variant[0] != 0; }
+// The route step the match was fought on; null when the side has none.
+const battle::CBtlStageEntry* CurrentRouteStep() { return battle::BtlRound_CurrentRouteEntry(ActiveSide()); }
+constexpr int32_t kBossRushTopLevel = 4;
 
 void SetPhase(int32_t phase) {
   g_words.phase = phase;
@@ -227,9 +241,18 @@ void StepVersusMusicFade() {
   }
 }
 
-// The route ran to its end.
-scene::SceneChange WinDemoScene_ClearRoute() {
+// The route ran to its end (`with_talk`: its last stage was won). The
+// second boss rush ends in the game clear; the first tells the talk after
+// its last battle, when there is one, before the ending.
+scene::SceneChange WinDemoScene_ClearRoute(talk::TalkSystem& talk, bool with_talk) {
   if (AttackKind()) return GoToResultScene();
+  if (BossRush()) {
+    if (core::g_BtlSetting.arcade_variant[1] != 0) {
+      SetPhase(kWinDemoPhaseGameClear);
+      return scene::SceneChange::Stay();
+    }
+    if (with_talk && talk.StartPostBattleTalk(talk::GetSceneStateClass(), 1) != 0) return talk.RequestTalkSceneIndexed(1);
+  }
   return scene::SceneChange::EnterEnding(1);
 }
 
@@ -300,6 +323,10 @@ void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
     info.AddRoundTime(1);
     if (w.single_play_kind == core::kSinglePlayScoreAttack) {
       SetPhase(kWinDemoPhaseFadeSync);
+    } else if (BossRushFirst() && core::g_BtlSetting.setup_kind == 0 && info.IsLastEntry()) {
+      // The last boss lost still ends the run: no continue, the ending.
+      w.exit_code = kWinDemoExitRouteEnded;
+      SetPhase(kWinDemoPhaseFade);
     } else {
       WinDemoScene_ContinueOrResult(change);
     }
@@ -480,6 +507,8 @@ scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSyste
     core::g_BtlSetting.ResetModeDefault();
     return scene::SceneChange::EnterSingleMenu(kEpisodeListEntry);
   }
+  if (w.exit_code == kWinDemoExitRouteEnded) return WinDemoScene_ClearRoute(talk, false);
+  core::CBtlSetting& setting = core::g_BtlSetting;
   if (w.exit_code == kWinDemoExitContinue) {
     // The lost stage is prepared afresh (its talk's request for the
     // preparation's words is overruled).
@@ -487,10 +516,27 @@ scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSyste
     return scene::SceneChange::EnterVsScreen(0, 0);
   }
   if (w.result_kind == battle::kResultSessionEnd) return StepEndOfRun(false);
-  if (w.result_kind == battle::kResultRouteComplete) return WinDemoScene_ClearRoute();
+  if (w.result_kind == battle::kResultRouteComplete) return WinDemoScene_ClearRoute(talk, true);
   // No kind left (a challenger took the run over): the arcade menu sorts
   // out what follows; else the next stage is prepared.
   if (w.single_play_kind == -1) return scene::SceneChange::Enter(scene::scene_no::kArcadeMenu);
+  if (!BossRush()) return scene::SceneChange::EnterVsScreen(0, 0);
+  if (w.demo_kind == 4) {
+    // A lost boss is fought again at once, one level easier, with the
+    // battle as it stands.
+    if (setting.arcade_variant[0] != 0) setting.stored_cpu_level = std::clamp(setting.stored_cpu_level - 1, 0, kBossRushTopLevel);
+    return scene::SceneChange::EnterVsScreen(1, 1);
+  }
+  // A boss beaten: the next one at the full level, after the talk that
+  // follows the battle (the talk before it when the run has just begun).
+  if (setting.arcade_variant[0] != 0) setting.stored_cpu_level = kBossRushTopLevel;
+  const int32_t scene_class = talk::GetSceneStateClass();
+  const battle::CBtlPcInfo& info = ActiveInfo();
+  if (info.route_index != 0 || info.opening_talk_done != 0) {
+    if (talk.StartPostBattleTalk(scene_class, 0) != 0) return talk.RequestTalkSceneIndexed(0);
+  } else if (talk.StartPreBattleTalk(scene_class) != 0) {
+    return talk.RequestTalkScene();
+  }
   return scene::SceneChange::EnterVsScreen(0, 0);
 }
 
@@ -641,12 +687,22 @@ void WinDemoScene_DecideKind() {
     } else {
       short_demo = false;
     }
+  } else if (BossRush()) {
+    // A boss stage shows no win demo: the battle's last picture, darkened
+    // when it was won, as it stood when it was lost.
+    w.demo_kind = w.player_lost != 0 ? 4 : 3;
+    short_demo = false;
   } else if (SinglePlay() && (w.single_play_kind == core::kSinglePlayTimeAttack ||
                               w.single_play_kind == core::kSinglePlaySurvival)) {
     // short stays
   } else if (!(SinglePlay() && w.single_play_kind == core::kSinglePlayScoreAttack) && !AutomaticBattle()) {
     // The computer's own match shows no demo to skip: nobody would press.
     short_demo = false;
+    // An arcade stage whose route entry asks for no win demo shows the
+    // still picture.
+    if (SinglePlay() && w.single_play_kind == core::kSinglePlayNormal) {
+      if (const battle::CBtlStageEntry* step = CurrentRouteStep()) w.demo_kind = step->windemo == 0 ? 3 : 0;
+    }
   }
   if (short_demo) {
     w.demo_kind = 1;

@@ -56,6 +56,7 @@ enum WinDemoExit : int32_t {
   kWinDemoExitRetry = 2,
   kWinDemoExitTitle = 3,
   kWinDemoExitContinue = 4,
+  kWinDemoExitRouteEnded = 5,  // the boss rush's last stage lost
 };
 
 inline constexpr int32_t kWinDemoNoDemo = 1111111;

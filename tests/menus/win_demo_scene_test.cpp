@@ -59,6 +59,8 @@ class WinDemoSceneTest : public ::testing::Test {
     me.stage_route.loaded = 1;
     me.stage_route.count = 3;
     me.route_index = 1;
+    // Route files give every stage its win demo unless they say otherwise.
+    for (battle::CBtlStageEntry& e : me.stage_route.entries) e.windemo = 1;
   }
   void TearDown() override {
     ResetWinDemoScene();
@@ -68,6 +70,9 @@ class WinDemoSceneTest : public ::testing::Test {
     scene::ResetAppCreditState();
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
     core::g_BtlSetting.SetMode(0, 0);
+    core::g_BtlSetting.arcade_variant[0] = core::g_BtlSetting.arcade_variant[1] = 0;
+    core::g_BtlSetting.stored_cpu_level = 4;
+    core::g_BtlSetting.setup_kind = -1;
     scene::ResetSceneGlobals();
   }
   // A match of `mode` and `kind` that side `winner` won with `code`.
@@ -176,6 +181,73 @@ TEST_F(WinDemoSceneTest, AContinuePreparesTheLostStageAgain) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   EXPECT_EQ(WinDemoScene().exit_code, kWinDemoExitContinue);
   EXPECT_EQ(battle::BtlState().BtlPcInfo[0].route_index, 1);  // the same stage
+}
+
+// A boss stage shows no win demo (the still picture when won, the lost
+// stage as it stood when lost), and the arcade flags say where it leads: a
+// lost boss is fought again at once one level easier, a beaten one gives
+// the next its full level; the first rush's last boss lost still ends in
+// the ending, the second rush's last boss won in the game clear.
+TEST_F(WinDemoSceneTest, ABossRushStageShowsNoDemoAndGoesOnByItsFlags) {
+  struct Case {
+    const char* what;
+    int32_t rush;  // which arcade flag is set
+    int32_t winner, code, route_index;
+    int32_t demo_kind;
+    bool continues;
+    int32_t scene, level_after;
+    int32_t vs_words[2];  // when the scene is the battle preparation
+  };
+  const Case cases[] = {
+      {"won, more to come", 0, 0, battle::kResultGoesOn, 1, 3, false, scene::scene_no::kVsScreen, 4, {0, 0}},
+      {"lost, more to come", 0, 1, battle::kResultMainLost, 1, 4, true, scene::scene_no::kVsScreen, 1, {1, 1}},
+      {"lost the last", 0, 1, battle::kResultMainLost, 2, 4, false, scene::scene_no::kEnding, 2, {0, 0}},
+      {"won the last", 0, 0, battle::kResultRouteComplete, 2, 3, false, scene::scene_no::kEnding, 2, {0, 0}},
+      {"second rush won the last", 1, 0, battle::kResultRouteComplete, 2, 3, false, scene::scene_no::kGameClear, 2,
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    core::g_BtlSetting.arcade_variant[c.rush] = 1;
+    core::g_BtlSetting.stored_cpu_level = 2;
+    core::g_BtlSetting.setup_kind = 0;
+    battle::BtlState().BtlPcInfo[0].route_index = c.route_index;
+    Finish(0, core::kSinglePlayNormal, c.winner, c.code);
+    Frame();
+    EXPECT_EQ(WinDemoScene().demo_kind, c.demo_kind);
+    if (c.continues) {
+      RunToContinue();
+      Frame(1u);
+    }
+    EXPECT_GT(RunUntilLeft(false, 400), 0);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, c.scene);
+    EXPECT_EQ(core::g_BtlSetting.stored_cpu_level, c.level_after);
+    if (c.scene == scene::scene_no::kVsScreen) {
+      EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], c.vs_words[0]);
+      EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], c.vs_words[1]);
+      EXPECT_EQ(battle::BtlState().BtlPcInfo[0].route_index, c.winner == 0 ? c.route_index + 1 : c.route_index);
+    }
+    TearDown();
+  }
+}
+
+// An arcade stage whose route entry asks for no win demo shows the still
+// picture: a win goes on without a button, a loss is game over with no
+// continue.
+TEST_F(WinDemoSceneTest, AnArcadeStageWithoutItsWinDemoShowsTheStillPicture) {
+  for (const int32_t winner : {0, 1}) {
+    SCOPED_TRACE(winner);
+    SetUp();
+    battle::BtlState().BtlPcInfo[0].stage_route.entries[1].windemo = 0;
+    Finish(0, core::kSinglePlayNormal, winner, winner == 0 ? battle::kResultGoesOn : battle::kResultMainLost);
+    Frame();
+    EXPECT_EQ(WinDemoScene().demo_kind, 3);
+    EXPECT_GT(RunUntilLeft(false, 200), 0);
+    EXPECT_NE(WinDemoScene().phase, kWinDemoPhaseContinue);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, winner == 0 ? scene::scene_no::kVsScreen : 18);
+    TearDown();
+  }
 }
 
 TEST_F(WinDemoSceneTest, ACountdownThatRunsOutIsGameOver) {
