@@ -756,6 +756,16 @@ void CTalkController::ReleaseFighters() {
   charaLoadRequest = CharaLoadRequest{};
 }
 
+void CTalkController::ReleaseTalkBattleResources() {
+  ReleaseFighters();
+  TalkStageFighterProvider* provider = stage_fighters_;
+  if (provider != nullptr && (stageShown != 0 || battleBgLoadPending != 0) && provider->LoadedStage() >= 0)
+    provider->ReleaseStage();
+  battleBgIndex = -1;
+  stageShown = 0;
+  battleBgLoadPending = 0;
+}
+
 bool CTalkController::RequestBattleBg(int32_t stage) {
   TalkStageFighterProvider* provider = stage_fighters_;
   if (provider == nullptr) {
@@ -1102,6 +1112,7 @@ void CTalkController::StartStaffRoll(int32_t keep) {
   if ((endFlags & 0x200) != 0) keep = skipRequested != 1 ? 1 : 0;
   staffRollKeepPicture = keep;
   CallCompanion("GotoStaffRoll");
+  ReleaseTalkBattleResources();
   StartLoad(2);
 }
 
@@ -1163,6 +1174,7 @@ void CTalkController::GotoEndingLastCG() {
 }
 
 void CTalkController::StartEpilogueTalk() {
+  ReleaseTalkBattleResources();
   staffRoll.state = staffRoll.scrollState = staffRoll.phase = 0;
   noEndOnScriptEnd = 1;
   stageBgBoard.Stop();

@@ -362,6 +362,9 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // walks to (x, y) and turns (a negative facing turns it round).
   bool LoadNpcChara(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t facing, int32_t frames) override;
   void ReleaseFighters();
+  // The battle characters and the battle stage the talk brought in go, as
+  // the staff roll and the talk after it have no place for them.
+  void ReleaseTalkBattleResources();
   bool RequestBattleBg(int32_t stage) override;
   void SetTalkColour(int32_t slot, int32_t colour) override;
   void SetTalkCharasOnly(int32_t flag) override { talkCharasOnly = (flag & 0xFF) == 0 ? 1 : 0; }

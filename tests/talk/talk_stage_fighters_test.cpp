@@ -304,6 +304,36 @@ TEST_F(TalkStageFightersTest, MovesByNameAndNumberGoToTheSlotsFighter) {
   EXPECT_NE(err.find("slot 4: x's command list has no record 77"), std::string::npos) << err;
 }
 
+// The staff roll and the talk after an ending show no stage: the fighters
+// and the battle stage the talk brought in go as either starts, and the
+// stage is drawn no more.
+TEST_F(TalkStageFightersTest, TheStaffRollAndTheTalkAfterTheEndingLetTheTalksStageGo) {
+  scene::g_SceneControl.scene_no = 26;
+  for (const bool roll : {true, false}) {
+    SCOPED_TRACE(roll ? "staff roll" : "talk after the ending");
+    Begin("\\@LOAD_BATTLE_BG@<1>\\@NPC_LOAD_SYNC@<4,1>\nOn the floor.\\k\\e");
+    ASSERT_EQ(c.stageShown, 1);
+    ASSERT_TRUE(c.fighters[0].Shown());
+    fake.log.clear();
+    fake.stage_log.clear();
+    if (roll) {
+      c.StartStaffRoll(0);
+    } else {
+      c.StartEpilogueTalk();
+    }
+    EXPECT_EQ(fake.stage_log, std::vector<std::string>({"release 1"}));
+    EXPECT_EQ(fake.log, std::vector<std::string>({"release 4"}));
+    EXPECT_EQ(c.stageShown, 0);
+    EXPECT_EQ(c.battleBgIndex, -1);
+    EXPECT_FALSE(c.fighters[0].Shown());
+    fake.stage_drawn.clear();
+    c.Draw();
+    EXPECT_TRUE(fake.stage_drawn.empty());
+    c.Release();
+  }
+  scene::g_SceneControl.scene_no = 1;
+}
+
 TEST_F(TalkStageFightersTest, ReleasingTheTalkEmptiesEverySlot) {
   Begin("\\@NPC_LOAD_SYNC@<4,1>\\@NPC_LOAD_SYNC@<10,2>\nTwo fighters.\\k\\e");
   EXPECT_TRUE(c.fighters[0].Shown());
