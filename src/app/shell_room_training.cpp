@@ -14,6 +14,7 @@
 #include "netmenu/net_room_notices.h"
 #include "netmenu/net_room_screen.h"
 #include "netmenu/network_menu_scene.h"
+#include "netwidgets/net_widget_set.h"
 #include "select/fighter_load.h"
 #include "select/select_helpers.h"
 
@@ -43,7 +44,29 @@ ShellRoomTraining& ShellRoomTrainingWait() {
 void ShellRoomTraining::Attach(netmenu::NetworkMenuScene* menu, netmenu::NetMenuExitHost* exits) {
   menu_ = menu;
   exits_ = exits;
+  line_.reset();
+  netwidgets::NetworkWidgetSet* widgets = menu != nullptr ? menu->widgets() : nullptr;
+  if (widgets != nullptr)
+    line_ = std::make_unique<netmenu::SearchStateLine>(widgets->text, widgets->csvTables, widgets->resources);
 }
+
+void ShellRoomTraining::DrawWaitLine(const char* where, bool* said) {
+  if (line_ == nullptr || state_ != kTraining) return;
+  // A room's member in the training waits for a turn until the room's
+  // battle is due.
+  netmenu::SearchStateWords words;
+  words.room_member = true;
+  words.room_wait = 0;
+  line_->Draw(words);
+  if (*said) return;
+  *said = true;
+  const netmenu::SearchStateChoice choice = netmenu::ChooseSearchStateLine(words);
+  std::printf("%s: the room line reads \"%s\"%s\n", where, line_->Text(choice.row),
+              choice.searching ? " by the turning mark" : " by the still mark");
+  std::fflush(stdout);
+}
+
+void ShellRoomTraining::DrawOverVsScreen() { DrawWaitLine("versus screen", &said_vs_line_); }
 
 bool ShellRoomTraining::Begin() {
   netmenu::RoomListProcess* list = menu_ != nullptr ? menu_->room_list() : nullptr;
@@ -68,6 +91,7 @@ bool ShellRoomTraining::Begin() {
   state_ = kTraining;
   fade_ = 0;
   battle_due_ = false;
+  said_line_ = said_vs_line_ = false;
   std::printf("room training: a training battle of %s while the room waits\n", name);
   std::fflush(stdout);
   return true;
@@ -117,6 +141,8 @@ scene::SceneChange ShellRoomTraining::AfterFrame() {
     in.all.cancel = in.all.cancel || s.IsCancelPushed(1);
     menu_pushed = menu_pushed || (s.buttons[netmenu::RoomListProcess::kMenuButton] & input::kPadPushed) != 0;
   }
+  // The state line's mark turns while the player waits for the turn.
+  if (line_ != nullptr) line_->Update();
   const int32_t step = list->StepUnderTraining(in, menu_pushed);
   const netmenu::RoomScreen* screen = list->screen();
   const bool asking = screen != nullptr && screen->entry_notice() != nullptr &&
@@ -146,6 +172,7 @@ scene::SceneChange ShellRoomTraining::HandOver() {
 
 void ShellRoomTraining::DrawOverlay() {
   if (state_ != kTraining && state_ != kFading) return;
+  DrawWaitLine("room training", &said_line_);
   netmenu::RoomListProcess* list = menu_ != nullptr ? menu_->room_list() : nullptr;
   if (list != nullptr) list->DrawUnderTraining();
   if (state_ != kFading) return;

@@ -13,11 +13,16 @@
 // next scene hands the player to the room's battle exactly once; back from
 // it the player is in the room again, as after any of the room's battles.
 // A room that fails or ends under the training is left, and the title
-// follows as it is. What happens is said on stdout. Game thread only.
+// follows as it is. While the player waits for the turn, the room's state
+// line ("waiting for your turn", the turning mark) shows at the top of the
+// training and of the versus screen it passes through. What happens is
+// said on stdout. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "netmenu/search_state_line.h"
 #include "scene/scene_step.h"
 
 namespace netmenu {
@@ -48,13 +53,20 @@ class ShellRoomTraining {
   // The title's hand-over: the room's battle once the training faded out
   // for it, Stay otherwise.
   scene::SceneChange HandOver();
-  // From the battle's draw: the entry notice and the fade.
+  // From the battle's draw: the room's state line, the entry notice and
+  // the fade.
   void DrawOverlay();
+  // Over the versus screen the training passes through: the room's state
+  // line while the player waits for the turn.
+  void DrawOverVsScreen();
 
   int32_t state() const { return state_; }
 
  private:
   void HoldPads(bool on);
+  // The room's state line while the training waits for the turn, said on
+  // stdout (by where it shows) the first time it shows there.
+  void DrawWaitLine(const char* where, bool* said);
 
   netmenu::NetworkMenuScene* menu_ = nullptr;
   netmenu::NetMenuExitHost* exits_ = nullptr;
@@ -62,6 +74,10 @@ class ShellRoomTraining {
   int32_t fade_ = 0;
   bool pads_held_ = false;
   bool battle_due_ = false;
+  // Made from the menu's widget kit (its texts, tables and window parts).
+  std::unique_ptr<netmenu::SearchStateLine> line_;
+  bool said_line_ = false;
+  bool said_vs_line_ = false;
 };
 
 // The one the network menu, the frame loop and the title's host share.

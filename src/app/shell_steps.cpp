@@ -220,6 +220,17 @@ talk::TalkSystem& ShellTalk() {
   return system;
 }
 
+// The line of a match waited for under the VS screen: a lobby's search or
+// a room's turn, whichever training passes through it (neither does
+// outside those trainings).
+class ShellVsScreenWaitLines final : public online::VsScreenWaitLine {
+ public:
+  void DrawOverVsScreen() override {
+    ShellTraining().DrawOverVsScreen();
+    ShellRoomTrainingWait().DrawOverVsScreen();
+  }
+};
+
 // What a return to the title releases above the menus: the save records
 // written, the fighters, the stage, the character select's pictures, the
 // voice loader.
@@ -450,10 +461,13 @@ void InitDrawingFontsAndScenes() {
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
   // Its VS screen slows the game loop's frame pause while it shows. No
-  // online start link is built yet: a pass begins once it has loaded.
+  // online start link is built yet: a pass begins once it has loaded. A
+  // training that waits for a match (a lobby's search, a room's turn)
+  // shows its wait's line over the VS screen too.
   const vs_screen::FramePauseAccess frame_pause{GetSleepValue, SetSleepValue};
+  static ShellVsScreenWaitLines vs_wait_lines;
   static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules,
-                                                       ShellTalk(), frame_pause, nullptr);
+                                                       ShellTalk(), frame_pause, nullptr, vs_wait_lines);
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   // The title's demonstration goes through the same preparation.

@@ -73,15 +73,15 @@ ShellTrainingWait& ShellTraining() {
   return wait;
 }
 
-void ShellTrainingWait::DrawSearchLine(bool searching, const char* where) {
+void ShellTrainingWait::DrawSearchLine(bool searching, const char* where, int32_t* said) {
   netmenu::SearchStateWords words;
   words.direct_match = true;
   words.match_type = flow_->option() != 0 ? 1 : 2;
   words.searching = searching;
   line_->Draw(words);
   const netmenu::SearchStateChoice choice = netmenu::ChooseSearchStateLine(words);
-  if (choice.row == said_line_) return;
-  said_line_ = choice.row;
+  if (choice.row == *said) return;
+  *said = choice.row;
   std::printf("%s: the search line reads \"%s\"%s\n", where, line_->Text(choice.row),
               choice.searching ? " by the turning mark" : " by the still mark");
   std::fflush(stdout);
@@ -92,7 +92,7 @@ void ShellTrainingWait::DrawOverSelect() {
     said_line_ = -1;
     return;
   }
-  DrawSearchLine(flow_->searches_under_pick(), "character select");
+  DrawSearchLine(flow_->searches_under_pick(), "character select", &said_line_);
 }
 
 bool ShellTrainingWait::TrainingAsked() {
@@ -128,6 +128,7 @@ bool ShellTrainingWait::Begin() {
   left_ = false;
   said_state_ = wait_.state();
   said_line_ = -1;
+  said_vs_line_ = -1;
   std::printf("training wait: the %s search goes on under a training battle of %s\n",
               flow_->option() != 0 ? "ranked" : "casual", name);
   std::fflush(stdout);
@@ -201,6 +202,7 @@ scene::SceneChange ShellTrainingWait::HandOver() {
   if (lobby_ != nullptr) lobby_->Dialog().set_presentation(online::NetDialogPresentation::kWindow);
   said_state_ = 0;
   said_line_ = -1;
+  said_vs_line_ = -1;
   left_ = false;
   if (!exit || match_exit_ == nullptr) {
     // Nothing to go to: the plain title, chosen afresh.
@@ -308,12 +310,26 @@ void ShellTrainingWait::ClosePrompt() {
   SayTrainingWait("the match window slides out");
 }
 
+bool ShellTrainingWait::ShowsSearchLine(bool* searching) const {
+  const int32_t state = wait_.state();
+  if (line_ == nullptr || flow_ == nullptr || !flow_->direct_match() || state == NetTrainingWait::kOff ||
+      state == NetTrainingWait::kHandedOver)
+    return false;
+  *searching = state == NetTrainingWait::kSearching || state == NetTrainingWait::kStoppedRestart;
+  return true;
+}
+
+void ShellTrainingWait::DrawOverVsScreen() {
+  bool searching = false;
+  if (ShowsSearchLine(&searching)) DrawSearchLine(searching, "versus screen", &said_vs_line_);
+}
+
 void ShellTrainingWait::DrawOverlay() {
   const int32_t state = wait_.state();
   if (overlay_ == nullptr || state == NetTrainingWait::kOff) return;
   // A direct match's search shows its state line over the training too.
-  if (line_ != nullptr && flow_ != nullptr && flow_->direct_match())
-    DrawSearchLine(state == NetTrainingWait::kSearching || state == NetTrainingWait::kStoppedRestart, "training wait");
+  bool searching = false;
+  if (ShowsSearchLine(&searching)) DrawSearchLine(searching, "training wait", &said_line_);
   // The matching screen shows only while the search that opened it runs
   // or the match it made fades out.
   const bool matching = state == NetTrainingWait::kSearching || state == NetTrainingWait::kFading;

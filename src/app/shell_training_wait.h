@@ -70,6 +70,9 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   // From the battle's draw: the match window, the matching screen and the
   // fade over the training while the wait runs.
   void DrawOverlay();
+  // Over the versus screen the training passes through: a direct match's
+  // search state line while the wait runs.
+  void DrawOverVsScreen();
 
   // What the wait drives.
   bool SessionLost() override;
@@ -91,8 +94,11 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   void ClosePrompt() override;
 
  private:
-  // A direct match's search state line, said on stdout when it changes.
-  void DrawSearchLine(bool searching, const char* where);
+  // A direct match's search state line, said on stdout (by where it shows)
+  // when it changes from the row `said` keeps.
+  void DrawSearchLine(bool searching, const char* where, int32_t* said);
+  // The wait runs and its search is a direct match's, searching or not.
+  bool ShowsSearchLine(bool* searching) const;
 
   netmenu::NetTrainingWait wait_;
   std::unique_ptr<netmenu::TrainingWaitOverlay> overlay_;
@@ -105,8 +111,10 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   bool left_ = false;
   int32_t said_state_ = 0;
   bool pause_asked_ = false;
-  // The search line's row said last over the select (-1: none yet).
+  // The search line's row said last over the select or the training, and
+  // over the versus screen (-1: none yet).
   int32_t said_line_ = -1;
+  int32_t said_vs_line_ = -1;
 };
 
 // The one the network menu, the frame loop and the title's host share.

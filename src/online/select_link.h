@@ -3,7 +3,8 @@
 // kind, this machine's side and the select's time setting, the peer's
 // latest picks, and the picks sent back; and the line of a search that
 // runs under the select. The select takes one of each at construction
-// (select/chara_select.h). Game thread only.
+// (select/chara_select.h); the versus screen takes the line of a wait that
+// runs under it (vs_screen/battle_prep.h). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,22 @@ class SelectSearchLine {
 class NoSearchUnderSelect : public SelectSearchLine {
  public:
   void DrawOverSelect() override {}
+};
+
+// What the versus screen shows of a network match waited for while it
+// runs (the training of a lobby's search or of a room's member who waits
+// for a turn passes through it): the state line of that wait, drawn by the
+// screen every frame over itself.
+class VsScreenWaitLine {
+ public:
+  virtual ~VsScreenWaitLine() = default;
+  virtual void DrawOverVsScreen() = 0;
+};
+
+// Nothing waits under the versus screen: there is no line to draw.
+class NoWaitUnderVsScreen : public VsScreenWaitLine {
+ public:
+  void DrawOverVsScreen() override {}
 };
 
 }  // namespace online

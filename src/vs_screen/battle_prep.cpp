@@ -102,6 +102,9 @@ struct BattlePrepModule {
   // over the session's link (none: no session to wait for).
   NetStartHandshake start;
   NetStartLink* link = nullptr;
+  // The line of a network match waited for under the pass (null: none,
+  // as for the demonstration).
+  online::VsScreenWaitLine* wait_line = nullptr;
   // The frame pause the VS screen slows while it shows (the scene's).
   FramePauseAccess pause;
   // The network session broke, or its start gave up: the pass leaves it.
@@ -822,6 +825,9 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
   if (loading_shown && !g_prep.talk_only) scene::GetNowLoading().Draw();
   g_prep.fade.Draw();
   if (g_prep.state == kPrepRefused && g_prep.refusal) g_prep.refusal->Draw();
+  // A player who waits for a network match under the pass (training
+  // meanwhile) still sees how the wait goes, whatever the pass shows.
+  if (g_prep.wait_line != nullptr) g_prep.wait_line->DrawOverVsScreen();
   scene::SceneChange change = scene::SceneChange::Stay();
   if (g_prep.leave_broken) {
     change = LeaveBrokenSession(online);
@@ -850,6 +856,7 @@ scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
     g_prep.link = start_link_;
+    g_prep.wait_line = &wait_line_;
     PrepEnter(lessons_, rules_, talk_);
   }
   return PrepFrame(online_);
@@ -864,6 +871,7 @@ scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
     g_prep.pause = pause_;
     // The demonstration is never online.
     g_prep.link = nullptr;
+    g_prep.wait_line = nullptr;
     DemoEnter(rules_);
   }
   return PrepFrame(online_);

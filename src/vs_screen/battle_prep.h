@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "online/select_link.h"
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 #include "select/select_colors.h"
@@ -89,10 +90,18 @@ class BattlePrepScene : public scene::InputScene {
   // whose pass this may be; `pause`: the game loop's frame pause the VS
   // screen slows; `start_link`: the online session's link the start of an
   // online battle goes through (null: none, the battle begins once loaded,
-  // as offline).
+  // as offline); `wait_line`: the state line of a network match waited for
+  // under the pass, drawn over it every frame.
   BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules,
-                  talk::TalkSystem& talk, const FramePauseAccess& pause, NetStartLink* start_link)
-      : online_(online), lessons_(lessons), rules_(rules), talk_(talk), pause_(pause), start_link_(start_link) {}
+                  talk::TalkSystem& talk, const FramePauseAccess& pause, NetStartLink* start_link,
+                  online::VsScreenWaitLine& wait_line)
+      : online_(online),
+        lessons_(lessons),
+        rules_(rules),
+        talk_(talk),
+        pause_(pause),
+        start_link_(start_link),
+        wait_line_(wait_line) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -108,6 +117,7 @@ class BattlePrepScene : public scene::InputScene {
   talk::TalkSystem& talk_;
   FramePauseAccess pause_;
   NetStartLink* start_link_;
+  online::VsScreenWaitLine& wait_line_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the

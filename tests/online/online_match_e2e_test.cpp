@@ -896,10 +896,16 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     EXPECT_EQ(after.find("network menu: the ranked lobby opens"), std::string::npos) << out;
     EXPECT_EQ(after.find("network menu: the direct match failed"), std::string::npos) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    // Only a training's versus screen shows the line: not the match's.
+    EXPECT_EQ(CountOf(out, "versus screen: the search line reads "), trains ? 1u : 0u) << out;
     trained += trains ? 1 : 0;
     if (trains) {
       size_t at = before.find("network menu: back from the character select: the direct match searches\n");
+      // The line shows over the training's versus screen first, then over
+      // the training.
       for (const char* line : {"training wait: the ranked search goes on under a training battle of ",
+                               "versus screen: the search line reads \"Searching for a ranked match...\" by the "
+                               "turning mark\n",
                                "training wait: the search line reads \"Searching for a ranked match...\" by the "
                                "turning mark\n",
                                "training wait: the match is made; the training fades out\n",

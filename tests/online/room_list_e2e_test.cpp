@@ -271,8 +271,22 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   }
   EXPECT_EQ(CountOf(s, "room training: a training battle of "), 1u) << s;
   EXPECT_LT(s.find("room training: a training battle of "), s.find("entry notice: the turn is the player's")) << s;
+  // While it waited for its turn the room's line showed over the
+  // training's versus screen, then over the training.
+  {
+    size_t at = s.find("room training: a training battle of ");
+    for (const char* line :
+         {"versus screen: the room line reads \"Waiting for your turn in the room...\" by the turning mark\n",
+          "room training: the room line reads \"Waiting for your turn in the room...\" by the turning mark\n"}) {
+      EXPECT_EQ(CountOf(s, line), 1u) << line << s;
+      const size_t next = at == std::string::npos ? at : s.find(line, at);
+      EXPECT_NE(next, std::string::npos) << line << " missing or out of order\n" << s;
+      at = next;
+    }
+  }
   EXPECT_LT(s.find("room training: to the room's battle\n"), s.find("network menu: the room's battle begins")) << s;
   EXPECT_EQ(CountOf(m, "room training:"), 0u) << m;
+  EXPECT_EQ(CountOf(m, "the room line reads"), 0u) << m;
   // Over the battle the guest's menu came up and went again; the owner's
   // never did.
   const size_t popup = s.find("network menu: the room's menu opens over the battle\n");

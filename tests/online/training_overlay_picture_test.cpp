@@ -9,8 +9,9 @@
 //             of the opponent found over it, and the fade to the match a
 //             third of the way down;
 //   search state line: a ranked direct match's search over the select
-//             (the turning mark and its line at the top), and a stopped
-//             casual one's (the still mark).
+//             (the turning mark and its line at the top), a stopped
+//             casual one's (the still mark), and a room's member waiting
+//             for the turn (the turning mark and the room's line).
 // Each must match its reference picture beside this test (quarter size).
 // After a meant change, rewrite them and look at them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='TrainingOverlayPicture*'
@@ -96,7 +97,8 @@ TEST_F(TrainingOverlayPicture, TheMatchingScreenOverThePausedTrainingFadingOut) 
 // The search state line as it shows over the character select while a
 // ranked direct match searches under it: the turning mark on its second
 // cell and the ranked search's line in yellow, centred at the top; then a
-// casual one's whose search failed, by the still mark.
+// casual one's whose search failed, by the still mark; then a room's
+// member's who waits for the turn.
 TEST_F(TrainingOverlayPicture, TheSearchStateLineOverTheSelect) {
   picture_kit::NetMenuPictureKit kit;
   ASSERT_TRUE(kit.Load({18, 20}));
@@ -115,6 +117,13 @@ TEST_F(TrainingOverlayPicture, TheSearchStateLineOverTheSelect) {
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   line.Draw(words);
   Expect("search_state_line_stop.png");
+  // A room's member who waits for the turn (over its training and the
+  // versus screen): the room's line by the turning mark.
+  SearchStateWords room;
+  room.room_member = true;
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  line.Draw(room);
+  Expect("search_state_line_room.png");
   EXPECT_EQ(kit.set.text.State().textColour, 0xFFFFFFFFu) << "the text colour is put back";
   // The marks go with the window parts they were built from.
   kit.set.resources.ResetAll();

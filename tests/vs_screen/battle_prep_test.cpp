@@ -62,11 +62,18 @@ CountedLessons& Lessons() {
   return lessons;
 }
 
+// The wait line the pass draws over itself, counted.
+struct CountedWaitLine : online::VsScreenWaitLine {
+  void DrawOverVsScreen() override { ++drawn; }
+  int32_t drawn = 0;
+};
+
 // The shell builds one preparation scene for the run; these tests share one
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
+  static online::NoWaitUnderVsScreen no_wait;
   static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
-                               test_support::TestTalk(), FramePauseAccess{}, nullptr);
+                               test_support::TestTalk(), FramePauseAccess{}, nullptr, no_wait);
   return scene;
 }
 
@@ -524,7 +531,8 @@ class AnsweringHost : public NetStartLink {
 
 // An online pass hands over to the battle only once both machines agreed
 // to start; a host that never answers makes the pass give up at the limit
-// and leave the session for the title, with no battle.
+// and leave the session for the title, with no battle. Either way the pass
+// draws the line of a wait under it on each of its frames.
 TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
   const int32_t saved_side = online::NetLocalSide;
   for (bool answers : {true, false}) {
@@ -540,8 +548,9 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     // match kind from.
     online::NetOnline_BeginBattle(1, kNetMatchCasual, 1);
     AnsweringHost link(answers);
+    CountedWaitLine wait_line;
     BattlePrepScene online_preparation(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
-                                       test_support::TestTalk(), FramePauseAccess{}, &link);
+                                       test_support::TestTalk(), FramePauseAccess{}, &link, wait_line);
     BattlePrep_SetKeepLoaded(true);
     SceneEntryCode = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
@@ -552,6 +561,9 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
       if (BattlePrep_GetState() == kPrepReady) ++ready_frames;
     }
     EXPECT_EQ(link.sent.front(), (std::vector<uint8_t>{kNetStartGuestReady, 0})) << answers;
+    // The line of a wait under the pass is drawn on every frame of it, the
+    // last one too.
+    EXPECT_EQ(wait_line.drawn, frames) << answers;
     if (answers) {
       EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle);
       EXPECT_LE(ready_frames, 2);
