@@ -756,6 +756,12 @@ void CTalkController::ReleaseFighters() {
   charaLoadRequest = CharaLoadRequest{};
 }
 
+bool CTalkController::BattleStageBehind() const {
+  const TalkStageFighterProvider* provider = stage_fighters_;
+  if (provider == nullptr || provider->LoadedStage() < 0) return false;
+  return stageShown != 0 || scene::g_SceneControl.scene_no == scene::scene_no::kBattle;
+}
+
 void CTalkController::ReleaseTalkBattleResources() {
   ReleaseFighters();
   TalkStageFighterProvider* provider = stage_fighters_;
@@ -1384,8 +1390,7 @@ void CTalkController::UpdateLayers() {
   keyWaitMarkAuto.Update();
   title.Update();
   cinemaScape.Update();
-  // No battle stage stands behind a talk yet: the board stays hidden.
-  stageBgBoard.UpdateWith(false);
+  stageBgBoard.UpdateWith(BattleStageBehind());
   // The window steps its own animation; the others step here.
   for (size_t i = 0; i < animeManager.Count(); ++i) {
     scene::CPaniData_Anime* a = animeManager.At(i);

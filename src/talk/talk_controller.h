@@ -365,6 +365,10 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // The battle characters and the battle stage the talk brought in go, as
   // the staff roll and the talk after it have no place for them.
   void ReleaseTalkBattleResources();
+  // A battle stage stands behind the talk: the one it brought in, or in a
+  // battle the battle's own. The board behind the message window darkens
+  // it only then.
+  bool BattleStageBehind() const;
   bool RequestBattleBg(int32_t stage) override;
   void SetTalkColour(int32_t slot, int32_t colour) override;
   void SetTalkCharasOnly(int32_t flag) override { talkCharasOnly = (flag & 0xFF) == 0 ? 1 : 0; }

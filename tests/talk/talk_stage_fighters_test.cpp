@@ -9,6 +9,7 @@
 
 #include "core/main_script_vm.h"
 #include "gfx/stage_sprite.h"
+#include "scene/part_anime.h"
 #include "scene/scene_control.h"
 #include "talk/message_config.h"
 #include "talk/talk_controller.h"
@@ -332,6 +333,31 @@ TEST_F(TalkStageFightersTest, TheStaffRollAndTheTalkAfterTheEndingLetTheTalksSta
     c.Release();
   }
   scene::g_SceneControl.scene_no = 1;
+}
+
+// The board behind the message window darkens a battle stage that stands
+// behind the talk: the one the talk brought in, or in a battle the
+// battle's own; a stage the presentation merely holds outside a battle
+// gets none.
+TEST_F(TalkStageFightersTest, TheBoardBehindTheWindowShowsOnlyOverABattleStage) {
+  const auto board_shown = [&] {
+    const scene::CPaniData_Anime* a = c.stageBgBoard.anime;
+    return c.stageBgBoard.started != 0 && (a == nullptr || a->items.empty() || a->GetView() != 0);
+  };
+  scene::g_SceneControl.scene_no = 26;
+  fake.held = 3;
+  Begin("No stage asked for.\\k\n\\@LOAD_BATTLE_BG@<1>\nThe floor.\\k\\e");
+  EXPECT_FALSE(board_shown());
+  Next();
+  EXPECT_EQ(c.messageText, "The floor.");
+  EXPECT_TRUE(board_shown());
+  c.Release();
+  // A talk over a battle: the battle's stage is behind it.
+  scene::g_SceneControl.scene_no = 1;
+  fake.held = 2;
+  Begin("In the battle.\\k\\e");
+  EXPECT_TRUE(board_shown());
+  c.Release();
 }
 
 TEST_F(TalkStageFightersTest, ReleasingTheTalkEmptiesEverySlot) {
