@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/pad_input.h"
+#include "netmenu/net_menu_item_visual.h"
 #include "netmenu/net_menu_panel.h"
 
 namespace netmenu {
@@ -272,6 +273,7 @@ void CMenuList::BuildPanel() {
     default: break;
   }
   panel_->Setup(layout_kind_, x, y, pages(), layer_, ratio, notice_kind_, PageOverflows());
+  if (visual_ != nullptr && row_list_) visual_->Setup(0, pages(), layer_, ratio, notice_kind_, PageOverflows());
 }
 
 void CMenuList::TurnPage(int32_t step, bool from_tab) {
@@ -379,8 +381,73 @@ int32_t CMenuList::RowEnterAlpha(int32_t index) const {
   return 255 * local / kRowFadeFrames;
 }
 
+namespace {
+
+// A row list's colour kinds as the full-width visual draws them: a top
+// row 1, a greyed row 5, a locked or overridden one 4, one at its first
+// value 0, any other 2.
+int32_t RowListColourKind(const CMenuListRow& r, bool top) {
+  if (top) return 1;
+  if (r.highlight != 0) return 5;
+  if (r.locked || r.use_override) return 4;
+  return r.value == r.initial_value ? 0 : 2;
+}
+
+}  // namespace
+
+void CMenuList::RefreshOnVisual() {
+  std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
+  const int32_t count = static_cast<int32_t>(rows.size());
+  const int32_t at = cursor_.Selected();
+  // The rows fade with the panel's window.
+  const int32_t fade = panel_->Alpha255();
+  const RowListLayout layout = LayOutRowList(count, pinned_rows_, cursor_.scroll);
+  int32_t shown = 0;
+  Measure(nullptr, nullptr, &shown);
+  visual_->DrawWindow(std::min(shown, RowListLayout::kSlots), title_.c_str(), fade);
+  for (int32_t i = 0; i < count; ++i) {
+    CMenuListRow& r = rows[static_cast<size_t>(i)];
+    r.slot = layout.slot[static_cast<size_t>(i)];
+    if (r.slot < 0) continue;
+    MenuPanelRow draw;
+    draw.row = r.slot;
+    draw.label = r.caption.c_str();
+    draw.value = r.ValueText();
+    draw.colour_kind = RowListColourKind(r, layout.top[static_cast<size_t>(i)]);
+    draw.render_cursor = i == at;
+    draw.arrow_state = r.ArrowState();
+    draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
+                         ? r.value_ids[static_cast<size_t>(r.value)]
+                         : 0;
+    draw.value_text_kind = r.draw_kind;
+    draw.x_offset = RowEnterOffset(i);
+    draw.alpha = fade * RowEnterAlpha(i) / 255;
+    visual_->DrawRow(draw);
+  }
+  if (layout.bar) visual_->DrawScrollBar(layout.bar_first, layout.bar_visible, layout.bar_total, layout.bar_length, fade);
+  panel_->DrawNotice();
+  if (pages() >= 2) {
+    MenuPanelRow tab;
+    tab.row = count - cursor_.scroll;
+    tab.page = page_;
+    tab.pages = pages();
+    tab.label = page_label_.c_str();
+    tab.value = "";
+    tab.colour_kind = 3;
+    tab.render_cursor = OnTabRow();
+    tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
+    tab.x_offset = RowEnterOffset(count);
+    tab.alpha = fade * RowEnterAlpha(count) / 255;
+    visual_->DrawRow(tab);
+  }
+}
+
 void CMenuList::Refresh(int32_t frame_counter) {
   if (panel_ == nullptr || page_ < 0 || page_ >= pages()) return;
+  if (visual_ != nullptr && row_list_) {
+    RefreshOnVisual();
+    return;
+  }
   std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
   const int32_t visible = VisibleRows();
   const int32_t count = static_cast<int32_t>(rows.size());

@@ -26,6 +26,7 @@ struct CPadSnapshot;
 namespace netmenu {
 
 class CMenuCursorPanel;
+class CMenuItemVisual;
 
 // What the list reads of the menu pad in a frame.
 struct MenuListInput {
@@ -116,6 +117,12 @@ class CMenuList {
   // place. The cursor scrolls below the pinned rows and reaches them only
   // from the unscrolled list, so it never stands on a row they cover.
   void SetRowListCursor(int32_t row, int32_t pinned);
+  // A row list's rows, cursors and scroll bar drawn by a full-width visual
+  // (net_menu_item_visual.h) instead of inside the panel, which keeps the
+  // list's fade, window and notice; set up with the panel as the list
+  // opens. Kept until set again (null: the panel draws the rows).
+  void SetVisual(CMenuItemVisual* visual) { visual_ = visual; }
+  CMenuItemVisual* visual() const { return visual_; }
   bool IsRowList() const { return row_list_; }
   int32_t PinnedRows() const { return pinned_rows_; }
   // In state 1 the frame's input; returns state - 1 otherwise.
@@ -159,6 +166,7 @@ class CMenuList {
  private:
   void BuildPanel();
   void TurnPage(int32_t step, bool from_tab);
+  void RefreshOnVisual();
 
   netwidgets::MenuSounds& sounds_;
   int32_t state_ = kIdle;
@@ -174,6 +182,7 @@ class CMenuList {
   int32_t pending_result_ = kNoResult;
   int32_t layout_kind_ = kLayoutTop;
   CMenuCursorPanel* panel_ = nullptr;
+  CMenuItemVisual* visual_ = nullptr;
   int32_t notice_kind_ = 0;
   std::string title_;
   int32_t layer_ = 0;

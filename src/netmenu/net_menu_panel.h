@@ -19,6 +19,7 @@
 #include "scene/select_cursor.h"
 
 namespace netwidgets {
+class CNetworkMenuResourceData;
 class CNoticeBar;
 class NetSheetPainter;
 class NetworkMenuTextCells;
@@ -43,6 +44,9 @@ struct MenuPanelLook {
   const netwidgets::NetworkMenuTextCells* cells = nullptr;
   // The panel's own notice bar.
   netwidgets::CNoticeBar* notice = nullptr;
+  // The widget kit's resources, whose window parts the full-width menus'
+  // row cursors are made from (net_menu_item_visual.h).
+  netwidgets::CNetworkMenuResourceData* resources = nullptr;
 };
 
 // One row as a list hands it to the panel.

@@ -38,6 +38,13 @@ constexpr size_t kSavedTextBytes = save::CSaveDataNetwork::kTextBytes;
 
 constexpr int32_t kGradeIcons[10] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr int32_t kKindIcons[3] = {12, 13, 14};
+
+// The look the rows are drawn with: the panel's, without its notice bar,
+// which the panel keeps.
+MenuPanelLook RowsLook(MenuPanelLook look) {
+  look.notice = nullptr;
+  return look;
+}
 constexpr int32_t kAnyKindIcons[4] = {0, 12, 13, 14};
 
 constexpr PlayerMatchRowSpec kCreateRowSpecs[kCreateRows] = {
@@ -170,7 +177,7 @@ std::string RoomNameFromPlayerName(const std::string& player_name) {
 // ---- the create menu
 
 PlayerMatchCreateMenu::PlayerMatchCreateMenu(const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds)
-    : parts_(parts), sounds_(sounds), panel_(parts.look), list_(sounds) {}
+    : parts_(parts), sounds_(sounds), panel_(parts.look), visual_(RowsLook(parts.look)), list_(sounds) {}
 
 void PlayerMatchHeader::Open(int32_t opening) {
   if (opening != kCreateOpening && opening != kSearchOpening) return;
@@ -222,6 +229,7 @@ void PlayerMatchCreateMenu::Reset() {
   frames_ = 0;
   list_.Clear();
   panel_.Reset();
+  visual_.Reset();
 }
 
 CMenuListRow* PlayerMatchCreateMenu::RowAt(int32_t row) const { return list_.Row(0, row); }
@@ -260,6 +268,7 @@ void PlayerMatchCreateMenu::Open(const std::string& player_name, bool finish_now
   // The first row, which makes the room, stays in place while the
   // settings scroll under it.
   list_.SetRowListCursor(0, 1);
+  list_.SetVisual(&visual_);
   list_.Open(CMenuList::kLayoutTop, &panel_, kCreateNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kCreateTitleRow, 0), kMatchMenuLayer);
   header_.Open(PlayerMatchHeader::kCreateOpening);
@@ -284,6 +293,7 @@ void PlayerMatchCreateMenu::StartClose(int32_t pending) {
   pending_ = pending;
   if (state_ == kNameEntry || state_ == kCommentEntry) parts_.entry.Cancel();
   panel_.Close();
+  visual_.Close();
   header_.Close();
   state_ = kClosing;
 }
@@ -294,6 +304,7 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
   ++frames_;
   ApplyRules();
   panel_.Update();
+  visual_.Update();
   list_.StepRowsEntering();
   switch (state_) {
     case kOpening:
@@ -306,7 +317,11 @@ void PlayerMatchCreateMenu::Update(const scene::MenuInput& input) {
         // menu answers once the header is up too.
         if (!rows_entering_) list_.StartRowsEntering();
         rows_entering_ = true;
-        if (header_.Idle()) state_ = kInput;
+        if (header_.Idle()) {
+          // Bright from the first frame it answers on.
+          visual_.SetBright(true);
+          state_ = kInput;
+        }
       }
       return;
     case kInput:
@@ -461,7 +476,7 @@ void PlayerMatchCreateMenu::Draw() {
 
 PlayerMatchSearchMenu::PlayerMatchSearchMenu(const PlayerMatchMenuParts& parts, netwidgets::MenuSounds& sounds,
                                              CPlayerMatchSearchMenuResult& conditions)
-    : parts_(parts), conditions_(conditions), panel_(parts.look), list_(sounds) {}
+    : parts_(parts), conditions_(conditions), panel_(parts.look), visual_(RowsLook(parts.look)), list_(sounds) {}
 
 void PlayerMatchSearchMenu::Reset() {
   if (state_ == kKeywordEntry) parts_.entry.Cancel();
@@ -471,6 +486,7 @@ void PlayerMatchSearchMenu::Reset() {
   frames_ = 0;
   list_.Clear();
   panel_.Reset();
+  visual_.Reset();
 }
 
 CMenuListRow* PlayerMatchSearchMenu::RowAt(int32_t row) const { return list_.Row(0, row); }
@@ -502,6 +518,7 @@ void PlayerMatchSearchMenu::Open(bool publish_now) {
     return;
   }
   list_.SetRowListCursor(0, 0);
+  list_.SetVisual(&visual_);
   list_.Open(CMenuList::kLayoutTop, &panel_, kSearchNoticeKind,
              MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kSearchTitleRow, 0), kMatchMenuLayer);
   header_.Open(PlayerMatchHeader::kSearchOpening);
@@ -512,6 +529,7 @@ void PlayerMatchSearchMenu::StartClose(int32_t pending) {
   pending_ = pending;
   if (state_ == kKeywordEntry) parts_.entry.Cancel();
   panel_.Close();
+  visual_.Close();
   header_.Close();
   state_ = kClosing;
 }
@@ -521,6 +539,7 @@ void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
   if (state_ == kIdle || state_ == kFinished) return;
   ++frames_;
   panel_.Update();
+  visual_.Update();
   list_.StepRowsEntering();
   switch (state_) {
     case kOpening:
@@ -529,7 +548,11 @@ void PlayerMatchSearchMenu::Update(const scene::MenuInput& input) {
       } else if (panel_.state() == CMenuCursorPanel::kShown) {
         if (!rows_entering_) list_.StartRowsEntering();
         rows_entering_ = true;
-        if (header_.Idle()) state_ = kInput;
+        if (header_.Idle()) {
+          // Bright from the first frame it answers on.
+          visual_.SetBright(true);
+          state_ = kInput;
+        }
       }
       return;
     case kInput:

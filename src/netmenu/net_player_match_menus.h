@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "netmenu/net_menu_item_visual.h"
 #include "netmenu/net_menu_list.h"
 #include "netmenu/net_menu_panel.h"
 #include "netmenu/net_player_match_data.h"
@@ -187,6 +188,7 @@ class PlayerMatchCreateMenu {
   const PlayerMatchHeader& header() const { return header_; }
   CMenuList& list() { return list_; }
   CMenuCursorPanel& panel() { return panel_; }
+  CMenuItemVisual& visual() { return visual_; }
 
  private:
   void ApplyRules();
@@ -202,6 +204,8 @@ class PlayerMatchCreateMenu {
   netwidgets::MenuSounds& sounds_;
   int32_t language_ = 0;
   CMenuCursorPanel panel_;
+  // Draws the rows over the panel's window (the panel keeps the notice).
+  CMenuItemVisual visual_;
   mutable CMenuList list_;
   int32_t state_ = kIdle;
   int32_t result_ = kAborted;
@@ -251,6 +255,7 @@ class PlayerMatchSearchMenu {
   const PlayerMatchHeader& header() const { return header_; }
   CMenuList& list() { return list_; }
   CMenuCursorPanel& panel() { return panel_; }
+  CMenuItemVisual& visual() { return visual_; }
 
  private:
   void UpdateList(const scene::MenuInput& input);
@@ -263,6 +268,8 @@ class PlayerMatchSearchMenu {
   int32_t language_ = 0;
   CPlayerMatchSearchMenuResult& conditions_;
   CMenuCursorPanel panel_;
+  // Draws the rows over the panel's window (the panel keeps the notice).
+  CMenuItemVisual visual_;
   mutable CMenuList list_;
   int32_t state_ = kIdle;
   int32_t result_ = kNone;

@@ -319,7 +319,7 @@ struct NetworkMenuScene::Owned {
                          ? std::make_unique<PlayerMatchScreen>(
                                context.online,
                                PlayerMatchMenuParts{MenuPanelLook{&widgets.text, &widgets.sheets, &widgets.textCells,
-                                                                  &panel_notice},
+                                                                  &panel_notice, &widgets.resources},
                                                     &context.online.Dialog(), save::sysdata::Get().network,
                                                     &save::sysdata::Language, *context.room_texts},
                                sounds, context.room_list, &widgets, room_buttons.get(), &tables)

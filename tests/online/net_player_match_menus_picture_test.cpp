@@ -1,8 +1,10 @@
 // The player-match create and search menus as a player sees them, from the
-// demo data set's own font, setting tables and window pieces: the create
-// menu with the room's name and one member count lowered, then scrolled to
-// its last row under its pinned first one, and the search menu on its grade
-// range. Each must match its reference picture beside
+// demo data set's own font, setting tables, window pieces and cursor cells:
+// full-width rows (labels left, values between their arrows on the right,
+// the chosen row's cursor lit, the others' dim) in the titled window: the
+// create menu with the room's name and one member count lowered, then
+// scrolled to its last row under its pinned first one, and the search menu
+// on its grade range. Each must match its reference picture beside
 // this test (quarter size). After a meant change, rewrite them and look at
 // them before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='PlayerMatchMenusPicture*'
@@ -65,13 +67,13 @@ void Compare(const std::vector<uint32_t>& shot, const char* file) {
 
 TEST_F(PlayerMatchMenusPicture, CreateMenu) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   netwidgets::NetworkWidgetSet& set = kit.set;
   save::CSaveDataNetwork save;
   NoEntry entry;
   PlayerMatchCreateMenu menu(
-      PlayerMatchMenuParts{MenuPanelLook{&set.text, &set.sheets, &set.textCells, &kit.bar}, nullptr, save, nullptr, entry},
+      PlayerMatchMenuParts{MenuPanelLook{&set.text, &set.sheets, &set.textCells, &kit.bar, &set.resources}, nullptr, save, nullptr, entry},
       kit.sounds);
   menu.Open("Ayumi");
   Walk(menu, kCreateMembersRow, 4);
@@ -96,7 +98,7 @@ TEST_F(PlayerMatchMenusPicture, CreateMenu) {
 
 TEST_F(PlayerMatchMenusPicture, SearchMenu) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   netwidgets::NetworkWidgetSet& set = kit.set;
   save::CSaveDataNetwork save;
@@ -105,7 +107,7 @@ TEST_F(PlayerMatchMenusPicture, SearchMenu) {
   NoEntry entry;
   CPlayerMatchSearchMenuResult conditions;
   PlayerMatchSearchMenu menu(
-      PlayerMatchMenuParts{MenuPanelLook{&set.text, &set.sheets, &set.textCells, &kit.bar}, nullptr, save, nullptr, entry},
+      PlayerMatchMenuParts{MenuPanelLook{&set.text, &set.sheets, &set.textCells, &kit.bar, &set.resources}, nullptr, save, nullptr, entry},
       kit.sounds, conditions);
   menu.Open();
   Walk(menu, kSearchRangeLowRow, 6);
