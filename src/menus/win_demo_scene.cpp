@@ -20,6 +20,7 @@
 #include "core/battle_setting.h"
 #include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "gfx/dx_texture.h"
@@ -36,6 +37,7 @@
 #include "online/online_state.h"
 #include "save/play_points.h"
 #include "save/play_records.h"
+#include "save/save_data_files.h"
 #include "scene/credit_service.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
@@ -428,6 +430,11 @@ scene::SceneChange StepContinue() {
       w.continue_decided = 1;
       match::ContinueScene_SetDoContinue();
       credit.ClearPlayerMessage(side);
+      // The lost play is over: its records are kept and its time counted
+      // as one play, and the continued play starts its own count.
+      save::GetSaveDataFiles().SaveMatchFiles();
+      core::StopPlayTimeCount(side);
+      core::StartPlayTimeCount(side);
     }
   }
   const int32_t answer = match::ContinueScene_UpdateScript(side);

@@ -17,6 +17,7 @@
 #include "core/battle_setting.h"
 #include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
+#include "core/perf_timer.h"
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
 #include "menus/framework_scenes.h"
@@ -172,11 +173,18 @@ TEST_F(WinDemoSceneTest, AStoryEpisodesBattleEndsTheEpisodeWonOrLost) {
 }
 
 TEST_F(WinDemoSceneTest, AContinuePreparesTheLostStageAgain) {
+  TempSaveRoot save_root{"continue"};
+  core::ResetPlayTimeTimers();
   Finish(0, core::kSinglePlayNormal, 1, battle::kResultMainLost);
   RunToContinue();
   EXPECT_EQ(scene::GetAppCredit().players[0].state, 2);  // the countdown runs
+  const int32_t plays = core::PlayTimeRecord().play_count;
   Frame(1u);
   EXPECT_EQ(WinDemoScene().continue_decided, 1);
+  // The lost play counts as one, and the continued play has its own count
+  // running.
+  EXPECT_EQ(core::PlayTimeRecord().play_count, plays + 1);
+  EXPECT_TRUE(core::PlayTimeStopwatchRunning(0));
   EXPECT_GT(RunUntilLeft(false, 200), 0);
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kVsScreen);
   EXPECT_EQ(WinDemoScene().exit_code, kWinDemoExitContinue);
