@@ -1,11 +1,14 @@
 #include "netmenu/net_player_match_menus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/text_filter.h"
+#include "netwidgets/net_resources.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
+#include "netwidgets/net_text_style.h"
 #include "online/network_dialog.h"
 #include "save/save_data_network.h"
 
@@ -38,6 +41,15 @@ constexpr size_t kSavedTextBytes = save::CSaveDataNetwork::kTextBytes;
 
 constexpr int32_t kGradeIcons[10] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr int32_t kKindIcons[3] = {12, 13, 14};
+
+// The widget kit's pattern set of the menu's part data, and where the
+// header's band (its cells are placed from the screen's centre) and its
+// title stand.
+constexpr int32_t kMenuPartsSet = 1;
+constexpr int32_t kHeaderCentreX = 640;
+constexpr int32_t kHeaderCentreY = 360;
+constexpr int32_t kHeaderTitleX = 48;
+constexpr int32_t kHeaderTitleY = 20;
 
 // The look the rows are drawn with: the panel's, without its notice bar,
 // which the panel keeps.
@@ -212,6 +224,76 @@ void PlayerMatchHeader::Update() {
 void PlayerMatchHeader::Reset() {
   state_ = frames_ = 0;
   close_request_ = false;
+}
+
+int32_t PlayerMatchHeader::BandCell() const {
+  if (state_ == 0) return -1;
+  const int32_t phase = (state_ - kCreateOpening) % 3;
+  const int32_t whole = kBandCells - 1;
+  if (phase == 0) return std::min(whole, frames_ * kBandCells / kOpenFrames);
+  if (phase == 1) return whole;
+  return std::max(0, whole - frames_ * kBandCells / kCloseFrames);
+}
+
+void PlayerMatchHeader::ReleaseBand() {
+  if (built_for_ != nullptr) band_.Finalize();
+  built_for_ = nullptr;
+}
+
+void PlayerMatchHeader::FollowParts(const MenuPanelLook& look) {
+  const gfx::CPatData* now = nullptr;
+  scene::CPaniData* parts = nullptr;
+  if (look.resources != nullptr) {
+    netwidgets::NetPatternSet& set = look.resources->PatternSet(kMenuPartsSet);
+    if (set.IsLoaded()) {
+      now = set.Data().cut_data;
+      parts = &set.Data();
+    }
+  }
+  if (now == built_for_) return;
+  // The animations point into the set's data: a set let go or loaded anew
+  // takes them with it.
+  ReleaseBand();
+  if (parts == nullptr) return;
+  built_for_ = now;
+  for (int32_t c = 0; c < kBandCells; ++c) {
+    char name[32];
+    std::snprintf(name, sizeof name, "network_header_bg%03d", static_cast<int>(c));
+    scene::CPaniData_Anime* cell = scene::AddNamedAnime(&band_, parts, name, 1);
+    cell->AddFrame(name, 1.0f / 60.0f);
+    cell->SetView(0);
+  }
+}
+
+bool PlayerMatchHeader::HasBand(const MenuPanelLook& look) {
+  FollowParts(look);
+  return built_for_ != nullptr;
+}
+
+void PlayerMatchHeader::Draw(const MenuPanelLook& look, const char* title) {
+  FollowParts(look);
+  const int32_t shown = BandCell();
+  if (shown < 0) return;
+  const bool create = state_ >= kCreateOpening && state_ < kSearchOpening;
+  if (built_for_ != nullptr) {
+    for (int32_t c = 0; c < kBandCells; ++c) {
+      scene::CPaniData_Anime* cell = band_.At(static_cast<size_t>(c));
+      if (cell == nullptr) continue;
+      cell->SetPosition(kHeaderCentreX, kHeaderCentreY);
+      cell->SetPrio(kLayer);
+      cell->colour = create ? kCreateTint : kSearchTint;
+      cell->SetView(c == shown ? 1 : 0);
+    }
+    band_.Render();
+  }
+  // The title stands on the band once it is whole.
+  if (shown == kBandCells - 1 && look.text != nullptr && title != nullptr) {
+    netwidgets::CNetworkTextStyle style;
+    style.MarkColour(0xFFFFFFFFu);
+    style.Apply(*look.text);
+    look.text->DrawNetworkText(kHeaderTitleX, kHeaderTitleY, title, kLayer + 1);
+    style.Restore(*look.text);
+  }
 }
 
 bool PlayerMatchHeader::Idle() const {
@@ -465,6 +547,8 @@ void PlayerMatchCreateMenu::StoreChoices() {
 }
 
 void PlayerMatchCreateMenu::Draw() {
+  // The header closes after the menu has.
+  header_.Draw(parts_.look, MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kCreateTitleRow, 0));
   if (state_ == kIdle || state_ == kFinished) return;
   ShowTexts();
   const PlainTextStyle style(parts_.look.text);
@@ -631,6 +715,7 @@ void PlayerMatchSearchMenu::StoreChoices() {
 }
 
 void PlayerMatchSearchMenu::Draw() {
+  header_.Draw(parts_.look, MatchCell(parts_.look.cells, netwidgets::kPlayerMatchTable, kSearchTitleRow, 0));
   if (state_ == kIdle || state_ == kFinished) return;
   const PlainTextStyle style(parts_.look.text);
   list_.Refresh(frames_);

@@ -30,8 +30,12 @@
 #include "netmenu/net_menu_list.h"
 #include "netmenu/net_menu_panel.h"
 #include "netmenu/net_player_match_data.h"
+#include "scene/part_anime_manager.h"
 #include "scene/scene_step.h"
 
+namespace gfx {
+struct CPatData;
+}
 namespace online {
 class CNetworkCommonDialog;
 }
@@ -119,15 +123,30 @@ bool RoomTextRefused(const std::string& text);
 // 15 with the search title, 0 hidden. Opening the kind already shown
 // changes nothing, another kind replaces it at once; a close asked while
 // it opens is kept until it waits; a close with nothing shown does
-// nothing. The header's pictures are not in the data set: it counts its
-// frames undrawn, so the menus wait for it as they would. Decide and
-// cancel are taken only while it is idle (neither opening nor closing).
+// nothing. It is drawn as a band across the top of the screen, the menu
+// header's cells of the menu's part data ("network_header_bg000..008",
+// the widget kit's pattern set 1) tinted by the menu's kind, that grows
+// open over the opening, stands whole while it waits and shrinks away over
+// the close, with the menu's title on it while it stands whole. Without
+// the part data it is not drawn but counts its frames all the same, so the
+// menus wait for it as they would. Decide and cancel are taken only while
+// it is idle (neither opening nor closing).
 class PlayerMatchHeader {
  public:
   static constexpr int32_t kOpenFrames = 32;
   static constexpr int32_t kCloseFrames = 24;
   static constexpr int32_t kCreateOpening = 10;
   static constexpr int32_t kSearchOpening = 13;
+  static constexpr int32_t kBandCells = 9;
+  static constexpr int32_t kLayer = 99;
+  // The create menu's band is amber, the search menu's violet.
+  static constexpr uint32_t kCreateTint = 0xFFFFA040u;
+  static constexpr uint32_t kSearchTint = 0xFFB070FFu;
+
+  PlayerMatchHeader() = default;
+  ~PlayerMatchHeader() { ReleaseBand(); }
+  PlayerMatchHeader(const PlayerMatchHeader&) = delete;
+  PlayerMatchHeader& operator=(const PlayerMatchHeader&) = delete;
 
   void Open(int32_t opening);
   void Close();
@@ -135,11 +154,28 @@ class PlayerMatchHeader {
   void Reset();
   int32_t state() const { return state_; }
   bool Idle() const;
+  // The band's cell this frame shows: 0..8 while it grows or shrinks, 8
+  // while it waits, -1 hidden.
+  int32_t BandCell() const;
+  // The band and the title (`title`, drawn while the band stands whole)
+  // with what the look has (its resources for the part data, its text for
+  // the title); the band's tint follows the kind shown.
+  void Draw(const MenuPanelLook& look, const char* title);
+  // The band's cells are made (the part data is loaded).
+  bool HasBand(const MenuPanelLook& look);
 
  private:
+  // The cells follow the part data: made when it is (re)loaded, let go
+  // when it is.
+  void FollowParts(const MenuPanelLook& look);
+  void ReleaseBand();
+
   int32_t state_ = 0;
   int32_t frames_ = 0;
   bool close_request_ = false;
+  // One animation of one cell per band cell, shown one at a time.
+  scene::CPaniData_AnimeManager band_;
+  const gfx::CPatData* built_for_ = nullptr;
 };
 
 class PlayerMatchCreateMenu {

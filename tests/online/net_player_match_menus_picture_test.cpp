@@ -67,7 +67,7 @@ void Compare(const std::vector<uint32_t>& shot, const char* file) {
 
 TEST_F(PlayerMatchMenusPicture, CreateMenu) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
+  ASSERT_TRUE(kit.Load({1, 6, 15, 18, 20}));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   netwidgets::NetworkWidgetSet& set = kit.set;
   save::CSaveDataNetwork save;
@@ -98,7 +98,7 @@ TEST_F(PlayerMatchMenusPicture, CreateMenu) {
 
 TEST_F(PlayerMatchMenusPicture, SearchMenu) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
+  ASSERT_TRUE(kit.Load({1, 6, 15, 18, 20}));
   ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   netwidgets::NetworkWidgetSet& set = kit.set;
   save::CSaveDataNetwork save;

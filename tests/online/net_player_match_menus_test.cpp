@@ -184,6 +184,45 @@ TEST(PlayerMatchHeader, OpensWaitsAndClosesAsAskedAndIsIdleOnlyBetween) {
   EXPECT_TRUE(h.Idle());
 }
 
+// The band's cell by the header's frame: none while hidden, growing from
+// the first cell to the whole over the opening, whole while it waits,
+// shrinking back over the close, none again once closed.
+TEST(PlayerMatchHeader, TheBandGrowsOverTheOpeningStandsWholeAndShrinksOverTheClose) {
+  PlayerMatchHeader h;
+  EXPECT_EQ(h.BandCell(), -1);
+  h.Open(PlayerMatchHeader::kSearchOpening);
+  EXPECT_EQ(h.BandCell(), 0);
+  int32_t last = 0;
+  for (int i = 0; i < PlayerMatchHeader::kOpenFrames - 1; ++i) {
+    h.Update();
+    EXPECT_GE(h.BandCell(), last) << i;
+    last = h.BandCell();
+  }
+  EXPECT_EQ(h.BandCell(), PlayerMatchHeader::kBandCells - 1) << "whole by the opening's last frame";
+  h.Update();
+  EXPECT_EQ(h.state(), 14);
+  EXPECT_EQ(h.BandCell(), PlayerMatchHeader::kBandCells - 1);
+  h.Close();
+  h.Update();
+  EXPECT_EQ(h.state(), 15);
+  EXPECT_EQ(h.BandCell(), PlayerMatchHeader::kBandCells - 1);
+  for (int i = 0; i < PlayerMatchHeader::kCloseFrames - 1; ++i) {
+    h.Update();
+    EXPECT_LE(h.BandCell(), last) << i;
+    last = h.BandCell();
+  }
+  EXPECT_EQ(h.BandCell(), 0) << "down to the first cell by the close's last frame";
+  h.Update();
+  EXPECT_EQ(h.BandCell(), -1);
+  // Without the part data nothing is drawn, and the header goes on alike.
+  MenuPanelLook plain;
+  EXPECT_FALSE(h.HasBand(plain));
+  h.Open(PlayerMatchHeader::kCreateOpening);
+  h.Draw(plain, "title");
+  h.Update();
+  EXPECT_EQ(h.state(), 10);
+}
+
 // Each menu opens the header with its title and answers only once it is
 // up: decide and cancel held down all the while it opens are not taken,
 // and the first frame after it is up the menu takes input.
