@@ -412,7 +412,8 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   static ShellTitleReturnHost title_return_host;
-  static menus::TitleSceneObject title(ScreensContext().online, title_return_host);
+  static menus::TitleSceneObject title(ScreensContext().online, title_return_host,
+                                       ScreensContext().session.single);
   RegisterScene(scene_no::kTitle, &title);
   // The arcade menu (scene 6) shows the active player's plate; the win demo
   // (scene 12) goes back to the character select and shows the side
@@ -433,8 +434,9 @@ void InitDrawingFontsAndScenes() {
   // The lesson menus choose their stage and music on the select's panel.
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
-      menus::FrameworkHosts{ScreensContext().online, arcade_plates, win_demo_select, win_demo_panels, lesson_selection,
-                            lesson_stage_panel, tutorial::ScreenMessageTextOps(), ShellTalk(), ScreensContext().replay_store});
+      menus::FrameworkHosts{ScreensContext().online, ScreensContext().session.single, arcade_plates, win_demo_select,
+                            win_demo_panels, lesson_selection, lesson_stage_panel, tutorial::ScreenMessageTextOps(),
+                            ShellTalk(), ScreensContext().replay_store});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
@@ -456,7 +458,7 @@ void InitDrawingFontsAndScenes() {
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining()});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
-  static selection::LightSelectScene light_select;
+  static selection::LightSelectScene light_select(ScreensContext().session.single);
   RegisterScene(scene_no::kLightCharaSelect, &light_select);
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);

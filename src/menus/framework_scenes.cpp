@@ -601,9 +601,9 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, 1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, 0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, 2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.online, hosts.stage_panel, hosts.lesson_text,
-                                                                  &LoadSelectLineSound));
-  scenes_.emplace_back(scene_no::kSingleBattleStart, MakeSingleBattleStartScene(hosts.talk));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.single, hosts.online, hosts.stage_panel,
+                                                                  hosts.lesson_text, &LoadSelectLineSound));
+  scenes_.emplace_back(scene_no::kSingleBattleStart, std::make_unique<SingleBattleStartScene>(hosts.single, hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,
                                                          hosts.talk, hosts.replay_store}));

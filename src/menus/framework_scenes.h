@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "menus/arcade.h"
+#include "scene/game_session.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
@@ -135,6 +136,9 @@ class WinDemoPanelHost;
 struct FrameworkHosts {
   // The session every one of them checks for a break.
   scene::SceneSessionProvider& online;
+  // The single-player menu's words, which the menu, its episode start and
+  // the title share.
+  scene::SingleMenuSession& single;
   AcMenuPlateHost& arcade_plates;
   WinDemoSelectHost& win_demo_select;
   WinDemoPanelHost& win_demo_panels;

@@ -13,9 +13,6 @@
 
 namespace menus {
 
-SingleMenuMemoryRecord g_SingleMenuMemory;
-uint8_t SingleMenu_TrainingFlag = 0;
-
 namespace {
 
 bool ParseInt(const char* cell, int32_t* out) {
@@ -303,9 +300,13 @@ int32_t ColourAtDecide(int32_t colour, int32_t chara, bool unlocked) {
 
 // ---- memory ----
 
-void SingleMenuMemory_SetPad(int32_t controller) { g_SingleMenuMemory.controller = controller; }
+void SingleMenuMemory_SetPad(scene::SingleMenuSession& session, int32_t controller) {
+  session.memory.controller = controller;
+}
 
-void SingleMenuMemory_SetMode(int32_t mode) { g_SingleMenuMemory.mode_cursor = mode >= 0 && mode <= 4 ? mode : -1; }
+void SingleMenuMemory_SetMode(scene::SingleMenuSession& session, int32_t mode) {
+  session.memory.mode_cursor = mode >= 0 && mode <= 4 ? mode : -1;
+}
 
 int32_t SingleMenuRowClass(int32_t position, int32_t n) {
   if (position < 0) return 1;
@@ -314,7 +315,7 @@ int32_t SingleMenuRowClass(int32_t position, int32_t n) {
   return position - n + 5;
 }
 
-void SingleMenuMemory_StoreGameEnd() {
+void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session) {
   const core::CBtlSetting& setting = core::g_BtlSetting;
   const int32_t game_mode = setting.GetGameMode();
   if (game_mode != 0 && game_mode != 5) return;
@@ -330,10 +331,10 @@ void SingleMenuMemory_StoreGameEnd() {
       default: break;
     }
   }
-  SingleMenuMemory_SetMode(mode);
+  SingleMenuMemory_SetMode(session, mode);
   const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0];
-  SingleMenuMemory_StoreChara(info.chara_no, info.colour);
-  if (game_mode == 5) SingleMenu_TrainingFlag = 0;
+  SingleMenuMemory_StoreChara(session, info.chara_no, info.colour);
+  if (game_mode == 5) session.lessons_flag = 0;
 }
 
 bool SingleMenu_IsSecretOpen(int32_t character) {
@@ -353,8 +354,8 @@ std::vector<int32_t> ListSingleMenuCharas() {
   return out;
 }
 
-void SingleMenuMemory_StoreChara(int32_t character, int32_t colour) {
-  if (SingleMenu_TrainingFlag != 0) return;
+void SingleMenuMemory_StoreChara(scene::SingleMenuSession& session, int32_t character, int32_t colour) {
+  if (session.lessons_flag != 0) return;
   const int32_t n = static_cast<int32_t>(ListSingleMenuCharas().size());
   // The position is looked for among the first n entries of the display
   // order itself, as the grid's rows count them.
@@ -364,10 +365,11 @@ void SingleMenuMemory_StoreChara(int32_t character, int32_t colour) {
       position = p;
       break;
     }
-  g_SingleMenuMemory.screen_cursor[0] = character;
-  g_SingleMenuMemory.screen_cursor[1] = SingleMenuRowClass(position, n);
-  g_SingleMenuMemory.character = character;
-  g_SingleMenuMemory.colour = colour;
+  SingleMenuMemoryRecord& m = session.memory;
+  m.screen_cursor[0] = character;
+  m.screen_cursor[1] = SingleMenuRowClass(position, n);
+  m.character = character;
+  m.colour = colour;
 }
 
 }  // namespace menus

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/game_session.h"
+
 namespace battle { struct CBtlPcInfo; }
 
 namespace menus {
@@ -130,35 +132,24 @@ int32_t StepPaletteRow(int32_t row, int32_t step);
 int32_t ColourAtDecide(int32_t colour, int32_t chara, bool unlocked);
 
 // ---- the menu memory ----
-struct SingleMenuMemoryRecord {
-  int32_t side = 0;
-  int32_t mode_cursor = -1;
-  std::array<int32_t, 4> screen_cursor{};  // character, row class, two words
-  int32_t episode_origin = 0;
-  int32_t colour = 0;
-  int32_t episode_row = 0;
-  int32_t character = 0;
-  int32_t episode_scroll = 0;
-  int32_t controller = 0;
-};
-extern SingleMenuMemoryRecord g_SingleMenuMemory;
-// 1 while a game started from the lessons mode runs.
-extern uint8_t SingleMenu_TrainingFlag;
-void SingleMenuMemory_SetPad(int32_t controller);
+// Kept in the session record (scene/game_session.h): the title writes it at
+// a game's end, the menu reads it when it opens.
+using SingleMenuMemoryRecord = scene::SingleMenuMemoryRecord;
+void SingleMenuMemory_SetPad(scene::SingleMenuSession& session, int32_t controller);
 // 0 to 4 are kept, anything else stores -1.
-void SingleMenuMemory_SetMode(int32_t mode);
+void SingleMenuMemory_SetMode(scene::SingleMenuSession& session, int32_t mode);
 // The grid's row class of display position p among n selectable entries.
 int32_t SingleMenuRowClass(int32_t position, int32_t n);
 // At the end of a single-player game: the character, its row class on the
 // grid and the colour (nothing while the lessons flag is set).
-void SingleMenuMemory_StoreChara(int32_t character, int32_t colour);
+void SingleMenuMemory_StoreChara(scene::SingleMenuSession& session, int32_t character, int32_t colour);
 
 // At the end of a single-player game (the title entered with its code for
 // a mode's end): the mode list's row of the mode played (arcade, score
 // attack, time attack, survival; the lessons 4; anything else -1) and the
 // active side's character and colour, so that the menu reopens where the
 // game was chosen; a game of the lessons mode ends its lessons flag.
-void SingleMenuMemory_StoreGameEnd();
+void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session);
 
 // Whether a character's secret is open: one with no secret number always
 // is; else it is released and the system data's open byte of its secret

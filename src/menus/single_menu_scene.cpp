@@ -40,8 +40,6 @@ using namespace scene;
 
 namespace menus {
 
-SingleMenuLightSelectRequest g_SingleMenuLightSelect;
-SingleEpisodeStart g_SingleEpisodeStart;
 
 namespace {
 
@@ -178,16 +176,17 @@ void CSingleEpisodeList::Update() {
 
 // ---- the light select hand-over ----
 
-SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
+SceneChange SingleMenu_StartLightSelect(scene::SingleMenuSession& session, const CSingleMenu* menu, int32_t chara,
+                                        int32_t kind) {
   int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
   const int32_t controller = input::GetPlayerPad(side);
   if (controller < 0) side = 0;
-  SingleMenuLightSelectRequest& r = g_SingleMenuLightSelect;
+  SingleMenuLightSelectRequest& r = session.light_select;
   r = SingleMenuLightSelectRequest{};
   r.pending = 1;
   r.side = side;
   r.chara = chara;
-  r.colour = g_menu != nullptr ? g_menu->colour : g_SingleMenuMemory.colour;
+  r.colour = menu != nullptr ? menu->colour : session.memory.colour;
   r.controller = controller < 0 ? 0 : controller;
   r.kind = kind;
   return SceneChange::Enter(scene_no::kLightCharaSelect);
@@ -195,9 +194,9 @@ SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind) {
 
 // ---- the menu object ----
 
-CSingleMenu::CSingleMenu(tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
-                         SingleVoiceLoader voice_loader)
-    : voice(voice_loader), stage_panel_(stage_panel), lesson_text_(lesson_text) {
+CSingleMenu::CSingleMenu(scene::SingleMenuSession& session, tutorial::LessonStagePanel* stage_panel,
+                         tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader)
+    : voice(voice_loader), session_(session), stage_panel_(stage_panel), lesson_text_(lesson_text) {
   options::ProfileViewRequest = 0;
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
@@ -354,7 +353,7 @@ void CSingleMenu::MoveCursor(int32_t direction) {
 }
 
 void CSingleMenu::StoreMemory() const {
-  SingleMenuMemoryRecord& m = g_SingleMenuMemory;
+  SingleMenuMemoryRecord& m = session_.memory;
   m.side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
   m.mode_cursor = mode_cursor;
   m.character = menu_chara;
@@ -366,7 +365,7 @@ void CSingleMenu::StoreMemory() const {
 }
 
 void CSingleMenu::RestoreFromMemory() {
-  const SingleMenuMemoryRecord& m = g_SingleMenuMemory;
+  const SingleMenuMemoryRecord& m = session_.memory;
   mode_cursor = m.mode_cursor >= 0 && m.mode_cursor < kSingleModeCount ? m.mode_cursor : 0;
   menu_chara = m.character;
   colour = m.colour;
@@ -506,8 +505,8 @@ int32_t CSingleMenu::Update() {
         options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
         option_open = 1;
         BuildEpisodeList();
-        episode_list.row = g_SingleMenuMemory.episode_row;
-        episode_list.scroll = g_SingleMenuMemory.episode_scroll;
+        episode_list.row = session_.memory.episode_row;
+        episode_list.scroll = session_.memory.episode_scroll;
       }
       state = kSingleStateFadeIn;
       break;
@@ -792,7 +791,7 @@ void CSingleMenu::BuildEpisodeList() {
   l.decided = 0;
   l.rule_chara = menu_chara;
   l.title_chara = CursorChara();
-  g_SingleMenuMemory.episode_origin = page;
+  session_.memory.episode_origin = page;
   EpisodeProgress progress;
   if (const save::sysdata::CharaProgress* c = save::sysdata::Chara(menu_chara)) progress.story_progress = c->best_progress;
   for (int32_t level = 0; level < static_cast<int32_t>(progress.episode_flags.size()) && level < save::sysdata::kFlagsPerTable; ++level)
@@ -839,9 +838,9 @@ int32_t CSingleMenu::StepEpisodes() {
                        kSmEpisodePath, r.title.c_str());
         } else {
           episode_started = 1;
-          g_SingleEpisodeStart.script = path;
-          g_SingleEpisodeStart.chara = menu_chara;
-          g_SingleEpisodeStart.value = r.flag;
+          session_.episode.script = path;
+          session_.episode.chara = menu_chara;
+          session_.episode.value = r.flag;
           l.Close(1);
         }
       }
@@ -856,7 +855,7 @@ int32_t CSingleMenu::StepEpisodes() {
     options::COptionCS::Release();
     option_open = 0;
     options::ProfileViewRequest = 0;
-    SingleMenuMemory_SetMode(5);
+    SingleMenuMemory_SetMode(session_, 5);
     return -1;
   }
   options::ProfileViewRequest = 0;
@@ -1073,24 +1072,26 @@ void SingleMenu_Shutdown() {
   g_menu = nullptr;
 }
 
-SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                                   tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader) {
+SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, SceneSessionProvider& online,
+                                   tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
+                                   SingleVoiceLoader voice_loader) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
-    g_menu = new CSingleMenu(&stage_panel, lesson_text, voice_loader);
+    g_menu = new CSingleMenu(session, &stage_panel, lesson_text, voice_loader);
     // The fighters' cells of the last battle are not the grid's: the cache
     // starts empty for the menu's own pictures.
     gfx::ClearMrv6TextureCache();
-    const int32_t s = g_SingleMenuMemory.side;
+    SingleMenuMemoryRecord& memory = session.memory;
+    const int32_t s = memory.side;
     if ((code & (kSmEntryFromGame | kSmEntryFromEpisode)) != 0) {
       g_menu->page = (code & kSmEntryFromEpisode) != 0 ? kSinglePageEpisodes : kSinglePageModes;
-      input::SetPlayerPad(s != 0 ? 1 : 0, g_SingleMenuMemory.controller);
+      input::SetPlayerPad(s != 0 ? 1 : 0, memory.controller);
       core::g_BtlSceneWords.active_player = s != 0 ? 1 : 0;
     }
     if ((code & kSmEntryFromEpisode) == 0) {
-      g_SingleMenuMemory.episode_row = 0;
-      g_SingleMenuMemory.episode_scroll = 0;
+      memory.episode_row = 0;
+      memory.episode_scroll = 0;
     }
     core::SceneEntryCode = 0;
   }
@@ -1109,14 +1110,14 @@ SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::Lesso
   SceneChange change;
   switch (m->page) {
     case kSinglePageGrid:
-      SingleMenu_TrainingFlag = 0;
+      session.lessons_flag = 0;
       SingleMenu_Shutdown();
       change = SceneChange::Enter(scene_no::kMainMenu);
       break;
     case kSinglePageModes: {
       const int32_t kind = m->mode_kind;
       if (kind >= 0 && kind <= 3) {
-        change = SingleMenu_StartLightSelect(chara, kind);
+        change = SingleMenu_StartLightSelect(session, m, chara, kind);
         SingleMenu_Shutdown();
       }
       audio::StopBgmIfPlaying();
@@ -1140,9 +1141,9 @@ SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::Lesso
       break;
     }
     case kSinglePageLessons:
-      SingleMenu_TrainingFlag = 1;
+      session.lessons_flag = 1;
       audio::StopBgmIfPlaying();
-      change = SingleMenu_StartLightSelect(chara, 4);
+      change = SingleMenu_StartLightSelect(session, m, chara, 4);
       SingleMenu_Shutdown();
       break;
     default: break;
@@ -1154,87 +1155,71 @@ SceneChange SingleMenuScene_Update(SceneSessionProvider& online, tutorial::Lesso
 
 namespace {
 
-struct EpisodeStartState {
-  int32_t failed_frames = 0;
-  bool failed = false;
-};
-EpisodeStartState g_episode;
-
 constexpr int32_t kSmFailedEpisodeFrames = 180;
 constexpr uint32_t kSmFailedEpisodeColour = 0xFF006400u;
 constexpr int32_t kSmTalkSceneMode = 26;
 
 }  // namespace
 
-SceneChange SingleBattleStartScene_Update(talk::TalkSystem& talk) {
+SceneChange SingleBattleStartScene::Step(const MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
-    g_episode = EpisodeStartState{};
-    const std::string& path = g_SingleEpisodeStart.script;
+    failed_frames_ = 0;
+    const std::string& path = session_.episode.script;
     // The episode is its talk script: the talk scene plays it, with the
     // battles its script asks for. The story kind runs from here (the talk
     // picks its message layout and pause menu by it as it starts).
     core::g_BtlSetting.SetSinglePlayKind(core::kSinglePlayCsStory);
     if (!path.empty() && talk::TalkScriptExists(path) &&
-        talk.StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
-      talk.SetTalkKind(talk::kTalkKindEpisode);
+        talk_.StartTalkFromFile(talk::GetSceneStateClass(), path) != 0) {
+      talk_.SetTalkKind(talk::kTalkKindEpisode);
       // The episode's own value decides the script's branches that ask for
       // it (a choice the story made the first time through).
-      talk.SetEpisodeValue(g_SingleEpisodeStart.value);
+      talk_.SetEpisodeValue(session_.episode.value);
       // The talk is started already: the talk scene runs it without an
       // entry of its own.
       return SceneChange::Enter(kSmTalkSceneMode, 0);
     }
     std::fprintf(stderr, "single-player menu: the episode's script %s could not be set up; back to the episode list\n",
                  path.empty() ? "(none)" : path.c_str());
-    g_episode.failed = true;
   }
   // A script that could not be set up shows a dark green screen for three
   // seconds and goes back to the episode list.
   gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, kSmFailedEpisodeColour, kSmFailedEpisodeColour, kSmFailedEpisodeColour,
                      kSmFailedEpisodeColour, 0, 1);
-  if (g_episode.failed_frames > kSmFailedEpisodeFrames) return SceneChange::EnterSingleMenu(kSmEntryFromEpisode);
-  ++g_episode.failed_frames;
+  if (failed_frames_ > kSmFailedEpisodeFrames) return SceneChange::EnterSingleMenu(kSmEntryFromEpisode);
+  ++failed_frames_;
   return SceneChange::Stay();
 }
 
 namespace {
 
-// Both read their pads themselves.
+// It reads its pads itself.
 class SingleMenuSceneObject : public InputScene {
  public:
-  SingleMenuSceneObject(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
-                        tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader)
-      : online_(online), stage_panel_(stage_panel), lesson_text_(lesson_text), voice_loader_(voice_loader) {}
+  SingleMenuSceneObject(scene::SingleMenuSession& session, SceneSessionProvider& online,
+                        tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
+                        SingleVoiceLoader voice_loader)
+      : session_(session), online_(online), stage_panel_(stage_panel), lesson_text_(lesson_text),
+        voice_loader_(voice_loader) {}
   SceneChange Step(const MenuInput& /*input*/) override {
-    return SingleMenuScene_Update(online_, stage_panel_, lesson_text_, voice_loader_);
+    return SingleMenuScene_Update(session_, online_, stage_panel_, lesson_text_, voice_loader_);
   }
 
  private:
+  scene::SingleMenuSession& session_;
   SceneSessionProvider& online_;
   tutorial::LessonStagePanel& stage_panel_;
   tutorial::MessageTextOps& lesson_text_;
   const SingleVoiceLoader voice_loader_;
 };
 
-class SingleBattleStartSceneObject : public InputScene {
- public:
-  explicit SingleBattleStartSceneObject(talk::TalkSystem& talk) : talk_(talk) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SingleBattleStartScene_Update(talk_); }
-
- private:
-  talk::TalkSystem& talk_;
-};
-
 }  // namespace
 
-std::unique_ptr<SceneObject> MakeSingleMenuScene(SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
+std::unique_ptr<SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session, SceneSessionProvider& online,
+                                                 tutorial::LessonStagePanel& stage_panel,
                                                  tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader) {
-  return std::make_unique<SingleMenuSceneObject>(online, stage_panel, lesson_text, voice_loader);
-}
-
-std::unique_ptr<SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk) {
-  return std::make_unique<SingleBattleStartSceneObject>(talk);
+  return std::make_unique<SingleMenuSceneObject>(session, online, stage_panel, lesson_text, voice_loader);
 }
 
 }  // namespace menus

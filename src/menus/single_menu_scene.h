@@ -105,18 +105,13 @@ struct CSingleEpisodeList {
 };
 
 // What the light character select takes over from the menu when it starts
-// a mode (the light select reads it on entry and clears `pending`).
-struct SingleMenuLightSelectRequest {
-  int32_t pending = 0;
-  int32_t side = 0;
-  int32_t chara = -1;
-  int32_t colour = 0;
-  int32_t controller = 0;
-  int32_t kind = 0;  // 0..3 single-play kinds, 4 the lessons
-};
-extern SingleMenuLightSelectRequest g_SingleMenuLightSelect;
-// Fills the request for the current side; the change to scene 42.
-scene::SceneChange SingleMenu_StartLightSelect(int32_t chara, int32_t kind);
+// a mode (kept in the session record, scene/game_session.h).
+using SingleMenuLightSelectRequest = scene::SingleMenuLightSelectRequest;
+class CSingleMenu;
+// Fills the session's request for the current side, in the colour of
+// `menu` (the remembered one without a menu); the change to scene 42.
+scene::SceneChange SingleMenu_StartLightSelect(scene::SingleMenuSession& session, const CSingleMenu* menu,
+                                               int32_t chara, int32_t kind);
 
 class CSingleMenu {
  public:
@@ -124,8 +119,10 @@ class CSingleMenu {
   // (null: no choice) and draws its texts with `lesson_text`.
   // `voice_loader` makes the grid's select lines (LoadSelectLineSound in the
   // game).
-  CSingleMenu(tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
-              SingleVoiceLoader voice_loader);
+  // What it remembers between visits and hands to the scenes it starts
+  // lives in `session`.
+  CSingleMenu(scene::SingleMenuSession& session, tutorial::LessonStagePanel* stage_panel,
+              tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader);
   ~CSingleMenu();
   CSingleMenu(const CSingleMenu&) = delete;
   CSingleMenu& operator=(const CSingleMenu&) = delete;
@@ -239,6 +236,7 @@ class CSingleMenu {
   void DrawEpisodeList();
   void DrawKeyGuide();
 
+  scene::SingleMenuSession& session_;
   tutorial::LessonStagePanel* stage_panel_;
   tutorial::MessageTextOps& lesson_text_;
 };
@@ -248,26 +246,34 @@ CSingleMenu* SingleMenu_Current();
 // Deletes the menu object (also at shutdown).
 void SingleMenu_Shutdown();
 
-// The scenes' frames, each handing back the scene it leaves for.
-scene::SceneChange SingleMenuScene_Update(scene::SceneSessionProvider& online, tutorial::LessonStagePanel& stage_panel,
+// The menu's frame, handing back the scene it leaves for.
+scene::SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, scene::SceneSessionProvider& online,
+                                          tutorial::LessonStagePanel& stage_panel,
                                           tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader);
-scene::SceneChange SingleBattleStartScene_Update(talk::TalkSystem& talk);
-// Their objects (the framework scenes' set holds them); the panel outlives
-// the menu's.
-std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SceneSessionProvider& online,
+// Its object (the framework scenes' set holds it); the session and the
+// panel outlive it.
+std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session,
+                                                       scene::SceneSessionProvider& online,
                                                        tutorial::LessonStagePanel& stage_panel,
                                                        tutorial::MessageTextOps& lesson_text,
                                                        SingleVoiceLoader voice_loader);
-// The episode's talk runs in the game's talk (`talk`, outliving it).
-std::unique_ptr<scene::SceneObject> MakeSingleBattleStartScene(talk::TalkSystem& talk);
 
-// The episode a decide on the episode list chose for scene 48: its talk
-// script and the value the talk reads.
-struct SingleEpisodeStart {
-  std::string script;
-  int32_t chara = -1;
-  int32_t value = 0;
+// Scene 48: starts the episode the menu chose (the session's episode) in
+// the game's talk (`talk`, outliving it); an episode whose script cannot
+// be set up shows a dark green screen for three seconds and goes back to
+// the episode list.
+using SingleEpisodeStart = scene::SingleEpisodeStart;
+class SingleBattleStartScene final : public scene::InputScene {
+ public:
+  SingleBattleStartScene(const scene::SingleMenuSession& session, talk::TalkSystem& talk)
+      : session_(session), talk_(talk) {}
+  // It reads no pads.
+  scene::SceneChange Step(const scene::MenuInput& input) override;
+
+ private:
+  const scene::SingleMenuSession& session_;
+  talk::TalkSystem& talk_;
+  int32_t failed_frames_ = 0;
 };
-extern SingleEpisodeStart g_SingleEpisodeStart;
 
 }  // namespace menus

@@ -21,6 +21,7 @@
 
 #include "core/script_handle.h"
 #include "menus/title_return.h"
+#include "scene/game_session.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
@@ -140,19 +141,24 @@ std::string TitlePromptText(int32_t language);
 // The scene's frame: the entry clean-up (what lies above the menus
 // released through `host`), then update and render; hands back the scene
 // it leaves for.
-scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host);
+// A single-player game that ends at the title is remembered in `single`.
+scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host,
+                                  scene::SingleMenuSession& single);
 
 class TitleSceneObject final : public scene::InputScene {
  public:
-  // `online`: the session whose break the title answers.
-  TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host) : online_(online), host_(host) {}
+  // `online`: the session whose break the title answers; `single`: the
+  // single-player menu's words.
+  TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host, scene::SingleMenuSession& single)
+      : online_(online), host_(host), single_(single) {}
   // The title reads its pads itself (any pad's fresh press).
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(online_, host_); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(online_, host_, single_); }
   void Release() override { FinalizeTitleScene(); }
 
  private:
   scene::SceneSessionProvider& online_;
   TitleReturnHost& host_;
+  scene::SingleMenuSession& single_;
 };
 
 // Back to the state at program start (tests).

@@ -11,7 +11,9 @@
 // after the folder that writes it. Game thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace scene {
 
@@ -29,8 +31,49 @@ struct MenusSession {
   int32_t cursor = 0;
 };
 
+// The single-player menu's words (src/menus): where it reopens, what it
+// hands to the light character select and to the episode start, and
+// whether the game that runs came from its lessons.
+struct SingleMenuMemoryRecord {
+  int32_t side = 0;
+  int32_t mode_cursor = -1;
+  std::array<int32_t, 4> screen_cursor{};  // character, row class, two words
+  int32_t episode_origin = 0;
+  int32_t colour = 0;
+  int32_t episode_row = 0;
+  int32_t character = 0;
+  int32_t episode_scroll = 0;
+  int32_t controller = 0;
+};
+// What the light character select (src/select) takes over from the menu
+// when it starts a mode: read on the select's entry, which clears
+// `pending`.
+struct SingleMenuLightSelectRequest {
+  int32_t pending = 0;
+  int32_t side = 0;
+  int32_t chara = -1;
+  int32_t colour = 0;
+  int32_t controller = 0;
+  int32_t kind = 0;  // 0..3 single-play kinds, 4 the lessons
+};
+// The episode a decide on the episode list chose for the episode start:
+// its talk script and the value the talk reads.
+struct SingleEpisodeStart {
+  std::string script;
+  int32_t chara = -1;
+  int32_t value = 0;
+};
+struct SingleMenuSession {
+  SingleMenuMemoryRecord memory;
+  // 1 while a game started from the lessons mode runs.
+  uint8_t lessons_flag = 0;
+  SingleMenuLightSelectRequest light_select;
+  SingleEpisodeStart episode;
+};
+
 struct GameSession {
   MenusSession menus;
+  SingleMenuSession single;
 };
 
 }  // namespace scene

@@ -9,7 +9,6 @@
 #include "battle_view/active_user.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
-#include "menus/single_menu_scene.h"
 #include "save/play_records.h"
 #include "save/player_result.h"
 #include "scene/scene_control.h"
@@ -231,7 +230,8 @@ battle_view::ActiveUserRecord& SelectActiveUser() {
   return record;
 }
 
-LightSelectScene::LightSelectScene() : visit_(std::make_unique<Visit>()) {}
+LightSelectScene::LightSelectScene(scene::SingleMenuSession& single)
+    : single_(single), visit_(std::make_unique<Visit>()) {}
 LightSelectScene::~LightSelectScene() { visit_->JoinLoaderOnce(); }
 
 CCharaSelectLite& LightSelectScene::NewRequest() {
@@ -246,7 +246,7 @@ scene::SceneLoader* LightSelectScene::Loader() { return &visit_->access; }
 void LightSelectScene::Release() { visit_->JoinLoaderOnce(); }
 
 bool LightSelectScene::TakeSingleMenuRequest() {
-  menus::SingleMenuLightSelectRequest& m = menus::g_SingleMenuLightSelect;
+  scene::SingleMenuLightSelectRequest& m = single_.light_select;
   if (m.pending == 0) return false;
   m.pending = 0;
   CCharaSelectLite& r = NewRequest();

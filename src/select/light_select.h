@@ -1,11 +1,12 @@
 // Public header of src/select (namespace selection).
 // The light character select (scene 42): the way into a match for a menu
 // that has already chosen the fighter (the single-player menu). The menu
-// leaves its request (menus::g_SingleMenuLightSelect) and enters the scene;
-// the scene takes the request over on entry, sets up the game mode, counts
-// the character's use, refreshes the active user on a short loader thread,
-// writes both sides' picks into the selection records, the select's per-side
-// records and the battle information, and hands over to the arcade menu
+// leaves its request in the session record (scene::SingleMenuSession) and
+// enters the scene; the scene takes the request over on entry, sets up the
+// game mode, counts the character's use, refreshes the active user on a
+// short loader thread, writes both sides' picks into the selection records,
+// the select's per-side records and the battle information, and hands over
+// to the arcade menu
 // (scene 6; the lessons to the battle preparation, scene 15). The screen
 // stays black meanwhile: the dispatcher draws the black quad and does the
 // routing (update_scene.cpp), by the mode this scene answers.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "scene/game_session.h"
 #include "scene/scene_object.h"
 
 namespace battle { struct BtlPlayerTable; }
@@ -96,7 +98,8 @@ battle_view::ActiveUserRecord& SelectActiveUser();
 // thread are its own.
 class LightSelectScene final : public scene::SceneObject {
  public:
-  LightSelectScene();
+  // The single-player menu leaves its request in `single`.
+  explicit LightSelectScene(scene::SingleMenuSession& single);
   ~LightSelectScene() override;
   LightSelectScene(const LightSelectScene&) = delete;
   LightSelectScene& operator=(const LightSelectScene&) = delete;
@@ -124,6 +127,7 @@ class LightSelectScene final : public scene::SceneObject {
 
  private:
   struct Visit;
+  scene::SingleMenuSession& single_;
   std::unique_ptr<Visit> visit_;
 };
 // The side whose character's use the visit counted at its start (-1 none),

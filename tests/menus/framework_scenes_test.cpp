@@ -71,7 +71,8 @@ namespace {
 // The shell builds the framework scenes once for the run and registers
 // them; these tests do likewise.
 void InstallFrameworkScenes() {
-  static FrameworkScenes scenes(menus_test::NullFrameworkHosts());
+  static scene::SingleMenuSession single;
+  static FrameworkScenes scenes(menus_test::NullFrameworkHosts(single));
   scenes.Register();
 }
 

@@ -47,9 +47,10 @@ inline menus::WinDemoHosts NullWinDemo() {
   static NullWinDemoHosts hosts;
   return hosts.Hosts();
 }
-inline menus::FrameworkHosts NullFrameworkHosts() {
+// The single-player menu's words are `single`'s, which outlives the set.
+inline menus::FrameworkHosts NullFrameworkHosts(scene::SingleMenuSession& single) {
   const menus::WinDemoHosts win_demo = NullWinDemo();
-  return menus::FrameworkHosts{test_support::UnbrokenSession(), NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
+  return menus::FrameworkHosts{test_support::UnbrokenSession(), single, NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
                                test_support::StagePanel(), tutorial::ScreenMessageTextOps(), test_support::TestTalk(),
                                test_support::TestReplayStore()};
 }

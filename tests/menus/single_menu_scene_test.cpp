@@ -64,10 +64,6 @@ class SingleMenuSceneTest : public ::testing::Test {
     input::ResetPadInputState();
     save::sysdata::Reset();
     ScreenFade_Reset();
-    g_SingleMenuMemory = SingleMenuMemoryRecord{};
-    SingleMenu_TrainingFlag = 0;
-    g_SingleMenuLightSelect = SingleMenuLightSelectRequest{};
-    g_SingleEpisodeStart = SingleEpisodeStart{};
     options::COptionCS::Release();
     options::ProfileViewRequest = 0;
     tutorial::LessonLauncher().Reset();
@@ -119,9 +115,9 @@ class SingleMenuSceneTest : public ::testing::Test {
     input::SetScriptedPad(1, 5, 0);
     input::UpdatePadInputsStep(1);
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
-      scene::ApplySceneChange(SingleBattleStartScene_Update(test_support::TestTalk()));
+      scene::ApplySceneChange(episode_start_.Step(scene::MenuInput{}));
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
+      scene::ApplySceneChange(SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
     }
     SettleVoiceLoader();
   }
@@ -168,17 +164,21 @@ class SingleMenuSceneTest : public ::testing::Test {
   // The grid's select lines: the game's loader (silent without a sound
   // device) unless a test hands in its own.
   SingleVoiceLoader voice_loader_ = &LoadSelectLineSound;
+  // The session's words the menu, its episode start and the light select
+  // share.
+  scene::SingleMenuSession single_;
+  SingleBattleStartScene episode_start_{single_, test_support::TestTalk()};
 };
 
 TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFade) {
-  g_SingleMenuMemory.episode_row = 3;
-  g_SingleMenuMemory.episode_scroll = 2;
+  single_.memory.episode_row = 3;
+  single_.memory.episode_scroll = 2;
   Enter(1);
   CSingleMenu& m = *SingleMenu_Current();
   EXPECT_EQ(m.page, kSinglePageGrid);
   EXPECT_EQ(m.grid, (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(g_SingleMenuMemory.episode_row, 0);
-  EXPECT_EQ(g_SingleMenuMemory.episode_scroll, 0);
+  EXPECT_EQ(single_.memory.episode_row, 0);
+  EXPECT_EQ(single_.memory.episode_scroll, 0);
   Press(0, 6);
   EXPECT_EQ(m.CursorChara(), 1);
   Press(0, 6);
@@ -201,7 +201,7 @@ TEST_F(SingleMenuSceneTest, ThePadThatChoseSinglePlayDrivesTheGridAndItsKeyOpens
       input::SetScriptedPad(1, held, 0);
       input::UpdatePadInputsStep(1);
       scene::ApplySceneChange(
-          SingleMenuScene_Update(test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
+          SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
       SettleVoiceLoader();
     }
   };
@@ -278,10 +278,10 @@ TEST_F(SingleMenuSceneTest, EachModeStartsThroughTheLightSelectWithItsKind) {
     Press(kA);
     EXPECT_GT(FramesUntilLeaving(), 0) << mode;
     EXPECT_EQ(g_SceneControl.scene_no, scene_no::kLightCharaSelect) << mode;
-    EXPECT_EQ(g_SingleMenuLightSelect.kind, mode);
-    EXPECT_EQ(g_SingleMenuLightSelect.chara, 1);
-    EXPECT_EQ(g_SingleMenuMemory.mode_cursor, mode);
-    EXPECT_EQ(g_SingleMenuMemory.character, 1);
+    EXPECT_EQ(single_.light_select.kind, mode);
+    EXPECT_EQ(single_.light_select.chara, 1);
+    EXPECT_EQ(single_.memory.mode_cursor, mode);
+    EXPECT_EQ(single_.memory.character, 1);
     TearDown();
   }
 }
@@ -524,7 +524,7 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   Press(0, 2);
   Press(kA);
   EXPECT_EQ(m.episode_list.state, 2);
-  EXPECT_EQ(g_SingleEpisodeStart.script, "");
+  EXPECT_EQ(single_.episode.script, "");
   Press(0, 8);
   Press(0, 8);
   // The episode's battle names its opponent from the story route, not from
@@ -532,7 +532,7 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
   folder_.Put("BattleRes/BattleTable/battle_table_demo_a.txt", kStoryRouteTable);
   battle::BtlState().BtlPcInfo[0].ClearMatchRecord();
   Press(kA);
-  EXPECT_EQ(g_SingleEpisodeStart.script, "BattleRes/talk/script/chr000/talk_chr000_01.txt");
+  EXPECT_EQ(single_.episode.script, "BattleRes/talk/script/chr000/talk_chr000_01.txt");
   EXPECT_GT(FramesUntilLeaving(), 0);
   const battle::CBtlStageTable& route = battle::BtlState().BtlPcInfo[0].stage_route;
   ASSERT_EQ(route.loaded, 1);
@@ -556,11 +556,11 @@ TEST_F(SingleMenuSceneTest, AnEpisodeFromTheProfileItemGoesToTheEpisodeStart) {
 TEST_F(SingleMenuSceneTest, TheEpisodesValueDecidesItsTalksBranches) {
   const std::string path = "BattleRes/talk/script/chr000/talk_chr000_01.txt";
   folder_.Put(path, "demo_a\nThe harbour.\n");
-  g_SingleEpisodeStart.script = path;
-  g_SingleEpisodeStart.value = 1;
+  single_.episode.script = path;
+  single_.episode.value = 1;
   g_SceneControl.scene_no = scene_no::kSingleBattleStart;
   core::SceneEntryCode = 1;
-  scene::ApplySceneChange(SingleBattleStartScene_Update(test_support::TestTalk()));
+  scene::ApplySceneChange(episode_start_.Step(scene::MenuInput{}));
   talk::CTalkController* c = test_support::TestTalk().Controller();
   ASSERT_NE(c, nullptr);
   c->endFlags = 0x200;
@@ -574,9 +574,9 @@ TEST_F(SingleMenuSceneTest, TheEpisodesValueDecidesItsTalksBranches) {
 }
 
 TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {
-  g_SingleMenuMemory.character = 1;
-  g_SingleMenuMemory.screen_cursor = {1, 4, 0, 0};
-  g_SingleMenuMemory.mode_cursor = 2;
+  single_.memory.character = 1;
+  single_.memory.screen_cursor = {1, 4, 0, 0};
+  single_.memory.mode_cursor = 2;
   Enter(0x11);
   EXPECT_EQ(SingleMenu_Current()->page, kSinglePageModes);
   EXPECT_EQ(SingleMenu_Current()->menu_chara, 1);
@@ -588,10 +588,10 @@ TEST_F(SingleMenuSceneTest, EntryCodesReopenTheModeListOrTheEpisodeList) {
   std::string episodes = "h\r\n";
   for (int i = 0; i < 8; ++i) episodes += "0,_0" + std::to_string(i) + ",E" + std::to_string(i) + ",2,0,1\r\n";
   folder_.Put("System/str_jp/SingleModeMemoryEpisode.csv", episodes);
-  g_SingleMenuMemory.character = 0;
-  g_SingleMenuMemory.screen_cursor = {0, 0, 0, 0};
-  g_SingleMenuMemory.episode_row = 5;
-  g_SingleMenuMemory.episode_scroll = 2;
+  single_.memory.character = 0;
+  single_.memory.screen_cursor = {0, 0, 0, 0};
+  single_.memory.episode_row = 5;
+  single_.memory.episode_scroll = 2;
   Enter(0x101);
   CSingleMenu& m = *SingleMenu_Current();
   EXPECT_EQ(m.page, kSinglePageEpisodes);

@@ -189,26 +189,27 @@ TEST(SingleColourSelect, StepsWrapOverTheListAndDecideKeepsOnlyUsableColours) {
 }
 
 TEST(SingleMenuMemory, ModesAndRowClasses) {
-  SingleMenuMemory_SetMode(4);
-  EXPECT_EQ(g_SingleMenuMemory.mode_cursor, 4);
-  SingleMenuMemory_SetMode(5);
-  EXPECT_EQ(g_SingleMenuMemory.mode_cursor, -1);
-  SingleMenuMemory_SetMode(0);
-  EXPECT_EQ(g_SingleMenuMemory.mode_cursor, 0);
-  SingleMenuMemory_SetMode(-7);
-  EXPECT_EQ(g_SingleMenuMemory.mode_cursor, -1);
+  scene::SingleMenuSession single;
+  SingleMenuMemory_SetMode(single, 4);
+  EXPECT_EQ(single.memory.mode_cursor, 4);
+  SingleMenuMemory_SetMode(single, 5);
+  EXPECT_EQ(single.memory.mode_cursor, -1);
+  SingleMenuMemory_SetMode(single, 0);
+  EXPECT_EQ(single.memory.mode_cursor, 0);
+  SingleMenuMemory_SetMode(single, -7);
+  EXPECT_EQ(single.memory.mode_cursor, -1);
   const int32_t positions[] = {0, 1, 6, 7, 8, 9};
   const int32_t classes[] = {0, 1, 1, 2, 3, 4};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(SingleMenuRowClass(positions[i], 10), classes[i]) << positions[i];
   EXPECT_EQ(SingleMenuRowClass(-1, 10), 1);
-  SingleMenuMemory_SetPad(3);
-  EXPECT_EQ(g_SingleMenuMemory.controller, 3);
+  SingleMenuMemory_SetPad(single, 3);
+  EXPECT_EQ(single.memory.controller, 3);
   // A lessons game leaves the remembered character alone.
-  g_SingleMenuMemory.character = 5;
-  SingleMenu_TrainingFlag = 1;
-  SingleMenuMemory_StoreChara(1, 7);
-  EXPECT_EQ(g_SingleMenuMemory.character, 5);
-  SingleMenu_TrainingFlag = 0;
+  single.memory.character = 5;
+  single.lessons_flag = 1;
+  SingleMenuMemory_StoreChara(single, 1, 7);
+  EXPECT_EQ(single.memory.character, 5);
+  single.lessons_flag = 0;
 }
 
 }  // namespace

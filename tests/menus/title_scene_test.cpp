@@ -45,7 +45,8 @@ namespace {
 // The shell builds the framework scenes once for the run and registers
 // them; these tests do likewise.
 void RegisterFrameworkScenes() {
-  static FrameworkScenes scenes(menus_test::NullFrameworkHosts());
+  static scene::SingleMenuSession single;
+  static FrameworkScenes scenes(menus_test::NullFrameworkHosts(single));
   scenes.Register();
 }
 
@@ -140,7 +141,7 @@ class TitleSceneTest : public ::testing::Test {
   bool vm_made_ = false;
   RecordingReturnHost return_host_;
   test_support::SceneContextFixture screens_;
-  TitleSceneObject title_{screens_.online, return_host_};
+  TitleSceneObject title_{screens_.online, return_host_, screens_.session.single};
 };
 
 TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
@@ -224,24 +225,25 @@ TEST_F(TitleSceneTest, ASinglePlayerGamesEndIsRemembered) {
   for (const Case& c : cases) {
     SetUp();
     SCOPED_TRACE(testing::Message() << c.game_mode << "/" << c.kind);
-    g_SingleMenuMemory = SingleMenuMemoryRecord{};
-    g_SingleMenuMemory.character = 7;
-    SingleMenu_TrainingFlag = static_cast<uint8_t>(c.lessons_flag);
+    scene::SingleMenuSession& single = screens_.session.single;
+    single.memory = SingleMenuMemoryRecord{};
+    single.memory.character = 7;
+    single.lessons_flag = static_cast<uint8_t>(c.lessons_flag);
     g_BtlSetting.SetMode(c.game_mode, c.kind);
     g_BtlSceneWords.active_player = 1;
     battle::BtlState().BtlPcInfo[1].chara_no = 1;
     battle::BtlState().BtlPcInfo[1].colour = 4;
     Enter(kTitleEntryFromSingleMode);
     Frame();
-    EXPECT_EQ(g_SingleMenuMemory.mode_cursor, c.want_mode);
-    EXPECT_EQ(g_SingleMenuMemory.character, c.want_chara);
+    EXPECT_EQ(single.memory.mode_cursor, c.want_mode);
+    EXPECT_EQ(single.memory.character, c.want_chara);
     if (c.lessons_flag == 0) {
-      EXPECT_EQ(g_SingleMenuMemory.colour, 4);
+      EXPECT_EQ(single.memory.colour, 4);
     }
-    EXPECT_EQ(SingleMenu_TrainingFlag, 0);
+    EXPECT_EQ(single.lessons_flag, 0);
     g_BtlSetting.SetMode(0, 0);
     g_BtlSceneWords = BtlSceneWords{};
-    g_SingleMenuMemory = SingleMenuMemoryRecord{};
+    single.memory = SingleMenuMemoryRecord{};
   }
 }
 

@@ -12,7 +12,7 @@
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
-#include "menus/single_menu_scene.h"
+#include "scene/game_session.h"
 #include "save/sys_save_data.h"
 #include "scene/scene_control.h"
 #include "scene/scene_loader.h"
@@ -44,7 +44,7 @@ class LightSelectTest : public ::testing::Test {
       battle::BtlState().BtlPlayerSettings[s] = battle::BtlPlayerSettings{};
       g_CharaSelectPlayer[s] = CharaSelectPlayer{};
     }
-    menus::g_SingleMenuLightSelect = menus::SingleMenuLightSelectRequest{};
+    single_.light_select = scene::SingleMenuLightSelectRequest{};
     light_.Release();
   }
   // A request of side `local` playing `chara` in `colour` with pad `pad`.
@@ -74,7 +74,9 @@ class LightSelectTest : public ::testing::Test {
     return -1;
   }
 
-  LightSelectScene light_;
+  // The session's words the single-player menu leaves its request in.
+  scene::SingleMenuSession single_;
+  LightSelectScene light_{single_};
   CCharaSelectLite* request_ = nullptr;
 };
 
@@ -204,7 +206,7 @@ TEST_F(LightSelectTest, OnlyAModeBeyondTheTableGivesBothSidesTheirCharacter) {
 }
 
 TEST_F(LightSelectTest, TheSingleMenusRequestIsTakenOverOnce) {
-  menus::SingleMenuLightSelectRequest& m = menus::g_SingleMenuLightSelect;
+  scene::SingleMenuLightSelectRequest& m = single_.light_select;
   m.pending = 1;
   m.side = 1;
   m.chara = 1;

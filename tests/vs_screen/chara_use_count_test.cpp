@@ -34,7 +34,8 @@ void ResetAll() {
 
 TEST(CharaUseCount, AnArcadeStartAndEachOfItsMatchesCountOneUseEach) {
   ResetAll();
-  LightSelectScene light;
+  scene::SingleMenuSession single;
+  LightSelectScene light(single);
   CCharaSelectLite& r = light.NewRequest();
   r.SetLocalSide(1);
   CharaSelectLiteEntry e;
