@@ -269,7 +269,7 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
     if (options.battle.enabled) {
       error = "--pads plays the menus; a battle run takes --inputs";
     } else {
-      battle::InputScript script;
+      MenuPadScript script;
       if (!script.Load(options.pads_path, &error)) {
         if (error.empty()) error = "--pads: " + options.pads_path + " cannot be read";
       } else {

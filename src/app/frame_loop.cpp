@@ -19,6 +19,7 @@
 #include "app/shell_online.h"
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
+#include "core/save_file.h"
 #include "core/step_trace.h"
 #include "customize/local_colours.h"
 #include "gfx/cell_texture_cache.h"
@@ -103,7 +104,15 @@ std::atomic<bool> g_window_asked{false};
 int64_t g_close_at = 0;
 std::vector<int64_t> g_print_screen_at;
 
-battle::InputScript g_pad_script;
+// The menu run's pad script as it plays: the frames its marks held the
+// pads, the next mark, and whether a wait's line is asked for yet.
+struct PadScriptPlay {
+  MenuPadScript script;
+  int64_t held = 0;
+  size_t next = 0;
+  bool waiting = false;
+};
+PadScriptPlay g_pad_script;
 bool g_pad_script_on = false;
 // A replay's recorded colour tables while it plays, the local ones after.
 customize::ReplayColourTables g_replay_colours;
@@ -118,12 +127,56 @@ std::atomic<int64_t> g_scripted_frame{0};
 // taken at a set frame caught the guide's glyphs mid-turn now and then.
 uint64_t ScriptedFrameClock() { return static_cast<uint64_t>(g_scripted_frame.load()); }
 
+// The script's frame for game frame `frame`, once its marks there are
+// done: -1 while one holds the pads.
+int64_t PadScriptFrame(int64_t frame) {
+  PadScriptPlay& play = g_pad_script;
+  const std::vector<MenuPadMark>& marks = play.script.marks;
+  // A jump ahead is looked out for from the mark before it on.
+  if (play.next < marks.size() && marks[play.next].kind == MenuPadMark::kJump) {
+    const MenuPadMark& jump = marks[play.next];
+    if (!play.waiting) {
+      AwaitSceneLogLine(jump.text);
+      play.waiting = true;
+    }
+    if (SceneLogLineSeen() && frame - play.held < jump.at) play.held = frame - jump.at;
+  }
+  while (play.next < marks.size() && marks[play.next].at <= frame - play.held) {
+    const MenuPadMark& mark = marks[play.next];
+    if (mark.kind == MenuPadMark::kJump) {
+      play.waiting = false;
+      AwaitSceneLogLine("");
+    } else if (mark.kind == MenuPadMark::kWait) {
+      if (!play.waiting) {
+        AwaitSceneLogLine(mark.text);
+        play.waiting = true;
+      }
+      if (!SceneLogLineSeen()) {
+        ++play.held;
+        return -1;
+      }
+      play.waiting = false;
+    } else if (mark.kind == MenuPadMark::kUntil) {
+      if (frame < mark.frame) {
+        ++play.held;
+        return -1;
+      }
+    } else {
+      gfx::RequestScreenshot();
+    }
+    ++play.next;
+  }
+  return frame - play.held;
+}
+
 // A scripted menu run's pads for this frame: the script's letters become
 // the pad buttons the menus read.
 void FeedPadScript(int64_t frame) {
   if (!g_pad_script_on) return;
   g_scripted_frame = frame;
-  const battle::FrameInput in = g_pad_script.At(frame);
+  const int64_t at = PadScriptFrame(frame);
+  // A mark that holds the pads lets both go.
+  const battle::FrameInput in = at >= 0 ? g_pad_script.script.runs.At(at) : battle::FrameInput{};
   for (int32_t pad = 0; pad < 2; ++pad) {
     const battle::PlayerInput& p = in.players[pad];
     uint32_t buttons = 0;
@@ -553,9 +606,111 @@ void SetKeyScript(const KeyScript& script) {
 
 bool KeyScriptActive() { return g_key_script_on.load(); }
 
-void SetPadScript(const battle::InputScript& script) {
-  g_pad_script = script;
-  g_pad_script_on = script.Length() > 0;
+namespace {
+
+std::string_view TrimmedMark(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool MenuPadScript::Parse(std::string_view text, std::string* error) {
+  // The marks' lines are taken out (left empty, so that the runs keep
+  // their line numbers) and stand before the run of the next line.
+  std::string runs_text;
+  runs_text.reserve(text.size());
+  struct Placed {
+    MenuPadMark mark;
+    int32_t line;
+  };
+  std::vector<Placed> placed;
+  int32_t line_no = 0;
+  for (size_t pos = 0; pos <= text.size();) {
+    const size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    ++line_no;
+    // A comment after a mark goes as after a run.
+    const size_t comment = line.find(" #");
+    std::string_view body = TrimmedMark(comment == std::string_view::npos ? line : line.substr(0, comment));
+    const char lead = body.empty() ? 0 : body.front();
+    if (lead == '?' || lead == '@' || lead == '!' || lead == '>') {
+      const std::string where = "line " + std::to_string(line_no) + ": ";
+      MenuPadMark mark;
+      const std::string_view rest = TrimmedMark(body.substr(1));
+      if (lead == '?' || lead == '>') {
+        if (rest.empty()) {
+          *error = where + (lead == '?' ? "a wait wants the text of the scene log's line it waits for (\"? scene 15\")"
+                                        : "a jump wants the text of the scene log's line it goes on at (\"> scene 15\")");
+          return false;
+        }
+        mark.kind = lead == '?' ? MenuPadMark::kWait : MenuPadMark::kJump;
+        mark.text = std::string(rest);
+      } else if (lead == '@') {
+        int64_t frame = 0;
+        bool digits = !rest.empty() && rest.size() <= 9;
+        for (const char c : rest) digits = digits && c >= '0' && c <= '9';
+        if (digits) frame = std::stoll(std::string(rest));
+        if (!digits) {
+          *error = where + "\"@\" wants the game's frame to wait for, a number (\"@ 3000\")";
+          return false;
+        }
+        mark.kind = MenuPadMark::kUntil;
+        mark.frame = frame;
+      } else {
+        if (!rest.empty()) {
+          *error = where + "\"!\" takes nothing after it";
+          return false;
+        }
+        mark.kind = MenuPadMark::kPicture;
+      }
+      placed.push_back(Placed{std::move(mark), line_no});
+    } else {
+      runs_text.append(line);
+    }
+    if (end == text.size()) break;
+    runs_text.push_back('\n');
+    pos = end + 1;
+  }
+  MenuPadScript parsed;
+  if (!parsed.runs.Parse(runs_text, error)) return false;
+  // Each mark stands where the runs before its line end.
+  for (Placed& p : placed) {
+    int64_t at = 0;
+    for (const battle::InputRun& run : parsed.runs.Runs()) {
+      if (run.line < p.line) at += run.frames;
+    }
+    p.mark.at = at;
+    parsed.marks.push_back(std::move(p.mark));
+  }
+  *this = std::move(parsed);
+  return true;
+}
+
+bool MenuPadScript::TakesPictures() const {
+  return std::any_of(marks.begin(), marks.end(),
+                     [](const MenuPadMark& mark) { return mark.kind == MenuPadMark::kPicture; });
+}
+
+bool MenuPadScript::Load(const std::string& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!core::ReadHostFileBounded(path, battle::kRunnerMaxInputFileBytes, &bytes, &why)) {
+    *error = path + ": " + (why == "missing" ? std::string("cannot be read") : why);
+    return false;
+  }
+  std::string reason;
+  if (!Parse(std::string(bytes.begin(), bytes.end()), &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+void SetPadScript(const MenuPadScript& script) {
+  g_pad_script = PadScriptPlay{script};
+  g_pad_script_on = !script.Empty();
   g_scripted_frame = 0;
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);

@@ -8,6 +8,8 @@
 #include "app/key_script.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/base/runner_input.h"
@@ -87,10 +89,47 @@ void SetFrameLimit(int64_t frames);
 // close message to the last teardown step), or Print Screen is pressed (a
 // numbered picture of the next frame). 0 and an empty list: none.
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at);
-// Our own: the pads of a scripted menu run (--pads). Frame n of the script
-// (counting the game's frames from 0) holds pads 0 and 1 before the frame
-// reads its input; after the script both pads let go. Empty: none.
-void SetPadScript(const battle::InputScript& script);
+// Our own: the pads of a scripted menu run (--pads), an input file's runs
+// with marks between them that the run acts on when the script comes to
+// them (each on a line of its own):
+//   ? TEXT   the pads let go until the scene log writes a line that holds
+//            TEXT (from the frame the script came to the mark); the rest of
+//            the script comes that much later. What a menu shows at a time
+//            of its own (a menu over a screen that lasts as long as its
+//            loads) is reached so.
+//   @ N      the pads let go until the game's frame N (none when it is
+//            past): a script that waited comes back to its own frames.
+//   !        a numbered picture of the frame, as Print Screen gives.
+//   > TEXT   the script goes on from here as soon as the scene log writes
+//            a line that holds TEXT (from the frame the mark before it was
+//            passed), whatever of the runs before it is left unplayed; one
+//            that comes to it first goes on as if it were not there. Pads
+//            that must go on until a flow of its own times is over (a set
+//            of matches whose searches wait at random) are cut so.
+struct MenuPadMark {
+  enum Kind : int32_t { kWait = 0, kUntil = 1, kPicture = 2, kJump = 3 };
+  Kind kind = kWait;
+  int64_t at = 0;     // the script's frame it stands before
+  int64_t frame = 0;  // kUntil's
+  std::string text;   // kWait's and kJump's
+};
+struct MenuPadScript {
+  battle::InputScript runs;
+  std::vector<MenuPadMark> marks;
+  // The whole text: false with the bad line ("line N: ...") and nothing
+  // kept.
+  bool Parse(std::string_view text, std::string* error);
+  bool Load(const std::string& path, std::string* error);
+  bool Empty() const { return runs.Length() == 0 && marks.empty(); }
+  // A mark of it takes a picture.
+  bool TakesPictures() const;
+  // The frames its runs play.
+  int64_t Length() const { return runs.Length(); }
+};
+// Frame n of the game (from 0) plays the script's frame n less the frames
+// its marks held the pads, before the frame reads its input; after the
+// script both pads let go. Empty: none.
+void SetPadScript(const MenuPadScript& script);
 // Our own: the keyboard of a scripted run (--keys). Frame n of the script
 // is the keyboard's state before frame n reads its input; while a script is
 // set the window's own keyboard snapshot is skipped. Empty: none.

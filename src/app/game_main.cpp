@@ -268,10 +268,10 @@ int GameMain(const LaunchOptions& options) {
   vrk::SetDrawlessDevices(options.no_draw);
   // Headless, only the pictures a run saves are ever seen: a scripted menu
   // run renders the frames it prints as a battle run does its screenshots.
-  SetDrawOnlyPictures(options.headless &&
-                      (!options.battle.screenshot_frames.empty() || !options.print_screen_frames.empty()));
+  SetDrawOnlyPictures(options.headless && (!options.battle.screenshot_frames.empty() ||
+                                           !options.print_screen_frames.empty() || options.pad_script.TakesPictures()));
   SetUnpaced(options.headless && options.battle.enabled && !options.battle.netplay && !options.battle.spectate);
-  SetUnpacedBoot(options.headless && (options.pad_script.Length() > 0 || !options.key_script.Empty()));
+  SetUnpacedBoot(options.headless && (!options.pad_script.Empty() || !options.key_script.Empty()));
   SetDataRoot(options.data_root);
   SetSaveRoot(options.save_root);
 

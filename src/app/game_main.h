@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/battle_runner.h"
+#include "app/frame_loop.h"
 #include "battle/base/runner_input.h"
 
 namespace app {
@@ -43,7 +44,7 @@ struct LaunchOptions {
   // frame (an input file: player 1 on pad 0, player 2 on pad 1; A the
   // decide button, B cancel, C the pad's button 0, D its button 1, P start).
   std::string pads_path;
-  battle::InputScript pad_script;
+  MenuPadScript pad_script;
   // --keys FILE: the keyboard of the run, from the game's first frame
   // (app/key_script.h); the real keyboard is not read.
   std::string keys_path;

@@ -229,12 +229,14 @@ class RoomMenuOverScenes {
   void Attach(netmenu::NetworkMenuScene& scene) { scene_ = &scene; }
   void Step() {
     netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
+    NoteRoom(list);
     if (list == nullptr) return;
     const int32_t now = scene::g_SceneControl.scene_no;
     if (now != scene_at_) {
       scene_at_ = now;
       list->ClosePopup();
     }
+    NoteShown(list->popup_shown(), now);
     const bool battle = now == scene::scene_no::kBattle;
     if (!list->BattleAway() || (!battle && now != scene::scene_no::kVsScreen)) return;
     input::CPadSnapshot s;
@@ -249,10 +251,34 @@ class RoomMenuOverScenes {
     in.pad.cancel = s.IsCancelPushed(1);
     const int32_t hold = battle && save::PopupHoldOption() ? kBattleHoldFrames : 1;
     list->StepPopupOverScene(battle ? "the battle" : "the versus screen", hold, battle, in);
+    NoteShown(list->popup_shown(), now);
     list->DrawPopupOverScene();
   }
 
  private:
+  // Its coming and going, in the scene log (a scripted run waits on it:
+  // the menu's frames fall where the scene's loads leave them).
+  void NoteShown(bool shown, int32_t scene_no) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    // It goes from the scene it came up over.
+    if (shown) shown_over_ = scene_no;
+    NoteShellRoomMenu(shown, shown_over_);
+  }
+  // The room's screen reached, and the room left (the way to a battle and
+  // back is still in it), in the scene log.
+  void NoteRoom(netmenu::RoomListProcess* list) {
+    if (!in_room_ && list != nullptr && list->state() == netmenu::RoomListProcess::kInRoom) {
+      in_room_ = true;
+      NoteShellRoom(true, list->owner());
+    } else if (in_room_ && (list == nullptr || !list->InRoom())) {
+      in_room_ = false;
+      NoteShellRoom(false, false);
+    }
+  }
+  bool in_room_ = false;
+  bool shown_ = false;
+  int32_t shown_over_ = 0;
   static constexpr int32_t kBattleHoldFrames = 20;
   netmenu::NetworkMenuScene* scene_ = nullptr;
   int32_t scene_at_ = -1;

@@ -53,8 +53,17 @@ void NoteSceneLogError(int error) {
                std::strerror(g_scene_log_error));
 }
 
+// The line a pad script waits for (app/frame_loop.h), and whether it came.
+struct AwaitedLine {
+  std::string text;
+  bool seen = false;
+};
+AwaitedLine g_awaited_line;
+
 void WriteSceneLogLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  // Waited for with the log written or not.
+  if (!g_awaited_line.text.empty() && text.find(g_awaited_line.text) != std::string::npos) g_awaited_line.seen = true;
   if (g_scene_log == nullptr) return;
   errno = 0;
   const bool written = std::fprintf(g_scene_log, "%lld %s\n", static_cast<long long>(SceneLogFrame()), text.c_str()) >= 0;
@@ -287,6 +296,10 @@ void FollowOnlineScreens() {
         break;
       case ShellNetEvent::kWaitOn: WriteSceneLogLine("online wait on"); break;
       case ShellNetEvent::kWaitOff: WriteSceneLogLine("online wait off"); break;
+      case ShellNetEvent::kRoomMenuUp: WriteSceneLogLine("room menu up over " + SceneLogName(e.cue)); break;
+      case ShellNetEvent::kRoomMenuGone: WriteSceneLogLine("room menu gone over " + SceneLogName(e.cue)); break;
+      case ShellNetEvent::kRoomIn: WriteSceneLogLine(e.cue != 0 ? "room entered as its owner" : "room entered as a guest"); break;
+      case ShellNetEvent::kRoomOut: WriteSceneLogLine("room left"); break;
     }
   }
 }
@@ -326,6 +339,16 @@ void FollowBattleAfterDispatch() {
   }
   if (g_logged_battle_on && !g_logged_battle_ended) EndLoggedBattle("none");
   g_logged_battle_on = false;
+}
+
+void AwaitSceneLogLine(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  g_awaited_line = AwaitedLine{text, false};
+}
+
+bool SceneLogLineSeen() {
+  std::lock_guard<std::mutex> lock(g_scene_log_mutex);
+  return g_awaited_line.seen;
 }
 
 std::string SceneLogName(int32_t scene_no) {

@@ -26,6 +26,14 @@
 //   1960 online cue 275 played
 //   2400 online wait on
 //   2460 online wait off
+//
+// a room the player comes into and leaves, and the room's menu over the
+// scenes of the room's battle as it comes and goes:
+//
+//   4800 room entered as a guest
+//   5120 room menu up over VS screen
+//   5160 room menu gone over VS screen
+//   6900 room left
 // In a training battle the dummy's recorder
 // and its playback marks are written as they change:
 //
@@ -58,6 +66,11 @@ void NoteSceneChange(int32_t scene_no);
 // After each dispatch: notes a battle that began or ended in it, and what
 // the online screens did (their cues and wait) since the last one.
 void FollowBattleAfterDispatch();
+
+// A pad script's wait (app/frame_loop.h): from now on, whether the log
+// writes a line that holds text (whether or not a log file is open).
+void AwaitSceneLogLine(const std::string& text);
+bool SceneLogLineSeen();
 
 // A scene's name as the log writes it ("scene N" for a number that has no
 // scene).

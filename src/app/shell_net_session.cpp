@@ -204,6 +204,14 @@ void SwitchShellNetLoading(bool on) {
   overlay.Switch(on);
 }
 
+void NoteShellRoomMenu(bool up, int32_t scene_no) {
+  NoteNetEvent(ShellNetEvent{up ? ShellNetEvent::kRoomMenuUp : ShellNetEvent::kRoomMenuGone, scene_no, false});
+}
+
+void NoteShellRoom(bool in, bool owner) {
+  NoteNetEvent(ShellNetEvent{in ? ShellNetEvent::kRoomIn : ShellNetEvent::kRoomOut, owner ? 1 : 0, false});
+}
+
 void PlayShellNetCue(bool (*play)(), int32_t cue) {
   const bool played = play();
   NoteNetEvent(ShellNetEvent{ShellNetEvent::kCue, cue, played});

@@ -78,12 +78,19 @@ void PlayShellNetCue(bool (*play)(), int32_t cue);
 // What the two above did since the last ask, oldest first, for the scene
 // log; the last 64 are kept when nobody asks.
 struct ShellNetEvent {
-  enum Kind : int32_t { kCue, kWaitOn, kWaitOff };
+  // kRoomMenuUp and kRoomMenuGone: the room's menu over a scene of its
+  // battle (cue: the scene). kRoomIn (cue 1 as its owner, 0 a guest) and
+  // kRoomOut: the player came into a room's screen, and left the room.
+  enum Kind : int32_t { kCue, kWaitOn, kWaitOff, kRoomMenuUp, kRoomMenuGone, kRoomIn, kRoomOut };
   Kind kind = kCue;
   int32_t cue = 0;
   bool played = false;
 };
 std::vector<ShellNetEvent> TakeShellNetEvents();
+// The room's menu came up, or went, over the scene.
+void NoteShellRoomMenu(bool up, int32_t scene_no);
+// The player came into a room (its owner or not), or left the one it was in.
+void NoteShellRoom(bool in, bool owner);
 
 // The player's own record into the standing, from the cloud data the last
 // sign-in downloaded and the copy beside the save data (the newer good

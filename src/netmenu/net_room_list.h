@@ -352,6 +352,8 @@ class RoomListProcess {
   void StepPopupOverScene(const char* where, int32_t hold_frames, bool restrict_to_sides,
                           const RoomPopupInput& input);
   void DrawPopupOverScene();
+  // The menu is up over the battle's scenes.
+  bool popup_shown() const { return popup_shown_; }
   // Takes the menu down (a scene of the battle ended).
   void ClosePopup();
   // The player trains while the room waits (the list finished for it, the

@@ -269,4 +269,67 @@ TEST_F(FrameSteps, ADisplayChangeInProgressStopsRenderingButNotUpdates) {
   EXPECT_EQ(Count(steps, "PresentFrame"), 1);
 }
 
+// A menu run's pad script: its marks stand before the next line's run
+// (a wait, a frame to wait for, a picture), the runs keep their line
+// numbers, and a bad mark is refused with its line.
+TEST(MenuPadScript, MarksStandBeforeTheNextRunAndABadOneIsRefusedByItsLine) {
+  MenuPadScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("10 5 5\n"
+                           "? scene 15 VS screen     # the versus screen\n"
+                           "5 5P 5\n"
+                           "!\n"
+                           "@ 300\n"
+                           "3 5 5\n"
+                           "?room menu up over VS screen\n"
+                           "2 5A 5\n"
+                           "> room entered as a guest\n"
+                           "1 5B 5\n",
+                           &error))
+      << error;
+  EXPECT_EQ(script.runs.Length(), 21);
+  ASSERT_EQ(script.marks.size(), 5u);
+  EXPECT_EQ(script.marks[0].kind, MenuPadMark::kWait);
+  EXPECT_EQ(script.marks[0].at, 10);
+  EXPECT_EQ(script.marks[0].text, "scene 15 VS screen");
+  EXPECT_EQ(script.marks[1].kind, MenuPadMark::kPicture);
+  EXPECT_EQ(script.marks[1].at, 15);
+  EXPECT_EQ(script.marks[2].kind, MenuPadMark::kUntil);
+  EXPECT_EQ(script.marks[2].at, 15);
+  EXPECT_EQ(script.marks[2].frame, 300);
+  EXPECT_EQ(script.marks[3].kind, MenuPadMark::kWait);
+  EXPECT_EQ(script.marks[3].at, 18);
+  EXPECT_EQ(script.marks[3].text, "room menu up over VS screen");
+  EXPECT_EQ(script.marks[4].kind, MenuPadMark::kJump);
+  EXPECT_EQ(script.marks[4].at, 20);
+  EXPECT_EQ(script.marks[4].text, "room entered as a guest");
+  EXPECT_EQ(script.runs.At(20).players[0].buttons, battle::kRunnerButtonB);
+  EXPECT_EQ(script.runs.At(12).players[0].buttons, battle::kRunnerButtonPause);
+  EXPECT_FALSE(script.Empty());
+  EXPECT_TRUE(script.TakesPictures());
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {"10 5 5\n?\n", "line 2: a wait wants the text"},
+      {">  \n", "line 1: a jump wants the text"},
+      {"@ soon\n", "line 1: \"@\" wants the game's frame"},
+      {"@ 1234567890\n", "line 1: \"@\" wants the game's frame"},
+      {"!now\n", "line 1: \"!\" takes nothing after it"},
+      {"? scene 1\n1 5X 5\n", "line 2: "},
+  };
+  for (const Bad& b : bad) {
+    MenuPadScript refused = script;
+    error.clear();
+    EXPECT_FALSE(refused.Parse(b.text, &error)) << b.text;
+    EXPECT_EQ(error.rfind(b.error, 0), 0u) << b.text << ": " << error;
+    EXPECT_EQ(refused.marks.size(), 5u) << "nothing of a refused text is kept";
+  }
+  EXPECT_TRUE(MenuPadScript().Empty());
+  MenuPadScript plain;
+  ASSERT_TRUE(plain.Parse("10 5 5\n? scene 15\n1 5A 5\n", &error)) << error;
+  EXPECT_FALSE(plain.TakesPictures()) << "a headless run draws only for a picture";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "app/frame_loop.h"
 #include "app/scene_log.h"
+#include "app/shell_net_session.h"
 #include "battle/battle_finish.h"
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
@@ -73,6 +75,35 @@ std::vector<std::string> SceneLogRun(const std::vector<SceneLogStep>& steps, boo
   core::SceneEntryCode = 0;
   scene::g_SceneControl.scene_no = 1;
   return lines;
+}
+
+// A room's menu over the scenes of its battle is written as it comes and
+// goes (from the scene it came up over); a pad script's wait sees the line
+// it asked for once it is written, and only that one.
+TEST(SceneLog, ARoomsMenuOverItsBattlesScenesIsWrittenAndAWaitSeesItsLine) {
+  app::AwaitSceneLogLine("room menu up over VS screen");
+  EXPECT_FALSE(app::SceneLogLineSeen());
+  std::vector<bool> seen;
+  const std::vector<std::string> lines = SceneLogRun({{15, 0, 0, 0}, {15, 0, 0, 0}, {15, 0, 0, 0}, {1, 0, 0, 0}},
+                                                     false, [&seen](size_t i) {
+                                                       seen.push_back(app::SceneLogLineSeen());
+                                                       if (i == 0) app::NoteShellRoom(true, false);
+                                                       if (i == 1) app::NoteShellRoomMenu(true, 15);
+                                                       if (i == 3) app::NoteShellRoomMenu(false, 15);
+                                                       if (i == 3) app::NoteShellRoom(false, false);
+                                                     });
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, true, true}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "room menu up over VS screen"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "room menu gone over VS screen"), 1)
+      << ::testing::PrintToString(lines);
+  const auto in = std::find(lines.begin(), lines.end(), "room entered as a guest");
+  EXPECT_NE(in, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(in, lines.end(), "room left"), lines.end()) << ::testing::PrintToString(lines);
+  app::AwaitSceneLogLine("room menu up over battle");
+  app::NoteShellRoomMenu(true, 15);
+  app::FollowBattleAfterDispatch();
+  EXPECT_FALSE(app::SceneLogLineSeen()) << "another line is not the one waited for";
+  app::AwaitSceneLogLine("");
 }
 
 TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {

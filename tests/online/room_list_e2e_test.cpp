@@ -12,7 +12,8 @@
 // train while the room waits, says yes and trains; over the training the
 // room's entry notice asks for its turn, which it takes. The owner gets
 // ready in the room: the room's battle follows (the computer plays it,
-// cut short; the guest calls the menu up over it and takes it down again),
+// cut short; the guest calls the menu up over its versus screen and over
+// the battle, each time taking it down again),
 // and both come back from it into the room through the result
 // window. The owner answers it with decide (its first line: the battle is
 // kept as a replay), the guest with cancel (nothing kept) and leaves with
@@ -20,8 +21,8 @@
 // alone. The guest searches again and lists the room; its owner leaves it
 // then, and the guest's pick of the room that went is refused. The maker
 // runs --no-draw; the seeker keeps pictures of the room list, the room as
-// it sees it, its pop-up menu over it, the room's settings, the result
-// window and the refusal.
+// it sees it, its pop-up menu over it, the room's settings, the menu over
+// the versus screen, the result window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ constexpr Band kWindowClock[2] = {{80, 96, 204, 232}, {91, 104, 110, 210}};
 // pulses on the room screen's clock, which the way back from a battle
 // (through a training, its fade and the title) starts at a frame of its
 // own.
-constexpr Band kFloorEdges[2] = {{110, 166, 0, 1}, {110, 166, 319, 320}};
+constexpr Band kFloorEdges[2] = {{110, 166, 0, 2}, {110, 166, 318, 320}};
 // The owner's state line on the member list before the battle: whether the
 // owner is ready yet there turns on how far apart the two games started.
 constexpr Band kOwnerState = {36, 44, 28, 82};
@@ -112,11 +113,34 @@ constexpr int kReadyPresses = 8;
 // The guest calls the room's menu up over the battle a while into it and
 // takes it down again.
 constexpr int kBattleWait = 1300;
-constexpr int kIntoTheBattle = 420;
+// The versus screen of the room's battle comes when the room's start and
+// the guest's way back from its training let it: both scripts go on at it
+// (from the guest's turn on: its training had one too), and each press
+// decide there, which lets the battle begin on both. The guest first
+// calls the room's menu up over it, looks at it and takes it down.
+constexpr int kVersusWait = 900;
+constexpr const char* kAtTheVersusScreen = "> scene 15 VS screen\n";
+constexpr const char* kMenuOverVersus =
+    "50 5 5\n"
+    "1 5P 5     # start: the room's menu over the versus screen\n"
+    "30 5 5\n"
+    "!\n"
+    "20 5 5\n"
+    "1 5P 5     # start again takes it down\n"
+    "20 5 5\n";
+// A while into the battle it calls the menu up over it too.
 constexpr const char* kMenuOverBattle =
+    "? battle start\n"
+    "120 5 5\n"
     "1 5P 5     # start: the room's menu over the battle\n"
     "40 5 5\n"
     "1 5P 5     # start again takes it down\n";
+// Back in the room the result window asks; a picture of it a while after
+// the way back, whose frame the room screen's own clock starts on.
+constexpr const char* kWindowPicture =
+    "? scene 49 network menu\n"
+    "300 5 5\n"
+    "!\n";
 // The guest's cancels: the result window answered, then the room left.
 constexpr const char* kLeave =
     "1 5B 5     # the result window: cancel answers it\n"
@@ -160,11 +184,15 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const std::string seeker_menu = seeker_in_room + kMenu + testsupport::kRoomChatPads;
   const std::string seeker_turn = seeker_menu + kTrain + std::to_string(kNoticeWait) + " 5 5\n" + kTakeTurn;
   const std::string seeker_ready = seeker_turn + testsupport::DecidePresses(kReadyPresses);
-  const std::string seeker_over_battle =
-      seeker_ready + std::to_string(kIntoTheBattle) + " 5 5\n" + kMenuOverBattle;
+  // The menu over the versus screen and the battle come when their scenes
+  // do; the script then goes back to its own frames, the owner's.
+  const std::string seeker_over_battle = seeker_turn + "@ " + std::to_string(FramesOf(seeker_turn)) + "\n" +
+                                         testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) +
+                                         kAtTheVersusScreen + kMenuOverVersus +
+                                         "1 5A 5     # decide: the versus screen gives way\n" + kMenuOverBattle +
+                                         kWindowPicture;
   const std::string seeker_back =
-      seeker_over_battle + std::to_string(kBattleWait - (FramesOf(seeker_over_battle) - FramesOf(seeker_ready))) +
-      " 5 5\n";
+      seeker_over_battle + "@ " + std::to_string(FramesOf(seeker_ready) + kBattleWait) + "\n";
   const std::string seeker_listed_again = seeker_back + kLeave + std::to_string(kMenuAgainWait) + " 5 5\n" +
                                           kSearchAgain + std::to_string(kListWait) + " 5 5\n";
   const std::string seeker_refused =
@@ -174,8 +202,10 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   // its result window with decide as the seeker answers its own.
   const std::string maker_made = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
   const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_turn) - FramesOf(maker_made)) +
-                                 " 5 5\n" + testsupport::DecidePresses(kReadyPresses) + std::to_string(kBattleWait) +
-                                 " 5 5\n" +
+                                 " 5 5\n" + testsupport::DecidePresses(kReadyPresses) +
+                                 testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen + "20 5 5\n" +
+                                 "1 5A 5     # decide: the versus screen gives way\n" + "@ " +
+                                 std::to_string(FramesOf(seeker_ready) + kBattleWait) + "\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
                                  std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
                                  " 5 5\n" + "1 5B 5     # the guest has listed the room again: cancel leaves it\n" +
@@ -184,17 +214,16 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   const int room_frame = FramesOf(seeker_in_room) - 10;
   const int menu_frame = FramesOf(seeker_in_room) + kMenuShown;
   const int settings_frame = FramesOf(seeker_in_room) + kSettingsShown;
-  const int window_frame = FramesOf(seeker_back) - 10;
   const int refusal_frame = FramesOf(seeker_refused) - 10;
   RunningGame maker(testsupport::MenuPlayerArgs(
-      server, {maker_dir, "Maker", maker_pads, false, {"--online-battle-frames", "600", "--online-battle-cpu"}}));
+      server, {maker_dir, "Maker", maker_pads, false,
+               {"--online-battle-frames", "600", "--online-battle-cpu", "--scene-log", maker_dir + "/scenes.txt"}}));
   RunningGame seeker(testsupport::MenuPlayerArgs(
       server, {seeker_dir, "Seeker", seeker_pads, true,
                {"--print-screen-at",
                 std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(menu_frame) +
-                    "," + std::to_string(settings_frame) + "," + std::to_string(window_frame) + "," +
-                    std::to_string(refusal_frame),
-                "--online-battle-frames", "600", "--online-battle-cpu"}}));
+                    "," + std::to_string(settings_frame) + "," + std::to_string(refusal_frame),
+                "--online-battle-frames", "600", "--online-battle-cpu", "--scene-log", seeker_dir + "/scenes.txt"}}));
   // Over once the owner's room has held the guest, come back from the
   // battle, answered its result window and lost the guest again, and the
   // guest's pick of the room that then went was refused and answered (or a
@@ -287,6 +316,29 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   EXPECT_LT(s.find("room training: to the room's battle\n"), s.find("network menu: the room's battle begins")) << s;
   EXPECT_EQ(CountOf(m, "room training:"), 0u) << m;
   EXPECT_EQ(CountOf(m, "the room line reads"), 0u) << m;
+  // Over the versus screen the guest's menu came up and went again, and
+  // its decide then let the battle begin.
+  const size_t versus_menu = s.find("network menu: the room's menu opens over the versus screen\n");
+  EXPECT_NE(versus_menu, std::string::npos) << s;
+  EXPECT_NE(s.find("network menu: the room's menu is gone over the versus screen\n",
+                   versus_menu == std::string::npos ? 0 : versus_menu),
+            std::string::npos)
+      << s;
+  // The guest's scene log follows it: into the room, the menu over the
+  // versus screen, the battle, the menu over it, and out of the room; the
+  // owner's menu never came up.
+  const std::string seeker_scenes = ReadWholeFile(seeker_dir + "/scenes.txt");
+  size_t at = 0;
+  for (const char* line : {" room entered as a guest\n", " scene 15 VS screen\n", " room menu up over VS screen\n",
+                           " room menu gone over VS screen\n", " battle start demo_a demo_a versus\n",
+                           " room menu up over battle\n", " room menu gone over battle\n", " scene 49 network menu\n",
+                           " room left\n"}) {
+    at = seeker_scenes.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << seeker_scenes;
+  }
+  const std::string maker_scenes = ReadWholeFile(maker_dir + "/scenes.txt");
+  EXPECT_NE(maker_scenes.find(" room entered as its owner\n"), std::string::npos) << maker_scenes;
+  EXPECT_EQ(maker_scenes.find(" room menu up"), std::string::npos) << maker_scenes;
   // Over the battle the guest's menu came up and went again; the owner's
   // never did.
   const size_t popup = s.find("network menu: the room's menu opens over the battle\n");
@@ -373,12 +425,13 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
 
   // The room list, the room as the guest sees it (both members, the guest
   // not ready yet), its pop-up menu over it, the room's settings as the
-  // owner made them, the result window over the room after the battle and
-  // the refusal of the room that went.
-  const char* const pictures[6] = {"room_list.png",          "room_list_room.png",
+  // owner made them, the menu over the versus screen, the result window
+  // over the room after the battle and the refusal of the room that went.
+  const char* const pictures[7] = {"room_list.png",          "room_list_room.png",
                                    "room_list_room_menu.png", "room_list_room_settings.png",
+                                   "room_list_versus_menu.png",
                                    "room_list_result_window.png", "room_list_refused.png"};
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; k < 7; ++k) {
     const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
@@ -392,11 +445,11 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       for (int x = kOwnerState.left; x < kOwnerState.right; ++x)
         small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     for (const Band& band : kFloorEdges) {
-      for (int y = band.top; y < band.bottom && k == 4; ++y)
+      for (int y = band.top; y < band.bottom && k == 5; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     for (const Band& band : kWindowClock) {
-      for (int y = band.top; y < band.bottom && k == 4; ++y)
+      for (int y = band.top; y < band.bottom && k == 5; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k]), 0)

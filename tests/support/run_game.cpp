@@ -76,7 +76,14 @@ int FramesOf(const std::string& script) {
   while (at < script.size()) {
     const size_t end = script.find('\n', at);
     const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty() && line[0] != '#') frames += std::atoi(line.c_str());
+    // A wait ("?"), a jump (">") and a picture ("!") take no frames of
+    // their own; "@ N" goes on at frame N (a script comes to it before N:
+    // what its waits held and its jumps cut is then made up).
+    if (!line.empty() && line[0] == '@') {
+      frames = std::atoi(line.c_str() + 1);
+    } else if (!line.empty() && line[0] != '#') {
+      frames += std::atoi(line.c_str());
+    }
     if (end == std::string::npos) break;
     at = end + 1;
   }

@@ -85,7 +85,10 @@ std::string MakeTempDir(const std::string& tag);
 std::vector<char*> PlainLocaleEnvironment();
 
 // The frames a --pads or --keys script runs: the first number of each line
-// that is not a comment.
+// that is not a comment; a pad script's "@ N" comes to frame N, its
+// waits, jumps and pictures take none (the frames a wait holds the pads or
+// a jump cuts are not known before the run: a script that has them comes
+// back to its frames with "@ N").
 int FramesOf(const std::string& script);
 // How often `what` stands in `text` (overlapping counted).
 size_t CountOf(const std::string& text, const std::string& what);
