@@ -73,8 +73,10 @@ std::string ReadText(const fs::path& path) {
 // One game process over a save folder of its own whose settings name the
 // server and trust it.
 std::unique_ptr<RunningGame> StartGame(const ServerProcess& server, const fs::path& save,
-                                       const std::vector<std::string>& args) {
-  return testsupport::StartOnlineGame(server, save, args);
+                                       const std::vector<std::string>& args, bool draw = false) {
+  testsupport::OnlineGameStart how;
+  how.draw = draw;
+  return testsupport::StartOnlineGame(server, save, args, how);
 }
 
 // Everything a game has said so far, its stdout before its stderr.
@@ -328,6 +330,8 @@ std::string PadsToRootMenu(int side) {
 struct PairedGame {
   std::string pads;
   std::vector<std::string> args;
+  // Drawn, for the pictures its pads take.
+  bool draw = false;
 };
 
 // Two games over the save folders m0 and m1, each with its pads and scene
@@ -345,7 +349,7 @@ MenuRun RunGamePair(const ServerProcess& server, const fs::path& root, std::chro
     std::ofstream(pads, std::ios::binary) << g.pads;
     std::vector<std::string> args = {"--pads", pads, "--scene-log", (save / "scenes.txt").string()};
     args.insert(args.end(), g.args.begin(), g.args.end());
-    games.push_back(StartGame(server, save, args));
+    games.push_back(StartGame(server, save, args, g.draw));
   }
   const auto said = [&](int side) { return done(games[static_cast<size_t>(side)]->OutputSoFar()); };
   while (Clock::now() < deadline && !(said(0) && said(1)) && games[0]->Alive() && games[1]->Alive())
@@ -401,24 +405,52 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
 // second's pads only press decide, so the first wins every battle. Both
 // keep decide held but for one frame a second: the matching screen's
 // accept and, in a battle of a set that stands at two wins, the held
-// buttons that ask for a player match. Stopped once both are in the room
-// the set led into with the other.
+// buttons that ask for a player match. The set leads the two into a room
+// of their own; the one of them who comes in as a guest (whoever made the
+// lobby they last met in owns it: the searches' waits are random) leaves
+// it with cancel as soon as it is in, and keeps a picture of where that
+// takes it. Stopped once the guest is back there and the owner's room
+// holds the owner alone.
+constexpr const char* kLeaveTheSetsRoom =
+    "> room entered as a guest\n"
+    "240 5 5\n"
+    "1 5B 5     # in the room: cancel leaves it\n"
+    "150 5 5\n"
+    "!\n"
+    "30 5 5\n";
 MenuRun RunRankedSet(const ServerProcess& server, const fs::path& root) {
   const auto game = [](int side) {
     std::string held;
     for (int i = 0; i < 150; ++i) held += "59 5A 5\n1 5 5\n";
     PairedGame g;
     g.pads = PadsToRootMenu(side) + "1 2 5\n10 5 5\n1 5A 5     # the ranked row\n20 5 5\n" +
-             "1 5A 5     # the lobby list\n" + held;
+             "1 5A 5     # the lobby list\n" + held + kLeaveTheSetsRoom;
     g.args = {"--online-battle-frames", "300", "--frames", "10800"};
     if (side == 0) g.args.push_back("--online-battle-cpu");
     // Each match played out is kept as a replay, to be played back.
     g.args.push_back("--online-battle-replays");
+    g.draw = true;
     return g;
   };
-  const auto in_room = [](const std::string& out) {
+  // The guest's picture is kept a while after its leave.
+  const auto pictured = [root]() {
+    for (int k = 0; k < 2; ++k) {
+      std::error_code ec;
+      const uintmax_t size = fs::file_size(root / ("m" + std::to_string(k)) / "ScreenShot" / "00000000.bmp", ec);
+      if (!ec && size >= 1280u * 720u * 3u) return true;
+    }
+    return false;
+  };
+  const auto in_room = [pictured](const std::string& out) {
     const size_t in = out.find("network menu: in the room as ");
-    return in != std::string::npos && out.find("network menu: the room holds 2 members\n", in) != std::string::npos;
+    if (in == std::string::npos) return false;
+    const size_t two = out.find("network menu: the room holds 2 members\n", in);
+    if (two == std::string::npos) return false;
+    if (out.compare(in, std::strlen("network menu: in the room as its owner"), "network menu: in the room as its owner") == 0)
+      return out.find("network menu: the room holds 1 members\n", two) != std::string::npos;
+    const size_t left = out.find("network menu: the player leaves the room\n", two);
+    return left != std::string::npos &&
+           out.find("network menu: the player-match search menu opens\n", left) != std::string::npos && pictured();
   };
   return RunGamePair(server, root, std::chrono::seconds(280), game, in_room);
 }
@@ -711,6 +743,39 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
   EXPECT_NE(guest.find("network menu: in room " + std::to_string(lobby) + " of 2 slots, owner "), std::string::npos)
       << guest;
   EXPECT_NE(guest.find("network menu: in the room as a guest\n"), std::string::npos) << guest;
+  // The guest left the set's room as soon as it was in: it is back on the
+  // search menu (the player-match menu a guest comes back to), and the
+  // owner's room holds the owner alone, who stays in it.
+  const size_t guest_in = guest.find("network menu: in the room as a guest\n");
+  const size_t guest_left = guest.find("network menu: the player leaves the room\n", guest_in);
+  ASSERT_NE(guest_left, std::string::npos) << guest;
+  EXPECT_NE(guest.find("network menu: leaving the room\n", guest_left), std::string::npos) << guest;
+  EXPECT_NE(guest.find("network menu: the player-match search menu opens\n", guest_left), std::string::npos) << guest;
+  const size_t own_two = own.find("network menu: the room holds 2 members\n", own.find("in the room as its owner"));
+  ASSERT_NE(own_two, std::string::npos) << own;
+  EXPECT_NE(own.find("network menu: the room holds 1 members\n", own_two), std::string::npos) << own;
+  EXPECT_EQ(own.find("network menu: the player leaves the room\n"), std::string::npos) << own;
+  // Each scene log has the room; the guest's has it left, the owner's not.
+  const std::string& guest_scenes = ranked.scenes[1 - owner];
+  const size_t logged_in = guest_scenes.find(" room entered as a guest\n");
+  EXPECT_NE(logged_in, std::string::npos) << guest_scenes;
+  EXPECT_NE(guest_scenes.find(" room left\n", logged_in == std::string::npos ? 0 : logged_in), std::string::npos)
+      << guest_scenes;
+  EXPECT_NE(ranked.scenes[owner].find(" room entered as its owner\n"), std::string::npos) << ranked.scenes[owner];
+  EXPECT_EQ(ranked.scenes[owner].find(" room left\n"), std::string::npos) << ranked.scenes[owner];
+  // Where the leave took the guest, the one picture of the run.
+  {
+    const std::string bmp = ReadText(root / ("m" + std::to_string(1 - owner)) / "ScreenShot" / "00000000.bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << guest;
+    std::vector<uint32_t> small = gfx::QuarterSize(shot.pixels);
+    // The notice bar's key glyphs turn on a clock of their own.
+    for (size_t p = static_cast<size_t>(166) * gfx::kRefW; p < static_cast<size_t>(180) * gfx::kRefW; ++p)
+      small[p] = 0xFF000000u;
+    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/set_room_left.png"),
+              0);
+    EXPECT_FALSE(fs::exists(root / ("m" + std::to_string(owner)) / "ScreenShot" / "00000000.bmp"));
+  }
   // The computer's side is the battle's own on both machines, from its
   // first frame: the set's first match, kept as a replay on each, plays
   // back, the computer on the first game's side again, to the life both

@@ -19,6 +19,8 @@ struct OnlineGameStart {
   bool address_in_settings = true;
   // The player's name in the settings file (else the account's).
   std::string name;
+  // Drawn (the frames its pictures keep), else --no-draw.
+  bool draw = false;
 };
 
 inline std::unique_ptr<RunningGame> StartOnlineGame(const VrkgameServerProcess& server,
@@ -26,7 +28,8 @@ inline std::unique_ptr<RunningGame> StartOnlineGame(const VrkgameServerProcess& 
                                                     const std::vector<std::string>& args,
                                                     const OnlineGameStart& how = {}) {
   WriteServerSettings(save, server, how.address_in_settings, how.name);
-  std::vector<std::string> full = {"--no-draw", "--save", save.string(), "--runtime-dir", save.string()};
+  std::vector<std::string> full = {"--save", save.string(), "--runtime-dir", save.string()};
+  if (!how.draw) full.insert(full.begin(), "--no-draw");
   if (!how.address_in_settings) full.insert(full.end(), {"--server", server.address});
   full.insert(full.end(), args.begin(), args.end());
   GameStart start;
