@@ -224,9 +224,13 @@ class ShellBoardButtons final : public netmenu::BoardButtonSource {
 // button called up on the push in the versus screen, held as the popup
 // hold option says in the battle, where only the player's sides count. A
 // scene change takes it down.
-class RoomMenuOverScenes {
+class RoomMenuOverScenes final : public vs_screen::RoomMenuShown {
  public:
   void Attach(netmenu::NetworkMenuScene& scene) { scene_ = &scene; }
+  bool Shown() override {
+    netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
+    return list != nullptr && list->popup_shown();
+  }
   void Step() {
     netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
     NoteRoom(list);
@@ -334,6 +338,8 @@ scene::SceneChange NetworkMenuMatchExit() {
 }
 
 void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }
+
+vs_screen::RoomMenuShown& ShellRoomMenuShown() { return ShellRoomMenuOverScenes(); }
 
 void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
   storefront::Client& client = storefront::Default();

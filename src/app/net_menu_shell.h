@@ -6,6 +6,7 @@
 
 #include "audio/se_manager.h"
 #include "scene/scene_step.h"
+#include "vs_screen/battle_prep.h"
 
 namespace online {
 class SessionTasks;
@@ -30,5 +31,8 @@ scene::SceneChange NetworkMenuMatchExit();
 // versus screen and the battle), once a frame after the scene's own step:
 // the pads read plainly, what it draws queued for the frame's drawing.
 void StepRoomMenuOverScenes();
+// Whether that menu is up (the battle preparation's VS screen then leaves
+// the pads to it).
+vs_screen::RoomMenuShown& ShellRoomMenuShown();
 
 }  // namespace app

@@ -468,8 +468,10 @@ void InitDrawingFontsAndScenes() {
   // shows its wait's line over the VS screen too.
   const vs_screen::FramePauseAccess frame_pause{GetSleepValue, SetSleepValue};
   static ShellVsScreenWaitLines vs_wait_lines;
+  // A room's battle leaves the pads to the room's menu while it is up.
   static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules,
-                                                       ShellTalk(), frame_pause, nullptr, vs_wait_lines);
+                                                       ShellTalk(), frame_pause, nullptr, vs_wait_lines,
+                                                       &ShellRoomMenuShown());
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   // The title's demonstration goes through the same preparation.

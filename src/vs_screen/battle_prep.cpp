@@ -105,6 +105,8 @@ struct BattlePrepModule {
   // The line of a network match waited for under the pass (null: none,
   // as for the demonstration).
   online::VsScreenWaitLine* wait_line = nullptr;
+  // The room's menu over the scene, whose presses skip nothing.
+  RoomMenuShown* room_menu = nullptr;
   // The frame pause the VS screen slows while it shows (the scene's).
   FramePauseAccess pause;
   // The network session broke, or its start gave up: the pass leaves it.
@@ -512,14 +514,17 @@ bool FinishBattleLoad(std::string* why) {
 }
 
 // A skip asked this frame: decide on the pad of a side the players hold
-// (both in versus, else the active player's).
+// (both in versus, else the active player's). In a room's battle the pads
+// are the room's menu's while it is up over the screen (the menu is only
+// ever up in a room: the battle's own online words are not set yet here).
 bool ReadSkip() {
   if (g_prep.demo) {
     input::CPadSnapshot snap;
     return snap.ReadAllPads() && snap.IsDecidePushed(1);
   }
+  const bool menu_up = g_prep.room_menu != nullptr && g_prep.room_menu->Shown();
   const bool versus = core::g_BtlSetting.GetGameMode() == 1;
-  for (int32_t side = 0; side < 2; ++side) {
+  for (int32_t side = 0; side < 2 && !menu_up; ++side) {
     if (!versus && side != (core::g_BtlSceneWords.active_player != 0 ? 1 : 0)) continue;
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0) && snap.IsDecidePushed(1)) return true;
@@ -857,6 +862,7 @@ scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
     g_prep.pause = pause_;
     g_prep.link = start_link_;
     g_prep.wait_line = &wait_line_;
+    g_prep.room_menu = room_menu_;
     PrepEnter(lessons_, rules_, talk_);
   }
   return PrepFrame(online_);
@@ -872,6 +878,7 @@ scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
     // The demonstration is never online.
     g_prep.link = nullptr;
     g_prep.wait_line = nullptr;
+    g_prep.room_menu = nullptr;
     DemoEnter(rules_);
   }
   return PrepFrame(online_);

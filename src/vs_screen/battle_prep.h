@@ -81,6 +81,15 @@ class LessonBattleStart {
   virtual bool StageAndMusic(int32_t* stage, int32_t* music) = 0;
 };
 
+// Whether the room's pop-up menu is up over the scene (the shell's, over
+// the scenes of a room's battle): while it is, the pads' presses are the
+// menu's and skip no VS screen of a room's battle.
+class RoomMenuShown {
+ public:
+  virtual ~RoomMenuShown() = default;
+  virtual bool Shown() = 0;
+};
+
 // The scene object the shell builds and registers for scene 15; `lessons`
 // `rules`, `talk` and `start_link` outlive it.
 class BattlePrepScene : public scene::InputScene {
@@ -91,17 +100,19 @@ class BattlePrepScene : public scene::InputScene {
   // screen slows; `start_link`: the online session's link the start of an
   // online battle goes through (null: none, the battle begins once loaded,
   // as offline); `wait_line`: the state line of a network match waited for
-  // under the pass, drawn over it every frame.
+  // under the pass, drawn over it every frame; `room_menu`: the room's menu
+  // over the scene (null: none).
   BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules,
                   talk::TalkSystem& talk, const FramePauseAccess& pause, NetStartLink* start_link,
-                  online::VsScreenWaitLine& wait_line)
+                  online::VsScreenWaitLine& wait_line, RoomMenuShown* room_menu = nullptr)
       : online_(online),
         lessons_(lessons),
         rules_(rules),
         talk_(talk),
         pause_(pause),
         start_link_(start_link),
-        wait_line_(wait_line) {}
+        wait_line_(wait_line),
+        room_menu_(room_menu) {}
   ~BattlePrepScene() override;
   BattlePrepScene(const BattlePrepScene&) = delete;
   BattlePrepScene& operator=(const BattlePrepScene&) = delete;
@@ -118,6 +129,7 @@ class BattlePrepScene : public scene::InputScene {
   FramePauseAccess pause_;
   NetStartLink* start_link_;
   online::VsScreenWaitLine& wait_line_;
+  RoomMenuShown* room_menu_;
 };
 
 // The message lines a refused fighter's pass shows: a heading, then the

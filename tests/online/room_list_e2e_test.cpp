@@ -36,6 +36,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "battle/base/replay_file.h"
@@ -117,7 +118,9 @@ constexpr int kBattleWait = 1300;
 // the guest's way back from its training let it: both scripts go on at it
 // (from the guest's turn on: its training had one too), and each press
 // decide there, which lets the battle begin on both. The guest first
-// calls the room's menu up over it, looks at it and takes it down.
+// calls the room's menu up over it, looks at it, presses decide there on
+// its first row (grey: the room is not idle), which is the menu's and no
+// skip of the screen, and takes it down a while later.
 constexpr int kVersusWait = 900;
 constexpr const char* kAtTheVersusScreen = "> scene 15 VS screen\n";
 constexpr const char* kMenuOverVersus =
@@ -125,7 +128,9 @@ constexpr const char* kMenuOverVersus =
     "1 5P 5     # start: the room's menu over the versus screen\n"
     "30 5 5\n"
     "!\n"
-    "20 5 5\n"
+    "10 5 5\n"
+    "1 5A 5     # decide on the grey training row: nothing\n"
+    "60 5 5\n"
     "1 5P 5     # start again takes it down\n"
     "20 5 5\n";
 // A while into the battle it calls the menu up over it too.
@@ -336,6 +341,21 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
     at = seeker_scenes.find(line, at);
     ASSERT_NE(at, std::string::npos) << line << " missing or out of order\n" << seeker_scenes;
   }
+  // The decide pressed into the menu skipped no versus screen: the menu
+  // was taken down while the screen still showed, and only the decide
+  // after it let the screen fade (30 frames) into the battle. A skip would
+  // have ended the screen under the menu, whose scene's end takes the menu
+  // down with it.
+  const auto logged_at = [&seeker_scenes](const std::string& line, size_t from) {
+    const size_t found = seeker_scenes.find(" " + line + "\n", from);
+    if (found == std::string::npos) return std::make_pair(-1L, found);
+    const size_t start = seeker_scenes.rfind('\n', found);
+    return std::make_pair(std::atol(seeker_scenes.c_str() + (start == std::string::npos ? 0 : start + 1)), found);
+  };
+  const auto menu_gone = logged_at("room menu gone over VS screen", 0);
+  const auto battle_on = logged_at("scene 1 battle", menu_gone.second == std::string::npos ? 0 : menu_gone.second);
+  ASSERT_NE(battle_on.second, std::string::npos) << seeker_scenes;
+  EXPECT_GE(battle_on.first - menu_gone.first, 30) << seeker_scenes;
   const std::string maker_scenes = ReadWholeFile(maker_dir + "/scenes.txt");
   EXPECT_NE(maker_scenes.find(" room entered as its owner\n"), std::string::npos) << maker_scenes;
   EXPECT_EQ(maker_scenes.find(" room menu up"), std::string::npos) << maker_scenes;
