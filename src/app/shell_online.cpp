@@ -41,10 +41,11 @@ class ShellNetServicesHost : public online::NetServicesHost {
 
 struct ShellOnline {
   ShellNetServicesHost host;
-  // The game's room keeps its phase and its room-up word where the
-  // battle's hooks read them.
-  online::NetworkServices services{online::DefaultNetwork(), host, &rollback::GlobalPeerTable(),
-                                   online::RoomStateWords{&online::NetSceneKind, &online::NetRoomSessionActive}};
+  // The game's room keeps its phase, its room-up word and its member list
+  // where the battle's hooks read them.
+  online::NetworkServices services{
+      online::DefaultNetwork(), host, &rollback::GlobalPeerTable(),
+      online::RoomStateWords{&online::NetSceneKind, &online::NetRoomSessionActive, &online::g_NetRoom}};
 };
 
 ShellOnline& Online() {

@@ -52,6 +52,16 @@ void RoomLayer::ResetRoomState() {
 
 void RoomLayer::PublishSessionWord() {
   if (providers_.words.session != nullptr) *providers_.words.session = phase_ > kRoomPhaseNone ? 1 : 0;
+  up_.store(phase_ < kRoomPhaseFailed || phase_ > kRoomPhaseNone, std::memory_order_release);
+}
+
+void RoomLayer::PublishMemberList() {
+  NetRoomState* list = providers_.words.members;
+  if (list == nullptr) return;
+  // Positions past the order's nine hold no one.
+  for (int32_t i = 0; i < NetRoomState::kMemberIdCapacity; ++i) list->member_ids[i] = order_.At(i);
+  list->member_count = local_ != kRoomNoSlot ? order_.count() : 0;
+  list->local_member_id = local_;
 }
 
 void RoomLayer::ResetLocked() {
@@ -90,6 +100,7 @@ void RoomLayer::ResetLocked() {
   pending_step_ = 0;
   pending_step_mark_ = 0;
   order_.Reset();
+  PublishMemberList();
   rotations_ = 0;
   options_ = 0;
   training_wait_ = training_request_ = 0;
@@ -610,6 +621,14 @@ void RoomLayer::SendJoinAnnouncement() {
 
 void RoomLayer::UpdateFrame() {
   std::scoped_lock lock(mutex_, table_.mutex());
+  // The hooks may have written the phase since the last frame.
+  PublishSessionWord();
+  UpdateFrameLocked();
+  PublishSessionWord();
+  PublishMemberList();
+}
+
+void RoomLayer::UpdateFrameLocked() {
   HandleFiledJoins();
   if (phase_ <= kRoomPhaseNone) return;
   // A member the owner removed is in the room no more, whatever it was
@@ -1741,10 +1760,7 @@ bool RoomLayer::attribute_refresh_running() const {
   return refresh_running_;
 }
 
-bool RoomLayer::IsUp() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return phase_ < kRoomPhaseFailed || phase_ > kRoomPhaseNone;
-}
+bool RoomLayer::IsUp() { return up_.load(std::memory_order_acquire); }
 
 void RoomLayer::RequestPump() {
   if (providers_.request_pump) providers_.request_pump();

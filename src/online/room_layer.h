@@ -26,12 +26,14 @@
 // then the member table's mutex, then a queue's, on every path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "online/net_channel.h"
+#include "online/online_state.h"
 #include "online/room_member.h"
 #include "online/room_messages.h"
 #include "online/room_order.h"
@@ -189,10 +191,14 @@ inline constexpr int32_t kRoomStartMarks = 12;
 // (online_state.h): its phase, which the hooks read as the network scene
 // kind and write when a battle's end takes the room back, and whether a
 // room is up (its phase above 0). The game's one room keeps them in the
-// online state; a room given none keeps its phase to itself.
+// online state; a room given none keeps its phase to itself. The room's
+// member list goes there too (the member order's slots by position, its
+// length and the local slot), which the hooks read to tell a watcher from
+// a player; written once a frame and at each reset.
 struct RoomStateWords {
   int32_t* phase = nullptr;
   int32_t* session = nullptr;
+  NetRoomState* members = nullptr;
 };
 
 // What the room reads of the layers around it. Any hook may be empty.
@@ -641,8 +647,13 @@ class RoomLayer : public NetRoomLayer {
   RoomMemberContext Context();
   void TakeLocalId();
   // The room-up word follows the phase: set on entry, cleared when the
-  // room fails, is left or is reset.
+  // room fails, is left or is reset. The receive thread's IsUp reads its
+  // copy in up_, never the phase word, which the battle's hooks write on
+  // the game thread outside the room mutex.
   void PublishSessionWord();
+  // The member list to the words' record (the member order as it stands).
+  void PublishMemberList();
+  void UpdateFrameLocked();
   // The parts of the join announcement still to go out.
   static constexpr uint8_t kAnnounceNotice = 1;
   static constexpr uint8_t kAnnounceStatus = 2;
@@ -660,6 +671,7 @@ class RoomLayer : public NetRoomLayer {
   // battle's hooks write it there too), else in own_phase_.
   int32_t own_phase_ = kRoomPhaseNone;
   int32_t& phase_;
+  std::atomic<bool> up_{false};
   int32_t error_ = 0;
   int32_t retries_ = 0;
   int32_t retry_interval_ = 0;

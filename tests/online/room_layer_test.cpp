@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "online/net_channel.h"
+#include "online/online_hooks.h"
+#include "online/online_state.h"
 #include "online/room_launch.h"
 #include "online/room_sets.h"
 #include "rollback/peer_message.h"
@@ -120,7 +122,7 @@ struct Machine {
     p.rebuild_rating = [this] { ++rating_rebuilds; };
     // Each machine's room keeps its two words where this machine's battle
     // hooks would read them.
-    p.words = {&phase_word, &session_word};
+    p.words = {&phase_word, &session_word, &member_list};
     room = std::make_unique<RoomLayer>(std::move(p));
     channel->AttachRoom(room.get());
   }
@@ -174,6 +176,7 @@ struct Machine {
   int32_t rating_rebuilds = 0;
   int32_t phase_word = -99;
   int32_t session_word = -99;
+  NetRoomState member_list;
   std::unique_ptr<RoomLayer> room;
 };
 
@@ -1097,6 +1100,39 @@ TEST(RoomLayer, EachMachinesRoomKeepsItsPhaseAndRoomUpWordWhereItsBattleReadsThe
   room.guest1().room->ResetRoomState();
   EXPECT_EQ(room.guest1().session_word, 0);
   EXPECT_EQ(room.guest1().phase_word, kRoomPhaseNone);
+}
+
+// The member list the battle's hooks read: every machine's room writes the
+// member order (slots by position), its length and its own slot, so that in
+// the room's battle the one in the waiting line knows itself a watcher and
+// the players do not; a reset room lists no one.
+TEST(RoomLayer, EachMachinesRoomWritesItsMemberListWhereItsBattleReadsIt) {
+  Room room;
+  for (auto& m : room.machines) EXPECT_EQ(m->member_list.member_count, 0);
+  room.Fill();
+  room.Frames(10);
+  IntoBattle(room);
+  const NetRoomState saved = g_NetRoom;
+  const int32_t saved_kind = NetSceneKind;
+  for (int i = 0; i < 3; ++i) {
+    const NetRoomState& list = room.machines[i]->member_list;
+    const std::vector<uint16_t> order = room.machines[i]->room->member_order();
+    ASSERT_EQ(list.member_count, 3) << "machine " << i;
+    EXPECT_EQ(list.local_member_id, i);
+    for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(list.member_ids[k], order[k]) << i << " " << k;
+    for (int32_t k = 3; k < NetRoomState::kMemberIdCapacity; ++k) EXPECT_EQ(list.member_ids[k], kRoomNoSlot);
+    // That machine's battle reads the list: only the member in the line
+    // watches.
+    g_NetRoom = list;
+    NetSceneKind = kRoomPhaseBattle;
+    // (The owner and the first guest sit, the second guest waits.)
+    EXPECT_EQ(NetRoom_IsSelfListed(), i == 2) << "machine " << i;
+  }
+  g_NetRoom = saved;
+  NetSceneKind = saved_kind;
+  room.guest2().room->ResetRoomState();
+  EXPECT_EQ(room.guest2().member_list.member_count, 0);
+  EXPECT_EQ(room.guest2().member_list.member_ids[0], kRoomNoSlot);
 }
 
 TEST(RoomLayer, AnOwnerASecondPlayerAndASpectatorPlayASetAndComeBackEachTime) {
