@@ -4,8 +4,6 @@
 #include "battle/battle_stats.h"
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
-#include "training/training_dummy.h"
-#include "training/training_mode.h"
 #include "tutorial/tutorial_manager.h"
 
 using namespace battle;
@@ -21,10 +19,6 @@ void InstallBattleStateHostBlocks() {
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});
-  // The training's dummy and read-outs ride in every image of a training
-  // battle.
-  BtlState_SetHostBlock(kBtlBlockTrainingMode, {training::TrainingMode_SaveState, training::TrainingMode_LoadState,
-                                                training::TrainingMode_CheckState});
   // The tutorial manager's rides in every image of a lesson battle, and of a
   // single-play battle whose hint set follows the player's hits.
   BtlStateHostBlock tutorial_block;

@@ -188,6 +188,11 @@ class BtlTrainingHost {
   // listing, 0 off); -1 when the training shows no displays in this battle
   // (none were made for it), when the battle leaves the display as it is.
   virtual int32_t TrainingInputDisplaySwitch() = 0;
+  // The training menu's switches of the read-outs the battle keeps and
+  // steps (battle/training_words.h: kTrainingReadoutFramePanels and
+  // kTrainingReadoutDamage); -1, as for the input display, when the
+  // training shows no displays in this battle.
+  virtual int32_t TrainingReadoutSwitches() = 0;
   // The training menu's start position for the coming battle (its restart
   // choice as last applied: 1 to 7 the placements, 10 the saved state's;
   // 0 none chosen).

@@ -1,6 +1,8 @@
 #include "battle/battle_proc.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -54,6 +56,11 @@
 #include "battle/data/stage_list.h"
 #include "battle/objects/update_list.h"
 #include "battle/objects/update_walk.h"
+#include "battle/objects/chara_motion.h"
+#include "battle/hits/guard_check.h"
+#include "battle/hits/hit_detect.h"
+#include "battle/base/attack_data.h"
+#include "battle/training_words.h"
 #include "battle/records/win_mark.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
@@ -166,6 +173,24 @@ void StepTrainingInputDisplay() {
   if (Btl_GetHoldKind() == 0) disp.Update();
 }
 
+// The training's read-outs, while the training shows its displays: the
+// menu's switches say which are shown; each measures every simulated frame
+// the battle is neither paused nor held.
+void StepTrainingReadouts() {
+  const int32_t switches = BtlState().hosts.training->TrainingReadoutSwitches();
+  if (switches < 0) return;
+  BtlTrainingReadouts& r = BtlState().training_readouts;
+  r.panel_shown[0] = r.panel_shown[1] = (switches & kTrainingReadoutFramePanels) != 0 ? 1 : 0;
+  r.damage.active = (switches & kTrainingReadoutDamage) != 0 ? 1 : 0;
+  const BattleView view(BtlState());
+  if (view.Record().BtlHoldWords.pause_state != 0 || view.HoldKind() != 0) return;
+  for (int32_t s = 0; s < 2; ++s) {
+    r.panel[s].active = r.panel_shown[s];
+    Btl_StepFramePanel(r.panel[s], view);
+  }
+  Btl_StepDamageReadout(r.damage, view);
+}
+
 // The training mode's part of a battle's creation.
 void SetUpTrainingBattle() {
   const bool playback = BtlState().BtlSessionWords.replay_mode == kReplayModePlayback;
@@ -180,6 +205,11 @@ void SetUpTrainingBattle() {
   if (!playback) {
     BtlState().training_input_display.ClearEntries(0);
     BtlState().training_input_display.ClearEntries(1);
+    // And with its frame-data panels at rest.
+    BtlTrainingReadouts& readouts = BtlState().training_readouts;
+    readouts.panel_shown[0] = readouts.panel_shown[1] = 0;
+    readouts.panel[0].Clear();
+    readouts.panel[1].Clear();
   }
   BtlState().hosts.training->ResetTrainingForBattle(playback);
   if (!BtlTraining_DummyReplays()) BtlState().hosts.training->SetTrainingControlledSide(local, local);
@@ -557,7 +587,10 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // frame counts as its live step did.
   const bool lesson_displays = BtlSetting().GetGameMode() == kTutorialLessonMode;
   if ((U || D) && (TrainingBattle() || lesson_displays)) {
-    if (U) StepTrainingInputDisplay();
+    if (U) {
+      StepTrainingInputDisplay();
+      StepTrainingReadouts();
+    }
     Trace("Training_UpdateDisplays");
     BtlState().hosts.training->UpdateTrainingDisplays(BattleView(BtlState()), U);
   }
@@ -693,6 +726,11 @@ int32_t BtlProc_Create() {
     BtlState().sound_fades = BtlSoundFades{};
     BtlState().screen_fade = BtlScreenFade{};
     BtlState().training_input_display = CBtlInputDisp{};
+    // The read-outs start afresh with each battle loaded; the training's
+    // restart keeps the best combo it measured.
+    if (!(TrainingBattle() && BtlState().hosts.training->TrainingRestarting())) {
+      BtlState().training_readouts = BtlTrainingReadouts{};
+    }
     // The wait for a peer's input starts afresh with each match: a match
     // left for a lost peer must not leave the next one held from its start
     // (the overlay rule holds an online battle that is being left) nor
@@ -881,5 +919,189 @@ int32_t BtlProc_LoadState(const uint8_t* block) {
 }
 
 const CBtlInputDisp& Btl_TrainingInputDisplay() { return BtlState().training_input_display; }
+
+const BtlTrainingReadouts& Btl_TrainingReadouts() { return BtlState().training_readouts; }
+
+void Btl_RequestTrainingDamageReset() { BtlState().training_readouts.damage.RequestReset(); }
+
+// ---- the training's read-outs ------------------------------------------------
+
+namespace {
+
+constexpr int32_t kOpponentReeling = 2;
+constexpr int32_t kOpponentBusy = 4;
+
+// The side's fighter may act: it has a frame and the frame lets it.
+bool ReadoutFree(const CHARA_DATA* c) { return c != nullptr && c->CurrentFrame() != nullptr && Chara_IsMoveAble(c); }
+
+// Frozen this frame: its own hit-stop, or a stop of the battle that holds it.
+bool ReadoutStopped(const BattleView& view, const CHARA_DATA* c) {
+  if (Chara_IsHeldByHitStop(c)) return true;
+  const StopTimeList* list = &view.Record().StopTimeList;
+  return Btl_IsObjectStopped(list, -2, false) || Btl_IsObjectStopped(list, c->stop_id, false);
+}
+
+int32_t ReadoutOpponentBits(int32_t side) {
+  const PLAYER_DATA* o = Btl_GetActiveFighter(1 - side);
+  if (o == nullptr) return 0;
+  // A fighter that may act again is out of the exchange, even while its
+  // knock-back still slides it.
+  if (Chara_IsMoveAble(o)) return 0;
+  return kOpponentBusy | (Chara_IsInBound(o) ? kOpponentReeling : 0);
+}
+
+bool ReadoutAttackActive(const CHARA_DATA* c) { return c != nullptr && Chara_HasFlagInSetA(c); }
+
+// The side's attack objects (projectiles and the like) with an active
+// attack box: pool indices, in pool order.
+int32_t ReadoutObjects(const BattleView& view, int32_t side, int32_t* out, int32_t room) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < kPlEffectCount && n < room; ++i) {
+    const PL_EFFECT& e = view.Record().PlEffect[i];
+    if (e.exist == 0 || (e.side & 1) != side || !ReadoutAttackActive(&e)) continue;
+    out[n++] = i;
+  }
+  return n;
+}
+
+bool ReadoutTracked(const TmFramePanel& p, int32_t index) {
+  return std::find(p.tracked, p.tracked + p.trackedCount, index) != p.tracked + p.trackedCount;
+}
+
+int32_t ReadoutGuardKinds(const CHARA_DATA* attacker) {
+  const uint32_t flags = Chara_GetFrameAttrFlags(attacker);
+  int32_t kinds = 0;
+  if ((flags & _GuardFlag_Stand) != 0) kinds |= 1;
+  if ((flags & _GuardFlag_Crouch) != 0) kinds |= 2;
+  if ((flags & _GuardFlag_Air) != 0) kinds |= 4;
+  return kinds != 0 ? kinds : 8;
+}
+
+int32_t ReadoutClamp(int32_t v, int32_t hi) { return std::clamp(v, 0, hi); }
+
+}  // namespace
+
+void Btl_StepFramePanel(TmFramePanel& p, const BattleView& view) {
+  if (p.side < 0) return;
+  const PLAYER_DATA* c = Btl_GetActiveFighter(p.side);
+  if (c == nullptr) return;
+  const bool free = ReadoutFree(c);
+  const int32_t opp = ReadoutOpponentBits(p.side);
+  int32_t objects[TmFramePanel::kMaxTracked];
+  const int32_t object_count = ReadoutObjects(view, p.side, objects, TmFramePanel::kMaxTracked);
+  // What flies while the fighter is free belongs to no new action.
+  if (free) {
+    for (int32_t i = 0; i < object_count && p.trackedCount < TmFramePanel::kMaxTracked; ++i) {
+      if (!ReadoutTracked(p, objects[i])) p.tracked[p.trackedCount++] = objects[i];
+    }
+  }
+  // The attack seen this frame gives the guard kinds.
+  const bool own_attack = ReadoutAttackActive(c);
+  const CHARA_DATA* attacker = nullptr;
+  if (own_attack) {
+    attacker = c;
+  } else if (object_count > 0) {
+    attacker = &view.Record().PlEffect[objects[0]];
+  }
+  if (attacker != nullptr) {
+    p.guardKinds = ReadoutGuardKinds(attacker);
+    p.attackAttr = 1;
+  }
+  // An action starts.
+  if (p.phase == 0 && !free && Btl_CheckModeFlags() == 0) {
+    p.phase = 1;
+    p.startup = p.total = 0;
+    p.advantage = TmFramePanel::kUnknownAdvantage;
+    p.guardKinds = p.attackAttr = 0;
+    p.curFrames = p.curStartup = p.advCounter = 0;
+    if (p.lastAdvValid != 0 && p.lastAdvRunning == 0) p.lastAdvValid = 0;
+  }
+  // The action is measured until the fighter is free again.
+  if (p.phase == 1) {
+    if (opp != 0) p.contact = 1;
+    if (free) {
+      p.startup = p.curStartup;
+      p.total = p.curFrames;
+      p.phase = 0;
+      // What still flies as the action ends stays known as old: emptied
+      // here, an action starting on the very next frame (a buffered input)
+      // would take a projectile of this one for its own start-up.
+      p.trackedCount = 0;
+      std::fill(std::begin(p.tracked), std::end(p.tracked), -1);
+      for (int32_t i = 0; i < object_count; ++i) p.tracked[p.trackedCount++] = objects[i];
+    } else {
+      if (!ReadoutStopped(view, c)) p.curFrames = std::min(p.curFrames + 1, TmFramePanel::kMaxFrames);
+      bool new_object = false;
+      for (int32_t i = 0; i < object_count; ++i) new_object = new_object || !ReadoutTracked(p, objects[i]);
+      if (p.curStartup == 0 && (own_attack || new_object)) p.curStartup = p.curFrames;
+    }
+  }
+  // The advantage once the two met.
+  if (p.contact == 0) {
+    if (opp == 0) return;
+    p.advantage = TmFramePanel::kUnknownAdvantage;
+    p.advCounter = 0;
+    if (p.lastAdvValid != 0 && p.lastAdvRunning == 0) p.lastAdvValid = 0;
+    p.contact = 1;
+  }
+  const bool opp_free = (opp & kOpponentBusy) == 0;
+  if (free && opp == 0) {
+    p.advantage = p.lastAdv = p.advCounter;
+    p.lastAdvValid = 1;
+    p.lastAdvRunning = 0;
+    p.contact = 0;
+    return;
+  }
+  if (free && !opp_free) {
+    ++p.advCounter;
+  } else if (!free && opp_free) {
+    --p.advCounter;
+  } else if (!free && !opp_free) {
+    p.advCounter = 0;
+  }
+  if (p.advCounter != 0) {
+    p.lastAdv = p.advCounter;
+    p.lastAdvValid = 1;
+    p.lastAdvRunning = 1;
+  }
+}
+
+void Btl_StepDamageReadout(CBtlTmDamageInfo& d, const BattleView& view) {
+  const int32_t side = BtlSetting().GetMainSide() & 1;
+  const ComboRecord& r = Btl_GetComboRecord(view.Record(), side);
+  const BtlTrainingLog& log = view.Record().BtlTrainingLog;
+  // A new hit is a new damage event while the side's combo runs; a combo is
+  // new when the record starts running again.
+  const bool new_hit = log.count != d.seenEvents && r.running != 0;
+  const bool new_combo = r.running != 0 && d.seenRunning == 0;
+  d.seenEvents = log.count;
+  d.seenRunning = r.running;
+  if (r.running == 0 && d.resetRequest != 0) {
+    d.Clear();
+    d.resetRequest = 0;
+  }
+  if (!new_hit) return;
+  if (new_combo) ++d.comboSerial;
+  ++d.hitSerial;
+  const BtlTrainingEvent* e = log.Recent(0);
+  d.hitDamage = ReadoutClamp(e != nullptr ? e->words[5] : 0, CBtlTmDamageInfo::kMaxFigure);
+  d.hitBracket = d.hitDamage;
+  d.hitRatio = ReadoutClamp(r.combo_rate, CBtlTmDamageInfo::kMaxFigure) * 100;
+  d.hitPercent = ReadoutClamp(r.combo_point, 100);
+  d.comboDamage = ReadoutClamp(r.damage[2], CBtlTmDamageInfo::kMaxFigure);
+  d.comboBracket = ReadoutClamp(r.damage[0], CBtlTmDamageInfo::kMaxFigure);
+  d.comboRatio = d.hitRatio;
+  d.comboPercent = d.hitPercent;
+  if (d.comboDamage != d.storedComboDamage) {
+    d.storedComboDamage = d.comboDamage;
+    d.storedComboBracket = d.comboBracket;
+  }
+  if (d.comboDamage > d.bestDamage || (d.comboDamage == d.bestDamage && d.comboRatio > d.bestRatio)) {
+    d.bestDamage = d.comboDamage;
+    d.bestBracket = d.storedComboBracket;
+    d.bestRatio = d.comboRatio;
+    d.bestPercent = d.comboPercent;
+  }
+}
 
 }  // namespace battle

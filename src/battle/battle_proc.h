@@ -40,6 +40,9 @@
 namespace battle {
 
 class CBtlInputDisp;
+struct BtlTrainingReadouts;
+struct CBtlTmDamageInfo;
+struct TmFramePanel;
 
 struct BtlStepFlags {
   uint8_t update = 0;
@@ -165,6 +168,19 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags);
 // every simulated frame by the menu's switch while the training shows its
 // displays (what the training mode's draw shows).
 const CBtlInputDisp& Btl_TrainingInputDisplay();
+// The training's read-outs as the battle keeps them (battle/training_words.h):
+// made afresh as a battle is loaded (a training restart keeps them), the
+// frame-data panels at rest as a training battle starts (a replayed round
+// keeps them), then stepped every simulated frame the battle is neither
+// paused nor held, while the training shows its displays.
+const BtlTrainingReadouts& Btl_TrainingReadouts();
+// The training menu's reset of the damage panel: its figures go at the
+// first frame after no combo runs.
+void Btl_RequestTrainingDamageReset();
+// One measured frame of a side's frame-data panel, and of the damage panel
+// (the combo of the player's side).
+void Btl_StepFramePanel(TmFramePanel& panel, const BattleView& view);
+void Btl_StepDamageReadout(CBtlTmDamageInfo& damage, const BattleView& view);
 // Creates the battle: clears the scene entry code and the stop list, starts
 // the battle's counters and collections again, runs the training mode's part
 // of the set-up in a training battle, sets up the round. Returns 1.

@@ -35,6 +35,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_intro.h"
 #include "battle/input_display.h"
+#include "battle/training_words.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
 #include "battle/battle_round.h"
@@ -305,6 +306,12 @@ struct BattleStateFields : BtlHitsState {
   // The training's input display (block 36, in the images of a training or
   // lesson battle), stepped by the battle while the training shows it.
   battle::CBtlInputDisp training_input_display;
+
+  // ---- training dummy and read-outs ----
+  // The training dummy's words and the read-outs the battle steps (block
+  // 41, in the images of a training or lesson battle).
+  battle::BtlTrainingDummyWords training_dummy;
+  battle::BtlTrainingReadouts training_readouts;
 
   // ---- training gauge ----
   battle::BtlTrainingGaugeSettings BtlTrainingGauge;

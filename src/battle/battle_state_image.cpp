@@ -44,6 +44,7 @@
 #include "battle/battle_start.h"
 #include "battle/battle_stats.h"
 #include "battle/input_display.h"
+#include "battle/training_words.h"
 #include "battle/net_battle.h"
 #include "battle/battle_exit.h"
 #include "battle/battle_intro.h"
@@ -1587,6 +1588,101 @@ void LoadAwards(BtlStateReader& r, bool commit) {
   r.Advance(static_cast<size_t>(n));
 }
 
+// ---- 41: the training dummy and read-outs ----
+
+// The training's words in their order, big-endian: the dummy's, the
+// control word, the playback and reaction words, the reaction counters,
+// the round call and the CPU level the menu chose (they decide how a round
+// starts and how the computer plays it), then both frame-data panels, the
+// damage panel and the training log its figures are read from (a frame
+// stepped again logs its events again, so the log goes back with them).
+struct TrainingModeParts {
+  BtlTrainingDummyWords& dummy;
+  int32_t& control;
+  BtlTrainingCounters& counters;
+  int32_t& round_call;
+  int32_t& cpu_level;
+  BtlTrainingReadouts& readouts;
+  BtlTrainingLog& log;
+};
+
+template <class F>
+void TrainingModeWords(const TrainingModeParts& p, F&& f) {
+  BtlTrainingDummyWords& d = p.dummy;
+  for (int32_t* w : {&d.fn_hold[0], &d.fn_hold[1], &d.fn_held[0], &d.fn_held[1], &d.fn_pushed[0], &d.fn_pushed[1],
+                     &d.fn_hold_frames, &d.re_press_latch, &d.shortcut_lock, &d.reaction_word, &p.control,
+                     &d.replay_phase, &d.replay_ready, &d.reaction_armed, &d.reaction_is_guard}) {
+    f(*w);
+  }
+  for (int32_t& w : p.counters.reaction) f(w);
+  for (int32_t& w : p.counters.other) f(w);
+  f(p.round_call);
+  f(p.cpu_level);
+  for (int32_t s = 0; s < 2; ++s) {
+    TmFramePanel& q = p.readouts.panel[s];
+    for (int32_t* w : {&p.readouts.panel_shown[s], &q.active, &q.side, &q.phase, &q.startup, &q.total, &q.curStartup,
+                       &q.curFrames, &q.contact, &q.advantage, &q.advCounter, &q.lastAdvValid, &q.lastAdv,
+                       &q.lastAdvRunning, &q.trackedCount}) {
+      f(*w);
+    }
+    for (int32_t& w : q.tracked) f(w);
+    f(q.guardKinds);
+    f(q.attackAttr);
+  }
+  CBtlTmDamageInfo& m = p.readouts.damage;
+  for (int32_t* w : {&m.shown, &m.active, &m.hitSerial, &m.storedComboDamage, &m.storedComboBracket, &m.hitDamage,
+                     &m.hitBracket, &m.bestDamage, &m.bestBracket, &m.comboDamage, &m.comboBracket, &m.comboSerial,
+                     &m.hitRatio, &m.comboRatio, &m.bestRatio, &m.hitPercent, &m.comboPercent, &m.bestPercent,
+                     &m.resetRequest, &m.seenEvents, &m.seenRunning}) {
+    f(*w);
+  }
+  f(p.log.count);
+  for (BtlTrainingEvent& e : p.log.entries) {
+    for (int32_t& w : e.words) f(w);
+    f(e.kind);
+  }
+}
+static_assert(sizeof(BtlTrainingEvent) == (6 + 1) * sizeof(int32_t), "every word of an event is in the log's words");
+
+void SaveTrainingMode(BtlStateWriter& w) {
+  BattleStateFields& b = BtlState();
+  const TrainingModeParts parts{b.training_dummy, b.BattleInput.training_swap_state, b.BtlTrainingCounters,
+                                b.BtlTrainingSettings.round_call, b.BtlTrainingSettings.cpu_level,
+                                b.training_readouts, b.BtlTrainingLog};
+  w.Name("training mode", 'i');
+  TrainingModeWords(parts, [&](int32_t& v) { w.I32(v); });
+}
+
+void LoadTrainingMode(BtlStateReader& r, bool commit) {
+  BattleStateFields& b = BtlState();
+  BtlTrainingDummyWords dummy = b.training_dummy;
+  int32_t control = b.BattleInput.training_swap_state;
+  BtlTrainingCounters counters = b.BtlTrainingCounters;
+  int32_t round_call = b.BtlTrainingSettings.round_call, cpu_level = b.BtlTrainingSettings.cpu_level;
+  BtlTrainingReadouts readouts = b.training_readouts;
+  BtlTrainingLog log = b.BtlTrainingLog;
+  TrainingModeWords(TrainingModeParts{dummy, control, counters, round_call, cpu_level, readouts, log},
+                    [&](int32_t& v) { v = r.I32(); });
+  if (!r.ok() || !commit) return;
+  for (TmFramePanel& p : readouts.panel) {
+    // A pool index is only kept when it names a pool slot: a damaged image
+    // must not send the panel outside the pool.
+    p.trackedCount = std::clamp(p.trackedCount, 0, TmFramePanel::kMaxTracked);
+    for (int32_t& t : p.tracked) {
+      if (t < -1 || t >= kPlEffectCount) t = -1;
+    }
+  }
+  // The count places the next event in the ring: never below 0.
+  log.count = std::max(log.count, 0);
+  b.training_dummy = dummy;
+  b.BattleInput.training_swap_state = control;
+  b.BtlTrainingCounters = counters;
+  b.BtlTrainingSettings.round_call = round_call;
+  b.BtlTrainingSettings.cpu_level = cpu_level;
+  b.training_readouts = readouts;
+  b.BtlTrainingLog = log;
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -1679,7 +1775,7 @@ const std::vector<Block>& Blocks() {
       {{38, "network input display", true, false}, SaveRoomDisplay, LoadRoomDisplay, false, false, false, nullptr, nullptr, true},
       {{39, "bound capture", false, false}, SaveBoundCapture, LoadBoundCapture},
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
-      {{41, "training mode", false, true}, SaveHost<41>, LoadHost<41>, false, false, true},
+      {{41, "training mode", false, false}, SaveTrainingMode, LoadTrainingMode, false, false, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder, false, false, false, SnapSavePositionOrder, SnapLoadPositionOrder},
       {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},

@@ -128,7 +128,8 @@ inline constexpr int32_t kBtlBlockAchievementQueue = 1;
 inline constexpr int32_t kBtlBlockCockpit = 18;
 inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
 // The training's blocks ride in every image of a training or lesson battle
-// and in the training state slot; its input display is the battle's own.
+// and in the training state slot; both are the battle's own: its input
+// display, and its dummy's words and read-outs (battle/training_words.h).
 inline constexpr int32_t kBtlBlockInputDisplay = 36;
 inline constexpr int32_t kBtlBlockTrainingMode = 41;
 // The input display a room's battle shares (its watchers see it): the

@@ -73,6 +73,7 @@ class NoTraining : public BtlTrainingHost {
   bool PollTrainingPadCommand() override { return false; }
   void UpdateTrainingDisplays(const BattleView& /*view*/, bool /*active*/) override {}
   int32_t TrainingInputDisplaySwitch() override { return -1; }
+  int32_t TrainingReadoutSwitches() override { return -1; }
   int32_t TrainingDummySetting() override { return 0; }
   bool TrainingForcedAction() override { return false; }
   bool NetTrainingWaitForbidsPause() override { return false; }

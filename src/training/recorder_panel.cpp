@@ -88,7 +88,7 @@ RecorderPanelText Training_RecorderPanel(const BattleView& view) {
     }
   }
   // The dummy waits for what starts its playback, or the player drives it.
-  if (rec.slot_state[1] == 0 && TrainingSetting().replayPhase == 1 && show_playing) {
+  if (rec.slot_state[1] == 0 && view.Record().training_dummy.replay_phase == 1 && show_playing) {
     panel.left = SlotLabel(kWaitingText, InputLog_Get(kInputLogDummy).slot);
     return panel;
   }
@@ -101,7 +101,7 @@ RecorderPanelText Training_RecorderPanel(const BattleView& view) {
 
 RecorderHoldBar Training_RecorderHoldBar(const BattleView& view) {
   RecorderHoldBar bar;
-  const int32_t held = DummyWords().fn_hold_frames;
+  const int32_t held = view.Record().training_dummy.fn_hold_frames;
   if (view.Record().BattleInput.training_swap_state != kControlDummy || held < 1 || held > kFnHoldToRecord) return bar;
   if (TrainingSetting().block.replayTimeDisp == kTimeDispHidden) return bar;
   bar.total = kFnHoldToRecord;

@@ -30,7 +30,6 @@ void CBtlTrainingSetting::ResetSettings() {
   block.reserved908 = kept.reserved908;
   block.rankMatchStandbyStop = kept.rankMatchStandbyStop;
   menuPage = menuScroll = menuCursor = 0;
-  replayPhase = replayReady = reactionArmed = reactionIsGuard = 0;
   for (int32_t j = 0; j < kReactionSlots; ++j) {
     guardReactionChoice[j] = guardReactionEnable[j] = guardReactionDelay[j] = 0;
   }

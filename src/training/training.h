@@ -120,7 +120,7 @@ class CBtlTrainingSetting {
   // (the recording kind, the fervor mode, the gauge values, the character,
   // stage and music changes, the applied start position, the recorder's
   // first-input mark, one reserved word and the ranked-match choice); the
-  // menu position and the dummy's playback and reaction words cleared.
+  // menu position and the guard reactions cleared.
   void ResetSettings();
 
   // The recovery choices the dummy is told (quick get-up has no "forward":
@@ -132,15 +132,13 @@ class CBtlTrainingSetting {
   int32_t menuContext = 0;
   int32_t menuPage = 0, menuScroll = 0, menuCursor = 0;
   TrainingSettingsBlock block;
-  int32_t replayPhase = 0, replayReady = 0, reactionArmed = 0;
   // The five guard reactions: the command code each performs (0 none),
   // whether it takes part in the draw, and its delay in frames. The
-  // wake-up reactions keep theirs in the block. Set when the armed
-  // reaction came from guarding.
+  // wake-up reactions keep theirs in the block. (The playback and reaction
+  // words the battle runs on are the dummy's, in the battle's record.)
   int32_t guardReactionChoice[5] = {};
   int32_t guardReactionEnable[5] = {};
   int32_t guardReactionDelay[5] = {};
-  int32_t reactionIsGuard = 0;
 
   // The move a reaction slot performs, kept by name: the character whose
   // command list it was chosen from, its index in that list (-1: no entry

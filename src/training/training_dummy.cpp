@@ -13,10 +13,8 @@
 #include "battle/records/input_log.h"
 #include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
-#include "core/byte_order.h"
 #include "training/training.h"
 #include "training/training_control.h"
-#include "training/training_frame_info.h"
 #include "training/training_host.h"
 
 using namespace battle;
@@ -25,8 +23,6 @@ using core::g_BtlSetting;
 namespace training {
 
 namespace {
-
-TrainingDummyWords g_dummy;
 
 // The recorder's slot B is the dummy's.
 constexpr int32_t kDummySlot = 1;
@@ -48,6 +44,7 @@ int32_t& ControlWord() { return BtlState().BattleInput.training_swap_state; }
 int32_t RecState() { return BtlState().TrainingRec.slot_state[kDummySlot]; }
 InputLog& DummyLog() { return InputLog_Get(kInputLogDummy); }
 CBtlTrainingSetting& Setting() { return TrainingSetting(); }
+TrainingDummyWords& Dummy() { return BtlState().training_dummy; }
 TrainingSettingsBlock& Block() { return TrainingSetting().block; }
 bool InTraining() { return g_BtlSetting.IsTraining(); }
 
@@ -109,37 +106,10 @@ void StepHoldState(int32_t& state, bool held) {
   }
 }
 
-void PutDummyWord(uint8_t*& at, int32_t v) {
-  core::PutBe32(at, static_cast<uint32_t>(v));
-  at += 4;
-}
-int32_t GetDummyWord(const uint8_t*& at) {
-  const int32_t v = static_cast<int32_t>(core::GetBe32(at));
-  at += 4;
-  return v;
-}
-
-// The words of the block ahead of the panels, in their order. The round
-// call and the CPU level the menu chose decide how a round starts and how
-// the computer plays it, so they go with the battle's state.
-template <class F>
-void DummyBlockWords(TrainingDummyWords& d, CBtlTrainingSetting& s, int32_t& control, BtlTrainingCounters& c,
-                     BtlTrainingSettings& t, F&& f) {
-  for (int32_t* w : {&d.fn_hold[0], &d.fn_hold[1], &d.fn_held[0], &d.fn_held[1], &d.fn_pushed[0], &d.fn_pushed[1],
-                     &d.fn_hold_frames, &d.re_press_latch, &d.shortcut_lock, &d.reaction_word, &control,
-                     &s.replayPhase, &s.replayReady, &s.reactionArmed, &s.reactionIsGuard}) {
-    f(*w);
-  }
-  for (int32_t& w : c.reaction) f(w);
-  for (int32_t& w : c.other) f(w);
-  f(t.round_call);
-  f(t.cpu_level);
-}
-constexpr int32_t kDummyBlockWords = 15 + 10 + 2;
 
 }  // namespace
 
-TrainingDummyWords& DummyWords() { return g_dummy; }
+TrainingDummyWords& DummyWords() { return Dummy(); }
 
 bool Training_IsReeling(const CHARA_DATA* c) { return c != nullptr && Chara_IsInBound(c); }
 bool Training_IsGuarding(const CHARA_DATA* c) {
@@ -152,8 +122,8 @@ void Training_ReadFunctionButtons(const BtlFrameInput& input) {
   const uint8_t bits = input.players[side].function_buttons;
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t held = (bits >> i) & 1;
-    g_dummy.fn_pushed[i] = held != 0 && g_dummy.fn_held[i] == 0 ? 1 : 0;
-    g_dummy.fn_held[i] = held;
+    Dummy().fn_pushed[i] = held != 0 && Dummy().fn_held[i] == 0 ? 1 : 0;
+    Dummy().fn_held[i] = held;
   }
 }
 
@@ -239,20 +209,19 @@ void Training_StopRecorder() {
 void Training_StartRandomPlayback() {
   Training_EndRecordingSlot();
   Training_StartPlayback(Training_PickRandomSlot(), 0);
-  Setting().replayPhase = 2;
-  Setting().replayReady = 0;
+  Dummy().replay_phase = 2;
+  Dummy().replay_ready = 0;
 }
 
 void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
   const int32_t side = player_side & 1;
-  CBtlTrainingSetting& s = Setting();
   // The menu's battle speed (its slow kinds skip steps, its fast ones run
   // several a shown frame); part of the battle's state from here on.
   battle::Btl_SetTrainingSpeed(std::clamp(Block().battleSpeed, 0, 9));
   Training_ApplyBattleSettings(side);
   Training_RefillLife();
-  s.replayPhase = 0;
-  s.reactionArmed = 0;
+  Dummy().replay_phase = 0;
+  Dummy().reaction_armed = 0;
   if (Training_IsRecording()) {
     Training_SetControlledSide(side, 1 - side);
     return;
@@ -261,8 +230,8 @@ void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
   if (kind != kReplayOnce && Training_HasPlayableSlot() && !Training_IsPlaybackHeld()) {
     Training_EndRecordingSlot();
     Training_StartPlayback(Training_PickRandomSlot(), keep_same);
-    s.replayPhase = 2;
-    s.replayReady = 0;
+    Dummy().replay_phase = 2;
+    Dummy().replay_ready = 0;
     if (kind == kReplayLoop) {
       DummyLog().counting = 1;
       return;
@@ -270,8 +239,8 @@ void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
     const bool restarting = Training_IsRestarting() != 0;
     if (kind == kReplayArmed && restarting) return;
     Training_StopRecorder();
-    s.replayPhase = 1;
-    s.replayReady = 0;
+    Dummy().replay_phase = 1;
+    Dummy().replay_ready = 0;
     Training_SetControlledSide(side, side);
     return;
   }
@@ -280,7 +249,7 @@ void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
 }
 
 void Training_UpdateShortcuts() {
-  TrainingDummyWords& d = g_dummy;
+  TrainingDummyWords& d = Dummy();
   const bool lock = d.shortcut_lock != 0;
   const bool h = d.fn_held[0] != 0 && !lock;
   const bool p = d.fn_pushed[0] != 0 && !lock;
@@ -371,16 +340,15 @@ int32_t Training_ReactionTrigger() {
 }
 
 void Training_UpdatePlayback() {
-  CBtlTrainingSetting& s = Setting();
   BtlTrainingCounters& counters = BtlState().BtlTrainingCounters;
   if (!Training_IsRecording()) {
     const int32_t trigger = Training_ReactionTrigger();
     if (trigger != 0) {
-      s.reactionArmed = 1;
-      s.reactionIsGuard = trigger == 2 ? 1 : 0;
+      Dummy().reaction_armed = 1;
+      Dummy().reaction_is_guard = trigger == 2 ? 1 : 0;
     }
   } else {
-    s.reactionArmed = s.reactionIsGuard = 0;
+    Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
     counters = BtlTrainingCounters{};
     // A recording that waits for the first input counts from it.
     if (Block().dummyRecType == 1 && Block().recordInputSeen == 0 && RecordedSideMoved()) {
@@ -388,7 +356,7 @@ void Training_UpdatePlayback() {
       DummyLog().counting = 1;
     }
   }
-  if (s.replayPhase == 0) return;
+  if (Dummy().replay_phase == 0) return;
   const int32_t kind = Block().replayType;
   InputLog& log = DummyLog();
   if (Training_IsPlaying()) {
@@ -403,14 +371,14 @@ void Training_UpdatePlayback() {
       }
     } else if (InputLog_IsAtEnd(kInputLogDummy)) {
       Training_StopRecorder();
-      s.replayPhase = 1;
+      Dummy().replay_phase = 1;
       ControlToPlayer();
     }
   }
   if (Training_IsPlayerControllingDummy()) {
     Training_StopRecorder();
     ControlToDummy();
-    s.replayReady = 1;
+    Dummy().replay_ready = 1;
     return;
   }
   const int32_t state = DummyState();
@@ -418,20 +386,20 @@ void Training_UpdatePlayback() {
   switch (kind) {
     case kReplayAfterRecovery:
       if (state == -1) {
-        s.replayReady = 1;
-      } else if (state == 1 && s.replayReady != 0 && may_start && !Training_IsPlaying()) {
+        Dummy().replay_ready = 1;
+      } else if (state == 1 && Dummy().replay_ready != 0 && may_start && !Training_IsPlaying()) {
         Training_StartRandomPlayback();
       }
       break;
     case kReplayWhenHit:
       if (state == 1) {
-        s.replayReady = 1;
-      } else if (state == -1 && s.replayReady != 0 && may_start && !Training_IsPlaying()) {
+        Dummy().replay_ready = 1;
+      } else if (state == -1 && Dummy().replay_ready != 0 && may_start && !Training_IsPlaying()) {
         Training_StartRandomPlayback();
       }
       break;
     case kReplayArmed:
-      s.replayReady = 1;
+      Dummy().replay_ready = 1;
       break;
     default:
       break;
@@ -450,11 +418,11 @@ int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
   int32_t (&wake_pending)[5] = counters.reaction;
   int32_t (&guard_pending)[5] = counters.other;
   const int32_t kind = b.replayType;
-  const bool armed = s.reactionArmed == 1;
+  const bool armed = Dummy().reaction_armed == 1;
   if (armed) {
     for (int32_t j = 0; j < 5; ++j) wake_pending[j] = guard_pending[j] = 0;
     if (kind != kReplayOnReaction && kind != kReplayOnReactionIdle) {
-      const bool guard = s.reactionIsGuard == 1;
+      const bool guard = Dummy().reaction_is_guard == 1;
       const int32_t* choice = guard ? s.guardReactionChoice : b.wakeReactionChoice;
       const int32_t* enable = guard ? s.guardReactionEnable : b.wakeReactionEnable;
       const int32_t* delay = guard ? s.guardReactionDelay : b.wakeReactionDelay;
@@ -478,7 +446,7 @@ int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
     const bool wake_due = wake_pending[j] == 1;
     if (!guard_due && !wake_due) continue;
     if (guard_due) {
-      result = wake_due && s.reactionIsGuard != 1 ? b.wakeReactionChoice[j] : s.guardReactionChoice[j];
+      result = wake_due && Dummy().reaction_is_guard != 1 ? b.wakeReactionChoice[j] : s.guardReactionChoice[j];
     } else {
       result = b.wakeReactionChoice[j];
     }
@@ -495,7 +463,7 @@ int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
     if (kind != kReplayLoop && !Training_IsPlaying()) ControlToPlayer();
   }
   if (armed || fired) {
-    s.reactionArmed = s.reactionIsGuard = 0;
+    Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
     if (kind == kReplayOnReaction && may_start) {
       Training_StartRandomPlayback();
       if (started != nullptr) *started = 1;
@@ -504,17 +472,17 @@ int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
       if (started != nullptr) *started = 1;
     }
   }
-  if (result == 0 && g_dummy.reaction_word != 0) {
-    result = g_dummy.reaction_word;
-    g_dummy.reaction_word = 0;
+  if (result == 0 && Dummy().reaction_word != 0) {
+    result = Dummy().reaction_word;
+    Dummy().reaction_word = 0;
   }
   return result;
 }
 
 void Training_RoundReset() {
-  TrainingDummyWords& d = g_dummy;
+  TrainingDummyWords& d = Dummy();
   BtlState().BtlTrainingCounters = BtlTrainingCounters{};
-  Setting().reactionArmed = Setting().reactionIsGuard = 0;
+  Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
   ControlWord() = kControlNormal;
   d.fn_hold_frames = 0;
   d.re_press_latch = 0;
@@ -541,31 +509,6 @@ void Training_BeginRound() {
   } else {
     DummyLog().counting = 1;
   }
-}
-
-int32_t TrainingMode_CheckState(const uint8_t*, size_t available) {
-  const int32_t size = kDummyBlockWords * 4 + TrainingFrameInfo_StateBytes();
-  return available < static_cast<size_t>(size) ? 0 : size;
-}
-
-int32_t TrainingMode_SaveState(uint8_t* out, size_t room) {
-  const int32_t size = kDummyBlockWords * 4 + TrainingFrameInfo_StateBytes();
-  if (out == nullptr || room < static_cast<size_t>(size)) return 0;
-  uint8_t* at = out;
-  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters, BtlState().BtlTrainingSettings,
-                  [&](int32_t& w) { PutDummyWord(at, w); });
-  TrainingFrameInfo_SaveState(at);
-  return size;
-}
-
-int32_t TrainingMode_LoadState(const uint8_t* in, size_t available) {
-  const int32_t size = TrainingMode_CheckState(in, available);
-  if (in == nullptr || size == 0) return 0;
-  const uint8_t* at = in;
-  DummyBlockWords(g_dummy, Setting(), ControlWord(), BtlState().BtlTrainingCounters, BtlState().BtlTrainingSettings,
-                  [&](int32_t& w) { w = GetDummyWord(at); });
-  TrainingFrameInfo_LoadState(at);
-  return size;
 }
 
 }  // namespace training

@@ -9,8 +9,8 @@
 // The dummy's input is the battle's: the function buttons come with the
 // frame's input (the network words under a rollback session), slots are
 // drawn with the battle's generator, and every word here that steers the
-// simulation travels in the battle state image (the training mode's
-// block), so a rolled-back or re-loaded frame plays the dummy alike.
+// simulation is the battle's and travels in its state image (the training
+// mode's block), so a rolled-back or re-loaded frame plays the dummy alike.
 //
 // The recorder itself is the battle's dummy input log (battle/input_log.h):
 // its state is the recorder's slot B (battle/input/chara_input.h). Game thread
@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "battle/training_words.h"
 
 namespace battle {
 struct BtlFrameInput;
@@ -43,20 +45,9 @@ inline constexpr int32_t kFnHeld = 1;
 inline constexpr int32_t kFnReleased = 255;  // let go this frame
 inline constexpr int32_t kFnWaitRelease = -1;
 
-struct TrainingDummyWords {
-  int32_t fn_hold[2] = {kFnUp, kFnUp};  // FN1, FN2
-  int32_t fn_held[2] = {0, 0};          // this frame's raw reads
-  int32_t fn_pushed[2] = {0, 0};
-  int32_t fn_hold_frames = 0;
-  int32_t re_press_latch = 0;
-  // Set at every battle start and restart and by the quick restart; while
-  // set FN1 reads as neither held nor pushed and the quick restart is not
-  // recognised; released once neither button is held.
-  int32_t shortcut_lock = 0;
-  // A reaction command the dummy could not act on yet, carried to its next
-  // step (battle/battle_hosts.h).
-  int32_t reaction_word = 0;
-};
+// The dummy's words are the battle's (battle/training_words.h): the
+// battle's record keeps them and its image carries them.
+using TrainingDummyWords = battle::BtlTrainingDummyWords;
 TrainingDummyWords& DummyWords();
 int32_t Training_ControlState();
 
@@ -106,12 +97,5 @@ void Training_RoundReset();
 // A replayed round, or a state load while the dummy records or plays: a
 // recording starts afresh, a finished playback plays another slot.
 void Training_BeginRound();
-
-// The training mode's block of the battle state image (big-endian words):
-// the dummy's words, the reaction words and counters, and the frame-data
-// and damage panels. Check tells the size without changing anything.
-int32_t TrainingMode_SaveState(uint8_t* out, size_t room);
-int32_t TrainingMode_LoadState(const uint8_t* in, size_t available);
-int32_t TrainingMode_CheckState(const uint8_t* in, size_t available);
 
 }  // namespace training

@@ -3,6 +3,8 @@
 #include "battle/battle_state.h"
 #include "battle/objects/chara_data.h"
 #include "battle/records/input_log.h"
+#include "battle/training_words.h"
+#include "core/battle_setting.h"
 #include "online/online_state.h"
 #include "training/training.h"
 #include "training/training_control.h"
@@ -47,8 +49,6 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   // Every training battle starts or restarts with the function buttons
   // locked until both are let go, and with no menu left over.
   Training_CloseMenu();
-  CBtlTrainingMode& mode = CBtlTrainingMode_Get();
-  if (!playback && mode.frameInfo != nullptr) mode.frameInfo->Reset();
   Training_RoundReset();
   Training_SetRestarting(0);
 }
@@ -56,6 +56,16 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
 int32_t TrainingBattleHost::TrainingInputDisplaySwitch() {
   if (CBtlTrainingMode_Get().created == 0) return -1;
   return TrainingSetting().block.inputDisp != 0 ? 1 : 0;
+}
+
+int32_t TrainingBattleHost::TrainingReadoutSwitches() {
+  if (CBtlTrainingMode_Get().created == 0) return -1;
+  // Skill training and the lessons keep the frame-data and damage
+  // read-outs to themselves.
+  if (!core::g_BtlSetting.IsTraining()) return 0;
+  const TrainingSettingsBlock& b = TrainingSetting().block;
+  return (b.attackStatusDisp != 0 ? battle::kTrainingReadoutFramePanels : 0) |
+         (b.damageDisp != 0 ? battle::kTrainingReadoutDamage : 0);
 }
 
 void TrainingBattleHost::UpdateTrainingMenu(const BattleView& view) { Training_UpdateMenuState(lessons_, view); }

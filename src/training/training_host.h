@@ -32,6 +32,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   bool NetTrainingWaitForbidsPause() override;
   void UpdateTrainingDisplays(const battle::BattleView& view, bool active) override;
   int32_t TrainingInputDisplaySwitch() override;
+  int32_t TrainingReadoutSwitches() override;
   int32_t TrainingDummySetting() override;
   bool TrainingForcedAction() override;
   bool TrainingRestarting() override;

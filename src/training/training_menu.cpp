@@ -1341,7 +1341,7 @@ void CTrainingMenuCS::ActOnConfirmation(bool confirmed) {
       break;
     }
     case kTmDamageDisp:
-      if (CBtlTmDamageInfo* info = CBtlTrainingMode_Get().damageInfo.get()) info->RequestReset();
+      battle::Btl_RequestTrainingDamageReset();
       break;
     case kTmAllDefault: {
       for (int32_t p = 0; p < kTmPages; ++p) ResetPage(p);

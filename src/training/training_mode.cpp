@@ -41,20 +41,12 @@ void ReleaseMonitor() {
 }  // namespace
 
 void CBtlTrainingMode::Reset() {
-  if (created != 0) {
-    if (damageInfo != nullptr) damageInfo->Stop();
-  }
-  damageInfo.reset();
-  frameInfo.reset();
   hideDisplays = 0;
   created = 0;
 }
 
 void CBtlTrainingMode::Create() {
   Reset();
-  damageInfo = std::make_unique<CBtlTmDamageInfo>();
-  damageInfo->Start();
-  frameInfo = std::make_unique<CBtlTmFrameInfo>(this);
   created = 1;
 }
 
@@ -84,26 +76,11 @@ void CBtlTrainingMode_Destroy() {
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
-void Training_UpdateDisplays(const battle::BattleView& view, int32_t active) {
+void Training_UpdateDisplays(const battle::BattleView&, int32_t) {
   // Viewing the battle from the menu shows what the menu's display items
   // just switched.
   const CTrainingMenuCS* menu = Training_Menu();
   g_training_mode.hideDisplays = Training_IsMenuBusy() && (menu == nullptr || menu->viewing == 0) ? 1 : 0;
-  if (active != 0) {
-    const TrainingSettingsBlock& b = TrainingSetting().block;
-    // Skill training and the lessons keep the frame-data and damage
-    // read-outs to themselves.
-    const bool training = g_BtlSetting.IsTraining();
-    const bool held = view.HoldKind() != 0 || view.Record().BtlHoldWords.pause_state != 0;
-    if (CBtlTmFrameInfo* info = g_training_mode.frameInfo.get()) {
-      info->shown[0] = info->shown[1] = training && b.attackStatusDisp != 0 ? 1 : 0;
-      if (!held) TrainingFrameInfo_UpdateBoth(view);
-    }
-    if (CBtlTmDamageInfo* damage = g_training_mode.damageInfo.get()) {
-      damage->active = training && b.damageDisp != 0 ? 1 : 0;
-      if (!held) TrainingDamageInfo_Update(view);
-    }
-  }
   Training_UpdateDummyPad();
 }
 

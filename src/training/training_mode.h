@@ -1,17 +1,16 @@
-// The training mode object: the training displays (the damage panel and
-// the frame-data panels; the input display is the battle's, shown while
-// the training mode is made) that live for the length of one battle. The fighter loader rebuilds them for every battle it loads
+// The training mode object: whether the training displays (the damage
+// panel, the frame-data panels and the input display, all the battle's,
+// which it keeps and steps) are shown, for the length of one battle. The fighter loader rebuilds them for every battle it loads
 // (CBtlTrainingMode_CreateForBattle), keeping the demonstration logo while
 // a demonstration battle runs.
 //
-// The displays read the battle every stepped frame (Training_UpdateDisplays)
-// and ride in the battle state image of a training battle. Game thread, or
+// The battle steps the displays every stepped frame while they are shown
+// and carries them in the state image of a training battle. Game thread, or
 // the fighter loader's thread while the game thread waits for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "battle/input_display.h"
 #include "gfx/dx_texture.h"
@@ -32,17 +31,14 @@ using battle::InputDisp_ShownFrames;
 
 class CBtlTrainingMode {
  public:
-  // The displays deleted (the damage panel stopped first); created and
-  // hidden 0.
+  // No displays shown: created and hidden 0.
   void Reset();
-  // Reset, then the two displays made with this owner, the damage panel
-  // started; created 1.
+  // The displays are shown for this battle (the battle keeps and steps
+  // them, battle/training_words.h): created 1.
   void Create();
 
   int32_t created = 0;
   int32_t hideDisplays = 0;
-  std::unique_ptr<CBtlTmDamageInfo> damageInfo;
-  std::unique_ptr<CBtlTmFrameInfo> frameInfo;
 };
 
 // The one training mode object.
@@ -61,12 +57,9 @@ gfx::DxTexHandle CBtlTrainingMode_DemoLogo();
 inline constexpr const char* kMonitorSheetPath = "./grpdat/System/monitor";
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet();
 
-// The training displays' frame (`active`: the battle stepped): hidden
-// while the training menu waits for a result; on a stepped frame each
-// display follows its switch of the menu and reads the battle (the input
-// display the fighters' inputs, the frame-data panels their actions, the
-// damage panel the player's combo); the second pad for the dummy is looked
-// for.
+// The training displays' frame: hidden while the training menu waits for
+// a result (the battle steps them by the menu's switches); the second pad
+// for the dummy is looked for.
 void Training_UpdateDisplays(const battle::BattleView& view, int32_t active);
 // With the dummy driven by another pad ("ENEMYSTATUS" 4, not in skill
 // training) and no pad on the dummy's side: the notice asking for a button

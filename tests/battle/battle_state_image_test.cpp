@@ -70,7 +70,6 @@ struct FakeHostState {
   int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
   int32_t tutorial[2] = {};
-  int32_t training[3] = {};
 };
 FakeHostState g_host;
 
@@ -157,13 +156,10 @@ void InstallFakeHostBlocks() {
       kBtlBlockTutorialManager,
       {[](uint8_t* o, size_t r) { return SaveWords(g_host.tutorial, o, r); },
        [](const uint8_t* i, size_t a) { return LoadWords(g_host.tutorial, i, a); }, CheckWords<2>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockTrainingMode,
-      {[](uint8_t* o, size_t r) { return SaveWords(g_host.training, o, r); },
-       [](const uint8_t* i, size_t a) { return LoadWords(g_host.training, i, a); }, CheckWords<3>}));
   // So are both input displays: the training's and the one a room's
-  // battle shares.
+  // battle shares; and the training's dummy and read-outs.
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockInputDisplay, {}));
+  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockTrainingMode, {}));
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, {}));
 }
 
@@ -171,7 +167,7 @@ void RemoveHostBlocks() {
   Btl_SetActivityCounters(nullptr);
   Btl_AwardQueue().Reset();
   for (int32_t n : {kBtlBlockNetworkStatus,
-                                        kBtlBlockCockpit, kBtlBlockTutorialManager, kBtlBlockTrainingMode}) {
+                                        kBtlBlockCockpit, kBtlBlockTutorialManager}) {
     BtlState_SetHostBlock(n, {});
   }
   BtlHosts hosts = BtlProc_Hosts();
@@ -648,7 +644,24 @@ std::vector<StateBlock> StatefulBlocks() {
          return s;
        },
        false, true},
-      {"training mode", [] { g_host.training[2] = 9; }, [] { return Raw(g_host.training); }, false, true},
+      {"training mode",
+       [] {
+         BtlTrainingDummyWords& d = BtlState().training_dummy;
+         d.replay_phase = d.replay_phase == 2 ? 1 : 2;
+         d.fn_hold_frames += 3;
+         BtlTrainingReadouts& r = BtlState().training_readouts;
+         r.panel[1].curFrames += 4;
+         r.panel_shown[0] ^= 1;
+         r.damage.hitSerial += 1;
+         BtlState().BtlTrainingLog.count += 1;
+         BtlState().BtlTrainingSettings.cpu_level = BtlState().BtlTrainingSettings.cpu_level == 3 ? 1 : 3;
+       },
+       [] {
+         const BtlTrainingReadouts& r = BtlState().training_readouts;
+         return Raw(BtlState().training_dummy) + Raw(r.panel_shown) + Raw(r.panel) + Raw(r.damage) +
+                Raw(BtlState().BtlTrainingLog) + Raw(BtlState().BtlTrainingSettings.cpu_level);
+       },
+       false, true},
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
       {"tutorial manager", [] { g_host.tutorial[1] = 2; }, [] { return Raw(g_host.tutorial); }, false, false, true},
@@ -1311,13 +1324,18 @@ TEST_F(BattleStateImageTest, NetworkSaveAddsItsTwoBlocksInPlace) {
 // A training battle's every image carries the input display and the
 // training mode's block (the dummy's words and the read-outs), in their
 // places; no other battle's image changes for them.
+// The training mode's block: the dummy's 27 words, two frame-data panels
+// of 25, the damage panel's 21 and the training log's count and 20 events
+// of 7.
+constexpr size_t kTrainingModeBytes = (27 + 2 * 25 + 21 + 1 + 20 * 7) * 4;
+
 TEST_F(BattleStateImageTest, ATrainingBattlesImagesCarryTheTrainingsBlocks) {
   const Bytes plain = SaveImage(false);
   g_BtlSetting.SetMode(3, 0);
   const Bytes training = SaveImage(false);
   const auto spans = BtlState_Layout(false, training.data(), training.size());
   g_BtlSetting.SetMode(0, 0);
-  EXPECT_EQ(training.size(), plain.size() + CBtlInputDisp::kBytes + 12);
+  EXPECT_EQ(training.size(), plain.size() + CBtlInputDisp::kBytes + kTrainingModeBytes);
   ASSERT_NE(Find(spans, 36), nullptr);
   ASSERT_NE(Find(spans, 41), nullptr);
   EXPECT_EQ(Find(spans, 36)->offset, Find(spans, 35)->offset + Find(spans, 35)->size);
@@ -1346,13 +1364,14 @@ TEST_F(BattleStateImageTest, TrainingSlotImageCarriesTheRecorder) {
   // slots' starts and lengths and its two input words.
   // The slot also takes the training's two blocks (the input display and
   // the training mode's words).
-  EXPECT_EQ(slot.size(), plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2) + CBtlInputDisp::kBytes + 12);
+  EXPECT_EQ(slot.size(),
+            plain.size() + 6 * 4 + 4 * 2 + 2 * (8 * 4 + 10 * 8 + 2 * 2) + CBtlInputDisp::kBytes + kTrainingModeBytes);
   // A rollback image carries the recorder too, slot or not: a re-simulated
   // frame steps the dummy's log again.
   const Bytes network_slot = SaveImage(true);
   BtlState().BtlStateSlotFlags.training_slot = false;
   const Bytes network = SaveImage(true);
-  EXPECT_EQ(network.size() + CBtlInputDisp::kBytes + 12, network_slot.size());
+  EXPECT_EQ(network.size() + CBtlInputDisp::kBytes + kTrainingModeBytes, network_slot.size());
   const auto spans = BtlState_Layout(true, network.data(), network.size());
   EXPECT_NE(Find(spans, 40), nullptr);
 }

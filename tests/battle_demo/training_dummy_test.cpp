@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "battle/base/runner_input.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
+#include "battle/training_words.h"
 #include "battle_view/battle_pads.h"
 #include "chardata/mrv6_file.h"
 #include "core/battle_setting.h"
@@ -74,13 +76,10 @@ class TrainingDummyTest : public ::testing::Test {
     test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
     test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
     test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
-    BtlState_SetHostBlock(kBtlBlockTrainingMode,
-                          {TrainingMode_SaveState, TrainingMode_LoadState, TrainingMode_CheckState});
     CBtlTrainingMode_Get().Create();
   }
   void TearDown() override {
     CBtlTrainingMode_Get().Reset();
-    BtlState_SetHostBlock(kBtlBlockTrainingMode, {});
     Training_ResetControl();
     TrainingSetting().ResetSettings();
     test_support::UseHost(&battle::BtlHosts::training, nullptr);
@@ -174,6 +173,47 @@ TEST_F(TrainingDummyTest, TheBattlesInputDisplayListsThePlayersInputsWhileItsSwi
   b.Step(Input("5"));
   EXPECT_EQ(shown.ShownRows(0), 0);
   EXPECT_EQ(shown.side[0].mode, 0);
+}
+
+// The battle keeps the training's read-outs and measures with them every
+// frame it steps: a state saved as the player walks up, loaded again after
+// the punch was measured, measures the same punch alike (frame data and
+// damage), with the read-outs the menu switched on.
+TEST_F(TrainingDummyTest, TheBattlesReadoutsMeasureAPunchAlikeAfterALoad) {
+  TrainingSetting().block.damageDisp = 1;
+  TrainingSetting().block.attackStatusDisp = 1;
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, {{1, "5"}, {85, "6"}});
+  const std::vector<uint8_t> image = b.Save();
+  const auto punch = [&] {
+    Play(b, {{1, "5A"}, {70, "5"}});
+    return Btl_TrainingReadouts();
+  };
+  const BtlTrainingReadouts first = punch();
+  EXPECT_EQ(first.panel_shown[0], 1);
+  EXPECT_EQ(first.damage.active, 1);
+  EXPECT_EQ(first.damage.hitSerial, 1) << "one hit measured";
+  EXPECT_GT(first.damage.hitDamage, 0);
+  EXPECT_EQ(first.damage.bestDamage, first.damage.comboDamage);
+  EXPECT_GT(first.panel[0].startup, 0);
+  EXPECT_GT(first.panel[0].total, first.panel[0].startup);
+  EXPECT_NE(first.panel[0].advantage, TmFramePanel::kUnknownAdvantage);
+  ASSERT_TRUE(b.Load(image));
+  EXPECT_EQ(Btl_TrainingReadouts().damage.hitSerial, 0) << "the image gives the read-outs back as they were";
+  const BtlTrainingReadouts again = punch();
+  EXPECT_EQ(again.damage.hitSerial, first.damage.hitSerial);
+  EXPECT_EQ(again.damage.bestDamage, first.damage.bestDamage);
+  EXPECT_EQ(again.panel[0].startup, first.panel[0].startup);
+  EXPECT_EQ(again.panel[0].total, first.panel[0].total);
+  EXPECT_EQ(again.panel[0].advantage, first.panel[0].advantage);
+  EXPECT_EQ(std::memcmp(&again, &first, sizeof first), 0) << "every word alike";
+  // Switched off, the read-outs are not shown; the battle goes on measuring.
+  TrainingSetting().block.damageDisp = 0;
+  TrainingSetting().block.attackStatusDisp = 0;
+  b.Step(Input("5"));
+  EXPECT_EQ(Btl_TrainingReadouts().panel_shown[0], 0);
+  EXPECT_EQ(Btl_TrainingReadouts().damage.active, 0);
 }
 
 TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
@@ -310,7 +350,7 @@ TEST_F(TrainingDummyTest, TheFrameDataPanelMeasuresTheDummysPunch) {
     SCOPED_TRACE(round);
     Play(b, kPlayBack);
     for (int32_t i = 0; i < 90; ++i) b.Step(Input("5"));
-    const TmFramePanel& p = CBtlTrainingMode_Get().frameInfo->panel[1];
+    const TmFramePanel& p = Btl_TrainingReadouts().panel[1];
     EXPECT_EQ(p.startup, startup);
     EXPECT_EQ(p.total, total);
     EXPECT_EQ(FramePanel_Rows(p).text[0], std::to_string(startup) + "F");
@@ -361,28 +401,28 @@ TEST(FramePanelTracking, AnOldProjectileGivesTheNextActionNoStartUp) {
     TmFramePanel panel;
     panel.side = 0;
     set_free(true);
-    panel.Update(BattleView(BtlState()));
+    Btl_StepFramePanel(panel, BattleView(BtlState()));
     // Action A: two frames, then it throws the projectile on its third.
     set_free(false);
-    for (int32_t f = 0; f < 2; ++f) panel.Update(BattleView(BtlState()));
+    for (int32_t f = 0; f < 2; ++f) Btl_StepFramePanel(panel, BattleView(BtlState()));
     throw_projectile(0);
-    for (int32_t f = 0; f < 3; ++f) panel.Update(BattleView(BtlState()));
+    for (int32_t f = 0; f < 3; ++f) Btl_StepFramePanel(panel, BattleView(BtlState()));
     EXPECT_EQ(panel.curStartup, 3) << "the projectile is the start-up of the action that throws it";
     // A ends while its projectile flies on; B starts `gap` frames later.
     set_free(true);
-    for (int32_t f = 0; f <= gap; ++f) panel.Update(BattleView(BtlState()));
+    for (int32_t f = 0; f <= gap; ++f) Btl_StepFramePanel(panel, BattleView(BtlState()));
     EXPECT_EQ(panel.startup, 3);
     EXPECT_EQ(panel.total, 5);
     set_free(false);
-    for (int32_t f = 0; f < 4; ++f) panel.Update(BattleView(BtlState()));
+    for (int32_t f = 0; f < 4; ++f) Btl_StepFramePanel(panel, BattleView(BtlState()));
     EXPECT_EQ(panel.phase, 1);
     EXPECT_EQ(panel.curStartup, 0) << "the old projectile is no start-up of the next action";
     // B throws its own on its fifth frame.
     throw_projectile(1);
-    panel.Update(BattleView(BtlState()));
+    Btl_StepFramePanel(panel, BattleView(BtlState()));
     EXPECT_EQ(panel.curStartup, 5);
     set_free(true);
-    panel.Update(BattleView(BtlState()));
+    Btl_StepFramePanel(panel, BattleView(BtlState()));
     EXPECT_EQ(panel.startup, 5);
     EXPECT_EQ(panel.total, 5);
   }

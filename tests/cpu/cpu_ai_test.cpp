@@ -1013,7 +1013,7 @@ TEST(TrainingSettings, ResetWritesTheDefaultsAndKeepsTheKeptChoices) {
   b.fervorMode = 2;
   setting.menuContext = 2;
   setting.menuCursor = 6;
-  setting.reactionArmed = 1;
+  setting.guardReactionChoice[2] = 1;
   setting.ResetSettings();
   EXPECT_EQ(b.version, 5);
   EXPECT_EQ(b.tag, 512);
@@ -1032,7 +1032,7 @@ TEST(TrainingSettings, ResetWritesTheDefaultsAndKeepsTheKeptChoices) {
   EXPECT_EQ(b.fervorMode, 2) << "kept";
   EXPECT_EQ(setting.menuContext, 2) << "kept";
   EXPECT_EQ(setting.menuCursor, 0);
-  EXPECT_EQ(setting.reactionArmed, 0);
+  EXPECT_EQ(setting.guardReactionChoice[2], 0);
 }
 
 TEST(TrainingMenu, NamesListTextsAndPageLengths) {

@@ -375,9 +375,6 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   // The training displays are rebuilt all the same, and the display's
   // pictures count as loaded.
   EXPECT_EQ(training::CBtlTrainingMode_Get().created, 1);
-  ASSERT_NE(training::CBtlTrainingMode_Get().frameInfo, nullptr);
-  EXPECT_EQ(training::CBtlTrainingMode_Get().frameInfo->owner, &training::CBtlTrainingMode_Get());
-  EXPECT_EQ(training::CBtlTrainingMode_Get().damageInfo->shown, 1);
   ASSERT_NE(hud::Cockpit_Get(), nullptr);
   EXPECT_EQ(hud::Cockpit_Get()->resources_loaded, 1);
   // An aborted load skips them.

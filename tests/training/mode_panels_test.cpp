@@ -296,7 +296,7 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
     b.replayTimeDisp = c.time_disp;
     for (int32_t i = 0; i < 10; ++i) b.slotEnable[i] = i < c.enabled_slots ? 1 : 0;
     const std::string name = c.name;
-    training::TrainingSetting().replayPhase = name.rfind("waiting", 0) == 0 ? 1 : 0;
+    BtlState().training_dummy.replay_phase = name.rfind("waiting", 0) == 0 ? 1 : 0;
     log_b.slot = 2;
     BtlState().BattleInput.training_swap_state = name.rfind("the player drives", 0) == 0 ? 100 : 0;
     const training::RecorderPanelText panel = training::Training_RecorderPanel(BattleView(BtlState()));
@@ -305,7 +305,7 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
   }
   log_a = saved_a;
   log_b = saved_b;
-  training::TrainingSetting().replayPhase = 0;
+  BtlState().training_dummy.replay_phase = 0;
   BtlState().BattleInput.training_swap_state = 0;
   // Without a font nothing is drawn and nothing breaks.
   training::Training_DrawRecorderInfo(BattleView(BtlState()), nullptr);
