@@ -216,6 +216,30 @@ TEST_F(TrainingDummyTest, TheBattlesReadoutsMeasureAPunchAlikeAfterALoad) {
   EXPECT_EQ(Btl_TrainingReadouts().damage.active, 0);
 }
 
+// The training's restart keeps the best combo the damage panel measured
+// and puts the frame-data panels at rest; a battle set up anew (not a
+// restart) starts both afresh.
+TEST_F(TrainingDummyTest, ARestartKeepsTheDamageReadoutsAndANewBattleStartsThemAfresh) {
+  DemoBattle b;
+  ASSERT_TRUE(b.Start());
+  Play(b, {{1, "5"}, {85, "6"}, {1, "5A"}, {70, "5"}});
+  const BtlTrainingReadouts measured = Btl_TrainingReadouts();
+  ASSERT_EQ(measured.damage.hitSerial, 1);
+  ASSERT_GT(measured.damage.bestDamage, 0);
+  ASSERT_GT(measured.panel[0].total, 0);
+  Training_SetRestarting(1);
+  BtlProc_Create();
+  EXPECT_EQ(Btl_TrainingReadouts().damage.bestDamage, measured.damage.bestDamage) << "a restart keeps the best combo";
+  EXPECT_EQ(Btl_TrainingReadouts().damage.hitSerial, 1);
+  EXPECT_EQ(Btl_TrainingReadouts().panel[0].total, 0) << "the panels start at rest";
+  EXPECT_EQ(Btl_TrainingReadouts().panel[1].side, 1);
+  Training_SetRestarting(0);
+  BtlProc_Create();
+  EXPECT_EQ(Btl_TrainingReadouts().damage.bestDamage, 0) << "a battle set up anew measures afresh";
+  EXPECT_EQ(Btl_TrainingReadouts().damage.hitSerial, 0);
+  EXPECT_EQ(Btl_TrainingReadouts().damage.comboSerial, -1);
+}
+
 TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
