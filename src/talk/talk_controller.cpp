@@ -1098,7 +1098,9 @@ void CTalkController::HandleEnd() {
     case 5: StartStaffRoll(1); break;
     default: state = kStateEnded; break;
   }
-  endBusy = 0;
+  // An ended talk stays busy ending: a later start press must not begin
+  // its end (and its fade) a second time under the owner that reads it.
+  if (state != kStateEnded) endBusy = 0;
 }
 
 void CTalkController::SetEndCodeFadeIn(int32_t code) {

@@ -305,9 +305,15 @@ TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   c.endFlags = 1;
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   Frame(c, {kKeyStart});
-  core::g_BtlSetting.game_mode = mode;
   EXPECT_EQ(c.state, kStateEnding);
   EXPECT_EQ(c.skipRequested, 1);
+  // Once ended, a further start press leaves the talk ended: it does not
+  // begin the end again.
+  RunFrames(c, 120, [&] { return c.state == kStateEnded; });
+  ASSERT_EQ(c.state, kStateEnded);
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStateEnded);
+  core::g_BtlSetting.game_mode = mode;
 }
 
 // Full-screen text mode moves the message from the window's place to the
