@@ -29,6 +29,7 @@
 #include "app/shell_connect.h"
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
+#include "replay/replay_hud.h"
 #include "replay/replay_menu.h"
 #include "replay/replay_viewer.h"
 #include "online/select_link.h"
@@ -482,10 +483,14 @@ void InitDrawingFontsAndScenes() {
   // What the battle asks of the layers above it, one provider each. Its
   // drawing shows the player cards as the card draws them.
   static cards::PlateCardContents plate_cards;
-  static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk(), tutorial::ScreenMessageTextOps());
+  // A played-back replay's HUD, one for the run: its toggles stay from one
+  // playback to the next.
+  static replay::ReplayHud replay_hud;
+  static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk(), tutorial::ScreenMessageTextOps(),
+                                                    replay_hud);
   static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
-  static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel);
+  static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel, replay_hud);
   static selection::SelectBattleHost select_host;
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.

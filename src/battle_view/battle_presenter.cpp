@@ -273,9 +273,9 @@ void BattleViewPresenter::DrawRoundInfo() {
   DrawRoundFades();
 }
 
-void BattleViewPresenter::UpdateReplayHud(const BattleView& view) { replay::ReplayHud_Update(view); }
+void BattleViewPresenter::UpdateReplayHud(const BattleView& view) { replay_hud_.Update(view); }
 
-void BattleViewPresenter::DrawReplayHud(const BattleView& view) { replay::ReplayHud_Draw(view, FindBMFontSlot20()); }
+void BattleViewPresenter::DrawReplayHud(const BattleView& view) { replay_hud_.Draw(view, FindBMFontSlot20()); }
 
 void BattleViewPresenter::DrawTrainingRecorderInfo(const BattleView& view) {
   training::Training_DrawRecorderInfo(view, FindBMFontSlot20());

@@ -18,6 +18,9 @@
 #include "battle_view/score_bonus_rows.h"
 #include "gfx/stage_sprite.h"
 
+namespace replay {
+class ReplayHud;
+}
 namespace tutorial {
 class MessageTextOps;
 }
@@ -30,8 +33,11 @@ namespace battle_view {
 // the battle; and what the lessons' texts over the battle are drawn with.
 class BattleViewPresenter : public battle::BtlPresenter {
  public:
-  BattleViewPresenter(PlateCardDrawer& cards, const gfx::TalkWordsSource& talk, tutorial::MessageTextOps& lesson_text)
-      : cards_(cards), talk_(talk), lesson_text_(lesson_text) {}
+  // A played-back replay's HUD is `replay_hud`, which the pause menu's
+  // host shares.
+  BattleViewPresenter(PlateCardDrawer& cards, const gfx::TalkWordsSource& talk, tutorial::MessageTextOps& lesson_text,
+                      replay::ReplayHud& replay_hud)
+      : cards_(cards), talk_(talk), lesson_text_(lesson_text), replay_hud_(replay_hud) {}
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   // The announcers' calls (announce.h) follow the battle and draw.
@@ -75,6 +81,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   PlateCardDrawer& cards_;
   const gfx::TalkWordsSource& talk_;
   tutorial::MessageTextOps& lesson_text_;
+  replay::ReplayHud& replay_hud_;
   BattleViewMatrices matrices_ = MakeBattleViewMatrices(battle::CBtlCamera{});
   ScoreBonusSheet score_sheet_;
 };

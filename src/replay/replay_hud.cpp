@@ -25,14 +25,6 @@ namespace replay {
 
 namespace {
 
-int32_t g_hud_timer = 0;
-// The toggles, remembered from one playback to the next.
-bool g_input_display = false;
-bool g_guide = true;
-// Cancel held: frames held, and the frames since its last repeat.
-int32_t g_cancel_held = 0;
-int32_t g_cancel_since = 0;
-
 // A held cancel steps again after this many frames, then every third.
 constexpr int32_t kRepeatDelay = 20;
 constexpr int32_t kRepeatEvery = 3;
@@ -95,27 +87,23 @@ int32_t StreamFrames(const ReplayInputStream& s) {
 
 }  // namespace
 
-void ReplayHud_ShowTimer() { g_hud_timer = kReplayHudShowFrames; }
-void ReplayHud_HideTimer() { g_hud_timer = 0; }
-int32_t ReplayHud_Timer() { return g_hud_timer; }
-
-void ReplayHud_Update(const BattleView& view) {
+void ReplayHud::Update(const BattleView& view) {
   if (!PlaysBack(view)) return;
-  if (g_hud_timer > 0) --g_hud_timer;
+  if (timer_ > 0) --timer_;
   // A fast seek keeps the bar up: the player watches the position run.
   const BtlReplaySeekWords& seek = view.Record().BtlReplaySeek;
-  if (seek.seek_fast != 0 && seek.seek_pause == 0) ReplayHud_ShowTimer();
+  if (seek.seek_fast != 0 && seek.seek_pause == 0) ShowTimer();
   // The steps of a skip forward share one frame's pad reading: they take
   // no keys, and the bar stays up while the position runs. Nor does a
   // battle held by its pause menu take keys, or one whose match is over.
   // A side taken over: the playback's keys rest (the pause menu leads).
   if (ReplayAssist_IsActive()) return;
   if (ReplaySeek_IsSkipping()) {
-    ReplayHud_ShowTimer();
+    ShowTimer();
     return;
   }
   // Fast playback keeps it up too.
-  if (ReplaySeek_IsFast() && !ReplaySeek_IsPaused()) ReplayHud_ShowTimer();
+  if (ReplaySeek_IsFast() && !ReplaySeek_IsPaused()) ShowTimer();
   if (Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver()) return;
   input::CPadSnapshot pad;
   if (!pad.ReadAllPads()) return;
@@ -130,19 +118,12 @@ void ReplayHud_Update(const BattleView& view) {
   keys.next_round = pushed(input::kPadRightTrigger);
   keys.input_display = pushed(input::kPadFaceX);
   keys.guide = pushed(input::kPadFaceY);
-  ReplayHud_TakeKeys(view, keys);
+  TakeKeys(view, keys);
 }
 
-bool ReplayHud_InputDisplayShown() { return g_input_display; }
-bool ReplayHud_GuideShown() { return g_guide; }
-void ReplayHud_SetShown(bool input_display, bool guide) {
-  g_input_display = input_display;
-  g_guide = guide;
-}
-
-void ReplayHud_TakeKeys(const BattleView& view, const ReplayHudKeys& keys) {
-  if (keys.input_display) g_input_display = !g_input_display;
-  if (keys.guide) g_guide = !g_guide;
+void ReplayHud::TakeKeys(const BattleView& view, const ReplayHudKeys& keys) {
+  if (keys.input_display) input_display_ = !input_display_;
+  if (keys.guide) guide_ = !guide_;
   if (keys.prev_round) {
     // In the first round there is none before: this one again.
     if (view.Record().ReplayInput.current_round > 0) {
@@ -159,12 +140,12 @@ void ReplayHud_TakeKeys(const BattleView& view, const ReplayHudKeys& keys) {
   if (!keys.decide && (keys.slow || keys.fast)) {
     if (keys.slow) ReplaySeek_ToggleSlow();
     else ReplaySeek_ToggleFast();
-    ReplayHud_ShowTimer();
+    ShowTimer();
     // Cancel's repeat still counts while it is held.
-    ReplayHud_TakeKeys(false, keys.cancel_held, 0);
+    TakeKeys(false, keys.cancel_held, 0);
     return;
   }
-  ReplayHud_TakeKeys(keys.decide, keys.cancel_held, keys.dir);
+  TakeKeys(keys.decide, keys.cancel_held, keys.dir);
 }
 
 std::string ReplayHud_GuideToggles() { return "%SQUARE%" + Word(kTextInputs) + " %TRIANGLE%" + Word(kTextGuide); }
@@ -205,31 +186,31 @@ std::vector<std::string> ReplayHud_InputRows(const BattleView& view, int32_t sid
   return rows;
 }
 
-void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir) {
+void ReplayHud::TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir) {
   bool cancel = false;
   if (!cancel_held) {
-    g_cancel_held = g_cancel_since = 0;
-  } else if (++g_cancel_held == 1) {
+    cancel_held_ = cancel_since_ = 0;
+  } else if (++cancel_held_ == 1) {
     cancel = true;
-  } else if (g_cancel_held > kRepeatDelay && ++g_cancel_since >= kRepeatEvery) {
-    g_cancel_since = 0;
+  } else if (cancel_held_ > kRepeatDelay && ++cancel_since_ >= kRepeatEvery) {
+    cancel_since_ = 0;
     cancel = true;
   }
   const bool paused = ReplaySeek_IsPaused();
   if (decide) {
     if (!ReplaySeek_Resume()) ReplaySeek_RequestPause();
-    ReplayHud_ShowTimer();
+    ShowTimer();
   } else if (pushed_dir == kDirLeft) {
     if (paused) ReplaySeek_RequestJump(-1);
     else ReplaySeek_RequestPause();
-    ReplayHud_ShowTimer();
+    ShowTimer();
   } else if (cancel) {
     if (paused) ReplaySeek_RequestFrameStep();
     else ReplaySeek_RequestPause();
-    ReplayHud_ShowTimer();
+    ShowTimer();
   } else if (pushed_dir == kDirRight) {
     ReplaySeek_RequestSkipForward();
-    ReplayHud_ShowTimer();
+    ShowTimer();
   }
 }
 
@@ -257,11 +238,9 @@ std::string ReplayHud_PositionText(int32_t frames) {
   return text;
 }
 
-namespace {
-
-void DrawGuideAndInputs(const BattleView& view, gfx::CBMFont* font) {
+void ReplayHud::DrawGuideAndInputs(const BattleView& view, gfx::CBMFont* font) const {
   const bool held = Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver();
-  if (g_input_display && font != nullptr) {
+  if (input_display_ && font != nullptr) {
     for (int32_t side = 0; side < 2; ++side) {
       const std::vector<std::string> rows = ReplayHud_InputRows(view, side, kInputRows);
       for (size_t i = 0; i < rows.size(); ++i) {
@@ -270,21 +249,19 @@ void DrawGuideAndInputs(const BattleView& view, gfx::CBMFont* font) {
       }
     }
   }
-  if (!g_guide || held || ReplaySeek_IsFast()) return;
+  if (!guide_ || held || ReplaySeek_IsFast()) return;
   scene::DrawGuideLineRight(kGuideY[0], ReplayHud_GuideToggles().c_str(), kFillColour, kBarPriority, 0);
   scene::DrawGuideLineRight(kGuideY[1], ReplayHud_GuideKeys(view).c_str(), kFillColour, kBarPriority, 0);
 }
 
-}  // namespace
-
-void ReplayHud_Draw(const BattleView& view, gfx::CBMFont* font) {
+void ReplayHud::Draw(const BattleView& view, gfx::CBMFont* font) const {
   if (!PlaysBack(view)) return;
   if (ReplayAssist_IsActive()) {
     ReplayHud_DrawAssistPanel(font);
     return;
   }
   DrawGuideAndInputs(view, font);
-  if (g_hud_timer < 1) return;
+  if (timer_ < 1) return;
   const ReplaySeekBar bar = ReplayHud_SeekBar(view);
   if (bar.round_lengths.empty()) return;
   // Queued front to back: within one priority the last queued draws first.

@@ -25,14 +25,6 @@ class CBMFont;
 
 namespace replay {
 
-// The playback keys, read from every pad each frame: decide pauses and
-// resumes; while paused, left goes back 300 frames (to the start of the
-// paused frame's 300 first), cancel steps one frame (held, again after 20
-// frames and then every third) and right skips up to 300 frames forward and
-// pauses there; while running, left, cancel and right pause. Each shows the
-// seek bar. (ReplayHud_Update reads the pads and calls this.)
-void ReplayHud_TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir);
-
 // All of a frame's playback keys, as pushed (cancel as held, for its
 // repeat). The square face button shows or hides the input display, the
 // triangle the button guide (each remembered for the next playback); L1
@@ -49,13 +41,6 @@ struct ReplayHudKeys {
   bool input_display = false;
   bool guide = false;
 };
-// The rounds the keys go to are those of the replay the battle `view`
-// shows plays.
-void ReplayHud_TakeKeys(const battle::BattleView& view, const ReplayHudKeys& keys);
-bool ReplayHud_InputDisplayShown();
-bool ReplayHud_GuideShown();
-void ReplayHud_SetShown(bool input_display, bool guide);
-
 // The button guide's two lines (glyph tags and the system texts): the
 // toggles, then the playback keys as they act now (pause or play, slow or
 // normal speed, fast or normal speed, the next round only while there is
@@ -78,21 +63,56 @@ std::vector<std::string> ReplayHud_InputRows(const battle::BattleView& view, int
 // Frames the seek bar stays once shown.
 inline constexpr int32_t kReplayHudShowFrames = 60;
 
-// Per frame during battles (the battle `view` shows): in playback the seek
-// bar's display timer counts down, and is set to its full time while a fast
-// seek runs.
-void ReplayHud_Update(const battle::BattleView& view);
-// Per drawn frame: in playback, the seek bar while its timer runs and the
-// replay has rounds, with its position's time at the end of the fill in
-// `font` (no text without one).
-void ReplayHud_Draw(const battle::BattleView& view, gfx::CBMFont* font = nullptr);
+// The HUD's own state: the seek bar's display timer, the two toggles
+// (remembered from one playback to the next, so the shell keeps one HUD for
+// the run and hands it to the battle's drawing and to the pause menu's
+// host) and the held cancel's repeat count.
+class ReplayHud {
+ public:
+  // Per frame during battles (the battle `view` shows): in playback the
+  // seek bar's display timer counts down, and is set to its full time
+  // while a fast seek runs; the keys are read from every pad.
+  void Update(const battle::BattleView& view);
+  // Per drawn frame: in playback, the seek bar while its timer runs and the
+  // replay has rounds, with its position's time at the end of the fill in
+  // `font` (no text without one).
+  void Draw(const battle::BattleView& view, gfx::CBMFont* font = nullptr) const;
+
+  // The playback keys: decide pauses and resumes; while paused, left goes
+  // back 300 frames (to the start of the paused frame's 300 first), cancel
+  // steps one frame (held, again after 20 frames and then every third) and
+  // right skips up to 300 frames forward and pauses there; while running,
+  // left, cancel and right pause. Each shows the seek bar.
+  void TakeKeys(bool decide, bool cancel_held, uint8_t pushed_dir);
+  // All of a frame's keys; the rounds they go to are those of the replay
+  // the battle `view` shows plays.
+  void TakeKeys(const battle::BattleView& view, const ReplayHudKeys& keys);
+
+  bool InputDisplayShown() const { return input_display_; }
+  bool GuideShown() const { return guide_; }
+  void SetShown(bool input_display, bool guide) {
+    input_display_ = input_display;
+    guide_ = guide;
+  }
+  // Shows the seek bar for kReplayHudShowFrames frames; hides it.
+  void ShowTimer() { timer_ = kReplayHudShowFrames; }
+  void HideTimer() { timer_ = 0; }
+  int32_t Timer() const { return timer_; }
+
+ private:
+  void DrawGuideAndInputs(const battle::BattleView& view, gfx::CBMFont* font) const;
+
+  int32_t timer_ = 0;
+  bool input_display_ = false;
+  bool guide_ = true;
+  // Cancel held: frames held, and the frames since its last repeat.
+  int32_t cancel_held_ = 0;
+  int32_t cancel_since_ = 0;
+};
+
 // The seek bar's time of a position in frames: "%02d:%02d", minutes and
 // seconds.
 std::string ReplayHud_PositionText(int32_t frames);
-// Shows the seek bar for kReplayHudShowFrames frames; hides it.
-void ReplayHud_ShowTimer();
-void ReplayHud_HideTimer();
-int32_t ReplayHud_Timer();
 
 // Where the playback is: each round's length (the longest of its four input
 // streams), the frames before the playing round plus the frames it has

@@ -24,13 +24,13 @@ void RewindRound(ReplayRound& round) {
 
 }  // namespace
 
-void ReplayPlayer_Reset() {
+void ReplayPlayer_Reset(ReplayHud& hud) {
   ReplayInputData& r = BtlState().ReplayInput;
   r.current_round = 0;
   for (ReplayRound& round : r.rounds) RewindRound(round);
   BtlState().BtlReplaySeek = BtlReplaySeekWords{};
   ReplaySeek_ClearSnapshot();
-  ReplayHud_HideTimer();
+  hud.HideTimer();
 }
 
 int32_t Replay_StepRound(int32_t n) {

@@ -17,8 +17,9 @@ namespace replay {
 
 // The player's positions back to the replay's start: the first round, every
 // round's read positions and played frames 0, no seek running, the seek
-// bar hidden.
-void ReplayPlayer_Reset();
+// bar of `hud` hidden.
+class ReplayHud;
+void ReplayPlayer_Reset(ReplayHud& hud);
 // During playback: moves to the round `n` rounds away when the replay has
 // it (its read positions from its start, the battle set up again for it);
 // nothing otherwise. Returns the replay's round count.

@@ -177,13 +177,13 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
   switch (code) {
     case kMenuResultCharaSelect:
       // Leaving a playback: the next one starts from the replay's start.
-      if (playback) replay::ReplayPlayer_Reset();
+      if (playback) replay::ReplayPlayer_Reset(replay_hud_);
       break;
     case kMenuResultTitle:
       // Out of a playback the title hands the player back to the replay,
       // which keeps its place; any other way to the title starts the next
       // playback from its start.
-      if (!playback) replay::ReplayPlayer_Reset();
+      if (!playback) replay::ReplayPlayer_Reset(replay_hud_);
       break;
     case kMenuResultSingleMenu:
       // Skill training goes back to the single-play menu on its lessons'

@@ -9,6 +9,9 @@
 
 #include "battle/battle_hosts.h"
 
+namespace replay {
+class ReplayHud;
+}
 namespace tutorial {
 class LessonStagePanel;
 class TutorialBattleHost;
@@ -21,8 +24,11 @@ namespace training {
 // offers the stage and music on `stage_panel`.
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
-  PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel)
-      : lessons_(lessons), stage_panel_(stage_panel) {}
+  // A playback left through the menu starts again from the replay's start
+  // with `replay_hud`'s seek bar hidden.
+  PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel,
+                      replay::ReplayHud& replay_hud)
+      : lessons_(lessons), stage_panel_(stage_panel), replay_hud_(replay_hud) {}
   bool OpenPauseMenu(const battle::BattleView& view, int32_t player, int32_t kind, uint32_t flags,
                      const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
@@ -35,6 +41,7 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  private:
   tutorial::TutorialBattleHost& lessons_;
   tutorial::LessonStagePanel& stage_panel_;
+  replay::ReplayHud& replay_hud_;
 };
 
 // Decision codes the modes carry out: the lesson actions (game modes 4 and

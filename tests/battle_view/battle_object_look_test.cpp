@@ -14,6 +14,7 @@
 #include "battle/stage_colours.h"
 #include "battle_view/battle_object_look.h"
 #include "battle_view/battle_presenter.h"
+#include "replay/replay_hud.h"
 #include "battle_view/chara_draw_battle.h"
 #include "battle_view/line_trail_view.h"
 #include "battle/objects/chara_neighbours.h"
@@ -278,7 +279,8 @@ TEST_F(BattleObjectDraw, SpriteAtItsLayerValueWithItsLayerMask) {
     const gfx::TalkControllerWords* ActiveTalkWords() const override { return words; }
   } talk;
   test_support::CountedPlateCards cards;
-  battle_view::BattleViewPresenter presenter(cards, talk, tutorial::ScreenMessageTextOps());
+  replay::ReplayHud replay_hud;
+  battle_view::BattleViewPresenter presenter(cards, talk, tutorial::ScreenMessageTextOps(), replay_hud);
   gfx::TalkControllerWords monochrome;
   monochrome.stageLight = 2;
   f->draw_prio = 100;

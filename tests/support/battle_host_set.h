@@ -5,6 +5,7 @@
 #include "battle_view/battle_scene.h"
 #include "support/lesson_selection.h"
 #include "support/scene_context_fixture.h"
+#include "replay/replay_hud.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
@@ -16,7 +17,8 @@ inline training::TrainingBattleHost& TrainingHost() {
   return host;
 }
 inline training::PauseMenuBattleHost& PauseMenuHost() {
-  static training::PauseMenuBattleHost host(LessonSelection(), StagePanel());
+  static replay::ReplayHud replay_hud;
+  static training::PauseMenuBattleHost host(LessonSelection(), StagePanel(), replay_hud);
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {

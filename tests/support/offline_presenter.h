@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle_view/battle_presenter.h"
+#include "replay/replay_hud.h"
 #include "battle_view/player_plate.h"
 #include "gfx/stage_sprite.h"
 #include "tutorial/message_text.h"
@@ -33,7 +34,8 @@ class NoTalkWords : public gfx::TalkWordsSource {
 inline battle_view::BattleViewPresenter& OfflinePresenter() {
   static CountedPlateCards plate_cards;
   static const NoTalkWords no_talk;
-  static battle_view::BattleViewPresenter presenter(plate_cards, no_talk, tutorial::ScreenMessageTextOps());
+  static replay::ReplayHud replay_hud;
+  static battle_view::BattleViewPresenter presenter(plate_cards, no_talk, tutorial::ScreenMessageTextOps(), replay_hud);
   return presenter;
 }
 

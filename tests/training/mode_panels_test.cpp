@@ -53,15 +53,13 @@ class ReplayHudTest : public ::testing::Test {
     BtlState().BtlSessionWords = BtlSessionWords{};
     BtlState().BtlReplaySeek = BtlReplaySeekWords{};
     BtlState().ReplayInput = ReplayInputData{};
-    replay::ReplayHud_HideTimer();
     // The guide and the input display off: the counts below are the bar's.
-    replay::ReplayHud_SetShown(false, false);
+    hud_.SetShown(false, false);
   }
   void TearDown() override {
     BtlState().BtlSessionWords = BtlSessionWords{};
     BtlState().BtlReplaySeek = BtlReplaySeekWords{};
     BtlState().ReplayInput = ReplayInputData{};
-    replay::ReplayHud_HideTimer();
   }
   // Rounds whose longest input stream ran `lengths` frames, as a replay
   // read from a file holds them: its runs (at most 248 frames each) alone.
@@ -79,15 +77,16 @@ class ReplayHudTest : public ::testing::Test {
       BtlState().ReplayInput.rounds.push_back(round);
     }
   }
+  replay::ReplayHud hud_;
 };
 
 TEST_F(ReplayHudTest, WithoutAReplayNothingCountsOrDraws) {
   Rounds({600});
-  replay::ReplayHud_ShowTimer();
+  hud_.ShowTimer();
   BtlState().BtlReplaySeek.seek_fast = 1;
-  replay::ReplayHud_Update(HudBattle());
-  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
-  replay::ReplayHud_Draw(HudBattle());
+  hud_.Update(HudBattle());
+  EXPECT_EQ(hud_.Timer(), replay::kReplayHudShowFrames);
+  hud_.Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
 }
 
@@ -102,33 +101,33 @@ TEST_F(ReplayHudTest, TheSeekBarShowsWhereThePlaybackIs) {
   EXPECT_EQ(bar.position, 720);
   // Hidden until shown; shown, it counts down and is drawn while it runs:
   // two separators, the fill and the track.
-  replay::ReplayHud_Update(HudBattle());
-  replay::ReplayHud_Draw(HudBattle());
+  hud_.Update(HudBattle());
+  hud_.Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
-  replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Update(HudBattle());
-  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames - 1);
-  replay::ReplayHud_Draw(HudBattle());
+  hud_.ShowTimer();
+  hud_.Update(HudBattle());
+  EXPECT_EQ(hud_.Timer(), replay::kReplayHudShowFrames - 1);
+  hud_.Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 4);
   // The position's time: minutes and seconds of the frames played.
   EXPECT_EQ(replay::ReplayHud_PositionText(bar.position), "00:12");
   EXPECT_EQ(replay::ReplayHud_PositionText(3 * 3600 + 61 * 60), "04:01");
-  for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) replay::ReplayHud_Update(HudBattle());
-  EXPECT_EQ(replay::ReplayHud_Timer(), 0);
+  for (int32_t i = 0; i < replay::kReplayHudShowFrames; ++i) hud_.Update(HudBattle());
+  EXPECT_EQ(hud_.Timer(), 0);
   // A fast seek keeps it up; a paused one does not.
   BtlState().BtlReplaySeek.seek_fast = 1;
-  replay::ReplayHud_Update(HudBattle());
-  EXPECT_EQ(replay::ReplayHud_Timer(), replay::kReplayHudShowFrames);
-  replay::ReplayHud_HideTimer();
+  hud_.Update(HudBattle());
+  EXPECT_EQ(hud_.Timer(), replay::kReplayHudShowFrames);
+  hud_.HideTimer();
   BtlState().BtlReplaySeek.seek_pause = 1;
-  replay::ReplayHud_Update(HudBattle());
-  EXPECT_EQ(replay::ReplayHud_Timer(), 0);
+  hud_.Update(HudBattle());
+  EXPECT_EQ(hud_.Timer(), 0);
 }
 
 TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
-  replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Draw(HudBattle());
+  hud_.ShowTimer();
+  hud_.Draw(HudBattle());
   EXPECT_EQ(QueuedQuads(), 0);
   const replay::ReplaySeekBar bar = replay::ReplayHud_SeekBar(HudBattle());
   EXPECT_EQ(bar.total, 0);
@@ -141,29 +140,29 @@ TEST_F(ReplayHudTest, AReplayWithoutRoundsDrawsNoBar) {
 TEST_F(ReplayHudTest, ThePlaybackKeysAskTheSeekControl) {
   BtlReplaySeekControl& c = BtlState().BtlReplaySeekControl;
   c = BtlReplaySeekControl{};
-  replay::ReplayHud_TakeKeys(false, false, 4);
+  hud_.TakeKeys(false, false, 4);
   EXPECT_EQ(c.pause_request, 1) << "left while running pauses";
   c = BtlReplaySeekControl{};
   c.state = 100;
-  replay::ReplayHud_TakeKeys(false, false, 4);
+  hud_.TakeKeys(false, false, 4);
   EXPECT_EQ(c.seek_steps, -1) << "left while paused goes back";
-  replay::ReplayHud_TakeKeys(false, false, 6);
+  hud_.TakeKeys(false, false, 6);
   EXPECT_EQ(c.skip_forward, 1) << "right while paused skips";
   c = BtlReplaySeekControl{};
   c.state = 100;
-  replay::ReplayHud_TakeKeys(true, false, 0);
+  hud_.TakeKeys(true, false, 0);
   EXPECT_EQ(c.resume_request, 1) << "decide while paused resumes";
   c.resume_request = 0;
   std::vector<int32_t> steps;
   for (int32_t held = 1; held <= 30; ++held) {
     c.step_request = 0;
-    replay::ReplayHud_TakeKeys(false, true, 0);
+    hud_.TakeKeys(false, true, 0);
     if (c.step_request != 0) steps.push_back(held);
   }
   EXPECT_EQ(steps, (std::vector<int32_t>{1, 23, 26, 29}));
-  replay::ReplayHud_TakeKeys(false, false, 0);
+  hud_.TakeKeys(false, false, 0);
   c.step_request = 0;
-  replay::ReplayHud_TakeKeys(false, true, 0);
+  hud_.TakeKeys(false, true, 0);
   EXPECT_EQ(c.step_request, 1) << "a fresh press steps at once";
   c = BtlReplaySeekControl{};
 }
@@ -176,34 +175,34 @@ TEST_F(ReplayHudTest, TheRoundSpeedAndToggleKeysAndTheGuideThatTellsThem) {
   c = BtlReplaySeekControl{};
   replay::ReplayHudKeys keys;
   keys.slow = true;
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_TRUE(ReplaySeek_IsSlow());
   EXPECT_NE(replay::ReplayHud_GuideKeys(HudBattle()).find("%L1%"), std::string::npos);
   keys = {};
   keys.fast = true;
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_TRUE(ReplaySeek_IsFast());
   EXPECT_FALSE(ReplaySeek_IsSlow()) << "never both";
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_FALSE(ReplaySeek_IsFast());
   keys = {};
   keys.guide = true;
   keys.input_display = true;
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
-  EXPECT_TRUE(replay::ReplayHud_GuideShown());
-  EXPECT_TRUE(replay::ReplayHud_InputDisplayShown());
+  hud_.TakeKeys(HudBattle(), keys);
+  EXPECT_TRUE(hud_.GuideShown());
+  EXPECT_TRUE(hud_.InputDisplayShown());
   // R2 is offered, and goes, only while a next round exists; L2 comes back.
   EXPECT_NE(replay::ReplayHud_GuideKeys(HudBattle()).find("%R2%"), std::string::npos);
   keys = {};
   keys.next_round = true;
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1);
   EXPECT_EQ(replay::ReplayHud_GuideKeys(HudBattle()).find("%R2%"), std::string::npos);
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 1) << "no round after the last";
   keys = {};
   keys.prev_round = true;
-  replay::ReplayHud_TakeKeys(HudBattle(), keys);
+  hud_.TakeKeys(HudBattle(), keys);
   EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
   core::SceneEntryCode = 0;
   c = BtlReplaySeekControl{};
@@ -212,11 +211,11 @@ TEST_F(ReplayHudTest, TheRoundSpeedAndToggleKeysAndTheGuideThatTellsThem) {
 TEST_F(ReplayHudTest, ATakenOverSideShowsItsCountdownPanelInPlaceOfTheBar) {
   BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
   Rounds({600});
-  replay::ReplayHud_SetShown(true, true);
+  hud_.SetShown(true, true);
   ReplayAssist_Start(1);
   ASSERT_TRUE(ReplayAssist_IsActive());
-  replay::ReplayHud_ShowTimer();
-  replay::ReplayHud_Draw(HudBattle());
+  hud_.ShowTimer();
+  hud_.Draw(HudBattle());
   // The box, the count's bar and its two frames; no seek bar, guide or
   // inputs.
   EXPECT_EQ(QueuedQuads(), 4);
@@ -235,6 +234,29 @@ TEST_F(ReplayHudTest, TheInputDisplayListsTheReplaysInputNewestFirst) {
   BtlState().ReplayInput.rounds[0].streams[1].read_index = 3;  // run out: the last entry
   EXPECT_EQ(replay::ReplayHud_InputRows(HudBattle(), 1, 1), (std::vector<std::string>{"2 CD 3"}));
   EXPECT_TRUE(replay::ReplayHud_InputRows(HudBattle(), 0, 12).empty());
+}
+
+// Leaving a playback for the character select through the pause menu sends
+// the next playback back to the replay's start, with the seek bar of the
+// HUD the battle draws hidden; a HUD of its own keeps its timer, and the
+// toggles stay for the next playback.
+TEST_F(ReplayHudTest, APlaybackLeftThroughThePauseMenuHidesTheSeekBarOfTheSharedHud) {
+  BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
+  Rounds({600, 300});
+  BtlState().ReplayInput.current_round = 1;
+  BtlState().ReplayInput.rounds[1].frame_counter = 120;
+  hud_.SetShown(true, false);
+  hud_.ShowTimer();
+  replay::ReplayHud other;
+  other.ShowTimer();
+  training::PauseMenuBattleHost host(test_support::LessonSelection(), test_support::StagePanel(), hud_);
+  host.CarryOutMenuResult(HudBattle(), kMenuResultCharaSelect);
+  EXPECT_EQ(hud_.Timer(), 0);
+  EXPECT_EQ(other.Timer(), replay::kReplayHudShowFrames);
+  EXPECT_EQ(BtlState().ReplayInput.current_round, 0);
+  EXPECT_EQ(BtlState().ReplayInput.rounds[1].frame_counter, 0);
+  EXPECT_TRUE(hud_.InputDisplayShown());
+  EXPECT_FALSE(hud_.GuideShown());
 }
 
 class RecorderPanelTest : public ::testing::Test {
