@@ -138,7 +138,7 @@ class CLobbySelectMenu {
   // choices are remembered in look.conditions (null: for the run only).
   CLobbySelectMenu(const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
       : look_(look),
-        panel_(ConditionMenuLook{look.text, look.cells}, look.conditions != nullptr ? *look.conditions : own_saved_,
+        panel_(ConditionMenuLook{look.text, look.cells, look.sheets, look.resources}, look.conditions != nullptr ? *look.conditions : own_saved_,
                sounds) {}
 
   // Opens the panel for the setting value (its menu kind) in mode

@@ -22,12 +22,7 @@ constexpr int32_t kCondCueMove = 150;
 constexpr int32_t kCondCueDecide = 156;
 constexpr int32_t kCondCueCancel = 143;
 
-// Layout: a panel of eight rows in the middle of the screen.
-constexpr int32_t kCondX = 340;
-constexpr int32_t kCondY = 150;
-constexpr int32_t kCondStep = 52;
-constexpr int32_t kCondW = 600;
-constexpr int32_t kCondH = 44;
+// The rows' layer.
 constexpr int32_t kCondLayer = 300;
 
 }  // namespace
@@ -75,6 +70,7 @@ void MatchConditionMenu::Reset() {
   for (int32_t& w : record_) w = 0;
   fade_ = 0;
   row_repeat_ = value_repeat_ = 0;
+  visual_.Reset();
 }
 
 void MatchConditionMenu::Open(int32_t mode, int32_t own_grade) {
@@ -102,6 +98,7 @@ void MatchConditionMenu::Open(int32_t mode, int32_t own_grade) {
   ApplyGradeRange();
   cursor_ = 0;
   fade_ = 0;
+  visual_.Setup(0, 1, kCondLayer, 0.5f, 0, false);
   state_ = kOpening;
 }
 
@@ -129,6 +126,7 @@ bool MatchConditionMenu::RepeatStep(int32_t& count, bool held) {
 }
 
 void MatchConditionMenu::StartClose(int32_t exit) {
+  visual_.Close();
   exit_ = exit;
   state_ = exit == kExitAbort ? kClosingAfterAbort : kClosingAfterStart;
 }
@@ -151,6 +149,7 @@ void MatchConditionMenu::Finish() {
 }
 
 void MatchConditionMenu::Step(const ConditionMenuInput& input) {
+  visual_.Update();
   switch (state_) {
     case kOpening:
       if (++fade_ >= kFadeFrames) state_ = kShown;
@@ -161,7 +160,10 @@ void MatchConditionMenu::Step(const ConditionMenuInput& input) {
         StartClose(kExitAbort);
       }
       return;
-    case kActivating: state_ = kActive; return;
+    case kActivating:
+      visual_.SetBright(true);
+      state_ = kActive;
+      return;
     case kActive: break;
     case kClosingAfterStart:
     case kClosingAfterAbort:
@@ -243,33 +245,28 @@ void MatchConditionMenu::Draw() const {
   const int32_t alpha = 255 * fade_ / kFadeFrames;
   netwidgets::NetworkText* text = look_.text;
   netwidgets::NetworkTextState saved;
-  if (text != nullptr) {
-    saved = text->State();
-    text->SetTextDrawSize(24);
-  }
-  FlatQuad(kCondX - 20, kCondY - 20, kCondW + 40, kConditionRows * kCondStep + 32, ScaleAlpha(0xC0081828u, alpha),
-           kCondLayer - 1);
+  if (text != nullptr) saved = text->State();
+  visual_.DrawWindow(kConditionRows, nullptr, alpha);
   for (int32_t row = 0; row < kConditionRows; ++row) {
-    const int32_t y = kCondY + row * kCondStep;
-    const bool on = row == cursor_ && state_ == kActive;
-    FlatQuad(kCondX, y, kCondW, kCondH, ScaleAlpha(on ? 0xFF3A5C8Cu : 0xFF1C2C44u, alpha), kCondLayer);
-    if (on) FlatQuad(kCondX - 6, y, 6, kCondH, ScaleAlpha(0xFFFFE070u, alpha), kCondLayer + 1);
-    if (text == nullptr || look_.cells == nullptr) continue;
     const int32_t file_row = kConditionFileRow[row];
-    const char* label = look_.cells->TableCell(kConditionTable, file_row, 0);
-    text->State().textColour = ScaleAlpha(0xFFFFFFFFu, alpha);
+    const char* label = look_.cells != nullptr ? look_.cells->TableCell(kConditionTable, file_row, 0) : nullptr;
+    const char* value =
+        row == 0 || look_.cells == nullptr ? nullptr : look_.cells->TableCell(kConditionTable, file_row, 1 + choice_[row]);
+    MenuPanelRow draw;
+    draw.row = row;
+    draw.label = label != nullptr ? label : "";
+    draw.value = value != nullptr ? value : "";
+    draw.render_cursor = row == cursor_ && state_ == kActive;
+    draw.alpha = alpha;
     if (row == 0) {
-      text->DrawNetTextCentered(kCondX + kCondW / 2, y + 9, label != nullptr ? label : "", kCondLayer + 2);
-      continue;
+      // The start row: a caption alone, in the top row's colour.
+      draw.colour_kind = 1;
+    } else {
+      const int32_t last = kConditionOptions[row] - 1;
+      draw.colour_kind = choice_[row] == kConditionDefaults[row] ? 0 : 2;
+      draw.arrow_state = last < 1 ? 0 : choice_[row] <= 0 ? 2 : choice_[row] >= last ? 4 : 3;
     }
-    text->DrawNetworkText(kCondX + 20, y + 9, label != nullptr ? label : "", kCondLayer + 2);
-    const char* value = look_.cells->TableCell(kConditionTable, file_row, 1 + choice_[row]);
-    text->State().textColour = ScaleAlpha(0xFFFFE070u, alpha);
-    text->DrawNetTextCentered(kCondX + kCondW - 150, y + 9, value != nullptr ? value : "", kCondLayer + 2);
-    if (on) {
-      text->DrawNetworkText(kCondX + kCondW - 270, y + 9, "<", kCondLayer + 2);
-      text->DrawNetworkText(kCondX + kCondW - 40, y + 9, ">", kCondLayer + 2);
-    }
+    visual_.DrawRow(draw);
   }
   if (text != nullptr) text->State() = saved;
 }

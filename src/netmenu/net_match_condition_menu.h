@@ -14,16 +14,21 @@
 // record (exit code 2, 3 or 4, then the choices of rows 1 .. 6, 0, the
 // choice of row 7, 0) and stores every row's choice. Texts from
 // rank_match_setting_menu.csv (rows 0 .. 6 and 8; a missing cell is an
-// empty text). Game thread only.
+// empty text). The rows are drawn as the setting menus' full-width rows
+// (net_menu_item_visual.h) in their window, dim until the menu is
+// activated. Game thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "netmenu/net_menu_item_visual.h"
 #include "netwidgets/list_cursor.h"
 #include "scene/scene_step.h"
 #include "save/save_data_network.h"
 
 namespace netwidgets {
+class CNetworkMenuResourceData;
+class NetSheetPainter;
 class NetworkMenuTextCells;
 class NetworkText;
 }  // namespace netwidgets
@@ -43,6 +48,9 @@ int32_t ConditionDefault(int32_t row);
 struct ConditionMenuLook {
   netwidgets::NetworkText* text = nullptr;
   const netwidgets::NetworkMenuTextCells* cells = nullptr;
+  netwidgets::NetSheetPainter* sheets = nullptr;
+  // The window parts the row cursors are made from.
+  netwidgets::CNetworkMenuResourceData* resources = nullptr;
 };
 
 // The frame's input: the held direction, decide, cancel and the extra
@@ -74,7 +82,10 @@ class MatchConditionMenu {
   static constexpr int32_t kRepeatEvery = 4;
 
   MatchConditionMenu(const ConditionMenuLook& look, save::CSaveDataNetwork& saved, netwidgets::MenuSounds& sounds)
-      : look_(look), saved_(saved), sounds_(sounds) {}
+      : look_(look),
+        saved_(saved),
+        sounds_(sounds),
+        visual_(MenuPanelLook{look.text, look.sheets, look.cells, nullptr, look.resources}) {}
 
   // Opens in mode 0 or 1 with the player's grade (1 .. 9; anything else
   // 0; -1: none given).
@@ -93,6 +104,7 @@ class MatchConditionMenu {
   int32_t row() const { return cursor_; }
   int32_t choice(int32_t row) const { return row >= 0 && row < kConditionRows ? choice_[row] : 0; }
   int32_t own_grade() const { return own_grade_; }
+  const CMenuItemVisual& visual() const { return visual_; }
 
  private:
   save::CSaveDataNetwork::SlotTable& Slots();
@@ -117,6 +129,9 @@ class MatchConditionMenu {
   int32_t fade_ = 0;  // frames of the fade, 0 .. 3
   int32_t row_repeat_ = 0;
   int32_t value_repeat_ = 0;
+  // The rows' look: full width, a row cursor on each, dim until the menu
+  // is activated. Drawing moves nothing the menu's state depends on.
+  mutable CMenuItemVisual visual_;
 };
 
 }  // namespace netmenu

@@ -35,6 +35,7 @@ namespace online {
 class CNetworkCommonDialog;
 }
 namespace netwidgets {
+class CNetworkMenuResourceData;
 class CNoticeBar;
 class NetSheetPainter;
 class NetworkMenuTextCells;
@@ -124,6 +125,9 @@ struct NetRootMenuLook {
   // The player's own board the first face button opens from the main
   // list (null: the button does nothing).
   OwnPlayerBoard* own_board = nullptr;
+  // The widget kit's resources, whose window parts the lobby's panel
+  // makes its row cursors from (null: drawn without them).
+  netwidgets::CNetworkMenuResourceData* resources = nullptr;
 };
 
 // The messages the online rows answer with while the network is

@@ -336,7 +336,7 @@ struct NetworkMenuScene::Owned {
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
                                      &first_entry, history.get(), &save::sysdata::Get().network,
-                                     own_board.get()},
+                                     own_board.get(), &widgets.resources},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,
                      context.lobby_rooms),

@@ -1,6 +1,7 @@
 // The lobby's panel as a player sees it when a casual or ranked match is
-// chosen, from the demo data set's own tables and font: the condition menu
-// (the start row and the seven setting rows) with the cursor on its "match
+// chosen, from the demo data set's own tables, font, window pieces and
+// cursor cells: the condition menu (the start row and the seven setting
+// rows, full width in their window) with the cursor lit on its "match
 // with" row, turned to a room, for a player of grade 2 (the grade rows
 // open around it), and the notice bar's header. Must match the reference
 // picture beside this test (quarter size). After a meant change, rewrite
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "netmenu/net_lobby_flow.h"
+#include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
 #include "net_menu_picture_kit.h"
 
@@ -22,8 +24,12 @@ class NetLobbyPanelPicture : public gfx::GfxDeviceTest {};
 
 TEST_F(NetLobbyPanelPicture, TheConditionMenuWithTheCursorOnTheMatchKind) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.LoadListSheet());
-  CLobbySelectMenu panel(kit.Look(&kit.bar), kit.sounds);
+  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  // The window parts the rows' cursors are made from.
+  NetRootMenuLook look = kit.Look(&kit.bar);
+  look.resources = &kit.set.resources;
+  CLobbySelectMenu panel(look, kit.sounds);
   panel.Open(0, 0, 2);
   scene::MenuInput none;
   scene::MenuInput down;
@@ -40,6 +46,7 @@ TEST_F(NetLobbyPanelPicture, TheConditionMenuWithTheCursorOnTheMatchKind) {
   ASSERT_EQ(panel.state(), CLobbySelectMenu::kRunning);
   ASSERT_EQ(panel.panel().choice(1), kLobbyOptionRoom);
   kit.ExpectPicture([&] { panel.Draw(); }, [&] { return RenderScreen(); }, "net_lobby_panel.png");
+  scene::SysWindowTextures_Release();
 }
 
 }  // namespace

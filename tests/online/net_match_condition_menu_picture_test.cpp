@@ -1,7 +1,8 @@
 // The ranked search's condition menu as a player sees it, from the demo
-// data set's font and rank_match_setting_menu.csv: the start row and the
-// seven setting rows with their choices, the cursor on the highest grade
-// (its arrows shown), the grade range open both ways (no limit) around
+// data set's font, window pieces, cursor cells and
+// rank_match_setting_menu.csv: the start row and the seven setting rows
+// with their choices as full-width rows in their window, the cursor lit
+// on the highest grade (its arrows lit by where its choice stands), the grade range open both ways (no limit) around
 // the player's own grade 4, and the match kind on its second
 // option. It must match its reference
 // picture beside this test (quarter size). After a meant change, rewrite
@@ -16,6 +17,7 @@
 #include "gfx/draw_list.h"
 #include "netmenu/net_match_condition_menu.h"
 #include "save/save_data_network.h"
+#include "scene/sys_window.h"
 #include "support/gfx_fixture.h"
 #include "net_menu_picture_kit.h"
 #include "support/reference_image.h"
@@ -27,9 +29,11 @@ class MatchConditionMenuPicture : public gfx::GfxDeviceTest {};
 
 TEST_F(MatchConditionMenuPicture, RowsChoicesAndTheCursor) {
   picture_kit::NetMenuPictureKit kit;
-  ASSERT_TRUE(kit.Load({1, 6, 20}));
+  ASSERT_TRUE(kit.Load({1, 6, 18, 20}));
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   save::CSaveDataNetwork saved;
-  MatchConditionMenu menu(ConditionMenuLook{&kit.set.text, &kit.set.textCells}, saved, kit.sounds);
+  MatchConditionMenu menu(ConditionMenuLook{&kit.set.text, &kit.set.textCells, &kit.set.sheets, &kit.set.resources},
+                          saved, kit.sounds);
   menu.Open(0, 4);
   for (int i = 0; i < 5; ++i) menu.Step(ConditionMenuInput{});
   menu.Activate();
@@ -59,6 +63,7 @@ TEST_F(MatchConditionMenuPicture, RowsChoicesAndTheCursor) {
                                       std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_match_condition_menu.png"),
             0);
   kit.set.resources.ResetAll();
+  scene::SysWindowTextures_Release();
   gfx::UnloadAllBMFonts();
 }
 

@@ -182,5 +182,25 @@ TEST(MatchConditionMenu, RowKindsMapToTheirSlots) {
   for (int32_t kind = 0; kind <= 12; ++kind) EXPECT_EQ(ConditionSlotOfKind(kind), slots[kind]) << kind;
 }
 
+// The rows' look opens with the menu, stays dim while it is only shown and
+// is made bright once the menu is activated; a start closes it.
+TEST(MatchConditionMenu, ItsRowsAreDimUntilTheMenuIsActivated) {
+  Rig rig;
+  rig.menu.Open(0, 3);
+  EXPECT_EQ(rig.menu.visual().state(), CMenuItemVisual::kOpening);
+  EXPECT_TRUE(rig.menu.visual().dim());
+  for (int i = 0; i < 5 && rig.menu.state() != MatchConditionMenu::kShown; ++i) rig.Step();
+  EXPECT_EQ(rig.menu.visual().state(), CMenuItemVisual::kShown);
+  EXPECT_TRUE(rig.menu.visual().dim()) << "shown, not yet taking input";
+  rig.menu.Activate();
+  rig.Step();
+  ASSERT_EQ(rig.menu.state(), MatchConditionMenu::kActive);
+  EXPECT_FALSE(rig.menu.visual().dim());
+  ConditionMenuInput start;
+  start.decide = true;
+  rig.Step(start);
+  EXPECT_EQ(rig.menu.visual().state(), CMenuItemVisual::kClosing);
+}
+
 }  // namespace condition_menu_test
 }  // namespace netmenu
