@@ -21,6 +21,7 @@
 #include "core/system_text.h"
 #include "input/pad_input.h"
 #include "options/option_pages.h"
+#include "save/sys_save_data.h"
 #include "scene/not_built.h"
 #include "scene/scene_dlg.h"
 #include "scene/select_cursor.h"
@@ -249,9 +250,9 @@ void Close(PauseMenu& m, int32_t choice) {
 int32_t CurrentSetting(const PauseMenu& m, int32_t kind) {
   switch (kind) {
     case kPauseBattleSpeed: return tutorial::TutorialManager().Round().speed_level;
-    case kPauseChallengeRestart: return g_options.challenge_restart;
-    case kPauseMissionAssistOn: return g_options.mission_assist;
-    case kPauseInputDisplay: return g_options.input_display;
+    case kPauseChallengeRestart:
+    case kPauseMissionAssistOn:
+    case kPauseInputDisplay: return PauseMenu_StoredOption(kind);
     case kPauseFrameInfo: return g_options.frame_info;
     case kPauseToReplayAssist: return m.request.mode == 2 || m.request.mode == 3 ? g_take_over_side : -1;
     default: return -1;
@@ -568,9 +569,7 @@ int32_t StoreListItems(PauseMenu& m, int32_t result) {
       case kPauseMissionAssistOn:
       case kPauseInputDisplay:
         if (!changed) break;
-        (item.kind == kPauseChallengeRestart ? g_options.challenge_restart
-         : item.kind == kPauseMissionAssistOn ? g_options.mission_assist
-                                              : g_options.input_display) = setting;
+        PauseMenu_SetStoredOption(item.kind, setting);
         g_options.changed = 1;
         break;
       case kPauseFrameInfo: g_options.frame_info = setting; break;
@@ -865,6 +864,32 @@ void BtlPauseMenu_DrawSubScreens(tutorial::MessageTextOps& lesson_text) {
   m.settings.Draw();
 }
 PauseMenuOptions& PauseMenu_Options() { return g_options; }
+
+namespace {
+
+int32_t* StoredOptionWord(int32_t kind) {
+  int32_t* block = save::sysdata::Get().tutorial;
+  switch (kind) {
+    case kPauseChallengeRestart: return &block[0];
+    case kPauseMissionAssistOn: return &block[1];
+    case kPauseInputDisplay: return &block[2];
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t PauseMenu_StoredOption(int32_t kind) {
+  const int32_t* word = StoredOptionWord(kind);
+  return word != nullptr && *word >= 0 && *word <= 2 ? *word : 0;
+}
+
+void PauseMenu_SetStoredOption(int32_t kind, int32_t value) {
+  int32_t* word = StoredOptionWord(kind);
+  if (word == nullptr || value < 0 || value > 2 || *word == value) return;
+  *word = value;
+  save::sysdata::MarkSavePending();
+}
 
 uint32_t BtlPauseMenu_ConfirmText() {
   return g_menu != nullptr && g_menu->confirming >= 0 ? ConfirmTextOf(g_menu->confirming) : 0;

@@ -223,17 +223,20 @@ class CCommandView;
 const CCommandView* BtlPauseMenu_MoveList();
 // Whether the open sub-screen has loaded and takes input.
 bool BtlPauseMenu_SubScreenReady();
-// The stored options the lesson items edit (the challenge's restart, the
-// mission assist, the input display), the lesson's speed level, the frame
-// information display and whether a close changed any of the options.
+// The frame information display and whether a close changed any of the
+// stored options.
 struct PauseMenuOptions {
-  int32_t challenge_restart = 0;
-  int32_t mission_assist = 0;
-  int32_t input_display = 0;
   int32_t frame_info = 0;
   int32_t changed = 0;
 };
 PauseMenuOptions& PauseMenu_Options();
+// The stored options the lesson items edit (kPauseChallengeRestart,
+// kPauseMissionAssistOn, kPauseInputDisplay): the first three values of the
+// system data's tutorial block, in that order, so that they outlive the
+// run. A value outside 0 to 2 reads 0; another kind reads 0.
+int32_t PauseMenu_StoredOption(int32_t kind);
+// Stores one; a changed value asks for the system data to be saved.
+void PauseMenu_SetStoredOption(int32_t kind, int32_t value);
 const std::vector<PauseMenuItem>& BtlPauseMenu_Items();
 int32_t BtlPauseMenu_Cursor();
 int32_t BtlPauseMenu_State();

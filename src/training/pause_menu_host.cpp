@@ -157,7 +157,7 @@ void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
     case kMenuCodeAssistOff:
       // The menu's assist style: 0 shows the example first, 1 lets the
       // player go on from where the example was stopped.
-      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, PauseMenu_Options().mission_assist);
+      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, PauseMenu_StoredOption(kPauseMissionAssistOn));
       break;
     case kMenuCodeAuthoringOpponent:
     case kMenuCodeAuthoringPlayer:

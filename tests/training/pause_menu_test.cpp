@@ -23,6 +23,7 @@
 #include "battle/input/chara_input.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
+#include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
@@ -35,6 +36,8 @@
 #include "gfx/draw_list.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
+#include "save/sys_save_data.h"
+#include "save/sysdata_image.h"
 #include "platform/input_devices.h"
 #include "menus/command_list.h"
 #include "scene/system_strings.h"
@@ -380,6 +383,60 @@ TEST_F(PauseMenuTest, TheCursorWrapsAndTheWindowScrollsPastSeventeenRows) {
   Press({5, {kCancel}});
   Finish();
   EXPECT_EQ(training::PauseMenu_Options().frame_info, 1) << "the close stores the list's value";
+}
+
+// The lesson items' stored options live in the system data's tutorial
+// block (challenge restart, mission assist, input display: its first three
+// values), so a choice outlives the run: the menu opens on the stored
+// value, a changed one is stored at its place of the save image and asks
+// for the save, an unchanged close asks for nothing.
+TEST_F(PauseMenuTest, TheLessonItemsStoredOptionsAreKeptInTheSystemData) {
+  save::sysdata::SysSaveData& data = save::sysdata::Get();
+  int32_t kept[save::sysdata::kTutorialValues];
+  std::copy(std::begin(data.tutorial), std::end(data.tutorial), kept);
+  data.tutorial[0] = 1;
+  data.tutorial[1] = 1;
+  data.tutorial[2] = 0;
+  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseChallengeRestart), 1);
+  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseMissionAssistOn), 1);
+  save::sysdata::ClearSavePending();
+  const auto row_of = [](const char* key) {
+    const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
+    size_t i = 0;
+    while (i < items.size() && std::string(items[i].key) != key) ++i;
+    return i;
+  };
+  Open(5);
+  const size_t row = row_of("ID_INPUTDISP");
+  ASSERT_LT(row, training::BtlPauseMenu_Items().size()) << ::testing::PrintToString(Keys());
+  Idle(training::kPauseMenuOpenFrames);
+  EXPECT_EQ(training::BtlPauseMenu_Items()[row].value, 0) << "opened on the stored value";
+  for (size_t i = 0; i < row; ++i) Press({2});
+  Press({6});
+  const int32_t chosen = training::BtlPauseMenu_Items()[row].value;
+  ASSERT_NE(chosen, 0);
+  Press({5, {kCancel}});
+  Finish();
+  ASSERT_FALSE(training::BtlPauseMenu_IsOpen());
+  EXPECT_EQ(data.tutorial[2], chosen);
+  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseInputDisplay), chosen);
+  EXPECT_TRUE(save::sysdata::SavePending());
+  EXPECT_EQ(data.tutorial[0], 1) << "the other stored options stay";
+  std::vector<uint8_t> image(514053);
+  ASSERT_TRUE(save::SerializeSysDataRecord(data, image.data(), image.size()));
+  EXPECT_EQ(core::GetBe32(image.data() + save::sysimage::kTutorial + 8), static_cast<uint32_t>(chosen));
+  EXPECT_EQ(core::GetBe32(image.data() + save::sysimage::kTutorial), 1u);
+  // The next menu opens on it; a close that changes nothing asks for no
+  // save.
+  save::sysdata::ClearSavePending();
+  Open(5);
+  Idle(training::kPauseMenuOpenFrames);
+  EXPECT_EQ(training::BtlPauseMenu_Items()[row_of("ID_INPUTDISP")].value, chosen);
+  Press({5, {kCancel}});
+  Finish();
+  EXPECT_FALSE(save::sysdata::SavePending());
+  std::copy(std::begin(kept), std::end(kept), data.tutorial);
+  save::sysdata::ClearSavePending();
 }
 
 // The keyboard reaches the menu through the pad it folds into: the arrows

@@ -275,7 +275,7 @@ TEST_F(LessonBattleTest, TheAssistedTryGoesOnFromWhereTheExampleWasPaused) {
   const PauseWords paused = PauseWords::Take();
   const uint64_t saved = BattleChecksum();
 
-  const int32_t style = training::PauseMenu_Options().mission_assist;
+  const int32_t style = training::PauseMenu_StoredOption(training::kPauseMissionAssistOn);
   size_t assist = 0;
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
   while (assist < items.size() && std::string(items[assist].key) != "ID_MISSIONASSIST_ON") ++assist;
@@ -295,8 +295,8 @@ TEST_F(LessonBattleTest, TheAssistedTryGoesOnFromWhereTheExampleWasPaused) {
     BattleScene_Update(BtlFrameInput{});
     ++frames;
   }
-  EXPECT_EQ(training::PauseMenu_Options().mission_assist, 1);
-  training::PauseMenu_Options().mission_assist = style;
+  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseMissionAssistOn), 1);
+  training::PauseMenu_SetStoredOption(training::kPauseMissionAssistOn, style);
   ASSERT_EQ(SceneEntryCode, 1) << "the assisted try restarts the lesson";
   EXPECT_EQ(m.Round().assist_mode, 2);
   // The round set-up asks for the load; it is served once the battle runs.
