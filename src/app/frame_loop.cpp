@@ -402,7 +402,7 @@ int RunGameFrame() {
     if (TestMode == 0) {
       CopyTestFlagBeforeDispatch();
       TraceStep("UpdatePadJoinCheck");
-      GetPadJoinCheck().Update();
+      ShellPadJoinCheck().Update();
       battle::ClearKeepTargetFlag();
       TraceStep("UpdateScene");
       if (ScreensDispatcher().Update(frame.KeepRunning) != 1) frame.KeepRunning = 0;
@@ -467,7 +467,7 @@ int RunGameFrame() {
 int UpdateInputDevices(int update_input) {
   TraceStep("PollInputDevices");
   PollInputDevicesStep(update_input);
-  GetPadJoinCheck().Check();
+  ShellPadJoinCheck().Check();
   const bool movie = movie::IsMoviePlaying();
   if (TestModeState != nullptr) {
     TestModeState->movie_flag = movie ? 1 : 0;

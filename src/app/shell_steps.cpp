@@ -202,6 +202,13 @@ scene::SceneContext& ScreensContext() {
   return context;
 }
 
+screens::CPadJoinCheck& ShellPadJoinCheck() {
+  // Made once and never destroyed, so that it stands until the process
+  // ends whatever the order of the run's other statics going.
+  static auto* check = new screens::CPadJoinCheck();
+  return *check;
+}
+
 MenuOnlineBattle& ShellMenuBattle() {
   static MenuOnlineBattle battle(ScreensContext().replay_store);
   return battle;
@@ -295,7 +302,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
 };
 
 menus::MainMenuScene& MainMenuObject() {
-  static menus::MainMenuScene main_menu(ScreensContext());
+  static menus::MainMenuScene main_menu(ScreensContext(), ShellPadJoinCheck());
   return main_menu;
 }
 
@@ -675,6 +682,7 @@ void ReleaseGameSystems() {
     // The main menu's and the options' textures go while the device is current.
     gfx::DeviceContextScope scope(false);
     MainMenuObject().Release();
+    MainMenuObject().PadPanel().Release();
     // The select's own pictures (its colour windows' swatches among them).
     if (scene::SceneObject* select = scene::RegisteredScene(scene_no::kCharaSelect)) select->Release();
     options::COptionCS::Release();

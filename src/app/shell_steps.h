@@ -16,6 +16,10 @@ struct SceneContext;
 class SceneDispatcher;
 }
 
+namespace screens {
+class CPadJoinCheck;
+}
+
 namespace app {
 
 // ---- Start-up, in the order the shell runs them ----
@@ -37,6 +41,9 @@ void LoadGameDataTables();         // the second-stage tables (start-up scene's 
 scene::SceneContext& ScreensContext();
 // The run's scene dispatcher, built with the screens' context.
 scene::SceneDispatcher& ScreensDispatcher();
+// The run's pad join check: the frame checks and steps it, the main menu
+// sets its mode.
+screens::CPadJoinCheck& ShellPadJoinCheck();
 // The frame's key-guide inputs, which the frame loop hands to the guide.
 scene::KeyGuideInputs CurrentKeyGuideInputs();
 // The keyboard's battle and menu keys from the save data's options into the

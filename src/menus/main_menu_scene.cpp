@@ -73,7 +73,7 @@ void MainMenuScene::FadeOut(int32_t frames) {
 }
 
 void MainMenuScene::OpenPadPanel(int32_t mode) {
-  screens::CPadSelect& panel = screens::GetPadSelect();
+  screens::CPadSelect& panel = pad_panel_;
   panel.priority = kPanelPriority;
   panel.Reset(mode);
   panel.Open();
@@ -122,7 +122,7 @@ void MainMenuScene::MoveCursor(int32_t step) {
 }
 
 void MainMenuScene::StepPadPanel() {
-  screens::CPadSelect& panel = screens::GetPadSelect();
+  screens::CPadSelect& panel = pad_panel_;
   panel.Update();
   const int32_t result = panel.result;
   if (result == screens::CPadSelect::kResultDecided) {
@@ -140,7 +140,7 @@ void MainMenuScene::StepPadPanel() {
     panel.Release();
   } else if (result == screens::CPadSelect::kResultCancelled) {
     SetSides(0, 0, 1, 0);
-    screens::GetPadJoinCheck().mode = 0;
+    join_check_.mode = 0;
     cs_.state = kMainMenuInput;
     panel.Release();
   }
@@ -189,7 +189,7 @@ void MainMenuScene::StepOptionPage() {
       case 12:
         if (cs_.screen != nullptr) cs_.screen->side = 0;
         SetSides(words_.active_pad, 0, -1, 1);
-        screens::GetPadJoinCheck().mode = 1;
+        join_check_.mode = 1;
         FadeOut(kFadeFrames);
         break;
       default: cs_.state = kMainMenuInput; break;
@@ -209,7 +209,7 @@ void MainMenuScene::Enter() {
   cs_.state = kMainMenuLoad;
   cs_.forced_choice = kMainMenuNoForcedChoice;
   SetSides(0, 0, 1, 0);
-  screens::GetPadJoinCheck().mode = 0;
+  join_check_.mode = 0;
 }
 
 MainMenuFrame MainMenuScene::Step(const MenuInput& input) {
@@ -317,10 +317,10 @@ int32_t MainMenuScene::Input(const MenuInput& input) {
     // The shortcut straight into training with the pad that asked for it.
     words_.active_pad = pad;
     Se(kSeDecide);
-    screens::GetPadSelect().Reset(1);
+    pad_panel_.Reset(1);
     SetSides(pad, 0, -1, 0);
     s.side = 0;
-    screens::GetPadSelect().ApplySides();
+    pad_panel_.ApplySides();
     FadeOut(kQuickFadeFrames);
     cs_.forced_choice = kMainMenuIdQuickTraining;
   }
@@ -377,7 +377,7 @@ SceneChange MainMenuScene::HandOver(int32_t id) {
   switch (id) {
     case 0:
       core::g_BtlSceneWords.active_player = 0;
-      screens::GetPadSelect().Reset(1);
+      pad_panel_.Reset(1);
       SetSides(words_.active_pad, 0, -1, 0);
       return SceneChange::Enter(scene_no::kSingleMenu);
     case 2:
@@ -442,7 +442,7 @@ void MainMenuScene::Draw() {
   s->DrawEntries();
   s->DrawTexts(cs_.state != kMainMenuOptionPage);
   if (cs_.state == kMainMenuPointGain) DrawPointGainDialog();
-  if (cs_.state == kMainMenuPadSelect) screens::GetPadSelect().Draw();
+  if (cs_.state == kMainMenuPadSelect) pad_panel_.Draw();
   if (cs_.state == kMainMenuOptionPage) options::COptionCS::Draw();
   if (cs_.state == kMainMenuSave || cs_.state == kMainMenuLoadFlow) save_flow_.SaveMessageDlg_Draw();
   DrawColorFade();

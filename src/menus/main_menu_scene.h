@@ -20,6 +20,7 @@
 #include "scene/scene_context.h"
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
+#include "screens/pad_select.h"
 
 namespace menus {
 
@@ -56,10 +57,12 @@ using MainMenuFrame = scene::SceneFrame;
 
 // The main menu scene (5), built with the run's context, whose system-data
 // save flow it runs when a save is pending or the stored file could not be
-// read.
+// read, and with the run's pad join check, whose mode it sets for the
+// modes it opens. The controller select panel is its own.
 class MainMenuScene final : public scene::LeavingScene {
  public:
-  explicit MainMenuScene(scene::SceneContext& context) : context_(context), save_flow_(context.save_flow) {}
+  MainMenuScene(scene::SceneContext& context, screens::CPadJoinCheck& join_check)
+      : context_(context), save_flow_(context.save_flow), join_check_(join_check) {}
   ~MainMenuScene() override { Release(); }
   MainMenuScene(const MainMenuScene&) = delete;
   MainMenuScene& operator=(const MainMenuScene&) = delete;
@@ -80,6 +83,7 @@ class MainMenuScene final : public scene::LeavingScene {
   // up and the scene it starts in handed back.
   scene::SceneChange HandOver(int32_t id);
   CMainMenuCS& Cs() { return cs_; }
+  screens::CPadSelect& PadPanel() { return pad_panel_; }
 
  private:
   void Se(int32_t number);
@@ -97,7 +101,9 @@ class MainMenuScene final : public scene::LeavingScene {
 
   scene::SceneContext& context_;
   save::SysDataSaveFlow& save_flow_;
+  screens::CPadJoinCheck& join_check_;
   scene::MenusSession& words_ = context_.session.menus;
+  screens::CPadSelect pad_panel_;
   CMainMenuCS cs_;
   save::SysDataSaveRequest save_request_{};
   // A save file that could not be read at start is told once a run.

@@ -31,8 +31,6 @@ constexpr int32_t kDecidedPause = 30;
 constexpr int32_t kDecidedCountLimit = 10000;
 constexpr int32_t kIconStep = 150;
 
-int32_t g_suppressed_slot = 1;
-
 const char* SystemText(int32_t id) {
   const char* t = SystemStringTable_Get(static_cast<uint32_t>(id));
   return t != nullptr ? t : "";
@@ -74,11 +72,6 @@ void Sound(int32_t element) {
 
 CPadJoinCheck::CPadJoinCheck() = default;
 CPadJoinCheck::~CPadJoinCheck() = default;
-
-CPadJoinCheck& GetPadJoinCheck() {
-  static auto* check = new CPadJoinCheck();
-  return *check;
-}
 
 void CPadJoinCheck::Check() {
   missing = 0;
@@ -151,15 +144,7 @@ void CPadJoinCheck::Suppress() {
   suppressed = 1;
 }
 
-void CPadJoinCheck::SaveSuppressed() { g_suppressed_slot = suppressed; }
-void CPadJoinCheck::RestoreSuppressed() { suppressed = g_suppressed_slot; }
-
 // ---- controller select panel ----
-
-CPadSelect& GetPadSelect() {
-  static auto* panel = new CPadSelect();
-  return *panel;
-}
 
 CPadSelect::~CPadSelect() { Release(); }
 

@@ -1,14 +1,15 @@
 // Public header of src/screens (namespace screens).
 // Keeping the players' controllers in order.
 //
-// The pad join check runs every frame from the frame's input step (Check)
-// and the frame (Update): when a controller the current screen needs has
+// The pad join check, one for the run that the shell builds and hands to
+// the screens that set its mode, runs every frame from the frame's input
+// step (Check) and the frame (Update): when a controller the current screen needs has
 // gone away it shows a message dialog that input cannot close and that holds
 // input-lock level 1 until the controller is back. Screens set its mode
 // (0: at least one pad; 1: the pads of both player sides; any other: always
 // missing) and the suppressed flag when they open.
 //
-// The controller select panel is the overlay in which every connected pad
+// The controller select panel (the main menu's own) is the overlay in which every connected pad
 // moves its icon to the left (player 1) or the right (player 2) or leaves it
 // in the middle. The owner calls Reset (mode) and Open, then Update and Draw
 // every frame until the result is 1 (decided) or 2 (cancelled), then
@@ -42,9 +43,9 @@ class CPadJoinCheck {
   void CloseDialog();
   // Ends the dialog at once and stops reporting missing pads.
   void Suppress();
-  // The suppressed flag to and from its slot of the scene state.
-  void SaveSuppressed();
-  void RestoreSuppressed();
+  // The suppressed flag to and from its saved slot.
+  void SaveSuppressed() { saved_suppressed = suppressed; }
+  void RestoreSuppressed() { suppressed = saved_suppressed; }
   const scene::CSceneMessageDlg* Dialog() const { return dialog.get(); }
 
   int32_t mode = 0;
@@ -52,9 +53,9 @@ class CPadJoinCheck {
   int32_t suppressed = 1;
   int32_t missing_side = 0;
   int32_t missing_pad = 0;
+  int32_t saved_suppressed = 1;
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
 };
-CPadJoinCheck& GetPadJoinCheck();
 
 // Texture names of the panel.
 inline constexpr const char* kPadSelectPanelSheet = "grpdat/System/sys_controller00";
@@ -130,7 +131,6 @@ class CPadSelect {
   gfx::DxTexHandle loaded_controller_ = nullptr;
   int32_t glyph_set_ = 0;
 };
-CPadSelect& GetPadSelect();
 
 // The first usable pad on neither side that pushed start; -1 when none.
 int32_t FindJoiningPad();

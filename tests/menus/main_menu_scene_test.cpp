@@ -178,7 +178,8 @@ class MainMenuSceneTest : public ::testing::Test {
   TempGameFolder folder_;
   test_support::SceneContextFixture scene_;
   save::SysDataSaveFlow& save_flow_ = scene_.save_flow;
-  MainMenuScene menu_{scene_.context};
+  screens::CPadJoinCheck join_check_;
+  MainMenuScene menu_{scene_.context, join_check_};
 };
 
 TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
@@ -190,6 +191,17 @@ TEST_F(MainMenuSceneTest, EnteringReadsTheTableAndReopensOnTheParentRow) {
   EXPECT_EQ(s.table.entry_count, 19);
   EXPECT_EQ(s.guide_line, "%OK%Decide");
   EXPECT_EQ(menu_.Cs().forced_choice, kMainMenuNoForcedChoice);
+}
+
+// The pad join check the menu is built with is the one it sets: entering
+// asks for one pad at least, whatever a mode asked for before.
+TEST_F(MainMenuSceneTest, EnteringAsksTheHandedJoinCheckForOnePadAtLeast) {
+  join_check_.mode = 1;
+  screens::CPadJoinCheck other;
+  other.mode = 1;
+  EnterMenu();
+  EXPECT_EQ(join_check_.mode, 0);
+  EXPECT_EQ(other.mode, 1);
 }
 
 TEST_F(MainMenuSceneTest, AMissingTableLeavesAMenuWithNothingToChoose) {
@@ -299,7 +311,7 @@ TEST_F(MainMenuSceneTest, TheDecidingPadIsKeptInTheSessionRecord) {
   EXPECT_EQ(scene_.session.menus.active_pad, 2);
   menu_.Release();
   test_support::SceneContextFixture other;
-  MainMenuScene other_menu(other.context);
+  MainMenuScene other_menu(other.context, join_check_);
   g_SceneControl.ChangeTo(scene_no::kMainMenu);
   other_menu.Enter();
   for (int i = 0; i < 40 && other_menu.Cs().state != kMainMenuInput; ++i) ASSERT_EQ(other_menu.Update(), 0);

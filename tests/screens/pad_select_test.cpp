@@ -26,7 +26,7 @@ class PadJoin : public screenstest::ScreenTest {
     // pictures.
     windows_loaded_ = GetSysWindowSheets().loaded;
     GetSysWindowSheets().loaded = 1;
-    CPadJoinCheck& c = GetPadJoinCheck();
+    CPadJoinCheck& c = check_;
     c.dialog.reset();
     c.mode = 0;
     c.suppressed = 0;
@@ -35,14 +35,16 @@ class PadJoin : public screenstest::ScreenTest {
                                   "JOINPADWAIT_ALL=Connect a controller %s\r\n");
   }
   void TearDown() override {
-    GetPadJoinCheck().dialog.reset();
-    GetPadJoinCheck().suppressed = 1;
-    GetPadJoinCheck().mode = 0;
+    check_.dialog.reset();
+    check_.suppressed = 1;
+    check_.mode = 0;
     GetSysWindowSheets().loaded = windows_loaded_;
     online::NetOnlineFlag = 0;
     SystemStringTable_FreeAll();
     ScreenTest::TearDown();
   }
+  // The run's one check, as the shell builds it.
+  CPadJoinCheck check_;
 
  private:
   int32_t windows_loaded_ = 0;
@@ -73,7 +75,7 @@ TEST_F(PadJoin, WhenAPadCountsAsMissing) {
     SetPlayerPadFlag(0, c.flag0);
     SetSecondKeyboardPad(c.second_keyboard ? 1 : 0);
     SetBtlPadJoinShareFlag(c.battle_pad0);
-    CPadJoinCheck& check = GetPadJoinCheck();
+    CPadJoinCheck& check = check_;
     check.mode = c.mode;
     check.suppressed = c.suppressed;
     check.missing_side = check.missing_pad = 0;
@@ -87,7 +89,7 @@ TEST_F(PadJoin, WhenAPadCountsAsMissing) {
 TEST_F(PadJoin, TheDialogHoldsTheLockUntilThePadIsBack) {
   SetPlayerPad(0, 0);
   SetPlayerPad(1, 1);
-  CPadJoinCheck& check = GetPadJoinCheck();
+  CPadJoinCheck& check = check_;
   check.mode = 1;
   check.Check();
   ASSERT_EQ(check.missing, 1);
@@ -141,7 +143,7 @@ TEST_F(PadJoin, TheWaitingTextIsNeverAFormat) {
       {"%%d", "%d"},
   };
   SetPlayerPad(0, 3);
-  CPadJoinCheck& check = GetPadJoinCheck();
+  CPadJoinCheck& check = check_;
   check.mode = 1;
   for (const Case& c : cases) {
     const std::string ini = std::string("[STRINGTABLE]\r\nJOINPADWAIT=") + c.text + "\r\n";
@@ -155,7 +157,7 @@ TEST_F(PadJoin, TheWaitingTextIsNeverAFormat) {
 }
 
 TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
-  CPadJoinCheck& check = GetPadJoinCheck();
+  CPadJoinCheck& check = check_;
   check.mode = 5;
   GetSysWindowSheets().loaded = 0;
   check.Check();
@@ -175,7 +177,7 @@ TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
   check.Update();
   EXPECT_EQ(check.Dialog(), nullptr);
   EXPECT_EQ(check.missing, 0);
-  // The suppressed flag survives a trip through its scene-state slot.
+  // The suppressed flag survives a trip through its saved slot.
   check.SaveSuppressed();
   check.suppressed = 0;
   check.RestoreSuppressed();
@@ -187,9 +189,10 @@ TEST_F(PadJoin, ModeZeroTextAndNoDialogWithoutSystemWindows) {
 class PlayerPadTable : public screenstest::ScreenTest {
  protected:
   void TearDown() override {
-    GetPadSelect().Reset(0);
+    panel_.Reset(0);
     ScreenTest::TearDown();
   }
+  CPadSelect panel_;
 };
 
 TEST_F(PlayerPadTable, PlayersStartOnPadsZeroAndOneUntilAPanelClearsThem) {
@@ -203,7 +206,7 @@ TEST_F(PlayerPadTable, PlayersStartOnPadsZeroAndOneUntilAPanelClearsThem) {
     ResetPadInputState();
     ASSERT_EQ(GetPlayerPad(0), 0) << c.mode;
     ASSERT_EQ(GetPlayerPad(1), 1) << c.mode;
-    GetPadSelect().Reset(c.mode);
+    panel_.Reset(c.mode);
     EXPECT_EQ(GetPlayerPad(0), c.side0) << c.mode;
     EXPECT_EQ(GetPlayerPad(1), c.side1) << c.mode;
     // Player 1's reader follows the table: the keyboard pad, or nothing.
@@ -223,18 +226,20 @@ class PadSelectTest : public screenstest::ScreenTest {
     const int32_t keys[16] = {'I', 'L', 'K', 'J', 'G', 'H', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::copy(keys, keys + 16, KeyboardBindings(1));
     ASSERT_TRUE(device_.Start());
-    GetPadSelect().Release();
+    panel_.Release();
   }
   void TearDown() override {
-    GetPadSelect().Release();
-    GetPadSelect().Reset(0);
+    panel_.Release();
+    panel_.Reset(0);
     device_.Stop();
     ScreenTest::TearDown();
   }
   screenstest::HeadlessDevice device_;
+  // The panel its screen (the main menu) owns.
+  CPadSelect panel_;
   // Opens the panel and waits until it selects.
   void OpenPanel(int32_t mode) {
-    CPadSelect& p = GetPadSelect();
+    CPadSelect& p = panel_;
     p.Reset(mode);
     ASSERT_TRUE(p.Open());
     for (int i = 0; i < 2000 && p.state == CPadSelect::kOpening; ++i) {
@@ -244,18 +249,18 @@ class PadSelectTest : public screenstest::ScreenTest {
     }
     ASSERT_EQ(p.state, CPadSelect::kSelecting);
   }
-  static void Step(std::initializer_list<int> keys) {
+  void Step(std::initializer_list<int> keys) {
     Frame(keys);
-    GetPadSelect().Update();
-    GetPadSelect().Draw();
+    panel_.Update();
+    panel_.Draw();
   }
-  static void Tap(int key) {
+  void Tap(int key) {
     Step({key});
     Step({});
   }
-  static int RunUntilResult() {
+  int RunUntilResult() {
     int frames = 0;
-    while (GetPadSelect().result == CPadSelect::kNone && frames < 200) {
+    while (panel_.result == CPadSelect::kNone && frames < 200) {
       Step({});
       ++frames;
     }
@@ -265,7 +270,7 @@ class PadSelectTest : public screenstest::ScreenTest {
 
 TEST_F(PadSelectTest, APadPressingDecideJoinsASide) {
   OpenPanel(1);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   EXPECT_EQ(p.loaded, 1);
   EXPECT_EQ(p.alpha, 255);
   EXPECT_EQ(p.present_count, 1);
@@ -307,7 +312,7 @@ TEST_F(PadSelectTest, ThePanelIsDrawnFromItsSheets) {
 
 TEST_F(PadSelectTest, ADecidedPadIsDrawnWholeFromTheDecidedPicture) {
   OpenPanel(2);  // one pad: deciding a side leaves the panel selecting
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   Tap(kLeft);
   Tap(kDecideKey);
   ASSERT_GT(p.side_decided[0], 0);
@@ -339,7 +344,7 @@ TEST_F(PadSelectTest, ADecidedPadIsDrawnWholeFromTheDecidedPicture) {
 TEST_F(PadSelectTest, InModeOneTheSecondPadCannotTakeASide) {
   SetSecondKeyboardPad(1);
   OpenPanel(1);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   EXPECT_EQ(p.present_count, 2);
   // Two present pads stand one above the other in the middle column.
   EXPECT_EQ(p.icon_target[0][1], (720 - 300) / 2 - 32);
@@ -361,7 +366,7 @@ TEST_F(PadSelectTest, InModeOneTheSecondPadCannotTakeASide) {
 
 TEST_F(PadSelectTest, ModeTwoWithOnePadNeverDecidesAndCancelGivesTwo) {
   OpenPanel(2);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   Tap(kLeft);
   Tap(kDecideKey);
   EXPECT_GT(p.side_decided[0], 0);
@@ -378,7 +383,7 @@ TEST_F(PadSelectTest, ModeTwoWithOnePadNeverDecidesAndCancelGivesTwo) {
 
 TEST_F(PadSelectTest, ModeFourUsesTheLeftSideOnly) {
   OpenPanel(4);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   Tap(kRight);
   EXPECT_EQ(p.pad_side[0], -1);
   Tap(kDecideKey);
@@ -392,7 +397,7 @@ TEST_F(PadSelectTest, ModeFourUsesTheLeftSideOnly) {
 TEST_F(PadSelectTest, ModeThreeDecidesThePadOnTheOtherSideToo) {
   SetSecondKeyboardPad(1);
   OpenPanel(3);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   Tap(kLeft);
   Tap('L');
   EXPECT_EQ(p.pad_side[1], 1);
@@ -409,7 +414,7 @@ TEST_F(PadSelectTest, ModeThreeDecidesThePadOnTheOtherSideToo) {
 
 TEST_F(PadSelectTest, MissingSheetsCancel) {
   SetDataRoot((screenstest::kRoot / "nothing").string());
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   p.Reset(1);
   ASSERT_TRUE(p.Open());
   for (int i = 0; i < 2000 && p.result == CPadSelect::kNone; ++i) {
@@ -430,7 +435,7 @@ TEST_F(PadSelectTest, OpeningAgainAfterAHalfFailedLoadKeepsNoStraySheet) {
                              std::filesystem::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << ec.message();
   SetDataRoot(half.string());
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   p.Reset(1);
   ASSERT_TRUE(p.Open());
   for (int i = 0; i < 2000 && p.result == CPadSelect::kNone; ++i) {
@@ -455,7 +460,7 @@ TEST_F(PadSelectTest, OpeningAgainAfterAHalfFailedLoadKeepsNoStraySheet) {
 TEST_F(PadSelectTest, APadThatLeavesGoesBackToTheMiddleAndNoPadCancels) {
   SetSecondKeyboardPad(1);
   OpenPanel(2);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   Tap('J');  // pad 1 left
   EXPECT_EQ(p.pad_side[1], 0);
   SetSecondKeyboardPad(0);
@@ -510,7 +515,7 @@ class PadSelectWithPads : public PadSelectTest {
 
 TEST_F(PadSelectWithPads, AMiddlePadWithBothSidesTakenOnlyCancels) {
   OpenPanel(2);
-  CPadSelect& p = GetPadSelect();
+  CPadSelect& p = panel_;
   EXPECT_EQ(p.present_count, 3);
   PadStep(0, vrk::kVpDpadLeft);
   PadStep(1, vrk::kVpDpadRight);

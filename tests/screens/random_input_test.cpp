@@ -99,12 +99,13 @@ class RandomPanel : public RandomInput {
     std::copy(keys, keys + 16, KeyboardBindings(1));
   }
   void TearDown() override {
-    GetPadSelect().Release();
-    GetPadSelect().Reset(0);
+    panel_.Release();
+    panel_.Reset(0);
     device_.Stop();
     RandomInput::TearDown();
   }
   screenstest::HeadlessDevice device_;
+  CPadSelect panel_;
 };
 
 TEST_F(RandomPanel, ASideNeverHoldsTwoPadsAndEveryRunEnds) {
@@ -113,7 +114,7 @@ TEST_F(RandomPanel, ASideNeverHoldsTwoPadsAndEveryRunEnds) {
   static const int kKeys[] = {kLeft, kRight, kDecideKey, kCancelKey, 'J', 'L', 'H', 'G', 0, 0};
   for (int run = 0; run < 12; ++run) {
     const int32_t mode = 1 + run % 4;
-    CPadSelect& p = GetPadSelect();
+    CPadSelect& p = panel_;
     p.Reset(mode);
     ASSERT_TRUE(p.Open());
     int frame = 0;
