@@ -13,13 +13,10 @@ constexpr int32_t kPauseSe = 155;
 constexpr int32_t kOtherPauseSe = 153;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-int32_t g_kind = 0;
-
 }  // namespace
 
 void ResetBlackoutScreen(int32_t kind) {
   scene::SceneWords& w = scene::g_SceneWords;
-  g_kind = kind;
   w.clock_frames = 0;
   w.clock_seconds = 0.0f;
   audio::StopBgmIfPlaying();
@@ -28,8 +25,6 @@ void ResetBlackoutScreen(int32_t kind) {
   w.clock_sub = 0;
   w.clock_sub_running = 1;
 }
-
-int32_t BlackInterval_Kind() { return g_kind; }
 
 bool BlackInterval_IsDone() { return scene::g_SceneWords.clock_seconds > 2.5f; }
 

@@ -11,8 +11,6 @@ namespace screens {
 // stopped and released, "normal_se" 155 (153 for a kind other than 1), the
 // sub-counter running from 0.
 void ResetBlackoutScreen(int32_t kind);
-// The kind given to the last reset.
-int32_t BlackInterval_Kind();
 // More than two and a half seconds since the reset (150 frames are not).
 bool BlackInterval_IsDone();
 // The pause's black: a 1280 x 720 opaque quad at priority 0.

@@ -41,7 +41,6 @@ TEST(BlackInterval, AResetStopsTheMusicAndVoiceAndPlaysThePauseSound) {
   EXPECT_EQ(log.Count(SoundCall::kStopMusic), 1);
   EXPECT_EQ(log.Elements(SoundCall::kStartAtOnce), std::vector<int32_t>{155});
   EXPECT_EQ(audio::GetSysVoicePlayer().request, audio::kSysVoiceNoRequest);
-  EXPECT_EQ(screens::BlackInterval_Kind(), 1);
   log.Clear();
   screens::ResetBlackoutScreen(2);
   EXPECT_EQ(log.Elements(SoundCall::kStartAtOnce), std::vector<int32_t>{153});
