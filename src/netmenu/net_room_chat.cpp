@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "netmenu/net_draw_bits.h"
+#include "netmenu/net_room_extra_menu.h"
 #include "netmenu/net_room_view.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_widget_set.h"
@@ -44,7 +45,15 @@ void RoomChoiceWindow::Close(RoomScreenLink& link) {
   state_ = kClosing;
 }
 
-bool RoomChoiceWindow::Update(const scene::MenuPad& pad, bool chat_pushed, RoomScreenLink& link) {
+bool RoomChoiceWindow::Update(const scene::MenuPad& pad, bool chat_pushed, RoomScreenLink& link, bool others_busy) {
+  if (refusing_) {
+    // The refusal is stepped until it is answered, and the window goes on.
+    if (dialogs_ == nullptr || dialogs_->Tick() != 0) {
+      if (dialogs_ != nullptr) dialogs_->Close();
+      refusing_ = false;
+    }
+    return true;
+  }
   switch (state_) {
     case kOpening:
       if (++frames_ >= kSlideFrames) state_ = kChoosing;
@@ -79,6 +88,13 @@ bool RoomChoiceWindow::Update(const scene::MenuPad& pad, bool chat_pushed, RoomS
     link.PlaySound(kChatSoundDecide);
     // A page without messages has nothing to send.
     if (count == 0) return true;
+    if (others_busy) {
+      if (dialogs_ != nullptr) {
+        dialogs_->Open(online::kRoomDrainMessage);
+        refusing_ = true;
+      }
+      return true;
+    }
     chosen_ = true;
     chosen_page_ = page_;
     chosen_index_ = index();

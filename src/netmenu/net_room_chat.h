@@ -7,6 +7,9 @@
 // goes round past either end), decide sends it, cancel or the chat button
 // again closes the window. The window itself sends nothing: the room
 // screen takes the choice and sends it to every member, this one too.
+// While another member still owes this machine acknowledgements a decide
+// is refused with the network dialog's message of it (the message would
+// not reach that member alike); the window stays open.
 //
 // `RoomChat` holds what the room screen keeps of the room's talk: the
 // table, the window and the room's log (netwidgets/net_member_log.h):
@@ -27,6 +30,7 @@ struct NetworkWidgetSet;
 
 namespace netmenu {
 
+class RoomExtraDialogs;
 class RoomScreenLink;
 
 class RoomChoiceWindow {
@@ -40,9 +44,13 @@ class RoomChoiceWindow {
 
   // Nothing while it is open: the first page, its first message.
   void Open();
-  // One frame of the pad, with the chat button's push; false while idle
-  // or closed.
-  bool Update(const scene::MenuPad& pad, bool chat_pushed, RoomScreenLink& link);
+  // One frame of the pad, with the chat button's push and whether another
+  // member is busy (see above); false while idle or closed.
+  bool Update(const scene::MenuPad& pad, bool chat_pushed, RoomScreenLink& link, bool others_busy = false);
+  // Where the refusal is said (null: the decide is refused without words).
+  void set_dialogs(RoomExtraDialogs* dialogs) { dialogs_ = dialogs; }
+  // The refusal's dialog is up: it takes the pad.
+  bool refusing() const { return refusing_; }
   // False unless a message was chosen; then its category and index, once.
   bool TakeChoice(int32_t* category, int32_t* index);
   void Draw(netwidgets::NetworkWidgetSet& widgets) const;
@@ -59,6 +67,8 @@ class RoomChoiceWindow {
   void Close(RoomScreenLink& link);
 
   const netwidgets::NetMessageTable& messages_;
+  RoomExtraDialogs* dialogs_ = nullptr;
+  bool refusing_ = false;
   int32_t state_ = kIdle;
   bool open_ = false;
   int32_t frames_ = 0;

@@ -94,6 +94,7 @@ RoomScreenView LayerRoomLink::View() {
   v.owner_offer = room_.owner_offer();
   v.settings = room_.room_settings();
   v.settings_version = room_.flow_flags().settings_serial;
+  v.others_busy = room_.OthersOweAcknowledgements();
   for (int32_t s = 0; s < v.slot_count && s < kRoomScreenMembers; ++s) {
     if (room_.link_state(s) == online::kRoomMemberFree) continue;
     RoomScreenMember& m = v.members[static_cast<size_t>(s)];
@@ -321,6 +322,7 @@ void RoomScreen::EnableExtraMenu(RoomExtraDialogs& dialogs, const NetworkMenuTab
   extra_ = std::make_unique<RoomExtraMenu>(link_, &dialogs, tables);
   owner_notice_ = std::make_unique<RoomOwnerNotice>(link_, &dialogs, parts_ ? &parts_->message : nullptr);
   dialogs_ = &dialogs;
+  chat_->window.set_dialogs(&dialogs);
 }
 
 void RoomScreen::AddMemberLine(int32_t slot, int32_t category, int32_t index) {
@@ -376,7 +378,7 @@ void RoomScreen::StepLogLines() {
 bool RoomScreen::StepChatWindow(const scene::MenuInput& input, bool chat_pushed) {
   RoomChoiceWindow& window = chat_->window;
   if (window.open()) {
-    window.Update(input.all, chat_pushed, link_);
+    window.Update(input.all, chat_pushed, link_, view_.others_busy);
     int32_t category = -1, index = -1;
     if (window.TakeChoice(&category, &index)) {
       link_.SendChat(category, index);
@@ -867,7 +869,7 @@ void RoomScreen::Draw() {
   if (owner_notice_ && owner_notice_->running()) owner_notice_->Draw();
   chat_->window.Draw(w);
   if (extra_) extra_->Draw(w, view_);
-  if (training_open_ && dialogs_ != nullptr) dialogs_->Draw();
+  if ((training_open_ || chat_->window.refusing()) && dialogs_ != nullptr) dialogs_->Draw();
   const bool both = RoomSeatTaken(view_, 0) && RoomSeatTaken(view_, 1) && view_.seat_ready[0] && view_.seat_ready[1];
   const char* line = p.Cell(both ? kRoomRowBattleSoon : kRoomRowWaitingForPlayers);
   const int32_t width = w.text.GetNetworkTextWidth(line);

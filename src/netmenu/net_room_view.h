@@ -50,6 +50,9 @@ struct RoomScreenView {
   online::CNetLobbyInfo settings;
   // Their version: a new one is the owner's change.
   uint32_t settings_version = 0;
+  // Another member still owes this machine acknowledgements: a message
+  // to everyone now would not reach it.
+  bool others_busy = false;
 };
 
 // The set rules of a room's settings record: the set length code (k wins

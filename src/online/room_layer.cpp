@@ -845,6 +845,15 @@ bool RoomLayer::CheckQueuesDrained(int32_t argument) {
   return true;
 }
 
+bool RoomLayer::OthersOweAcknowledgements() const {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  for (int32_t s = 0; s < slot_count_; ++s) {
+    if (s == local_ || table_.entry(s).state() == kRoomMemberFree) continue;
+    if (!table_.entry(s).ResendListEmpty()) return true;
+  }
+  return false;
+}
+
 bool RoomLayer::PostMemberMessage(int32_t s, uint16_t tag) {
   std::scoped_lock lock(mutex_, table_.mutex());
   if (s < 0 || s >= kRoomSlots || tag == 0 || Hold() || providers_.members == nullptr) return false;

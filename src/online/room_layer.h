@@ -377,6 +377,10 @@ class RoomLayer : public NetRoomLayer {
   // Owner: true when every other member's resend list is empty; otherwise
   // the shared dialog says so with message 80 and the argument.
   bool CheckQueuesDrained(int32_t argument);
+  // Some other member in the room still owes this machine acknowledgements
+  // (its resend list is not empty): what is sent to every member now
+  // would not reach it alike.
+  bool OthersOweAcknowledgements() const;
   // The member of slot s to the session as a member message, only while
   // its session record is current and carries the tag (not 0).
   bool PostMemberMessage(int32_t s, uint16_t tag);

@@ -871,6 +871,43 @@ TEST(RoomScreenChat, TheLogKeepsTheComingsAndTheMessagesAndTheWindowSendsTheChoi
   EXPECT_FALSE(screen.chat().log_shown);
 }
 
+// While another member still owes this machine acknowledgements the
+// window's decide is refused with the network dialog's message of it and
+// nothing is sent; once answered the window is still open, and a decide
+// after the member caught up sends the message.
+TEST(RoomScreenChat, ADecideWhileAnotherMemberIsBusyIsRefusedAndTheWindowStays) {
+  FakeLink link;
+  FakeDialogs dialogs;
+  link.view = RoomOfThree(1);
+  RoomScreen screen(link, nullptr, nullptr);
+  screen.EnableExtraMenu(dialogs, nullptr);
+  screen.chat().messages.LoadFromImage(kChatTable, sizeof kChatTable - 1);
+  screen.chat().messages_loaded = true;
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  for (int32_t i = 0; i < RoomScreen::kOpenFrames + RoomScreen::kInputWait + 1; ++i) screen.Step(scene::MenuInput());
+  screen.Step(scene::MenuInput(), false, true);
+  ASSERT_TRUE(screen.chat().window.open());
+  for (int32_t i = 0; i < RoomChoiceWindow::kSlideFrames; ++i) screen.Step(scene::MenuInput());
+  scene::MenuInput decide;
+  decide.all.decide = true;
+  link.view.others_busy = true;
+  screen.Step(decide);
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_EQ(dialogs.opened, (std::vector<int32_t>{online::kRoomDrainMessage}));
+  EXPECT_TRUE(screen.chat().window.refusing());
+  // The refusal holds the pad: a decide under it is no second try.
+  screen.Step(decide);
+  EXPECT_EQ(dialogs.opened.size(), 1u);
+  dialogs.answer = 1;
+  screen.Step(scene::MenuInput());
+  EXPECT_FALSE(screen.chat().window.refusing());
+  EXPECT_FALSE(dialogs.up);
+  EXPECT_EQ(screen.chat().window.state(), RoomChoiceWindow::kChoosing);
+  link.view.others_busy = false;
+  screen.Step(decide);
+  EXPECT_EQ(link.sent, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+}
+
 // ---------------------------------------------------------------- over the other scenes
 
 struct PopupRig {

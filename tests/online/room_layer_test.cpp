@@ -903,6 +903,7 @@ TEST(RoomLayer, TheDrainCheckOpensTheDialogWhileAMemberOwesAnAcknowledgement) {
   room.Fill();
   room.Frames(10);
   EXPECT_TRUE(room.owner().room->CheckQueuesDrained(7));
+  EXPECT_FALSE(room.owner().room->OthersOweAcknowledgements());
   EXPECT_TRUE(room.owner().host.dialogs.empty());
   EXPECT_TRUE(room.owner().room->QueuesBelowPressure());
   // Guest 2 loses everything the owner sends from here.
@@ -910,6 +911,11 @@ TEST(RoomLayer, TheDrainCheckOpensTheDialogWhileAMemberOwesAnAcknowledgement) {
   room.guest2().DropAll();
   EXPECT_FALSE(room.owner().room->CheckQueuesDrained(7));
   EXPECT_EQ(room.owner().host.dialogs, (std::vector<std::pair<int32_t, int32_t>>{{kRoomDrainMessage, 7}}));
+  // The same owing, asked without a dialog (the room's chat asks it), and
+  // only of the one that sent: guest 2 owes nothing.
+  EXPECT_TRUE(room.owner().room->OthersOweAcknowledgements());
+  EXPECT_FALSE(room.guest1().room->OthersOweAcknowledgements());
+  EXPECT_EQ(room.owner().host.dialogs.size(), 1u);
   // Forty unacknowledged messages are more than 60 % of the resend list.
   for (int i = 0; i < 40; ++i) room.owner().Push(2, {0, kRoomSideNotice, 1});
   EXPECT_FALSE(room.owner().room->QueuesBelowPressure());
