@@ -10,6 +10,7 @@
 #include "netmenu/net_room_chat.h"
 #include "netmenu/net_room_extra_menu.h"
 #include "netmenu/net_room_notices.h"
+#include "netwidgets/net_avatar_card.h"
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_chat_queue.h"
 #include "netwidgets/net_chat_sounds.h"
@@ -257,7 +258,8 @@ struct RoomScreen::Parts {
         message(w.text, w.resources),
         background(w.resources.Slots(), w.quads),
         marks{netwidgets::RoomMemberMark(w.resources.MemberMarks()),
-              netwidgets::RoomMemberMark(w.resources.MemberMarks())} {
+              netwidgets::RoomMemberMark(w.resources.MemberMarks())},
+        cards{netwidgets::NetAvatarCard(w.resources.Avatars()), netwidgets::NetAvatarCard(w.resources.Avatars())} {
     for (auto& s : sprites) s = std::make_unique<netwidgets::CNetworkCharaSprite>(w.resources.DotFaces(), nullptr);
   }
   void Open() {
@@ -273,6 +275,7 @@ struct RoomScreen::Parts {
     message.Release();
     floor.Release();
     for (auto& p : plates) p.Release();
+    for (auto& c : cards) c.Release();
   }
   const char* Cell(int32_t row) const {
     const char* t = widgets.textCells.TableCell(netwidgets::kPlayerMatchTable, row);
@@ -300,6 +303,8 @@ struct RoomScreen::Parts {
   netwidgets::CMoverPair tag;
   netwidgets::RoomSlotTagEntries tags;
   netwidgets::RoomMemberMark marks[2];
+  // The two players' avatars at their seats.
+  netwidgets::NetAvatarCard cards[2];
   std::array<std::unique_ptr<netwidgets::CNetworkCharaSprite>, kRoomScreenMembers> sprites;
 };
 
@@ -655,12 +660,17 @@ void RoomScreen::Step(const scene::MenuInput& input, bool menu_pushed, bool chat
     parts_->floor.Update();
     for (int32_t side = 0; side < 2; ++side) {
       netwidgets::SlotPlateMember m;
+      netwidgets::NetAvatarCard& card = parts_->cards[side];
       if (RoomSeatTaken(view_, side)) {
         const RoomScreenMember& r = view_.members[view_.order[static_cast<size_t>(side)]];
         m.valid = r.used;
         m.userId = r.id;
         m.yellow = view_.order[static_cast<size_t>(side)] == view_.local ? 1 : 0;
+        card.Assign(r.used ? r.chara : -1, r.colour, r.id, side);
+      } else {
+        card.Release();
       }
+      card.Advance();
       parts_->plates[side].Update(m);
       parts_->marks[side].Update();
     }
@@ -864,6 +874,7 @@ void RoomScreen::Draw() {
   for (int32_t side = 0; side < 2; ++side) {
     p.plates[side].Draw(p.drawer, netwidgets::kMarkSlotX[side], 2 + side, 1);
     p.marks[side].Draw();
+    p.cards[side].Draw(netwidgets::kAvatarCardX[side], netwidgets::kAvatarCardY, side == 1, w.resources.AvatarOffsets());
   }
   p.tag.Draw(w.text, w.textCells, p.tags, kRoomTagLayer);
   if (owner_notice_ && owner_notice_->running()) owner_notice_->Draw();

@@ -3,6 +3,9 @@
 namespace netwidgets {
 
 void NetAvatarSet::Release() {
+  // Before anything goes: a card that drew from the old entries lets them
+  // go on its next frame.
+  generation_.fetch_add(1);
   for (NetAvatarEntry& e : entries_) {
     e.record.reset();
     e.assigned = e.ready = false;
@@ -12,6 +15,7 @@ void NetAvatarSet::Release() {
 }
 
 void NetAvatarSet::LoadAll(const std::vector<int32_t>& display_order, NetCharaFiles& files) {
+  loading_.store(true);
   Release();
   for (int32_t chara : display_order) {
     // The set has room for 64 characters; later ones get no avatar.
@@ -34,6 +38,8 @@ void NetAvatarSet::LoadAll(const std::vector<int32_t>& display_order, NetCharaFi
     files.LoadPalette(e.chara, &e.record->palette);
     e.ready = true;
   }
+  generation_.fetch_add(1);
+  loading_.store(false);
 }
 
 int32_t NetAvatarSet::ReadyCount() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,10 +43,22 @@ class NetAvatarSet {
   void LoadAll(const std::vector<int32_t>& display_order, NetCharaFiles& files);
   void Release();
   const std::array<NetAvatarEntry, kNetAvatarEntries>& Entries() const { return entries_; }
+  // The seats' cards build their sheet pages in their own colours: entry i
+  // to write, null outside 0..127.
+  NetAvatarEntry* MutableEntry(int32_t i) {
+    return i >= 0 && i < kNetAvatarEntries ? &entries_[static_cast<size_t>(i)] : nullptr;
+  }
   int32_t AssignedCharas() const { return assignedCharas_; }
   int32_t ReadyCount() const;
+  // Counts the releases and finished loads: a drawer that keeps an entry
+  // sees by it that the entry went. While a load runs Loading is true and
+  // no entry is to be read.
+  uint32_t Generation() const { return generation_.load(); }
+  bool Loading() const { return loading_.load(); }
 
  private:
+  std::atomic<uint32_t> generation_{0};
+  std::atomic<bool> loading_{false};
   std::array<NetAvatarEntry, kNetAvatarEntries> entries_{};
   int32_t assignedCharas_ = 0;
 };

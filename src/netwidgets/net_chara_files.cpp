@@ -1,12 +1,11 @@
 #include "netwidgets/net_chara_files.h"
 
 #include "core/game_file.h"
+#include "gfx/chara_set.h"
 
 namespace netwidgets {
 
-NetAvatarData::~NetAvatarData() {
-  if (patterns != nullptr) chardata::FreeMrv6Data(patterns);
-}
+NetAvatarData::~NetAvatarData() { gfx::Mrv6Set_Release(&set); }
 
 std::string NetAvatarPath(const std::string& short_name) {
   return "./grpdat/Network/new/avater/ava_" + short_name + ".txt";
@@ -36,10 +35,17 @@ bool NetCharaFiles::LoadAvatar(int32_t chara, NetAvatarData* out) {
   if (!core::FileExists(path.c_str())) return false;
   std::unique_ptr<chardata::Mrv6Project> project(chardata::LoadMrv6ProjectIni(path.c_str()));
   if (project == nullptr || project->data_files.empty()) return false;
-  chardata::Mrv6DataList* patterns = chardata::Mrv6_LoadDataFiles(project.get());
-  if (patterns == nullptr) return false;
-  if (out->patterns != nullptr) chardata::FreeMrv6Data(out->patterns);
-  out->patterns = patterns;
+  chardata::Mrv6Set set;
+  set.list = chardata::Mrv6_LoadDataFiles(project.get());
+  if (set.list == nullptr) return false;
+  // Without its sheet the avatar would draw nothing: it counts as not
+  // loaded rather than as a blank figure.
+  if (!gfx::Mrv6Set_Load(&set, project.get()) || set.sheet == nullptr) {
+    gfx::Mrv6Set_Release(&set);
+    return false;
+  }
+  gfx::Mrv6Set_Release(&out->set);
+  out->set = set;
   out->project = std::move(project);
   return true;
 }

@@ -17,14 +17,15 @@
 
 namespace netwidgets {
 
-// An avatar's loaded character data: its project and pattern table.
+// An avatar's loaded character data: its project, and its pattern table
+// with the sheet and part pictures it draws with (the set's list).
 struct NetAvatarData {
   NetAvatarData() = default;
   ~NetAvatarData();
   NetAvatarData(const NetAvatarData&) = delete;
   NetAvatarData& operator=(const NetAvatarData&) = delete;
   std::unique_ptr<chardata::Mrv6Project> project;
-  chardata::Mrv6DataList* patterns = nullptr;
+  chardata::Mrv6Set set;
 };
 
 class NetCharaFiles {
@@ -41,7 +42,8 @@ class NetCharaFiles {
   // "<name>_p<k>.pal"; false (`out` released) when none loads.
   virtual bool LoadPalette(int32_t chara, chardata::CCharaPalette* out);
   // The avatar's character data, "./grpdat/Network/new/avater/ava_<name>.txt"
-  // and the data files it lists; false when it does not load.
+  // with the data files, sheet and part pictures it lists; false (`out`
+  // untouched) when any of them does not load.
   virtual bool LoadAvatar(int32_t chara, NetAvatarData* out);
 };
 

@@ -157,6 +157,7 @@ class CNetworkMenuResourceData {
   // The avatars (code 25), the dot faces that the character sprites draw
   // (26) and the avatars' draw-priority offsets (29).
   const NetAvatarSet& Avatars() const { return avatars_; }
+  NetAvatarSet& Avatars() { return avatars_; }
   const NetDotFaces& DotFaces() const { return dotFaces_; }
   const AvatarDrawPriorityOffsets& AvatarOffsets() const { return avatarOffsets_; }
   // The rooms' win and lose mark animations, built with pattern set 1

@@ -7,7 +7,10 @@
 //            (Chidi, watching without a character) and six vacant slots;
 //   log:     the member log of the same room: the room's own line, the
 //            three joins, two fixed chat messages, the newest line still
-//            tinted cyan, the scroll bar at the left.
+//            tinted cyan, the scroll bar at the left;
+//   avatars: the two seats' avatar cards (demo_a in its first colour on the
+//            left facing right, demo_b in its fourth on the right facing
+//            left), a few frames into their first pattern.
 // Each must match its reference picture beside this test (quarter size).
 // After a meant change, rewrite it and look at it before committing:
 //   GFX_WRITE_REFERENCE=1 build/test/tests/netwidgets/netwidgets_tests --gtest_filter='NetRoomPicture*'
@@ -20,8 +23,10 @@
 
 #include "fake_sounds.h"
 #include "gfx/bmfont.h"
+#include "gfx/cell_texture_cache.h"
 #include "gfx/chara_shaders.h"
 #include "gfx/draw_list.h"
+#include "netwidgets/net_avatar_card.h"
 #include "netwidgets/net_member_log.h"
 #include "netwidgets/net_member_rows.h"
 #include "netwidgets/net_widget_set.h"
@@ -159,6 +164,61 @@ TEST_F(NetRoomPicture, TwoPlayersAndASpectator) {
   Expect("net_room_log.png");
   panel.Release();
   loader.Join();
+}
+
+TEST_F(NetRoomPicture, TheSeatsShowThePlayersAvatarsEachFromAnEntryOfItsOwn) {
+  set_.resources.StepList() = {25, 29};
+  set_.resources.LoadInCaller(false, false);
+  NetAvatarSet& avatars = set_.resources.Avatars();
+  ASSERT_EQ(avatars.ReadyCount(), 4) << "both demo fighters' two avatars";
+  NetAvatarCard left(avatars), right(avatars);
+  // One fighter at both seats: each seat draws from its own entry (its own
+  // sheet and colours).
+  left.Assign(0, 0, 101, 0);
+  right.Assign(0, 2, 102, 1);
+  EXPECT_EQ(left.Entry(), 0);
+  EXPECT_EQ(right.Entry(), 1);
+  // The seat's player picks the other fighter; the same assignment again
+  // builds nothing.
+  right.Assign(1, 3, 102, 1);
+  EXPECT_EQ(right.Entry(), 3);
+  const int32_t builds = right.PaletteBuilds();
+  right.Assign(1, 3, 102, 1);
+  EXPECT_EQ(right.PaletteBuilds(), builds);
+  ASSERT_FALSE(left.Patterns().empty());
+  EXPECT_EQ(left.Anim().pattern, left.Patterns()[0]);
+  EXPECT_FALSE(left.PlayPattern(static_cast<int32_t>(left.Patterns().size())));
+  // A character without an avatar, or no pick yet, shows nothing.
+  NetAvatarCard none(avatars);
+  none.Assign(7, 0, 103, 0);
+  EXPECT_FALSE(none.Shown());
+  none.Assign(-1, 0, 103, 0);
+  EXPECT_FALSE(none.Draw(kAvatarCardX[0], kAvatarCardY, false, set_.resources.AvatarOffsets()));
+  for (int i = 0; i < 8; ++i) {
+    left.Advance();
+    right.Advance();
+  }
+  gfx::DrawColorQuad(nullptr, 0, 0, 1280, 720, 0xFF304060u, 0xFF304060u, 0xFF506070u, 0xFF506070u, 0, 0);
+  EXPECT_TRUE(left.Draw(kAvatarCardX[0], kAvatarCardY, false, set_.resources.AvatarOffsets()));
+  EXPECT_TRUE(right.Draw(kAvatarCardX[1], kAvatarCardY, true, set_.resources.AvatarOffsets()));
+  Expect("net_room_avatar_cards.png");
+  // The cells the drawn frame built go with the frame's end.
+  gfx::UpdateMrv6TextureCache();
+
+  // The menu lets its resources go around a battle while the room may
+  // still be drawn: the cards let their entries go, and take them again
+  // from the new load.
+  set_.resources.Unload(0, false);
+  EXPECT_FALSE(left.Shown());
+  EXPECT_FALSE(left.Draw(kAvatarCardX[0], kAvatarCardY, false, set_.resources.AvatarOffsets()));
+  left.Advance();
+  left.Assign(0, 0, 101, 0);
+  EXPECT_FALSE(left.Shown());
+  set_.resources.StepList() = {25};
+  set_.resources.LoadInCaller(false, false);
+  left.Assign(0, 0, 101, 0);
+  EXPECT_TRUE(left.Shown());
+  EXPECT_EQ(left.Entry(), 0);
 }
 
 }  // namespace

@@ -21,8 +21,9 @@
 // alone. The guest searches again and lists the room; its owner leaves it
 // then, and the guest's pick of the room that went is refused. The maker
 // runs --no-draw; the seeker keeps pictures of the room list, the room as
-// it sees it, its pop-up menu over it, the room's settings, the menu over
-// the versus screen, the result window and the refusal.
+// it sees it (both players' avatars at the seats), its pop-up menu over
+// it, the room's settings, the menu over the versus screen, the result
+// window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -71,6 +74,12 @@ constexpr Band kFloorEdges[2] = {{110, 166, 0, 2}, {110, 166, 318, 320}};
 // The owner's state line on the member list before the battle: whether the
 // owner is ready yet there turns on how far apart the two games started.
 constexpr Band kOwnerState = {36, 44, 28, 82};
+// The two players' avatars at the seats play their pattern from the frame
+// each card was given its player, which the guest's join sets: in the room
+// pictures a few of their pixels may differ from the reference, where a
+// missing or misplaced avatar differs in well over a hundred.
+constexpr Band kAvatars[2] = {{100, 146, 180, 214}, {100, 146, 268, 302}};
+constexpr int kAvatarSway = 48;
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
 // The seeker starts its search once the room is surely made.
@@ -146,10 +155,17 @@ constexpr const char* kWindowPicture =
     "? scene 49 network menu\n"
     "300 5 5\n"
     "!\n";
-// The guest's cancels: the result window answered, then the room left.
+// The owner runs without drawing and finds its way back later than the
+// guest (the menu's resources, the seats' avatars among them, load again;
+// longer on a busy machine): it answers its result window this much later.
+// Until it has, the guest's seat may still read ready from before the
+// battle (a cancel would only take the mark back).
+constexpr int kOwnerBackLater = 300;
+// The guest's cancels: the result window answered, then the room left
+// once the owner has answered its own.
 constexpr const char* kLeave =
     "1 5B 5     # the result window: cancel answers it\n"
-    "150 5 5\n"
+    "450 5 5\n"
     "1 5B 5     # in the room: cancel leaves it\n";
 // Back on the search menu the guest searches again and finds the room,
 // whose owner then leaves it (the room is gone); the guest's pick of it is
@@ -204,15 +220,16 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       seeker_listed_again + std::to_string(kGoneWait) + " 5 5\n" + kPickGone + std::to_string(kRefusalWait) + " 5 5\n";
   const std::string seeker_pads = seeker_refused + kAnswerRefusal + std::to_string(kAfterFrames) + " 5 5\n";
   // The maker presses decide on the same frames as the seeker, and answers
-  // its result window with decide as the seeker answers its own.
+  // its result window with decide a while after the seeker answers its own.
   const std::string maker_made = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
   const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_turn) - FramesOf(maker_made)) +
                                  " 5 5\n" + testsupport::DecidePresses(kReadyPresses) +
                                  testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen + "20 5 5\n" +
                                  "1 5A 5     # decide: the versus screen gives way\n" + "@ " +
-                                 std::to_string(FramesOf(seeker_ready) + kBattleWait) + "\n" +
+                                 std::to_string(FramesOf(seeker_ready) + kBattleWait + kOwnerBackLater) + "\n" +
                                  "1 5A 5     # the result window: decide answers it\n" +
-                                 std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1) +
+                                 std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1 -
+                                                kOwnerBackLater) +
                                  " 5 5\n" + "1 5B 5     # the guest has listed the room again: cancel leaves it\n" +
                                  std::to_string(kAfterFrames + 1200) + " 5 5\n";
   const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
@@ -472,8 +489,31 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       for (int y = band.top; y < band.bottom && k == 5; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
-    EXPECT_EQ(gfx::CompareWithReference(small, std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k]), 0)
-        << pictures[k];
+    const std::string reference = std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k];
+    if (((k >= 1 && k <= 3) || k == 5) && std::getenv("GFX_WRITE_REFERENCE") == nullptr) {
+      std::ifstream in(reference, std::ios::binary);
+      const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      gfx::DecodedImage ref;
+      ASSERT_TRUE(gfx::DecodePng(png.data(), png.size(), &ref) && ref.pixels.size() == small.size()) << reference;
+      for (const Band& band : kAvatars) {
+        int swayed = 0;
+        for (int y = band.top; y < band.bottom; ++y) {
+          for (int x = band.left; x < band.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * gfx::kRefW + x;
+            for (int c = 0; c < 32; c += 8) {
+              const int d = static_cast<int>((small[i] >> c) & 255) - static_cast<int>((ref.pixels[i] >> c) & 255);
+              if (d > 2 || d < -2) {
+                ++swayed;
+                break;
+              }
+            }
+            small[i] = ref.pixels[i];
+          }
+        }
+        EXPECT_LE(swayed, kAvatarSway) << pictures[k] << ": the avatar at x " << band.left;
+      }
+    }
+    EXPECT_EQ(gfx::CompareWithReference(small, reference), 0) << pictures[k];
   }
 }
 
