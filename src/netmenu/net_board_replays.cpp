@@ -14,6 +14,14 @@ static_assert(kBoardReplayMaxBytes == online::kMatchReplayMaxBytes);
 
 bool KeepBoardReplay(const std::vector<uint8_t>& bytes, int32_t* slot, std::string* why) {
   *slot = -1;
+  battle::ReplayHeader header;
+  battle::ReplayInputData replay;
+  if (!CheckBoardReplay(bytes, &header, &replay, why)) return false;
+  return save::RepData_SaveReplay(header, replay, false, save::RepData_Now(), why, slot);
+}
+
+bool CheckBoardReplay(const std::vector<uint8_t>& bytes, battle::ReplayHeader* out_header,
+                      battle::ReplayInputData* out_replay, std::string* why) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(kBoardReplayMaxBytes)) {
     *why = "its size (" + std::to_string(bytes.size()) + " bytes) is not a replay's";
     return false;
@@ -47,11 +55,21 @@ bool KeepBoardReplay(const std::vector<uint8_t>& bytes, int32_t* slot, std::stri
     *why = slot_why;
     return false;
   }
-  return save::RepData_SaveReplay(header, replay, false, now, why, slot);
+  *out_header = header;
+  *out_replay = replay;
+  return true;
 }
+
+StoreBoardReplayKeeper::StoreBoardReplayKeeper(OnlineBoardDownloads& downloads)
+    : downloads_(downloads),
+      header_(std::make_unique<battle::ReplayHeader>()),
+      replay_(std::make_unique<battle::ReplayInputData>()) {}
+
+StoreBoardReplayKeeper::~StoreBoardReplayKeeper() = default;
 
 bool StoreBoardReplayKeeper::Begin(const ReplayEntry& entry, int32_t board) {
   result_ = 0;
+  slot_ = -1;
   rank_ = entry.rank;
   running_ = downloads_.StartFile(board, entry.ugc, kBoardReplayMaxBytes);
   if (!running_) std::fprintf(stderr, "network menu: the replay of rank %d cannot be asked for\n", rank_);
@@ -68,16 +86,35 @@ bool StoreBoardReplayKeeper::Step() {
                  rank_, kBoardReplayMaxBytes);
     return false;
   }
-  int32_t slot = -1;
   std::string why;
-  if (!KeepBoardReplay(bytes, &slot, &why)) {
+  if (!CheckBoardReplay(bytes, header_.get(), replay_.get(), &why)) {
     std::fprintf(stderr, "network menu: the replay of rank %d is not kept: %s\n", rank_, why.c_str());
     return false;
   }
   result_ = 1;
-  std::printf("network menu: the replay of rank %d is kept in slot %d\n", rank_, slot);
+  std::printf("network menu: the replay of rank %d is downloaded and checked\n", rank_);
   std::fflush(stdout);
   return false;
+}
+
+bool StoreBoardReplayKeeper::Keep(int32_t* slot) {
+  *slot = -1;
+  if (result_ != 1) return false;
+  // Kept once: a play after the keep plays the slot it went into.
+  if (slot_ >= 0) {
+    *slot = slot_;
+    return true;
+  }
+  std::string why;
+  if (!save::RepData_SaveReplay(*header_, *replay_, false, save::RepData_Now(), &why, &slot_)) {
+    std::fprintf(stderr, "network menu: the replay of rank %d is not kept: %s\n", rank_, why.c_str());
+    slot_ = -1;
+    return false;
+  }
+  *slot = slot_;
+  std::printf("network menu: the replay of rank %d is kept in slot %d\n", rank_, slot_);
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace netmenu

@@ -5,6 +5,7 @@
 
 #include "gfx/draw_list.h"
 #include "netmenu/net_draw_bits.h"
+#include "netmenu/net_menu_worker.h"
 #include "netwidgets/list_cursor.h"
 #include "netwidgets/net_chara_files.h"
 #include "netwidgets/net_chara_sprite.h"
@@ -62,6 +63,10 @@ constexpr const char* kBoardReplaySortWindow = "ReplayBoardWin_Sort";
 constexpr int32_t kBoardIndexX = 640, kBoardIndexY = 96;
 constexpr int32_t kBoardSortX = 1110, kBoardSortY = 46;
 constexpr int32_t kBoardLayerWindow = 100;
+// The information window over the board, under the board's dialogs.
+constexpr int32_t kInfoLayer = 500;
+constexpr int32_t kInfoTop = 200, kInfoHeight = 320;
+constexpr uint32_t kInfoFrameColour = 0x00101830u;
 
 void BoardAnimeAlpha(scene::CPaniData_Anime* a, int32_t alpha) {
   const uint32_t v = static_cast<uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
@@ -124,7 +129,7 @@ BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens
 BoardMenuScreens::~BoardMenuScreens() = default;
 
 bool BoardMenuScreens::DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x,
-                                   int32_t centre_y) const {
+                                   int32_t centre_y, int32_t layer) const {
   if (slot < 0 || slot >= kSpriteSlots || sprites_[slot] == nullptr || chara < 0) return false;
   netwidgets::NetColorSelection selection;
   if (colour.valid) {
@@ -132,7 +137,7 @@ bool BoardMenuScreens::DrawFighter(int32_t slot, int32_t chara, const BoardColou
     for (int32_t i = 0; i < netwidgets::kNetCustomColourValues; ++i) selection.custom[static_cast<size_t>(i)] = colour.values[i + 1];
   }
   sprites_[slot]->SetChara(chara, selection);
-  return sprites_[slot]->Draw(x, centre_y - 24, 0, kBoardWhite, kBoardLayerText);
+  return sprites_[slot]->Draw(x, centre_y - 24, 0, kBoardWhite, layer < 0 ? kBoardLayerText : layer);
 }
 
 void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
@@ -153,6 +158,9 @@ void BoardMenuScreens::StartScreen(NetScreen screen, int32_t arg) {
   filter_.Reset(board_.SelectedCharacter());
   running_ = true;
   keep_state_ = 0;
+  reopen_info_ = false;
+  info_.Reset();
+  play_slot_ = -1;
   std::printf("network menu: the %s board opens\n", group == 0 ? "ranking" : "replay");
   std::fflush(stdout);
 }
@@ -161,7 +169,7 @@ bool BoardMenuScreens::UpdateScreen(NetScreen screen, const scene::MenuInput& in
   if (!IsBoard(screen)) return others_.UpdateScreen(screen, input);
   if (!running_) return false;
   if (keep_state_ != 0) {
-    StepReplayKeep();
+    StepReplayKeep(input);
     return true;
   }
   if (member_state_ != 0) {
@@ -309,22 +317,118 @@ void BoardMenuScreens::StepMemberBoard(const scene::MenuInput& input, const Boar
   std::fflush(stdout);
 }
 
-void BoardMenuScreens::StepReplayKeep() {
+void BoardMenuScreens::StepReplayKeep(const scene::MenuInput& input) {
   if (keep_state_ == 1) {
     if (parts_.replays->Step()) return;
-    const bool kept = parts_.replays->Result() == 1;
-    parts_.dialog.Open(kept ? kMsgReplayKept : kMsgReplayNotKept, kBoardDialogLayer, 0);
+    if (parts_.replays->Result() == 1) {
+      // Downloaded and fit to keep: the player says what becomes of it.
+      info_.Open(board_.chosen_replay(), true);
+      keep_state_ = 3;
+      return;
+    }
+    parts_.dialog.Open(kMsgReplayNotKept, kBoardDialogLayer, 0);
+    reopen_info_ = false;
     keep_state_ = 2;
+    return;
+  }
+  if (keep_state_ == 3) {
+    StepReplayInfo(input);
     return;
   }
   if (parts_.dialog.Tick()) return;
   parts_.dialog.Close();
+  if (reopen_info_) {
+    // After a keep the window shows again on the same replay.
+    reopen_info_ = false;
+    info_.Open(info_.entry(), true);
+    keep_state_ = 3;
+    return;
+  }
   keep_state_ = 0;
   board_.ClearChosen();
 }
 
+void BoardMenuScreens::StepReplayInfo(const scene::MenuInput& input) {
+  info_.Update(input.all.direction, input.all.entered, input.all.decide, input.all.cancel, parts_.sounds);
+  if (!info_.finished()) return;
+  const int32_t chosen = info_.chosen();
+  info_.Reset();
+  if (chosen == ReplayInfoWindow::kBack) {
+    keep_state_ = 0;
+    board_.ClearChosen();
+    return;
+  }
+  int32_t slot = -1;
+  const bool kept = parts_.replays->Keep(&slot);
+  if (chosen == ReplayInfoWindow::kPlay && kept) {
+    // The board leaves, and the menu plays the replay from its slot.
+    play_slot_ = slot;
+    keep_state_ = 0;
+    board_.ClearChosen();
+    board_.RequestLeave();
+    std::printf("network menu: the replay in slot %d is to be played\n", static_cast<int>(slot));
+    std::fflush(stdout);
+    return;
+  }
+  parts_.dialog.Open(kept ? kMsgReplayKept : kMsgReplayNotKept, kBoardDialogLayer, 0);
+  reopen_info_ = kept;
+  keep_state_ = 2;
+}
+
+const char* BoardMenuScreens::InfoText(int32_t row) const {
+  return parts_.tables != nullptr ? NetworkMenuTables::Row(parts_.tables->replay_info, row) : "";
+}
+
+void BoardMenuScreens::DrawReplayInfo() const {
+  const int32_t alpha = info_.alpha();
+  const uint32_t a = static_cast<uint32_t>(alpha * 0xF0 / 255) << 24;
+  BoardQuad(0, kInfoTop, 1280, kInfoHeight, kInfoFrameColour | a, kInfoLayer);
+  BoardQuad(0, kInfoTop, 1280, 2, kBoardTitleColour, kInfoLayer + 1);
+  BoardQuad(0, kInfoTop + kInfoHeight - 2, 1280, 2, kBoardTitleColour, kInfoLayer + 1);
+  if (info_.state() != ReplayInfoWindow::kOpen) return;
+  const ReplayEntry& e = info_.entry();
+  netwidgets::NetworkText* text = parts_.text;
+  netwidgets::NetworkTextState saved;
+  if (text != nullptr) saved = text->State();
+  // When it was recorded, then the two players with their fighters.
+  if (e.year > 0) {
+    char date[64];
+    std::snprintf(date, sizeof date, "%s %04d/%02d/%02d %02d:%02d", InfoText(kReplayInfoRowRecorded), e.year, e.month,
+                  e.day, e.hour, e.minute);
+    DrawText(640, kInfoTop + 24, date, kBoardValueColour, kInfoLayer + 2, 1);
+  }
+  const int32_t players_y = kInfoTop + 92;
+  for (int32_t side = 0; side < 2; ++side) {
+    const ReplayPlayer& p = e.players[side];
+    const uint32_t colour = board_.show_result() && e.winner == side ? kBoardValueColour : kBoardWhite;
+    std::string who = p.name;
+    // The faces' slots of the board's own rows are bound anew as they draw.
+    const int32_t face_x = side == 0 ? 640 - 120 - 48 : 640 + 120;
+    if (!DrawFighter(10 + 15 * side, p.chara, p.colour, face_x, players_y, kInfoLayer + 2))
+      who += " (" + CharacterName(p.chara) + ")";
+    if (side == 0) {
+      DrawText(640 - 180, players_y - 9, who.c_str(), colour, kInfoLayer + 2, 2);
+    } else {
+      DrawText(640 + 180, players_y - 9, who.c_str(), colour, kInfoLayer + 2, 0);
+    }
+  }
+  DrawText(640, players_y - 9, Cell(kBoardRowVersus), kBoardValueColour, kInfoLayer + 2, 1);
+  // The items (play only when offered), the cursor's on its plate.
+  int32_t y = kInfoTop + 150;
+  for (int32_t item = 0; item < ReplayInfoWindow::kItems; ++item) {
+    if (item == ReplayInfoWindow::kPlay && !info_.allow_play()) continue;
+    const bool on = info_.cursor() == item;
+    if (on) BoardQuad(640 - 160, y - 4, 320, 32, 0xA0305080u, kInfoLayer + 1);
+    DrawText(640, y, InfoText(kReplayInfoRowSave + item), on ? kBoardValueColour : kBoardWhite, kInfoLayer + 2, 1);
+    y += 40;
+  }
+  DrawText(640, kInfoTop + kInfoHeight - 30, InfoText(kReplayInfoRowHelp), kBoardTitleColour, kInfoLayer + 2, 1);
+  if (text != nullptr) text->State() = saved;
+}
+
 int32_t BoardMenuScreens::ScreenResult(NetScreen screen) {
   if (!IsBoard(screen)) return others_.ScreenResult(screen);
+  if (play_slot_ >= 0) return 3;
   return board_.leave_result() == 1 ? 1 : 0;
 }
 
@@ -335,8 +439,30 @@ void BoardMenuScreens::DrawScreen(NetScreen screen) {
   }
   DrawBoard();
   if (member_state_ != 0) member_board_.Draw(kMemberBoardLayer);
-  if (board_.state() == CNetRankingBoard::kFailed || board_.state() == CNetRankingBoard::kJump || keep_state_ != 0)
+  if (keep_state_ == 3) DrawReplayInfo();
+  if (board_.state() == CNetRankingBoard::kFailed || board_.state() == CNetRankingBoard::kJump ||
+      (keep_state_ != 0 && keep_state_ != 3))
     parts_.dialog.Draw();
+}
+
+BoardScrollBarShape BoardScrollBarOf(bool ranking, int32_t total, int32_t top) {
+  BoardScrollBarShape bar;
+  // Eight rows' pitch (nine on the replay board) less 16, times 0.805.
+  bar.track = ranking ? 373 : 421;
+  bar.units = std::max(total, 0);
+  bar.first = std::max(top, 0);
+  // The whole board in at most 1000 steps.
+  if (total >= 1000) {
+    bar.first = static_cast<int32_t>(static_cast<int64_t>(bar.first) * 1000 / total);
+    bar.units = 1000;
+  }
+  if (bar.units > 0) {
+    const int32_t shown = std::min(kBoardScrollRows, bar.units);
+    bar.knob = std::max(12, bar.track * shown / bar.units);
+    const int32_t y = kBoardScrollTop + (bar.track - bar.knob) * bar.first / std::max(bar.units - shown, 1);
+    bar.knob_y = std::min(y, kBoardScrollTop + bar.track - bar.knob);
+  }
+  return bar;
 }
 
 const char* BoardMenuScreens::Cell(int32_t row) const {
@@ -524,20 +650,9 @@ void BoardMenuScreens::DrawBoard() const {
           DrawReplayRow(replays[static_cast<size_t>(i)], BoardRowY(i), i);
         }
       }
-      // The scroll bar over the whole board, in at most 1000 steps.
-      const int32_t total = board_.total();
-      const int32_t track = ranking ? 373 : 421;
-      int32_t units = total, first = board_.top();
-      if (total >= 1000) {
-        first = static_cast<int32_t>(static_cast<int64_t>(first) * 1000 / total);
-        units = 1000;
-      }
-      BoardQuad(1217, 200, 6, track, 0x80203040u, kBoardLayerScroll);
-      if (units > 0) {
-        const int32_t knob = std::max(12, track * std::min(10, units) / units);
-        const int32_t y = 200 + (track - knob) * first / std::max(units - std::min(10, units), 1);
-        BoardQuad(1215, std::min(y, 200 + track - knob), 10, knob, 0xFFA0D8FFu, kBoardLayerScroll);
-      }
+      const BoardScrollBarShape bar = BoardScrollBarOf(ranking, board_.total(), board_.top());
+      BoardQuad(kBoardScrollX + 2, kBoardScrollTop, 6, bar.track, 0x80203040u, kBoardLayerScroll);
+      if (bar.units > 0) BoardQuad(kBoardScrollX, bar.knob_y, 10, bar.knob, 0xFFA0D8FFu, kBoardLayerScroll);
     }
     // The player's own entry on its own line.
     if (ranking) {

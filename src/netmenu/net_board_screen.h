@@ -13,8 +13,13 @@
 // texts empty and the board goes on.
 //
 // A replay chosen on the replay board is handed to the replay keeper the
-// screens were given, which downloads, checks and keeps it; without one
-// the board says the replay cannot be kept. Game thread only.
+// screens were given, which downloads and checks it; without one the
+// board says the replay cannot be kept. A replay that passed opens the
+// board's information window over the board (netmenu/net_replay_info.h):
+// keep puts it into the replay store and shows the window again, play
+// keeps it too and leaves the board with the screen's result 3 and the
+// store slot as its data (the menu plays it), back closes the window.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,7 @@
 #include "netmenu/net_board_layout.h"
 #include "netmenu/net_player_board.h"
 #include "netmenu/net_ranking_board.h"
+#include "netmenu/net_replay_info.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_list_cursors.h"
 #include "scene/part_anime_manager.h"
@@ -41,15 +47,20 @@ class NetworkText;
 
 namespace netmenu {
 
+struct NetworkMenuTables;
+
 // Where a replay chosen on the replay board goes: Begin starts its
 // download (false: it cannot), Step runs it (true while it runs), and
-// Result says how it ended (1 kept, 0 failed; the keeper has said why).
+// Result says how it ended (1 downloaded and fit to keep, 0 failed; the
+// keeper has said why). Keep then puts it into the replay store, once:
+// true with its slot (the same slot when asked again).
 class BoardReplayKeeper {
  public:
   virtual ~BoardReplayKeeper() = default;
   virtual bool Begin(const ReplayEntry& entry, int32_t board) = 0;
   virtual bool Step() = 0;
   virtual int32_t Result() = 0;
+  virtual bool Keep(int32_t* slot) = 0;
 };
 
 struct BoardScreenParts {
@@ -77,7 +88,28 @@ struct BoardScreenParts {
   // profile pictures and information lines are the resources'.
   const netwidgets::NetBoardCardMaker* cards = nullptr;
   netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr;
+  // The information window's texts (null, or not loaded: the window's
+  // items are empty).
+  const NetworkMenuTables* tables = nullptr;
 };
+
+// The board's scroll bar at the right of the rows: its track from y 200
+// (373 long on the rankings, 421 on the replay board), and the first row
+// and the rows it counts, both scaled to 1000 once the board holds 1000
+// entries or more; the knob shows ten rows of them, at least 12 long, and
+// never leaves the track.
+inline constexpr int32_t kBoardScrollX = 1215;
+inline constexpr int32_t kBoardScrollTop = 200;
+inline constexpr int32_t kBoardScrollRows = 10;
+struct BoardScrollBarShape {
+  int32_t track = 0;
+  int32_t first = 0;
+  int32_t units = 0;
+  // The knob's length and top (0 when the board is empty).
+  int32_t knob = 0;
+  int32_t knob_y = 0;
+};
+BoardScrollBarShape BoardScrollBarOf(bool ranking, int32_t total, int32_t top);
 
 // The replay keeper's messages: kept, and not kept.
 inline constexpr int32_t kMsgReplayKept = 115;
@@ -97,7 +129,8 @@ class BoardMenuScreens final : public NetMenuScreens {
   void StartScreen(NetScreen screen, int32_t arg) override;
   bool UpdateScreen(NetScreen screen, const scene::MenuInput& input) override;
   int32_t ScreenResult(NetScreen screen) override;
-  int32_t ScreenData(NetScreen screen) override { return others_.ScreenData(screen); }
+  // The boards: the store slot of the replay to play (result 3), -1 none.
+  int32_t ScreenData(NetScreen screen) override { return IsBoard(screen) ? play_slot_ : others_.ScreenData(screen); }
   void DrawScreen(NetScreen screen) override;
   void DrawCommon() override { others_.DrawCommon(); }
 
@@ -111,7 +144,10 @@ class BoardMenuScreens final : public NetMenuScreens {
   static bool IsBoard(NetScreen s) { return s == NetScreen::kRankingBoard || s == NetScreen::kReplayBoard; }
   const char* Cell(int32_t row) const;
   std::string CharacterName(int32_t chara) const;
-  void StepReplayKeep();
+  void StepReplayKeep(const scene::MenuInput& input);
+  void StepReplayInfo(const scene::MenuInput& input);
+  void DrawReplayInfo() const;
+  const char* InfoText(int32_t row) const;
   void OpenMemberBoard();
   void StepMemberBoard(const scene::MenuInput& input, const BoardButtons& buttons);
   void DrawBoard() const;
@@ -122,8 +158,10 @@ class BoardMenuScreens final : public NetMenuScreens {
   void DrawRankingRow(const RankingEntry& e, int32_t centre_y, bool own_line, int32_t slot) const;
   void DrawReplayRow(const ReplayEntry& e, int32_t centre_y, int32_t slot) const;
   // The fighter of a row in sprite slot `slot`, its face's top left at x
-  // and centred on centre_y; false when it has no face to draw.
-  bool DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x, int32_t centre_y) const;
+  // and centred on centre_y, at `layer` (-1: the rows' text layer); false
+  // when it has no face to draw.
+  bool DrawFighter(int32_t slot, int32_t chara, const BoardColour& colour, int32_t x, int32_t centre_y,
+                   int32_t layer = -1) const;
   void DrawText(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t layer, int32_t align,
                 bool raw = false) const;
 
@@ -147,8 +185,13 @@ class BoardMenuScreens final : public NetMenuScreens {
   bool running_ = false;
   Slide title_;
   Slide filter_;
-  // The chosen replay's keeping: 0 none, 1 downloading, 2 its message.
+  // The chosen replay's keeping: 0 none, 1 downloading, 2 a message, 3
+  // the information window. A message after a keep shows the window again.
   int32_t keep_state_ = 0;
+  bool reopen_info_ = false;
+  ReplayInfoWindow info_;
+  // The slot of the replay chosen to play, kept until the board has left.
+  int32_t play_slot_ = -1;
   // The member board of a chosen ranking entry: 0 none, 1 its record
   // downloading, 2 shown.
   // The rows' fighters: the left player of visible row r in slot r, the

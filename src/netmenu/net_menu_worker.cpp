@@ -57,7 +57,7 @@ void NetworkMenuWorker::Reset() {
 
 bool NetworkMenuTables::LoadAll() {
   bool all = true;
-  for (netwidgets::NetworkCsvRowFile* table : {&old_key, &extra_menu, &kick, &web_api}) {
+  for (netwidgets::NetworkCsvRowFile* table : {&old_key, &extra_menu, &kick, &web_api, &replay_info}) {
     if (!table->Load()) {
       std::fprintf(stderr, "network menu: %s cannot be read; its texts stay empty\n", table->Path());
       all = false;
@@ -83,6 +83,7 @@ void NetworkMenuTables::Release() {
   extra_menu.Release();
   kick.Release();
   web_api.Release();
+  replay_info.Release();
   boot_text.clear();
 }
 

@@ -82,9 +82,11 @@ inline constexpr const char* kExtraMenuTablePath = "grpdat/Network/csv/extra_men
 inline constexpr const char* kKickTablePath = "grpdat/Network/csv/kick.csv";
 inline constexpr const char* kWebApiTablePath = "grpdat/Network/WebApi/WebApi.csv";
 inline constexpr const char* kBootTextPath = "grpdat/Network/csv/netowrk_boot_read.csv";
+// The replay board's information window's texts (netmenu/net_replay_info.h).
+inline constexpr const char* kReplayInfoTablePath = "grpdat/Network/csv/replay_info.csv";
 inline constexpr int32_t kBootTextChars = 31;
 
-// The four tables, read at start-up and again after a language reload, and
+// The five tables, read at start-up and again after a language reload, and
 // the start-up text (its first cell, at most 31 characters). Each table
 // keeps the first cell of its first rows; a missing row or an empty first
 // cell reads "".
@@ -93,6 +95,7 @@ struct NetworkMenuTables {
   netwidgets::NetworkCsvRowFile extra_menu{{kExtraMenuTablePath, {}, 15}};
   netwidgets::NetworkCsvRowFile kick{{kKickTablePath, {}, 6}};
   netwidgets::NetworkCsvRowFile web_api{{kWebApiTablePath, {}, 10}};
+  netwidgets::NetworkCsvRowFile replay_info{{kReplayInfoTablePath, {}, 5}};
   std::string boot_text;
   // Row i's text of a table ("" when it has none).
   static const char* Row(const netwidgets::NetworkCsvRowFile& table, int32_t i) { return table.Row(0).Get(i); }

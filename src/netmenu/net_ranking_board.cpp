@@ -709,6 +709,7 @@ void CNetRankingBoard::OpenEntry() {
   chosen_replay_.user = row->user;
   chosen_replay_.ugc = row->ugc;
   chosen_replay_.state = 4;
+  SetReplayDate(row->score, &chosen_replay_);
   entry_chosen_ = true;
   state_ = kEntryOpen;
 }

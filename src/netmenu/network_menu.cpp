@@ -537,6 +537,13 @@ int32_t NetworkMenu::UpdateBoard(const scene::MenuInput& input) {
   if (LossCheck(3, false)) return 0;
   if (screens_.UpdateScreen(board_, input)) return 0;
   online_.Dialog().Close();
+  // A replay chosen on the replay board to be played: the menu hands it
+  // over as the replay menu does.
+  if (screens_.ScreenResult(board_) == 3) {
+    match_kind_.Clear();
+    exit_ = NetworkMenuExitRequest::Of(kExitReplay, screens_.ScreenData(board_));
+    return 2;
+  }
   if (screens_.ScreenResult(board_) == 1) {
     ReturnToTopMenu(false);
   } else {

@@ -303,7 +303,8 @@ struct NetworkMenuScene::Owned {
                                                  sounds, &widgets.text, &widgets.textCells, context.chara_files,
                                                  context.board_replays, &context.online,
                                                  context.board_players, &widgets.resources.DotFaces(),
-                                                 &widgets.resources, &context.cards, &loaders.boards.Loader()},
+                                                 &widgets.resources, &context.cards, &loaders.boards.Loader(),
+                                                 &tables},
                                 screens)
                           : nullptr),
         matching(MatchingScreenParts{NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, nullptr},

@@ -224,13 +224,18 @@ constexpr const char* kRecordedFrames = "880";
 // A replay entry's score is the time its match was recorded (2025-12-20
 // 09:33:20 UTC, shown in the game's local time: the test runs it in UTC).
 constexpr int32_t kKeptRecorded = 1766223200;
+// The run ends on the versus screen of the replay the menu handed over.
+constexpr const char* kPlaybackBegins = "last scene 15 VS screen\n";
 
 // One account records a match and puts it on the replay board beside a
 // damaged one of another account; the game's account opens the replay
-// board from the root menu, downloads the first (checked and kept in its
-// replay store), then the damaged one (refused with its message, the
-// store left as it was). What the store keeps plays back to the recorded
-// match's checksums.
+// board from the root menu, downloads the damaged one (refused with its
+// message, the store left as it was), then the first: checked, it opens
+// the board's information window, whose first item keeps it in the
+// replay store; the window shows again, and its second item plays the
+// kept replay: the board leaves and the playback begins. What the store
+// keeps plays back to the recorded match's checksums. Pictures of the
+// board and of the information window.
 TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded) {
   const std::string dir = MakeTempDir("net_board_replays");
   testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
@@ -317,35 +322,51 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
       "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
       "1 5A 5     # the replay board\n"
       "240 5 5\n"
-      "1 5A 5     # the first match: downloaded and kept\n"
-      "180 5 5\n"
-      "1 5A 5     # its message answered\n"
-      "30 5 5\n"
       "1 2 5      # the damaged one\n"
       "10 5 5\n"
       "1 5A 5\n"
       "180 5 5\n"
       "1 5A 5     # its message answered\n"
       "30 5 5\n"
-      "1 5B 5     # back to the root menu\n"
-      "60 5 5\n";
+      "1 8 5      # the first match: downloaded and checked\n"
+      "10 5 5\n"
+      "1 5A 5\n"
+      "120 5 5    # its information window\n"
+      "1 5A 5     # keep it\n"
+      "120 5 5\n"
+      "1 5A 5     # the message answered: the window again\n"
+      "40 5 5\n"
+      "1 2 5      # down onto play\n"
+      "10 5 5\n"
+      "1 5A 5     # play it: the board leaves\n"
+      "240 5 5    # the playback begins\n";
   const std::string menu_pads = std::string(kSkipBootPads) + kSignIn;
   const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
-  // Six rows down and decide, then the board's first page.
+  // Six rows down and decide, then the board's first page; the window a
+  // while after it opened.
   const int picture = FramesOf(menu_pads) + 6 * 11 + 1 + 240 - 10;
+  const int window_picture = picture + 10 + 11 + 181 + 31 + 11 + 1 + 100;
   fs::create_directories(fs::path(dir) / "Save");
   std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
       << "[Online]\nFingerprint=" << server.fingerprint << "\nName=Ayumi\n";
   ::setenv("TZ", "UTC", 1);
   const GameRun run = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server",
-                               server.address, "--print-screen-at", std::to_string(picture), "--frames",
+                               server.address, "--print-screen-at",
+                               std::to_string(picture) + "," + std::to_string(window_picture), "--frames",
                                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the replay board shows 2 entries (everyone), board 2099\n"), 1u)
       << run.out << run.err;
-  EXPECT_EQ(CountOf(run.out, "network menu: the replay of rank 1 is kept in slot 0\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.err, "network menu: the replay of rank 2 is not kept: it does not read whole"), 1u) << run.err;
-  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the replay of rank 2 is downloaded and checked\n"), 0u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the replay of rank 1 is downloaded and checked\n"), 1u) << run.out;
+  // Kept once: the play after the keep plays the slot it went into.
+  EXPECT_EQ(CountOf(run.out, "network menu: the replay of rank 1 is kept in slot 0\n"), 1u) << run.out << run.err;
+  const size_t to_play = run.out.find("network menu: the replay in slot 0 is to be played\n");
+  ASSERT_NE(to_play, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kPlaybackBegins, to_play), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("cannot be played"), std::string::npos) << run.err;
+  EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 1u) << run.out;
 
   // The store holds the downloaded match, and nothing after it.
   // The store lies in the save folder of the player's profile.
@@ -374,12 +395,16 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   EXPECT_EQ(CountOf(recorded_sums, "\n"), 880u);
   EXPECT_EQ(played_sums, recorded_sums);
 
-  const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
-  gfx::DecodedImage shot;
-  ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot));
-  EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                      std::string(GAME_SOURCE_DIR) + "/tests/online/data/net_replay_board.png"),
-            0);
+  const char* const references[2] = {"net_replay_board.png", "net_replay_board_info.png"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
+              0)
+        << references[i];
+  }
 }
 
 // The root menu's first face button opens the player's own board (this

@@ -20,6 +20,7 @@
 #include "netmenu/net_board_layout.h"
 #include "netmenu/net_board_replays.h"
 #include "netmenu/net_board_screen.h"
+#include "netmenu/net_replay_info.h"
 #include "netwidgets/list_cursor.h"
 #include "online/network_dialog.h"
 #include "save/replay_store.h"
@@ -194,6 +195,33 @@ TEST(NetBoardEntries, LayoutDShowsCappedWinsAndLossesAndShortDataIsRefused) {
   RankingEntry f;
   ASSERT_TRUE(DecodeRankingData(0, full, sizeof full, &f));
   EXPECT_EQ(std::strlen(f.name), static_cast<size_t>(kBoardNameBytes));
+}
+
+TEST(NetBoardScrollBar, ScaledToAThousandStepsFromAThousandEntriesOnAndKeptOnItsTrack) {
+  // Below a thousand entries the bar counts the rows themselves.
+  BoardScrollBarShape bar = BoardScrollBarOf(true, 999, 500);
+  EXPECT_EQ(bar.track, 373);
+  EXPECT_EQ(bar.units, 999);
+  EXPECT_EQ(bar.first, 500);
+  bar = BoardScrollBarOf(true, 1000, 500);
+  EXPECT_EQ(bar.units, 1000);
+  EXPECT_EQ(bar.first, 500);
+  bar = BoardScrollBarOf(false, 4000, 2000);
+  EXPECT_EQ(bar.track, 421);
+  EXPECT_EQ(bar.units, 1000);
+  EXPECT_EQ(bar.first, 500);
+  EXPECT_EQ(bar.knob, 12) << "ten rows of a thousand steps is less than the knob's least";
+  // The last rows put the knob's end on the track's end; the first its top
+  // on the track's top.
+  for (const int32_t total : {11, 999, 1000, 250000}) {
+    bar = BoardScrollBarOf(true, total, total - 10);
+    EXPECT_EQ(bar.knob_y + bar.knob, kBoardScrollTop + bar.track) << total;
+    bar = BoardScrollBarOf(true, total, 0);
+    EXPECT_EQ(bar.knob_y, kBoardScrollTop) << total;
+  }
+  // A board of ten rows or fewer fills the track; an empty one has no knob.
+  EXPECT_EQ(BoardScrollBarOf(false, 7, 0).knob, 421);
+  EXPECT_EQ(BoardScrollBarOf(true, 0, 0).knob, 0);
 }
 
 TEST(NetBoardEntries, ValueTexts) {
@@ -558,6 +586,61 @@ TEST(NetBoardReplays, ADownloadedReplayIsCheckedBeforeTheStoreIsTouched) {
   }
 }
 
+// The replay board's information window: it opens and closes over ten
+// frames and says the item chosen only once closed; without the play item
+// the cursor steps over it and wraps only on a fresh push; it opens again
+// on the item last used.
+TEST(NetReplayInfo, ItemsChosenOnceClosedAndALeftOutItemIsSteppedOver) {
+  SoundLog sounds;
+  ReplayInfoWindow w;
+  ReplayEntry e;
+  e.rank = 3;
+  w.Open(e, true);
+  EXPECT_EQ(w.entry().rank, 3);
+  for (int i = 0; i < ReplayInfoWindow::kFadeFrames - 1; ++i) w.Update(0, 0, true, false, sounds);
+  EXPECT_EQ(w.state(), ReplayInfoWindow::kOpening) << "nothing is taken while it opens";
+  w.Update(0, 0, false, false, sounds);
+  EXPECT_EQ(w.state(), ReplayInfoWindow::kOpen);
+  EXPECT_EQ(w.alpha(), 255);
+  w.Update(2, 2, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kPlay);
+  w.Update(0, 0, true, false, sounds);
+  EXPECT_EQ(w.state(), ReplayInfoWindow::kClosing);
+  EXPECT_FALSE(w.finished());
+  for (int i = 0; i < ReplayInfoWindow::kFadeFrames; ++i) w.Update(0, 0, false, false, sounds);
+  ASSERT_TRUE(w.finished());
+  EXPECT_EQ(w.chosen(), ReplayInfoWindow::kPlay);
+  EXPECT_EQ(sounds.played, (std::vector<int32_t>{150, 156}));
+
+  // Without play: down from keep lands on back; held on, it stays; a fresh
+  // push wraps to keep; up from keep (fresh) wraps to back.
+  w.Open(e, false);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kBack) << "off the left-out item it was left on";
+  for (int i = 0; i < ReplayInfoWindow::kFadeFrames; ++i) w.Update(0, 0, false, false, sounds);
+  w.Update(8, 8, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kKeep);
+  w.Update(0, 0, false, false, sounds);
+  w.Update(2, 2, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kBack);
+  w.Update(2, 2, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kBack) << "a held direction does not wrap";
+  w.Update(0, 0, false, false, sounds);
+  w.Update(2, 2, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kKeep);
+  w.Update(0, 0, false, false, sounds);
+  w.Update(8, 8, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kBack);
+  // Cancel is back wherever the cursor is.
+  w.Update(8, 8, false, false, sounds);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kKeep);
+  sounds.played.clear();
+  w.Update(0, 0, false, true, sounds);
+  for (int i = 0; i < ReplayInfoWindow::kFadeFrames; ++i) w.Update(0, 0, false, false, sounds);
+  EXPECT_EQ(w.chosen(), ReplayInfoWindow::kBack);
+  EXPECT_EQ(sounds.played, (std::vector<int32_t>{143}));
+  w.Open(e, true);
+  EXPECT_EQ(w.cursor(), ReplayInfoWindow::kKeep) << "the item last used";
+}
 
 // The board's frame: every part fades in over 7 frames with the cursor
 // already on its row; a row change asked while it opens waits for the
