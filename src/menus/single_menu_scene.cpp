@@ -197,7 +197,6 @@ SceneChange SingleMenu_StartLightSelect(scene::SingleMenuSession& session, const
 CSingleMenu::CSingleMenu(scene::SingleMenuSession& session, tutorial::LessonStagePanel* stage_panel,
                          tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader)
     : voice(voice_loader), session_(session), stage_panel_(stage_panel), lesson_text_(lesson_text) {
-  options::ProfileViewRequest = 0;
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
   cursor_block[1] = 0;
@@ -768,10 +767,14 @@ int32_t CSingleMenu::StepSettings() {
   return 0;
 }
 
+options::COptionHub* CSingleMenu::ProfileView() {
+  return dynamic_cast<options::COptionHub*>(options::COptionCS::Page());
+}
+
 int32_t CSingleMenu::StepOption() {
   options::COptionCS::Update();
   options::COptionCS::ApplySettings();
-  if (options::ProfileViewRequest != 0) {
+  if (ProfileView() != nullptr && ProfileView()->ProfileViewRequested()) {
     BuildEpisodeList();
     page = kSinglePageEpisodes;
     return 0;
@@ -854,11 +857,10 @@ int32_t CSingleMenu::StepEpisodes() {
     episode_started = 0;
     options::COptionCS::Release();
     option_open = 0;
-    options::ProfileViewRequest = 0;
     SingleMenuMemory_SetMode(session_, 5);
     return -1;
   }
-  options::ProfileViewRequest = 0;
+  if (ProfileView() != nullptr) ProfileView()->ClearProfileViewRequest();
   page = kSinglePageOption;
   return 0;
 }

@@ -36,6 +36,9 @@ namespace screens {
 class CKeyboardSetCS;
 class CPadSetCS;
 }  // namespace screens
+namespace options {
+class COptionHub;
+}
 
 namespace tutorial {
 class LessonStagePanel;
@@ -231,6 +234,9 @@ class CSingleMenu {
   // The mode rows' cursor parts follow their rows' places and fades; the
   // mode cursor's row has the highlight.
   void StepModeCursors();
+  // The open rule page, which holds the profile item's request (null
+  // when no rule page is open).
+  static options::COptionHub* ProfileView();
   void DrawRecords();
   void DrawColourSelect();
   void DrawEpisodeList();

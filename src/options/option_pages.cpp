@@ -536,8 +536,6 @@ void COptionLicense::Draw() {
 
 // ---- the hubs ----
 
-uint8_t ProfileViewRequest = 0;
-
 COptionHub::COptionHub(bool arcade)
     : COptionTablePage(-1, arcade ? 544 : 352, kGuideRules, arcade ? kArcadeItems : kSingleItems,
                        arcade ? CountOf(kArcadeItems) : CountOf(kSingleItems)),
@@ -623,7 +621,7 @@ int32_t COptionHub::Update() {
   } else if (arcade_ && is(kRowMessagePage)) {
     OpenSubPage(kRowMessagePage);
   } else if (arcade_ && is(kRowProfile)) {
-    ProfileViewRequest = 1;
+    profile_view_request_ = true;
     PlaySe(kSeDecide);
   } else if (is(kRowKeyboardPage)) {
     OpenSubPage(kRowKeyboardPage);
@@ -633,7 +631,7 @@ int32_t COptionHub::Update() {
 
 void COptionHub::Draw() {
   DrawCommon();
-  if (sub_ == nullptr && !(arcade_ && ProfileViewRequest != 0)) DrawGuide(guide_row_);
+  if (sub_ == nullptr && !(arcade_ && profile_view_request_)) DrawGuide(guide_row_);
   if (sub_ != nullptr) {
     sub_->SetDrawPriority(DrawPriority() + 10);
     sub_->Draw();

@@ -172,10 +172,6 @@ class COptionDisplay : public COptionTablePage {
   bool requested_ = false;
 };
 
-// Set to 1 by the arcade page's profile item; the single-player menu that
-// hosts the page shows the character's profile view and clears it.
-extern uint8_t ProfileViewRequest;
-
 inline constexpr int32_t kOptionPageArcade = 13;
 inline constexpr int32_t kOptionPageSingle = 14;
 
@@ -195,6 +191,10 @@ class COptionHub : public COptionTablePage {
   COptionCSComponent* SubPage() const { return sub_.get(); }
   // The item that opened the page over the hub.
   int32_t SubPageItem() const { return sub_item_; }
+  // Set by the arcade page's profile item; the single-player menu that
+  // hosts the page shows the character's profile view and clears it.
+  bool ProfileViewRequested() const { return profile_view_request_; }
+  void ClearProfileViewRequest() { profile_view_request_ = false; }
 
  private:
   std::unique_ptr<COptionCSComponent> CreateSubPage(int32_t kind);
@@ -202,6 +202,7 @@ class COptionHub : public COptionTablePage {
   bool arcade_;
   int32_t state_ = 3;
   int32_t sub_item_ = -1;
+  bool profile_view_request_ = false;
   std::unique_ptr<COptionCSComponent> sub_;
 };
 

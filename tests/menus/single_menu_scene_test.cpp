@@ -65,7 +65,6 @@ class SingleMenuSceneTest : public ::testing::Test {
     save::sysdata::Reset();
     ScreenFade_Reset();
     options::COptionCS::Release();
-    options::ProfileViewRequest = 0;
     tutorial::LessonLauncher().Reset();
     std::vector<battle::CBtlCharaTableEntry> entries(2);
     const char* names[] = {"demo_a", "demo_b"};

@@ -747,14 +747,17 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
 // The arcade page's profile item asks the single-player menu for its
 // profile view and leaves the page open.
 TEST_F(Options, TheArcadeProfileItemAsksForTheProfileView) {
-  ProfileViewRequest = 0;
   std::unique_ptr<COptionCSComponent> arcade = Open(13);
+  auto* hub = dynamic_cast<COptionHub*>(arcade.get());
+  ASSERT_NE(hub, nullptr);
+  EXPECT_FALSE(hub->ProfileViewRequested());
   for (int32_t i = 0; i < 8; ++i) Tap(*arcade, kDown);
   ASSERT_EQ(arcade->Cursor(), 8);
   EXPECT_EQ(Tap(*arcade, kDecide), kPageStay);
-  EXPECT_EQ(ProfileViewRequest, 1);
+  EXPECT_TRUE(hub->ProfileViewRequested());
   EXPECT_EQ(Sounds().back(), kSeDecide);
-  ProfileViewRequest = 0;
+  hub->ClearProfileViewRequest();
+  EXPECT_FALSE(hub->ProfileViewRequested());
 }
 
 }  // namespace
