@@ -62,9 +62,12 @@ constexpr size_t kRelayTicketBytes = 16 + 8 + 1 + 8 + 32;
 constexpr size_t kRelayBindBytes = 4 + kRelayTicketBytes + 8 + 32;
 constexpr size_t kRelayAnswerBytes = 4 + 16 + 1;
 constexpr size_t kProbeTicketBytes = 16;
-// The punch datagram: nothing in it but its name; taken off the socket
+// The punch datagram: its name, and under a pair key a check made with
+// that key over the name and both ids, sender first; taken off the socket
 // before ENet sees it.
 constexpr char kPunchMagic[4] = {'V', 'R', 'K', 'H'};
+constexpr size_t kPunchCheckBytes = 16;
+constexpr size_t kKeyedPunchBytes = sizeof kPunchMagic + kPunchCheckBytes;
 constexpr int64_t kPunchEveryMs = 500;
 
 int64_t NowMs() {
@@ -343,10 +346,67 @@ class UdpPeerBackend::Impl {
     const int64_t now = NowMs();
     if (punch_ms >= 0 && now - punch_ms < kPunchEveryMs) return;
     punch_ms = now;
+    uint8_t punch[kKeyedPunchBytes];
+    std::memcpy(punch, kPunchMagic, sizeof kPunchMagic);
+    size_t size = sizeof kPunchMagic;
+    if (control_keyed) {
+      PunchCheck(config.local_user_id, config.peer_user_id, punch + sizeof kPunchMagic);
+      size = kKeyedPunchBytes;
+    }
     ENetBuffer buffer;
-    buffer.data = const_cast<char*>(kPunchMagic);
-    buffer.dataLength = sizeof kPunchMagic;
+    buffer.data = punch;
+    buffer.dataLength = size;
     enet_socket_send(host->socket, &peer_address, &buffer, 1);
+  }
+
+  void PunchCheck(uint64_t from, uint64_t to, uint8_t out[kPunchCheckBytes]) const {
+    uint8_t text[sizeof kPunchMagic + 16];
+    std::memcpy(text, kPunchMagic, sizeof kPunchMagic);
+    for (int i = 0; i < 8; ++i) {
+      text[sizeof kPunchMagic + static_cast<size_t>(i)] = static_cast<uint8_t>(from >> (8 * i));
+      text[sizeof kPunchMagic + 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(to >> (8 * i));
+    }
+    crypto_generichash(out, kPunchCheckBytes, text, sizeof text, control_key, sizeof control_key);
+  }
+
+  static bool IsPunch(const uint8_t* data, size_t size) {
+    return (size == sizeof kPunchMagic || size == kKeyedPunchBytes) &&
+           std::memcmp(data, kPunchMagic, sizeof kPunchMagic) == 0;
+  }
+
+  // A punch of the peer's, made with the pair's key.
+  bool KeyedPunchHolds(const uint8_t* data, size_t size) const {
+    if (!control_keyed || size != kKeyedPunchBytes || !IsPunch(data, size)) return false;
+    uint8_t expected[kPunchCheckBytes];
+    PunchCheck(config.peer_user_id, config.local_user_id, expected);
+    return sodium_memcmp(expected, data + sizeof kPunchMagic, kPunchCheckBytes) == 0;
+  }
+
+  // The peer's NAT may send its flow toward us from another port than the
+  // one the service saw: a Linux NAT does so when our own first datagrams
+  // reached it before the peer's first ones left through it (the mapping
+  // its own would take is then held by ours). Nothing from the port we
+  // were told ever comes, and the pair never connects unless the port
+  // that does come is taken. It is taken only from a datagram that holds
+  // the pair key's check (the transport's, or a keyed punch), from the
+  // peer's own host, while no connection stands and no relay carries the
+  // link: a stranger without the key moves nothing.
+  bool TakeMovedPeer(const ENetAddress& from, const uint8_t* data, size_t size) {
+    if (!peer_known || connected || relayed || !control_keyed) return false;
+    if (from.host != peer_address.host || from.port == peer_address.port) return false;
+    const bool punch = IsPunch(data, size);
+    if (punch ? !KeyedPunchHolds(data, size) : !ControlCheckHolds(data, size)) return false;
+    peer_address.port = from.port;
+    config.peer_port = from.port;
+    heard_ms = NowMs();
+    punch_ms = -1;
+    // Our own connection attempt went to the port that hears nothing: it
+    // starts again toward the one that answers.
+    if (peer != nullptr && Initiator()) {
+      enet_peer_reset(peer);
+      peer = nullptr;
+    }
+    return true;
   }
 
   // The relay's answer to a bind: taken here, never handed to ENet.
@@ -381,11 +441,12 @@ class UdpPeerBackend::Impl {
     ++self->read_this_call;
     if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->TakeProbeAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
+    if (self->TakeMovedPeer(host->receivedAddress, host->receivedData, host->receivedDataLength)) {
+      // A punch has done its work; the transport reads its own datagram.
+      return IsPunch(host->receivedData, host->receivedDataLength) ? 1 : 0;
+    }
     if (self->Admit(host->receivedAddress)) {
-      if (host->receivedDataLength == sizeof kPunchMagic &&
-          std::memcmp(host->receivedData, kPunchMagic, sizeof kPunchMagic) == 0) {
-        return 1;
-      }
+      if (IsPunch(host->receivedData, host->receivedDataLength)) return 1;
       if (self->control_keyed && !self->ControlCheckHolds(host->receivedData, host->receivedDataLength)) {
         ++self->unsealed;
         return 1;

@@ -370,5 +370,96 @@ TEST(StorefrontUdpPeer, RenamingTheSamePeerKeepsTheSealsCountersGoing) {
   EXPECT_EQ(b.backend->seal_counters().opened, 2u);
 }
 
+
+// A port on 127.0.0.1 that takes datagrams and never answers: where a NAT
+// that mapped a flow elsewhere lets the datagrams sent to the port the
+// service saw go.
+struct DeafPort {
+  DeafPort() {
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof at;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
+      port = ntohs(at.sin_port);
+    }
+  }
+  ~DeafPort() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+  uint16_t port = 0;
+};
+
+// The peer's flow comes from another port than the one each side was told
+// (a NAT that found its own mapping taken gave the flow a new one): the
+// side that hears the peer's keyed datagrams from the new port takes it,
+// whichever side that is, and the pair connects and carries packets. A
+// that starts the connection (the smaller id) is told a deaf port for B in
+// one case and B is told one for A in the other.
+TEST(StorefrontUdpPeer, APeerWhoseNatMovedItsPortIsTakenAtThePortItSendsFrom) {
+  for (const bool a_told_wrong : {false, true}) {
+    SCOPED_TRACE(a_told_wrong ? "A, which connects, was told the wrong port" : "B, which punches, was told the wrong port");
+    const PairKey key = MakePairKey();
+    DeafPort deaf;
+    ASSERT_NE(deaf.port, 0);
+    Endpoint a(kPeerA, kPeerB);
+    Endpoint b(kPeerB, kPeerA);
+    ASSERT_TRUE(a.ok && b.ok);
+    a.backend->SetPeer("127.0.0.1", a_told_wrong ? deaf.port : b.backend->bound_port(), kPeerB, key);
+    b.backend->SetPeer("127.0.0.1", a_told_wrong ? a.backend->bound_port() : deaf.port, kPeerA, key);
+    const uint8_t word[4] = {4, 3, 2, 1};
+    ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, word, sizeof word, P2PSend::kReliable, 10));
+    uint32_t size = 0;
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }))
+        << "connected: " << a.backend->IsConnected() << b.backend->IsConnected();
+    uint8_t buffer[8] = {};
+    uint64_t sender = 0;
+    ASSERT_TRUE(b.client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10));
+    EXPECT_EQ(sender, kPeerA);
+    EXPECT_EQ(buffer[0], 4);
+    EXPECT_EQ(a.backend->unsealed_dropped() + b.backend->unsealed_dropped(), 0);
+  }
+}
+
+// Only the pair's key moves the peer: from the peer's host but under
+// another key (or with no key at all between the two), datagrams from a
+// port nobody was told stay a stranger's, and no connection is made. The
+// peer itself, once it comes from there, still gets in.
+TEST(StorefrontUdpPeer, AMovedPortIsTakenOnlyUnderThePairsKey) {
+  const PairKey key = MakePairKey();
+  DeafPort deaf;
+  ASSERT_NE(deaf.port, 0);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(b.ok);
+  b.backend->SetPeer("127.0.0.1", deaf.port, kPeerA, key);
+  Endpoint other_key(kPeerA, kPeerB);
+  ASSERT_TRUE(other_key.ok);
+  other_key.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, MakePairKey());
+  const uint8_t word[4] = {7, 7, 7, 7};
+  ASSERT_TRUE(other_key.client->SendP2PPacket(kPeerB, word, sizeof word, P2PSend::kReliable, 10));
+  EXPECT_FALSE(PumpUntil({&b, &other_key}, [&] { return b.backend->IsConnected() || other_key.backend->IsConnected(); }))
+      << "a connection made under another key";
+  EXPECT_GT(b.backend->strangers_dropped(), 0);
+  uint32_t size = 0;
+  EXPECT_FALSE(b.client->IsP2PPacketAvailable(&size, 10));
+  // Two plain sides (no key between them) keep to the ports they were told.
+  Endpoint plain_b(kPeerB, kPeerA);
+  Endpoint plain_a(kPeerA, kPeerB);
+  ASSERT_TRUE(plain_a.ok && plain_b.ok);
+  plain_b.backend->SetPeer("127.0.0.1", deaf.port, kPeerA);
+  plain_a.backend->SetPeer("127.0.0.1", plain_b.backend->bound_port(), kPeerB);
+  EXPECT_FALSE(PumpUntil({&plain_a, &plain_b}, [&] { return plain_b.backend->IsConnected(); }))
+      << "a plain side took a port it was not told";
+  // The real peer, with the key, from its own port.
+  Endpoint a(kPeerA, kPeerB);
+  ASSERT_TRUE(a.ok);
+  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+  ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, word, sizeof word, P2PSend::kReliable, 10));
+  ASSERT_TRUE(PumpUntil({&a, &b, &other_key}, [&] { return b.client->IsP2PPacketAvailable(&size, 10); }));
+}
+
 }  // namespace
 }  // namespace storefront
