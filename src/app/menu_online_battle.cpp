@@ -43,6 +43,7 @@
 #include "select/select_helpers.h"
 #include "storefront/storefront.h"
 #include "training/training_mode.h"
+#include "vs_screen/battle_prep.h"
 
 namespace app {
 
@@ -361,6 +362,14 @@ scene::SceneChange MenuOnlineBattle::AfterFrame() {
         // the pads taken away, on both machines alike. Pads held as the
         // battle begins reach it on the next frame, through the session.
         HoldPads();
+      } else if (scene_now == n::kVsScreen && room_ && side_ < 0) {
+        // A watcher decides nothing on the VS screen: its machine goes to
+        // the battle as soon as the fighters are loaded, so that it stands
+        // ready when player 1's session starts. Player 1 waits for its
+        // watchers' first answer before the battle's first frame, and a
+        // watcher held for the screen's full showing (twelve seconds) held
+        // the players that long too.
+        vs_screen::BattlePrep_RequestSkip();
       } else if (scene_now != n::kBattle && scene_now != n::kVsScreen && scene_now != n::kNetworkMenu) {
         // The preparation left (a fighter refused): no battle to fight.
         std::fprintf(stderr, "online battle: the battle's preparation left for scene %d; no battle\n",
