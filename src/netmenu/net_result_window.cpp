@@ -88,6 +88,15 @@ void NetResultWindow::StepZoom() {
   }
 }
 
+void NetResultWindow::GiveWay() {
+  if (state_ == kClosed || state_ == kAnswered) return;
+  choice_ = 1;
+  pending_ = answer_ = kSecond;
+  zoom_state_ = kZoomClosed;
+  scale_ = 0.0f;
+  state_ = kAnswered;
+}
+
 void NetResultWindow::StartClose() {
   if (zoom_state_ != kZoomClosed) {
     zoom_state_ = kZoomClosing;

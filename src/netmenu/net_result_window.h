@@ -49,6 +49,10 @@ class NetResultWindow {
   bool Update(const scene::MenuInput& input);
   void Draw();
   void Clear();
+  // The window goes at once, answered as its time running out answers it
+  // (the second line): something that does not wait for the player's
+  // answer has come.
+  void GiveWay();
 
   int32_t state() const { return state_; }
   int32_t answer() const { return answer_; }

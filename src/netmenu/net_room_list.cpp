@@ -1115,6 +1115,11 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
     case kResultWindow:
       // The room goes on under the window: its screen takes no pad.
       if (screen_) screen_->Step(scene::MenuInput{});
+      // The room's next battle is handed over while the window still asks
+      // (a watcher presses nothing, and its room goes on without it): the
+      // battle does not wait the window's fifteen seconds out, the window
+      // answers as its time running out would.
+      if (screen_ && screen_->battle_due()) result_window_.GiveWay();
       if (result_window_.Update(input)) return true;
       std::printf("network menu: the result window answers %d\n", static_cast<int>(result_window_.answer()));
       std::fflush(stdout);

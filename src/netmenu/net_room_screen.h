@@ -169,6 +169,8 @@ class RoomScreen {
   // The room hands a battle over: true once on the frame it does; the
   // screen is away until Resume.
   bool TakeBattleDue();
+  // The room has handed a battle over that TakeBattleDue has not taken yet.
+  bool battle_due() const { return battle_due_; }
   // Back from a battle: the screen opens again.
   void Resume();
   void Leave();

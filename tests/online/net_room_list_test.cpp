@@ -947,6 +947,40 @@ TEST(RoomListProcess, InTheRoomItsScreenTakesThePadHandsTheBattleOverAndOpensAga
   EXPECT_EQ(rig.process().screen(), nullptr);
 }
 
+// A member who answers nothing (a watcher) stands under the result window
+// when the room hands its next battle over: the battle does not wait the
+// window's countdown out. The window answers as its time running out does
+// (nothing kept) and the list ends for the battle at once.
+TEST(RoomListProcess, TheNextBattleHandedOverUnderTheResultWindowTakesTheMemberAtOnce) {
+  Rig rig;
+  ASSERT_TRUE(rig.IntoOwnRoomScreen());
+  ScriptedScreenRoom& room = rig.link.screen_room;
+  RoomScreen* screen = rig.process().screen();
+  ASSERT_NE(screen, nullptr);
+  for (int i = 0; i < 30 && screen->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
+  room.view.phase = online::kRoomPhaseBattle;
+  EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+  ASSERT_EQ(rig.process().result(), RoomListProcess::kBattleDue);
+  room.view.phase = online::kRoomPhaseMatchEnd;
+  room.view.member_event_step = 5;
+  ASSERT_TRUE(rig.screen.Start(kPlayerMatchReturn));
+  ASSERT_EQ(rig.process().state(), RoomListProcess::kResultWindow);
+  for (int i = 0; i < 30 && rig.process().result_window().state() != NetResultWindow::kChoosing; ++i)
+    rig.screen.Step(scene::MenuInput{});
+  ASSERT_EQ(rig.process().result_window().state(), NetResultWindow::kChoosing);
+  // The room goes on to its next battle while nobody answers.
+  room.view.phase = online::kRoomPhaseBattle;
+  room.view.member_event_step = 0;
+  int frames = 0;
+  bool running = true;
+  for (; frames < NetResultWindow::kCountdownFrames && running; ++frames) running = rig.screen.Step(scene::MenuInput{});
+  EXPECT_FALSE(running) << "the list still stands in the window";
+  EXPECT_LT(frames, 60) << "the battle waited for the window";
+  EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue);
+  EXPECT_EQ(rig.link.kept, 0) << "nothing kept: the window's own time-out answer";
+  EXPECT_EQ(rig.link.leaves, 0);
+}
+
 // The ask to train said yes: the list ends for the training with the room
 // and its screen kept; under the training the room goes on until its
 // battle is due (the list then away for it as after the screen's), and a
