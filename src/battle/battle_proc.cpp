@@ -273,7 +273,15 @@ bool BtlProc_CountPeerWait(int32_t sync_result) {
   // machines agree it ended waits for nobody's input (the other side's
   // last inputs, the match's end exchange): neither is a missing peer,
   // whose leave would hold the battle on this machine alone.
-  if (sync_result != kSyncPeerMissing || NetBattle_IsSynchronizing() || NetBattle_HeldThere()) {
+  // A room's watcher whose player 1 has sent no frame yet waits as player
+  // 1 does: player 1 may itself still wait for player 2 (its VS screen, its
+  // loading), and that link has its own time limit; player 1 tells its
+  // watchers when it goes. A watcher on time would leave before the battle
+  // it came for began.
+  const bool before_watched_start = s.room_seat < 0 && BtlState().BtlSessionWords.network_kind == 2 &&
+                                    NetBattle_BattleFrame() == 0;
+  if (sync_result != kSyncPeerMissing || NetBattle_IsSynchronizing() || NetBattle_HeldThere() ||
+      before_watched_start) {
     s.peer_wait = 0;
     s.input_seen = 1;
     return false;

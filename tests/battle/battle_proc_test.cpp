@@ -400,9 +400,13 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
     bool seen_first;
     uint32_t fires_at;  // 0: never
     int32_t reason;
+    int32_t battle_frame = 1;  // the frames the session has stepped
   } cases[] = {
       {1, 0, false, 360, 11}, {1, 5, true, 360, 11},  {2, -1, false, 600, 16}, {2, 0, false, 600, 16},
       {2, 0, true, 960, 16},  {2, 1, false, 960, 16}, {2, 2, false, 0, 0},
+      // A watcher whose player 1 has begun no frame yet: player 1 may still
+      // wait for player 2, and the watcher with it.
+      {2, -1, false, 0, 0, 0}, {1, 0, false, 360, 11, 0}, {2, 0, false, 600, 16, 0},
   };
   ProbeOnlineHost host;
   test_support::UseHost(&battle::BtlHosts::online, &host);
@@ -412,6 +416,7 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
     BtlState().BtlSessionWords.online = 1;
     BtlState().BtlSessionWords.network_kind = c.kind;
     BtlState().BtlProc.room_seat = c.seat;
+    BtlState().glue.battle_frame = c.battle_frame;
     if (c.seen_first) {
       EXPECT_FALSE(BtlProc_CountPeerWait(0));
     }
@@ -419,7 +424,8 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
     for (uint32_t frame = 1; frame <= 2000 && fired == 0; ++frame) {
       if (BtlProc_CountPeerWait(kSyncPeerMissing)) fired = frame;
     }
-    EXPECT_EQ(fired, c.fires_at) << c.kind << "/" << c.seat << (c.seen_first ? " seen" : "");
+    EXPECT_EQ(fired, c.fires_at) << c.kind << "/" << c.seat << (c.seen_first ? " seen" : "") << " frame "
+                                 << c.battle_frame;
     EXPECT_EQ(BtlState().BtlProc.leave_reason, c.reason) << c.kind << "/" << c.seat;
     EXPECT_LE(BtlState().BtlProc.peer_wait, kPeerWaitCap);
     // The session is left once, with the reason.
@@ -427,6 +433,7 @@ TEST_F(BattleProcTest, PeerWaitTimeOuts) {
                                                         : std::vector<std::string>{};
     EXPECT_EQ(host.calls, left) << c.kind << "/" << c.seat;
   }
+  BtlState().glue.battle_frame = -1;
   test_support::UseHost(&battle::BtlHosts::online, nullptr);
   // Input arriving resets the count.
   battle_test::ResetBattleWords();
