@@ -584,8 +584,14 @@ void MenuOnlineBattle::Fight() {
       std::printf("online battle: the ping bar shows %dms\n", static_cast<int>(round_trip));
     }
     std::fflush(stdout);
-    // A watcher sends nothing anyone waits for.
-    if (side_ < 0) End(true);
+    // A watcher sends nothing anyone waits for, but its player 1 stays in
+    // the battle until its watchers have gone: it is told at once that
+    // this one has its last frame, or the room's next battle would wait
+    // for that link's drop time.
+    if (side_ < 0) {
+      if (battle::NetBattle_Session() != nullptr) battle::NetBattle_Session()->SayLeaving();
+      End(true);
+    }
     return;
   }
   // A watcher's link to its player is entry 0.
