@@ -339,50 +339,81 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
 // create menu (named for its maker, its settings as the menu first shows
 // them: a set runs until a player has three wins, nobody gives up a seat,
 // members may watch), A's player searches for rooms a while later, finds
-// it on the room list, joins and sends the room a chat message. The owner
-// gets ready once the guest is in, and both get ready again after each
-// battle for a while: they fight the set's battles (the computer on both
-// sides, cut short; at least two fit in that while, across the lossy link
-// too) and both come back into the room after each. Then they stop; once
-// the last battle and its result window are surely over, the guest
-// leaves with cancel, and the owner, alone, leaves last. The server lists
-// the room with its members while they are in, and no room once they have
-// gone. (Each step follows what the games say, not a frame: how many
+// it on the room list and joins; a third player, on a plain host of its
+// own (so that its way to player 1's machine crosses the network as the
+// players' does), finds and joins the room after A and sends the room a
+// chat message. The guest gets ready from its join, the owner once the
+// watcher is in, and both again after each battle for a while: they fight
+// the set's battles (the computer on both sides, cut short; at least two
+// fit in that while, across the lossy link too), the third watches every
+// one of them through player 1's spectator session, and all come back
+// into the room after each. Then they stop; once the last battle and its
+// result window are surely over, the watcher leaves with cancel, then the
+// guest, and the owner, alone, leaves last. The server lists the room with
+// its members while they are in, and no room once they have gone. (The
+// test's own waits follow what the games say, not a frame: how many
 // battles fit is the games' own.)
-//
-// Watched, a third player on a plain host of its own (so that the
-// watcher's way to player 1's machine crosses the network as the players'
-// does) finds and joins the room after the guest and sends the chat
-// message; the owner gets ready once it is in, it watches every battle
-// through player 1's spectator session, and it leaves first. Across these
-// hosts the owner leaves the watcher's join unanswered more often than
-// not (the join gives up after its resends: "did not take us in (phase -2,
-// error -997)", the room list's message 53), a second try too, so the
-// watched walk does not run in CI until that is mended; on loopback a
-// room with a watcher is walked by RoomRunEndToEnd.
 constexpr int kRoomBattleFrames = 300;
 // After the sign-in: the guest searches once the room is surely made; the
 // list (with its ping to the owner behind the NAT) is up this long after
 // the search; the watcher searches once the guest is surely in the room.
 constexpr int kRoomGuestLater = 420;
 constexpr int kRoomListWait = 420;
-constexpr int kRoomWatcherLater = 900;
+constexpr int kRoomWatcherLater = 600;
 // The chat once the room's screen is surely open after the join (across
 // the lossy link it opens late); the owner's readies a while after that.
 constexpr int kRoomChatAfterJoin = 500;
 constexpr int kRoomReadyAfterChat = 200;
-// The players get ready this long (a watched battle takes longer: the
-// watcher's spectator session is waited for); the last battle and its
-// result window (15 seconds untouched) are over this long after.
-constexpr int kRoomReadyFrames[2] = {2400, 3600};
-constexpr int kRoomSettled[2] = {2100, 2700};
+// The players get ready this long (a battle, its way there and back take
+// 700 to 1,000 frames across these links, the watcher's too); the last
+// battle and its result window (15 seconds untouched) are over this long
+// after: a battle the last ready began may take 1,000 frames across the
+// lossy link, its window 900 more.
+constexpr int kRoomReadyFrames = 2400;
+constexpr int kRoomSettled = 2700;
 // Two cancels: one answers a result window or takes a ready back, the
 // other leaves (or, already out, backs out of the search menu).
 constexpr const char* kRoomLeavePads = "1 5B 5     # cancel\n90 5 5\n1 5B 5     # cancel: out of the room\n";
 constexpr int kRoomGuestAfterWatcher = 300;
 constexpr int kOwnerLeavesAfterGuest = 300;
+// The watcher's VS screen lasts about 35 frames (it shows 720 untouched);
+// player 1's battle, from its start to its end, about as long as the
+// guest's (a watcher's link dropped at its time-out kept it some 280
+// frames longer).
+constexpr int kWatcherVsFrames = 240;
+constexpr int kOwnerLaterFrames = 120;
 // Each run outlasts the owner's leave; the test ends them then.
 constexpr int kRoomTail = 1200;
+
+// Each battle of a scene log, in the log's frames: from its VS screen to
+// its battle scene, and from its start line to its end line.
+struct BattleSpan {
+  int vs = 0;
+  int fought = 0;
+};
+
+std::vector<BattleSpan> BattleSpans(const std::string& log) {
+  std::vector<BattleSpan> spans;
+  int vs_at = -1, battle_at = -1, start_at = -1;
+  size_t at = 0;
+  while (at < log.size()) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? log.size() : end + 1;
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    const int frame = std::atoi(line.c_str());
+    const std::string what = line.substr(space + 1);
+    if (what == "scene 15 VS screen") vs_at = frame;
+    if (what == "scene 1 battle") battle_at = frame;
+    if (what.rfind("battle start ", 0) == 0) start_at = frame;
+    if (what.rfind("battle end ", 0) == 0 && start_at >= 0) {
+      spans.push_back({vs_at >= 0 && battle_at >= vs_at ? battle_at - vs_at : -1, frame - start_at});
+      vs_at = battle_at = start_at = -1;
+    }
+  }
+  return spans;
+}
 
 std::string RoomOverLine(const std::string& out, int n) {
   const std::string head = "online battle: the room's battle is over at ";
@@ -394,20 +425,18 @@ std::string RoomOverLine(const std::string& out, int n) {
   return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
 }
 
-void WalkPlayerMatchRoom(bool watched) {
-  const std::string dir = MakeTempDir(watched ? "walk_watched_room" : "walk_room");
+TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFoughtAndLeft) {
+  const std::string dir = MakeTempDir("walk_room");
   ASSERT_FALSE(dir.empty());
-  testhosts::PlayerNetwork net(watched ? "v" : "r", dir);
+  testhosts::PlayerNetwork net("r", dir);
   if (std::string(WALK_GAME).empty()) net.hosts.why_not = "this tree builds no game or no server";
-  const std::vector<testhosts::PlayerNetwork::Plain> plain =
-      watched ? std::vector<testhosts::PlayerNetwork::Plain>{{"pc", "10.231.0.12"}}
-              : std::vector<testhosts::PlayerNetwork::Plain>{};
+  const std::vector<testhosts::PlayerNetwork::Plain> plain = {{"pc", "10.231.0.12"}};
   net.hosts.why_not.empty() && net.Build(false, false, plain) &&
-      net.StartServer(WALK_SERVER, {"--disconnect-grace", "0"}) && (!watched || net.ServerReachableFrom("pc"));
+      net.StartServer(WALK_SERVER, {"--disconnect-grace", "0"}) && net.ServerReachableFrom("pc");
   TESTHOSTS_REQUIRE(net.hosts);
   constexpr int kOwner = 0, kGuest = 1, kWatcher = 2;
-  const int count = watched ? 3 : 2;
-  const int chatter = watched ? kWatcher : kGuest;
+  constexpr int count = 3;
+  constexpr int chatter = kWatcher;
   const char* const hosts[3] = {"pb", "pa", "pc"};
   const char* const names[3] = {"Eri", "Fumi", "Gen"};
   // Each account signed in once before its game, for its id.
@@ -428,18 +457,18 @@ void WalkPlayerMatchRoom(bool watched) {
   const std::string guest_in = head + IdlePads(kRoomGuestLater) + seek;
   const std::string watcher_in = head + IdlePads(kRoomGuestLater + kRoomWatcherLater) + seek;
   const std::string chatted =
-      (watched ? watcher_in : guest_in) + IdlePads(kRoomChatAfterJoin) + testsupport::kRoomChatPads;
+      watcher_in + IdlePads(kRoomChatAfterJoin) + testsupport::kRoomChatPads;
   const std::string owner_in = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
   const int ready_at = FramesOf(chatted) + kRoomReadyAfterChat;
-  const int stop_at = ready_at + kRoomReadyFrames[watched];
-  const int settled = stop_at + kRoomSettled[watched];
+  const int stop_at = ready_at + kRoomReadyFrames;
+  const int settled = stop_at + kRoomSettled;
   const std::string owner_readies = owner_in + IdlePads(ready_at - FramesOf(owner_in)) +
-                                    testsupport::DecidePresses(kRoomReadyFrames[watched] / 30);
-  // The guest presses decide from its join on (unwatched, after its chat).
-  const std::string guest_ready_from = watched ? guest_in : chatted;
+                                    testsupport::DecidePresses(kRoomReadyFrames / 30);
+  // The guest presses decide from its join on.
+  const std::string& guest_ready_from = guest_in;
   const std::string guest_readies =
       guest_ready_from + testsupport::DecidePresses((stop_at - FramesOf(guest_ready_from)) / 30);
-  const int guest_leaves = settled + (watched ? kRoomGuestAfterWatcher : 0);
+  const int guest_leaves = settled + kRoomGuestAfterWatcher;
   const std::string guest_pads =
       guest_readies + IdlePads(guest_leaves - FramesOf(guest_readies)) + kRoomLeavePads + IdlePads(kRoomTail);
   const std::string watcher_pads =
@@ -497,9 +526,7 @@ void WalkPlayerMatchRoom(bool watched) {
     EXPECT_EQ(CountOf(out, "network menu: in the room as a guest\n"), 1u) << out;
   }
   EXPECT_EQ(CountOf(all, "the room list failed"), 0u) << all;
-  if (watched) {
-    EXPECT_LT(m.find("network menu: the room holds 2 members\n"), m.find(full)) << m;
-  }
+  EXPECT_LT(m.find("network menu: the room holds 2 members\n"), m.find(full)) << m;
   // The server listed it with everyone in it.
   ASSERT_EQ(listed.size(), 1u) << "the server's rooms while all were in";
   EXPECT_EQ(listed[0].owner, ids[kOwner]);
@@ -517,17 +544,36 @@ void WalkPlayerMatchRoom(bool watched) {
   std::printf("the room's set went to %zu battles\n", battles);
   EXPECT_GE(battles, 2u) << m;
   EXPECT_EQ(CountOf(outs[kGuest], "network menu: the room's battle begins, seat 1\n"), battles) << outs[kGuest];
-  if (watched) {
-    EXPECT_EQ(CountOf(outs[kWatcher], "network menu: the room's battle begins, seat -1\n"), battles)
-        << outs[kWatcher];
-    EXPECT_EQ(CountOf(outs[kWatcher], "online battle: watching, the input display shown"), battles)
-        << outs[kWatcher];
-  }
+  EXPECT_EQ(CountOf(outs[kWatcher], "network menu: the room's battle begins, seat -1\n"), battles)
+      << outs[kWatcher];
+  EXPECT_EQ(CountOf(outs[kWatcher], "online battle: watching, the input display shown"), battles)
+      << outs[kWatcher];
   for (int n = 1; n <= static_cast<int>(battles); ++n) {
     const std::string over = RoomOverLine(m, n);
     ASSERT_FALSE(over.empty()) << n << "\n" << all;
     EXPECT_EQ(over.rfind("battle frame " + std::to_string(kRoomBattleFrames) + ",", 0), 0u) << over;
     for (int k = 1; k < count; ++k) EXPECT_EQ(RoomOverLine(outs[k], n), over) << names[k] << " battle " << n;
+  }
+  // The watcher holds neither player back. It decides nothing on its VS
+  // screen and goes to the battle as soon as it is loaded, well before
+  // the screen's own twelve seconds; and it tells player 1 at once that
+  // it has the battle's last frame, so player 1, which stays in the battle
+  // until its watchers have gone, comes back into the room as the guest
+  // does rather than a drop time later (the room's next battle waits for
+  // both players).
+  const std::vector<BattleSpan> owner_spans = BattleSpans(scenes[kOwner]);
+  const std::vector<BattleSpan> guest_spans = BattleSpans(scenes[kGuest]);
+  const std::vector<BattleSpan> watcher_spans = BattleSpans(scenes[kWatcher]);
+  ASSERT_EQ(owner_spans.size(), battles) << scenes[kOwner];
+  ASSERT_EQ(guest_spans.size(), battles) << scenes[kGuest];
+  ASSERT_EQ(watcher_spans.size(), battles) << scenes[kWatcher];
+  for (size_t n = 0; n < battles; ++n) {
+    EXPECT_GE(watcher_spans[n].vs, 0) << "battle " << n + 1 << "\n" << scenes[kWatcher];
+    EXPECT_LT(watcher_spans[n].vs, kWatcherVsFrames) << "battle " << n + 1 << "\n" << scenes[kWatcher];
+    EXPECT_LT(owner_spans[n].fought, guest_spans[n].fought + kOwnerLaterFrames)
+        << "battle " << n + 1 << ": player 1 stayed for its watcher\n"
+        << scenes[kOwner] << "\n"
+        << scenes[kGuest];
   }
   std::vector<int> path = {2, 10, 3, 5, 49};
   for (size_t n = 0; n < battles; ++n) path.insert(path.end(), {15, 1, 49});
@@ -552,14 +598,6 @@ void WalkPlayerMatchRoom(bool watched) {
   testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / "looker");
   ASSERT_TRUE(account.signed_in);
   EXPECT_TRUE(account.PlayerMatchRooms().empty());
-}
-
-TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedAndItsSetIsFoughtAndLeft) {
-  WalkPlayerMatchRoom(false);
-}
-
-TEST(WalkBetweenHosts, DISABLED_AThirdPlayerWatchesTheRoomsSetFromAHostOfItsOwn) {
-  WalkPlayerMatchRoom(true);
 }
 
 // An invitation between the hosts: the two players are friends on the
