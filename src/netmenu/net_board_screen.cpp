@@ -118,7 +118,7 @@ BoardMenuScreens::BoardMenuScreens(const BoardScreenParts& parts, NetMenuScreens
                                      parts.faces, parts.cards,
                                      parts.resources != nullptr ? &parts.resources->ProfilePictures() : nullptr,
                                      parts.resources != nullptr ? &parts.resources->ActivityTable() : nullptr,
-                                     parts.card_loader}) {
+                                     parts.card_loader, parts.resources}) {
   parts_.cards = nullptr;
   if (parts_.faces != nullptr) {
     const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;

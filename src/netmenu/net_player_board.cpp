@@ -16,6 +16,7 @@
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
+#include "netwidgets/net_windows.h"
 #include "online/online_player_record.h"
 
 namespace netmenu {
@@ -254,6 +255,8 @@ PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(par
     const chardata::ColorEditPartLists* lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
     for (auto& sprite : sprites_) sprite = std::make_unique<netwidgets::CNetworkCharaSprite>(*parts_.faces, lists);
   }
+  if (parts_.resources != nullptr)
+    for (auto& plate : plates_) plate = std::make_unique<netwidgets::PlayerInfoParts>(*parts_.resources);
 }
 
 PlayerBoardScreen::~PlayerBoardScreen() {
@@ -332,6 +335,8 @@ std::string PlayerBoardScreen::CharaName(int32_t chara) const {
 }
 
 void PlayerBoardScreen::Open(int32_t board_kind) {
+  for (auto& plate : plates_)
+    if (plate != nullptr) plate->Load();
   state_ = kOff;
   finished_ = false;
   result_ = close_result_ = 0;
@@ -433,6 +438,8 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
         finished_ = true;
         result_ = close_result_;
         state_ = kClosed;
+        for (auto& plate : plates_)
+          if (plate != nullptr) plate->Release();
       }
       return;
     default:
@@ -680,6 +687,8 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
     DrawText(x + 20, 160, r.name, kPbWhite, text, 0);
     if (r.main_chara >= 0) DrawText(x + 20, 200, CharaName(r.main_chara), kPbHighlight, text, 0);
   }
+  // The titles' plates along their feet (the titles stand alone without).
+  if (plates_[0] != nullptr) plates_[0]->Draw(x, 332 + 13, text);
   DrawText(x + 12, 332, Cell(kPbRankingTable, kPbRowResults), kPbYellow, text, 0);
   DrawText(x + 30, 367, Cell(kPbRankingTable, kPbRowTotal), kPbWhite, text, 0);
   DrawText(x + 490, 365, FormatGroupedCount(PbCap(r.count_d + r.count_b + r.count_a, kPbMaxCount)), kPbWhite, text, 2);
@@ -689,6 +698,7 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
     DrawText(x + 30, y, Cell(kPbRankingTable, lines[i][0]), kPbWhite, text, 0);
     DrawText(x + 490, y, FormatGroupedCount(lines[i][1]), kPbWhite, text, 2);
   }
+  if (plates_[1] != nullptr) plates_[1]->Draw(x, 489 + 13, text);
   DrawText(x + 12, 489, Cell(kPbRankingTable, kPbRowMainChara), kPbYellow, text, 0);
   DrawText(x + 30, 523, Cell(kPbRankingTable, r.title_flag ? kPbRowPointsRating : kPbRowPoints), kPbWhite, text, 0);
   if (r.main_chara >= 0 && !DrawFighter(0, r.main_chara, x + 442, 509, text))
@@ -878,11 +888,12 @@ OwnPlayerBoard::OwnPlayerBoard(netwidgets::MenuSounds& sounds, BoardButtonSource
                                const netwidgets::NetCharaTable* faces, const netwidgets::NetBoardCardMaker* cards,
                                const netwidgets::ProfilePictureSet* pictures,
                                const netwidgets::BattleActivityTable* activity,
-                               netwidgets::CNetworkMenuPlayerBoardLoader* card_loader)
+                               netwidgets::CNetworkMenuPlayerBoardLoader* card_loader,
+                               netwidgets::CNetworkMenuResourceData* resources)
     : buttons_(buttons),
       record_(record),
       screen_(PlayerBoardParts{slot_, sounds, text, cells, characters, faces, cards, pictures, activity,
-                               card_loader}) {}
+                               card_loader, resources}) {}
 
 void OwnPlayerBoard::Open(const std::string& name) {
   if (record_ != nullptr) {

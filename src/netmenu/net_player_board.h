@@ -33,7 +33,9 @@ struct OnlinePlayerRecord;
 }
 namespace netwidgets {
 class CNetworkCharaSprite;
+class CNetworkMenuResourceData;
 class MenuSounds;
+class PlayerInfoParts;
 class NetCharaTable;
 class NetCharaFiles;
 class NetworkMenuTextCells;
@@ -173,6 +175,9 @@ struct PlayerBoardParts {
   // Where the profile's card goes when the part caches do not hold all
   // its pictures (null: they are loaded here, on the game thread).
   netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr;
+  // The menu's part data, for the plates under the profile's titles
+  // (null: the titles alone).
+  netwidgets::CNetworkMenuResourceData* resources = nullptr;
 };
 
 class PlayerBoardScreen {
@@ -271,6 +276,9 @@ class PlayerBoardScreen {
   std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
   mutable int32_t row_slot_ = 2;
   std::unique_ptr<netwidgets::NetBoardCard> card_;
+  // The plates under the profile's results and main-character titles,
+  // loaded as the board opens and let go once it has closed.
+  std::unique_ptr<netwidgets::PlayerInfoParts> plates_[2];
   // The card's state word; the loader's worker writes it while the card
   // is out (queued or taken), when the game thread leaves the card alone.
   netwidgets::BoardStateWord card_state_{netwidgets::kBoardNone};
@@ -310,7 +318,8 @@ class OwnPlayerBoard {
                  const netwidgets::NetBoardCardMaker* cards = nullptr,
                  const netwidgets::ProfilePictureSet* pictures = nullptr,
                  const netwidgets::BattleActivityTable* activity = nullptr,
-                 netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr);
+                 netwidgets::CNetworkMenuPlayerBoardLoader* card_loader = nullptr,
+                 netwidgets::CNetworkMenuResourceData* resources = nullptr);
 
   // name: the signed-in player's, shown when the record names nobody.
   void Open(const std::string& name);

@@ -332,7 +332,8 @@ struct NetworkMenuScene::Owned {
                                                          &widgets.textCells, context.chara_files,
                                                          &widgets.resources.DotFaces(), &context.cards,
                                                          &widgets.resources.ProfilePictures(),
-                                                         &widgets.resources.ActivityTable(), &loaders.boards.Loader())
+                                                         &widgets.resources.ActivityTable(), &loaders.boards.Loader(),
+                                                         &widgets.resources)
                       : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,

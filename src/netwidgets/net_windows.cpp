@@ -403,4 +403,30 @@ void CPlayerInfoWindow::Release() {
   loaded_ = false;
 }
 
+// ---- PlayerInfoParts ----
+
+void PlayerInfoParts::Load() {
+  if (loaded_) set_.Finalize();
+  scene::CPaniData_Anime* parts =
+      scene::AddNamedAnime(&set_, &resources_.PatternSet(kMenuPartsSet).Data(), "Parts", 1);
+  if (parts != nullptr) scene::AddAnimeFramesByFormat(parts, "network_playerinfo%03d", 100, 1, 1);
+  loaded_ = true;
+}
+
+bool PlayerInfoParts::Draw(int32_t x, int32_t y, int32_t layer) {
+  if (!loaded_ || !resources_.PatternSet(kMenuPartsSet).IsLoaded()) return false;
+  scene::CPaniData_Anime* parts = set_.FindByName("Parts");
+  if (parts == nullptr) return false;
+  parts->SetPosition(x, y);
+  parts->SetPrio(layer);
+  parts->SetView(1);
+  set_.Render();
+  return true;
+}
+
+void PlayerInfoParts::Release() {
+  if (loaded_) set_.Finalize();
+  loaded_ = false;
+}
+
 }  // namespace netwidgets

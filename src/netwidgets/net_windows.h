@@ -205,4 +205,26 @@ class CPlayerInfoWindow {
   bool loaded_ = false;
 };
 
+// The plate under a title of the player information board ("Parts", the
+// menu parts' cell network_playerinfo100), drawn with its left end where
+// it is placed. Loading again rebuilds it; a plate that is not loaded (or
+// whose parts are not there) draws nothing and its title goes on alone.
+class PlayerInfoParts {
+ public:
+  explicit PlayerInfoParts(CNetworkMenuResourceData& resources) : resources_(resources) {}
+  ~PlayerInfoParts() { Release(); }
+  PlayerInfoParts(const PlayerInfoParts&) = delete;
+  PlayerInfoParts& operator=(const PlayerInfoParts&) = delete;
+  void Load();
+  // True when the plate was given to the draw list.
+  bool Draw(int32_t x, int32_t y, int32_t layer);
+  void Release();
+  bool IsLoaded() const { return loaded_; }
+
+ private:
+  CNetworkMenuResourceData& resources_;
+  scene::CPaniData_AnimeManager set_;
+  bool loaded_ = false;
+};
+
 }  // namespace netwidgets

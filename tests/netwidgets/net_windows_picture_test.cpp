@@ -80,3 +80,44 @@ TEST_F(NetWindowsPicture, MessageMatchInformationAndNotice) {
 
 }  // namespace
 }  // namespace netwidgets
+
+namespace netwidgets {
+namespace {
+
+// The plate under a player board title, from the demo set's menu parts:
+// its upright mark and its foot line run from where it is drawn 500 to
+// the right, on that line; released (or never loaded) it draws nothing.
+TEST_F(NetWindowsPicture, ATitlesPlateRunsFromWhereItIsDrawnAndGoesWithItsRelease) {
+  gfx::DemoDataRoot demo;
+  AudioMenuMusic music;
+  PlainNetMenuResourceHost host;
+  GfxPictureSource pictures;
+  NetworkWidgetSet set(music, host, pictures);
+  PlayerInfoParts plate(set.resources);
+  EXPECT_FALSE(plate.Draw(100, 200, 10)) << "not loaded";
+  plate.Load();
+  EXPECT_FALSE(plate.Draw(100, 200, 10)) << "the menu's parts are not there yet";
+  set.resources.StepList() = {1, 2, 3, 15, 18, 20};
+  set.resources.LoadInCaller(false, false);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  ASSERT_TRUE(plate.Draw(100, 200, 10));
+  const std::vector<uint32_t> screen = RenderScreen();
+  const auto at = [&](int32_t x, int32_t y) { return screen[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)]; };
+  const auto yellow = [](uint32_t c) {
+    return ((c >> 16) & 255) > 0x80 && ((c >> 8) & 255) > 0x80 && (c & 255) < 0x40;
+  };
+  EXPECT_TRUE(yellow(at(102, 194))) << std::hex << at(102, 194);
+  EXPECT_TRUE(yellow(at(120, 199))) << std::hex << at(120, 199);
+  EXPECT_TRUE(yellow(at(590, 199))) << std::hex << at(590, 199);
+  EXPECT_FALSE(yellow(at(610, 199))) << "past its 500";
+  EXPECT_FALSE(yellow(at(300, 190))) << "above its line";
+  EXPECT_FALSE(yellow(at(90, 199))) << "left of where it is drawn";
+  plate.Release();
+  EXPECT_FALSE(plate.IsLoaded());
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  EXPECT_FALSE(plate.Draw(100, 200, 10));
+  set.resources.ResetAll();
+}
+
+}  // namespace
+}  // namespace netwidgets

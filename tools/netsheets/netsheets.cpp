@@ -343,6 +343,21 @@ gfx::CPatData* MakeWindowPatterns() {
   board.sx = 1000.0f / 512.0f;
   board.sy = 560.0f / 100.0f;
   file.Pattern("network_playerinfo000", {board});
+  // The plate under a title of the player information board, from where
+  // it is drawn to 500 to the right: a short upright mark at its left end
+  // and a line along the title's foot.
+  patbuild::PatBuilder::Place mark{header};
+  mark.x = 2;
+  mark.y = -7;
+  mark.sx = 4.0f / 64.0f;
+  mark.sy = 4.0f;
+  mark.colour = 0xFFFFE800u;
+  patbuild::PatBuilder::Place foot{header};
+  foot.x = 250;
+  foot.y = 0;
+  foot.sx = 500.0f / 64.0f;
+  foot.colour = 0xFFFFE800u;
+  file.Pattern("network_playerinfo100", {mark, foot});
   // A room's member log box, 30..720 x 95..285 when drawn at (640, 360),
   // and its member list window, 20..620 x 100..660.
   patbuild::PatBuilder::Place log{box};

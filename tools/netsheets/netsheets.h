@@ -45,7 +45,8 @@ std::vector<NamedPicture> MakeResourceSheets();
 // its own page: "network_matchwin000" (two lines) and "network_matchwin001"
 // (one line), each placed right and down of where it is drawn,
 // "network_info_3line" (the information box at the bottom, drawn at the
-// screen's centre), "network_playerinfo000" (the board's frame), and a
+// screen's centre), "network_playerinfo000" (the board's frame), "network_playerinfo100"
+// (the plate under a title of that board), and a
 // room's "room_info00" (the member log's box), "room_memlist00" (the
 // member list's window), "network_roominfo000" (the room information
 // window at the right) and the win and lose marks over a room's player
