@@ -152,6 +152,35 @@ __attribute__((target("avx512f"))) inline void MoveWordsWidest(uint8_t* to, cons
   }
 }
 
+// The sealed copy a group to a register: the group's eight words are the
+// eight lanes, so one add sums them; the last words go through a masked
+// load and store, which touch nothing past them.
+__attribute__((target("avx512f"))) void CopyWordsWidest(uint8_t* to, const uint8_t* from, size_t size,
+                                                      SnapshotSealLanes& lanes) {
+  __m512i sum = _mm512_loadu_si512(lanes);
+  for (; size >= kSnapshotSealGroup; size -= kSnapshotSealGroup, from += kSnapshotSealGroup, to += kSnapshotSealGroup) {
+    const __m512i x = _mm512_loadu_si512(from);
+    _mm512_storeu_si512(to, x);
+    sum = _mm512_add_epi64(sum, x);
+  }
+  if (size != 0) {
+    const __mmask8 m = TailMask(size);
+    const __m512i x = _mm512_maskz_loadu_epi64(m, from);
+    _mm512_mask_storeu_epi64(to, m, x);
+    sum = _mm512_add_epi64(sum, x);
+  }
+  _mm512_storeu_si512(lanes, sum);
+}
+
+__attribute__((target("avx512f"))) void CopySpansWidest(uint8_t* to, const uint8_t* record,
+                                                      const SnapshotSealSpan* spans, size_t count,
+                                                      SnapshotSealLanes* sums) {
+  for (size_t k = 0; k < count; ++k) {
+    CopyWordsWidest(to, record + spans[k].offset, spans[k].size, sums[k]);
+    to += spans[k].size;
+  }
+}
+
 __attribute__((target("avx512f"))) void GatherSpansWidest(uint8_t* to, const uint8_t* record,
                                                           const SnapshotSealSpan* spans, size_t count) {
   for (size_t k = 0; k < count; ++k) {
@@ -223,6 +252,10 @@ uint64_t SnapshotSeal_Of(const uint8_t* body, size_t size) {
 
 void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, SnapshotSealLanes& lanes) {
 #if defined(__x86_64__)
+  if (HasWidestAdds()) {
+    CopyWordsWidest(to, from, size, lanes);
+    return;
+  }
   if (HasWideAdds()) {
     CopyWordsWide(to, from, size, lanes);
     return;
@@ -239,6 +272,10 @@ void SnapshotSeal_CopyWords(uint8_t* to, const uint8_t* from, size_t size, Snaps
 void SnapshotSeal_CopySpans(uint8_t* to, const uint8_t* record, const SnapshotSealSpan* spans, size_t count,
                             SnapshotSealLanes* sums) {
 #if defined(__x86_64__)
+  if (HasWidestAdds()) {
+    CopySpansWidest(to, record, spans, count, sums);
+    return;
+  }
   if (HasWideAdds()) {
     CopySpansWide(to, record, spans, count, sums);
     return;
