@@ -86,12 +86,16 @@ TEST(Camera, RotateZeroDoesNothingAndPitchIsClamped) {
   CDxCamera cam;
   EXPECT_EQ(cam.Rotate(0, 0), 0);
   EXPECT_FLOAT_EQ(cam.direction.z, -1.0f);
-  for (float pitch : {500.0f, -500.0f, 89.0f, -179.5f}) {
+  for (float pitch : {500.0f, -500.0f, 89.0f, 89.5f, -89.5f, -179.5f}) {
     CDxCamera c;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Rotate(pitch, 10.0f), 1);
-    float e = std::acos(std::fmax(-1.0f, std::fmin(1.0f, c.direction.y))) * 57.295776f;
-    EXPECT_GE(e, 1.0f - 0.01f) << pitch;
-    EXPECT_LE(e, 179.0f + 0.01f) << pitch;
+    // After every turn, not only the last: a later turn can bring back a
+    // direction that an earlier one took past the limit.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.Rotate(pitch, 10.0f), 1);
+      float e = std::acos(std::fmax(-1.0f, std::fmin(1.0f, c.direction.y))) * 57.295776f;
+      EXPECT_GE(e, 1.0f - 0.01f) << pitch << " turn " << i;
+      EXPECT_LE(e, 179.0f + 0.01f) << pitch << " turn " << i;
+    }
   }
 }
 
