@@ -512,10 +512,10 @@ void InitDrawingFontsAndScenes() {
   // The menus lead to scenes not built yet: each says so and goes back.
   // The replay menu answers to the pad that chose it on the main menu.
   static ShellReplayMenuHost replay_host;
-  static const std::unique_ptr<scene::InputScene> replay_menu = replay::MakeReplayMenuScene(replay_host);
+  static const std::unique_ptr<scene::InputScene> replay_menu = replay::MakeReplayMenuScene(replay_host, ScreensContext().session.replay);
   RegisterScene(scene_no::kReplayMenu, replay_menu.get());
   // The replay menu's start opens the replay files (scene 23).
-  static const std::unique_ptr<scene::InputScene> replay_viewer = replay::MakeReplayViewerScene(replay_host);
+  static const std::unique_ptr<scene::InputScene> replay_viewer = replay::MakeReplayViewerScene(replay_host, ScreensContext().session.replay);
   RegisterScene(scene_no::kReplayViewer, replay_viewer.get());
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.

@@ -21,6 +21,7 @@
 
 #include "battle/input/chara_input.h"
 #include "battle/base/replay_file.h"
+#include "scene/game_session.h"
 #include "scene/scene_step.h"
 
 namespace replay {
@@ -129,9 +130,7 @@ class ReplayMenuHost : public ReplayCharaNames {
 
 // Scene 46, built with its host (which must outlive it); the shell
 // registers it.
-std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host);
-// A notice the menu opens the next time it has read the store (the
-// viewer's word on a file it could not play).
-void ReplayMenu_SetNotice(const std::string& text);
+// `session` holds the viewer's notice, which the menu opens and clears.
+std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host, scene::ReplaySession& session);
 
 }  // namespace replay

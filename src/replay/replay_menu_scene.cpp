@@ -102,11 +102,6 @@ void Box(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t pr
   gfx::DrawColorQuad(nullptr, x, y, w, h, colour, colour, colour, colour, priority, 1);
 }
 
-std::string& PendingNotice() {
-  static std::string notice;
-  return notice;
-}
-
 std::string CharaName(ReplayCharaNames& names, uint32_t chara) {
   const char* name = chara < save::kRepDataCharaLimit ? names.CharaName(static_cast<int32_t>(chara)) : nullptr;
   return name != nullptr ? name : "?";
@@ -168,7 +163,7 @@ bool IsOnlineMatchKind(uint8_t kind) { return kind == 100 || kind == 101 || kind
 // itself, not the frame's plain menu input, which the step leaves aside.
 class ReplayMenuScene : public scene::InputScene {
  public:
-  explicit ReplayMenuScene(ReplayMenuHost& host) : host_(host) {}
+  ReplayMenuScene(ReplayMenuHost& host, scene::ReplaySession& session) : host_(host), session_(session) {}
   ~ReplayMenuScene() override { JoinLoader(); }
 
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
@@ -289,12 +284,12 @@ class ReplayMenuScene : public scene::InputScene {
       std::fprintf(stderr, "replay menu: %s holds a replay of a newer format; the menu leaves it as it is\n",
                    save::RepData_FileName().c_str());
       OpenDialog(Ask::kNoticeLeave, T(kTextNewerFormat));
-    } else if (!PendingNotice().empty()) {
+    } else if (!session_.pending_notice.empty()) {
       // A replay file the viewer could not play says why here, where the
       // player lands.
-      OpenDialog(Ask::kNotice, PendingNotice());
+      OpenDialog(Ask::kNotice, session_.pending_notice);
     }
-    PendingNotice().clear();
+    session_.pending_notice.clear();
     loading_.reset();
   }
 
@@ -606,6 +601,7 @@ class ReplayMenuScene : public scene::InputScene {
   std::vector<std::string> texts_;
   std::unique_ptr<LoadedMenu> loading_;
   ReplayMenuHost& host_;
+  scene::ReplaySession& session_;
   std::thread loader_;
   std::atomic<bool> loader_done_{false};
   bool loaded_ = false;
@@ -629,10 +625,8 @@ class ReplayMenuScene : public scene::InputScene {
 
 }  // namespace
 
-void ReplayMenu_SetNotice(const std::string& text) { PendingNotice() = text; }
-
-std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host) {
-  return std::make_unique<ReplayMenuScene>(host);
+std::unique_ptr<scene::InputScene> MakeReplayMenuScene(ReplayMenuHost& host, scene::ReplaySession& session) {
+  return std::make_unique<ReplayMenuScene>(host, session);
 }
 
 }  // namespace replay

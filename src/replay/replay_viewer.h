@@ -18,7 +18,9 @@ namespace replay {
 
 // Scene 23, built with the replay menu's host (the playback set-up and the
 // character names), which must outlive it; the shell registers it.
-std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host);
+// A file it could not play leaves its word in `session` for the replay
+// menu.
+std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host, scene::ReplaySession& session);
 
 // The frame's input from the four pads, each read by itself: the direction
 // of the first pad that pushes one (2, 8, 4 or 6; 0 none), and the button:

@@ -28,7 +28,7 @@ enum class ViewerFade { kStart, kIn, kOut, kShown, kDone };
 // not as the frame's plain menu input, which the step leaves aside.
 class ReplayViewerScene : public scene::InputScene {
  public:
-  explicit ReplayViewerScene(ReplayMenuHost& host) : host_(host) {}
+  ReplayViewerScene(ReplayMenuHost& host, scene::ReplaySession& session) : host_(host), session_(session) {}
 
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
     if (core::SceneEntryCode != 0) {
@@ -114,12 +114,13 @@ class ReplayViewerScene : public scene::InputScene {
         return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
       }
       std::fprintf(stderr, "replay viewer: %s is not played: %s\n", path.c_str(), why.c_str());
-      ReplayMenu_SetNotice("This replay file cannot be played: " + why + ".");
+      session_.pending_notice = "This replay file cannot be played: " + why + ".";
     }
     return scene::SceneChange::Enter(scene::scene_no::kReplayMenu);
   }
 
   ReplayMenuHost& host_;
+  scene::ReplaySession& session_;
   std::unique_ptr<ReplayFileBrowser> browser_;
   ViewerFade fade_ = ViewerFade::kStart;
   float alpha_ = 1.0f;
@@ -149,8 +150,8 @@ void ReplayViewer_ReadPads(int32_t* direction, int32_t* button) {
   }
 }
 
-std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host) {
-  return std::make_unique<ReplayViewerScene>(host);
+std::unique_ptr<scene::InputScene> MakeReplayViewerScene(ReplayMenuHost& host, scene::ReplaySession& session) {
+  return std::make_unique<ReplayViewerScene>(host, session);
 }
 
 }  // namespace replay

@@ -71,9 +71,17 @@ struct SingleMenuSession {
   SingleEpisodeStart episode;
 };
 
+// The replay screens' words (src/replay): the replay viewer's word on a
+// file it could not play, which the replay menu opens as a notice the next
+// time it has read the store, then clears.
+struct ReplaySession {
+  std::string pending_notice;
+};
+
 struct GameSession {
   MenusSession menus;
   SingleMenuSession single;
+  ReplaySession replay;
 };
 
 }  // namespace scene

@@ -29,7 +29,8 @@ TEST(ReplayMenuScene, StartHandsBackTheViewerEnteredFromTheMenu) {
   input::ResetPadInputState();
   scene::ResetSceneGlobals();
   FakeReplayHost host;
-  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host);
+  scene::ReplaySession session;
+  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host, session);
   scene::g_SceneControl.scene_no = scene::scene_no::kReplayMenu;
   core::SceneEntryCode = 1;
   scene::SceneChange change;
@@ -95,7 +96,8 @@ ConnectRun RunMenu(FakeReplayHost& host, Stop stop, Pads pads) {
   host.menu_pad = 0;
   input::ResetPadInputState();
   scene::ResetSceneGlobals();
-  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host);
+  scene::ReplaySession session;
+  const std::unique_ptr<scene::InputScene> menu = replay::MakeReplayMenuScene(host, session);
   scene::g_SceneControl.scene_no = scene::scene_no::kReplayMenu;
   core::SceneEntryCode = 1;
   ConnectRun run;

@@ -47,8 +47,8 @@ class ReplayViewerSceneTest : public ::testing::Test {
   }
   // Enters the viewer and runs its frames with `button` pushed afresh every
   // other frame until it hands a change back.
-  static scene::SceneChange RunPushing(FakeReplayHost& host, uint32_t button) {
-    const std::unique_ptr<scene::InputScene> viewer = replay::MakeReplayViewerScene(host);
+  static scene::SceneChange RunPushing(FakeReplayHost& host, scene::ReplaySession& session, uint32_t button) {
+    const std::unique_ptr<scene::InputScene> viewer = replay::MakeReplayViewerScene(host, session);
     scene::g_SceneControl.scene_no = scene::scene_no::kReplayViewer;
     core::SceneEntryCode = 1;
     scene::SceneChange change;
@@ -77,18 +77,22 @@ TEST_F(ReplayViewerSceneTest, EachEndOfTheViewerHandsBackItsScene) {
     uint32_t button;
     bool set_up;
     int32_t next;
+    const char* notice;  // left for the replay menu in the session
   };
   const Case cases[] = {
-      {"left without a choice", kCancel, true, scene::scene_no::kReplayMenu},
-      {"a file set up for playback", kDecide, true, scene::scene_no::kVsScreen},
-      {"a file the set-up refuses", kDecide, false, scene::scene_no::kReplayMenu},
+      {"left without a choice", kCancel, true, scene::scene_no::kReplayMenu, ""},
+      {"a file set up for playback", kDecide, true, scene::scene_no::kVsScreen, ""},
+      {"a file the set-up refuses", kDecide, false, scene::scene_no::kReplayMenu,
+       "This replay file cannot be played: refused here."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeReplayHost host;
     host.set_up = c.set_up;
-    EXPECT_EQ(RunPushing(host, c.button), scene::SceneChange::Enter(c.next, 1));
+    scene::ReplaySession session;
+    EXPECT_EQ(RunPushing(host, session, c.button), scene::SceneChange::Enter(c.next, 1));
     EXPECT_EQ(host.set_ups, c.button == kDecide ? 1 : 0);
+    EXPECT_EQ(session.pending_notice, c.notice);
   }
 }
 
