@@ -89,20 +89,16 @@ set(KNOWN_VIOLATIONS
 # names a folder that calls it fewer times now so that its count can be
 # lowered.
 set(BATTLE_STATE_CALLS
-  "app 3"
+  "app 1"
   "battle_script 82"
   "battle_view 8"
   "cards 2"
   "cpu 11"
-  "match 10"
-  "menus 22"
-  "online 7"
+  "menus 17"
   "replay 4"
-  "save 4"
-  "select 23"
+  "select 21"
   "training 24"
   "tutorial 17"
-  "vs_screen 12"
 )
 
 # The battle's parts reach the parts beneath them as arguments (the

@@ -51,9 +51,11 @@ void OnlineBattleHost::ClearPingTable() {
   online::ClearPingTable();
 }
 
-void OnlineBattleHost::DrawPingStatus() { online::DrawNetPingStatus(true); }
+void OnlineBattleHost::DrawPingStatus(const battle::BattleView& view) {
+  online::DrawNetPingStatus(true, view.InputDelay());
+}
 
-void OnlineBattleHost::DrawDelayNotice() { online::DrawNetDelayNotice(); }
+void OnlineBattleHost::DrawDelayNotice(const battle::BattleView& view) { online::DrawNetDelayNotice(view.InputDelay()); }
 
 void OnlineBattleHost::DrawWaitOverlays() {
   online::NetTrainingWait_Draw(0);

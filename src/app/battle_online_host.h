@@ -16,8 +16,8 @@ class OnlineBattleHost : public battle::BtlOnlineHost {
   bool NetHoldRequested(const battle::BattleView& view) override;
   void PrepareBattle() override;
   void ClearPingTable() override;
-  void DrawPingStatus() override;
-  void DrawDelayNotice() override;
+  void DrawPingStatus(const battle::BattleView& view) override;
+  void DrawDelayNotice(const battle::BattleView& view) override;
   void DrawWaitOverlays() override;
   void RoomInputDisplay(bool update, bool draw) override;
   void RoomNotices() override;

@@ -12,6 +12,7 @@
 #include "app/shell_steps.h"
 #include "app/window_proc.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/net_battle.h"
 #include "app/process_state.h"
 #include "app/scene_log.h"
@@ -388,7 +389,7 @@ int RunGameFrame() {
   FeedKeyScript(frame.frame_counter);
   UpdatePads(update_input);
   // 12: online session.
-  match::UpdateNetworkSession();
+  match::UpdateNetworkSession(battle::BattleView(ShellBattle()));
   StepShellPingManager();
   // 13: clear and dispatch.
   if (update_game != 0) {
@@ -418,8 +419,8 @@ int RunGameFrame() {
       // pads once a game frame, however many battle frames it ran.
       ShellMenuBattle().StepWatchOverlay();
       // What the battle's rounds and decided match leave for the records.
-      match::RecordBattleResults();
-      match::FollowVersusPlayTime(g_SceneControl.scene_no == scene::scene_no::kBattle);
+      match::RecordBattleResults(battle::BattleView(ShellBattle()), ShellBattle());
+      match::FollowVersusPlayTime(battle::BattleView(ShellBattle()), g_SceneControl.scene_no == scene::scene_no::kBattle);
       // A --battle run's recorded match that has just ended goes into the
       // replay store; a match the menus started goes on to the menu after
       // the match, where a player keeps it with Start.

@@ -1,5 +1,7 @@
 #include "app/plate_hosts.h"
 
+#include "app/process_state.h"
+
 #include "battle/battle_state.h"
 #include "battle_view/player_plate.h"
 #include "menus/arcade_menu.h"
@@ -14,7 +16,7 @@ void ShellAcMenuPlateHost::Load(int32_t side) {
 void ShellAcMenuPlateHost::Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) {
   if (side != 0 && side != 1) return;
   const battle_view::PlatePlayerView view =
-      battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no);
+      battle_view::PlayerPlate_ProfileView(side, ShellBattle().BtlPcInfo[side].chara_no);
   battle_view::PlayerPlate_Draw(nullptr, plates_[side], view, x, y, alpha, priority);
 }
 

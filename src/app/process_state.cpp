@@ -1,5 +1,6 @@
 #include "app/process_state.h"
 
+#include "battle/battle_state.h"
 #include "gfx/display_change.h"
 
 namespace app {
@@ -60,6 +61,13 @@ void ResetProcessState() {
   gfx::DisplayChangeInProgress = 0;
   ClearPendingDisplayRequest();
   TakePendingWindowTitle();
+}
+
+battle::BattleState& ShellBattle() {
+  // Taken at its first call, in start-up, while no battle of a record of its
+  // own is being run.
+  static battle::BattleState& record = battle::BtlState();
+  return record;
 }
 
 }  // namespace app

@@ -10,6 +10,10 @@
 
 #include "platform/threading.h"
 
+namespace battle {
+struct BattleState;
+}
+
 namespace app {
 
 // One text names the single-instance lock, the window and its title.
@@ -44,5 +48,10 @@ std::string TakePendingWindowTitle();  // empties it
 
 // Puts every value above back to what it was before start-up.
 void ResetProcessState();
+
+// The process's own battle, the one the scenes run: the one place the shell
+// names it, to hand the screens its view and the records it carries from
+// one match to the next.
+battle::BattleState& ShellBattle();
 
 }  // namespace app

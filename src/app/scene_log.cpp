@@ -1,5 +1,7 @@
 #include "app/scene_log.h"
 
+#include "app/process_state.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +80,7 @@ void WriteSceneLogLine(const std::string& text) {
 // side's battle record.
 std::string SceneLogFighter(int32_t side) {
   const char* name = selection::CharaSelectSlot_GetCharaName(side);
-  if (name == nullptr || name[0] == '\0') name = battle::BtlCharaTbl_GetName(battle::BtlState().BtlPcInfo[side].chara_no);
+  if (name == nullptr || name[0] == '\0') name = battle::BtlCharaTbl_GetName(ShellBattle().BtlPcInfo[side].chara_no);
   return name != nullptr && name[0] != '\0' ? name : "?";
 }
 

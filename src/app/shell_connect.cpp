@@ -4,6 +4,8 @@
 
 #include "app/shell_net_session.h"
 #include "app/shell_online.h"
+#include "app/process_state.h"
+#include "battle/view.h"
 #include "online/match_flow.h"
 #include "online/net_mode_flow.h"
 #include "online/network_layer.h"
@@ -111,7 +113,7 @@ ConnectWatchedScene::Watch& ShellConnectWatch() {
 void ShellConnect::StepInBattle() {
   const int32_t state = dialog_.state();
   if (state != CNetworkConnectDialog::kConnecting && state != CNetworkConnectDialog::kConnected) return;
-  if (save::GetReplayPlaybackHeader() == nullptr) return;
+  if (save::GetReplayPlaybackHeader(battle::BattleView(ShellBattle())) == nullptr) return;
   Step();
   Draw();
 }

@@ -93,6 +93,7 @@
 #include "battle/data/chara_table.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/battle_words.h"
 #include "battle/records/battle_info.h"
 #include "battle/data/stage_list.h"
@@ -444,7 +445,8 @@ void InitDrawingFontsAndScenes() {
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, ScreensContext().session.single, arcade_plates, win_demo_select,
                             win_demo_panels, lesson_selection, lesson_stage_panel, tutorial::ScreenMessageTextOps(),
-                            ShellTalk(), ScreensContext().replay_store});
+                            ShellTalk(), ScreensContext().replay_store, battle::BattleView(ShellBattle()),
+                            ShellBattle()});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
   static talk::TalkScene talk_scene(ScreensContext().online, ShellTalk());
@@ -466,7 +468,8 @@ void InitDrawingFontsAndScenes() {
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining()});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
-  static selection::LightSelectScene light_select(ScreensContext().session.single);
+  static selection::LightSelectScene light_select(ScreensContext().session.single, battle::BattleView(ShellBattle()),
+                                                  ShellBattle());
   RegisterScene(scene_no::kLightCharaSelect, &light_select);
   // A lesson's battle is prepared from the lesson menu's choice.
   static LessonMenuBattleStart lesson_battle_start(lesson_selection);
@@ -477,13 +480,14 @@ void InitDrawingFontsAndScenes() {
   const vs_screen::FramePauseAccess frame_pause{GetSleepValue, SetSleepValue};
   static ShellVsScreenWaitLines vs_wait_lines;
   // A room's battle leaves the pads to the room's menu while it is up.
-  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, lesson_battle_start, select_rules,
-                                                       ShellTalk(), frame_pause, nullptr, vs_wait_lines,
-                                                       &ShellRoomMenuShown());
+  static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, battle::BattleView(ShellBattle()),
+                                                       ShellBattle(), lesson_battle_start, select_rules, ShellTalk(),
+                                                       frame_pause, nullptr, vs_wait_lines, &ShellRoomMenuShown());
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   // The title's demonstration goes through the same preparation.
-  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, select_rules, frame_pause);
+  static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, battle::BattleView(ShellBattle()), ShellBattle(),
+                                                select_rules, frame_pause);
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());

@@ -1,5 +1,7 @@
 #include "app/text_services.h"
 
+#include "app/process_state.h"
+
 #include <utility>
 
 #include "content/dlc_system.h"
@@ -129,7 +131,7 @@ void InstallCreditServices() {
     options::NameEntry_DrawForPlayer(side, x, y, list);
   };
   // A side that leaves starts its next visit with fresh battle information.
-  hooks.ResetBattleInfo = [](int side) { battle::BtlState().BtlPcInfo[side].Reset(1); };
+  hooks.ResetBattleInfo = [](int side) { ShellBattle().BtlPcInfo[side].Reset(1); };
   gfx::SetNoticeLayerDrawer(&DrawCreditStatus);
 }
 

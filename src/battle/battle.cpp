@@ -1,5 +1,6 @@
 #include "battle/battle.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "battle/records/battle_random.h"
@@ -64,6 +65,10 @@ bool BattleView::Paused() const { return state_->BtlHoldWords.pause_state != 0; 
 
 int32_t BattleView::LeaveReason() const { return state_->BtlProc.leave_reason; }
 
+int32_t BattleView::InputDelay() const { return std::max(state_->BattleInput.input_delay, 0); }
+
+int32_t BattleView::ReplayMode() const { return state_->BtlSessionWords.replay_mode; }
+
 int32_t BattleView::CharaNo(int32_t side) const {
   return side == 0 || side == 1 ? state_->BtlPcInfo[side].chara_no : -1;
 }
@@ -76,6 +81,18 @@ bool BattleView::Talking() const {
 }
 
 const BtlResultRecord& BattleView::Result() const { return state_->result; }
+
+const BtlCarriedRecords& BattleView::Carried() const { return *state_; }
+
+bool BattleView::Online() const { return state_->BtlSessionWords.online != 0; }
+
+int32_t BattleView::NetworkKind() const { return Online() ? state_->BtlSessionWords.network_kind : 0; }
+
+bool BattleView::VersusChallenge() const { return state_->BtlMatchWords.versus_challenge != 0; }
+
+int32_t BattleView::RatingPoints(int32_t side) const {
+  return side == 0 || side == 1 ? state_->BtlSideRating[side].points : 0;
+}
 
 // ---- the battle ----
 

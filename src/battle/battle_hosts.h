@@ -338,10 +338,10 @@ class BtlOnlineHost {
   // the network lock).
   virtual void ClearPingTable() = 0;
   // An online frame with a room seat of 0 or more: a ping to the peer and
-  // the ping and frame-delay text.
-  virtual void DrawPingStatus() = 0;
+  // the ping and frame-delay text (the delay the battle's view tells).
+  virtual void DrawPingStatus(const BattleView& view) = 0;
   // With the round information (draw): the notice of a large frame delay.
-  virtual void DrawDelayNotice() = 0;
+  virtual void DrawDelayNotice(const BattleView& view) = 0;
   // The network training wait's overlay and the matching window (draw).
   virtual void DrawWaitOverlays() = 0;
   // A room match's input display: its update and, when asked, its drawing.

@@ -356,7 +356,7 @@ int32_t BattleScene_Update(const BtlFrameInput& input) {
     } else {
       if (s.room_seat >= 0) {
         Trace("DrawNetPingStatus");
-        BtlState().hosts.online->DrawPingStatus();
+        BtlState().hosts.online->DrawPingStatus(BattleView(BtlState()));
       }
       NetBattle_Idle();
       pass_result = NetBattle_AddAndSyncInput();
@@ -529,7 +529,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
     Trace("DrawRoundInfo");
     BtlState().hosts.presenter->DrawRoundInfo();
     Trace("DrawNetDelayNotice");
-    BtlState().hosts.online->DrawDelayNotice();
+    BtlState().hosts.online->DrawDelayNotice(BattleView(BtlState()));
   }
   // 5. Post-simulation.
   if (U) {

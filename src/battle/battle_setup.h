@@ -14,6 +14,8 @@
 
 #include "battle/objects/chara_timers.h"
 #include "battle/side_timer.h"
+#include "battle/battle_choices.h"
+#include "battle/battle_start.h"
 #include "core/battle_setting.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_table.h"
@@ -302,6 +304,21 @@ struct BtlPlayerSettings {
   int32_t input = 0;
   int32_t variant_flag = 0;
   int32_t variant_number = 0;
+};
+
+// What a battle carries from one match to the next: the two sides' team
+// records (their picks, routes, streaks and scores), the settings each side
+// plays the coming battle with, the choices made for it before it starts,
+// and the names the sides are shown with. The screens that set a match up
+// write them, and the ones after a match read them back, through this part
+// of the record, which the shell hands them; nobody above the battle
+// reaches the rest of the record that way. The battle's own frames keep
+// them as the rest of its record.
+struct BtlCarriedRecords {
+  battle::CBtlPcInfo BtlPcInfo[2];
+  battle::BtlPlayerSettings BtlPlayerSettings[2];
+  battle::BtlChoices BtlChoices;
+  battle::BtlSideNames BtlSideNames;
 };
 
 // The battle settings record (CBtlSetting) is core/battle_setting.h; a

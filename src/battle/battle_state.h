@@ -129,16 +129,15 @@ struct BtlOwnedState {
 // ran. The parts are made first and destroyed last: the objects' part
 // (beneath the input's and the hits') holds the fighters, whose destruction reaches only
 // into it.
-struct BattleStateFields : BtlHitsState {
+// The records carried from one match to the next are a part of their own
+// (battle/battle_setup.h), which the shell hands the screens.
+struct BattleStateFields : BtlHitsState, BtlCarriedRecords {
   BattleStateFields() = default;
   BattleStateFields(const BattleStateFields&) = delete;
   BattleStateFields& operator=(const BattleStateFields&) = delete;
 
   // ---- announcers ----
   battle::BtlAnnouncers ann_records;
-
-  // ---- battle choices ----
-  battle::BtlChoices BtlChoices;
 
   // ---- battle exit ----
   // The exit request code the end of the updating frame acts on.
@@ -186,8 +185,6 @@ struct BattleStateFields : BtlHitsState {
   int32_t clock[6] = {};
 
   // ---- battle setup ----
-  battle::CBtlPcInfo BtlPcInfo[2];
-  battle::BtlPlayerSettings BtlPlayerSettings[2];
   // The character whose scripts the fighter loader is loading (the two-body
   // pick while one of its bodies loads), -1 outside a load: what the script
   // function VsScreen_GetCharaNo answers. Written by the loader thread while
@@ -200,7 +197,6 @@ struct BattleStateFields : BtlHitsState {
   battle::BtlTutorialSlot BtlTutorialSlot;
 
   // ---- battle start ----
-  battle::BtlSideNames BtlSideNames;
   battle::BtlMatchWords BtlMatchWords;
 
   // ---- battle start setup ----

@@ -134,8 +134,8 @@ class NoOnline : public BtlOnlineHost {
   bool NetHoldRequested(const BattleView& /*view*/) override { return false; }
   void PrepareBattle() override {}
   void ClearPingTable() override {}
-  void DrawPingStatus() override {}
-  void DrawDelayNotice() override {}
+  void DrawPingStatus(const BattleView& /*view*/) override {}
+  void DrawDelayNotice(const BattleView& /*view*/) override {}
   void DrawWaitOverlays() override {}
   void RoomInputDisplay(bool /*update*/, bool /*draw*/) override {}
   void RoomNotices() override {}

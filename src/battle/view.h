@@ -11,6 +11,7 @@
 namespace battle {
 
 struct BattleState;
+struct BtlCarriedRecords;
 struct BtlResultRecord;
 struct PLAYER_DATA;
 
@@ -32,12 +33,28 @@ class BattleView {
   // Why the battle's network session is being left (11 matchmaking, 16 a
   // room; 0 it is not).
   int32_t LeaveReason() const;
+  // The frames the network session delays the input by (never below 0).
+  int32_t InputDelay() const;
+  // The battle's replay mode (kReplayModeRecord, kReplayModePlayback or 0).
+  int32_t ReplayMode() const;
   // The character table's number of the side's pick as the battle holds it
   // (negative: none), and the battle's music number.
   int32_t CharaNo(int32_t side) const;
   int32_t Music() const;
   bool Talking() const;
   const BtlResultRecord& Result() const;
+  // The records the battle carries from one match to the next
+  // (battle/battle_setup.h): the sides' team records, settings, the
+  // choices made for the battle and the sides' names.
+  const BtlCarriedRecords& Carried() const;
+  // The battle is fought online, and its network kind (1 matchmaking, 2 a
+  // room's battle; 0 offline).
+  bool Online() const;
+  int32_t NetworkKind() const;
+  // A challenger's versus match (a player joined an arcade run).
+  bool VersusChallenge() const;
+  // The side's rating points as its last decided match left them.
+  int32_t RatingPoints(int32_t side) const;
   // The whole record, for the readers that have not been given a narrower
   // look yet.
   const BattleState& Record() const { return *state_; }

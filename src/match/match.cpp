@@ -5,7 +5,7 @@
 #include "online/net_result.h"
 #include "online/network_services.h"
 #include "online/online_state.h"
-#include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace input;
 using namespace battle;
@@ -16,7 +16,7 @@ bool IsOnlineBattle() { return false; }
 void UpdateOnlineTiming() {}
 void UpdateNetworkConnection(online::NetworkServices& services) { services.UpdateNetworkConnection(); }
 
-void UpdateNetworkSession() {
+void UpdateNetworkSession(const battle::BattleView& battle) {
   // A matchmaking battle: the local player may put the frame-delay notice
   // away by holding any button. The next online battle shows it again.
   if (online::NetOnlineFlag == 0) {
@@ -27,7 +27,7 @@ void UpdateNetworkSession() {
   if (online::NetOnlineMode != 1 || online::NetLocalSide < 0) return;
   CPadSnapshot pad;
   pad.ReadPlayerPad(online::NetLocalSide, 0);
-  const int32_t delay = BtlState().BattleInput.input_delay;
+  const int32_t delay = battle.InputDelay();
   online::UpdateDelayNoticeHide(delay, delay, pad.TestButtons(0xFFFFFFFFu, 0));
 }
 

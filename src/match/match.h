@@ -7,6 +7,9 @@
 // notice's hide request of a matchmaking battle (online/net_result.h).
 #pragma once
 
+namespace battle {
+class BattleView;
+}
 namespace online {
 class NetworkServices;
 }
@@ -25,8 +28,8 @@ void UpdateOnlineTiming();
 // while the services are not started.
 void UpdateNetworkConnection(online::NetworkServices& services);
 // The session's frame step, the network room's and the training wait's; in
-// a matchmaking battle, the local player's held buttons put the frame-delay
-// notice away.
-void UpdateNetworkSession();
+// a matchmaking battle (the battle's view tells its frame delay), the
+// local player's held buttons put the frame-delay notice away.
+void UpdateNetworkSession(const battle::BattleView& battle);
 
 }  // namespace match

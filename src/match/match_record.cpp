@@ -17,7 +17,7 @@
 #include "save/save_data_files.h"
 #include "save/sysdata_save_request.h"
 #include "scene/credit_service.h"
-#include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace battle;
 
@@ -36,19 +36,19 @@ bool ValidChara(int32_t c) { return c >= 0 && c < CPlayerResult::kCharas; }
 // Step 3 of a versus match's recording: every versus match counts in both
 // profiles; a ranked one against the other's character, any other against
 // the all-matches column.
-void CountVersusMatch(const BtlMatchHandOver& m) {
+void CountVersusMatch(const BattleView& battle, const BtlMatchHandOver& m) {
   for (int32_t side = 0; side < 2; ++side) {
     CPlayerResult& p = save::GetProfileSlot(side).profile;
     const int32_t opponent = m.ranked != 0 ? m.chara[1 - side] : CPlayerResult::kTotalRow;
     p.AddCharaCount(m.chara[side], opponent, m.winner == side ? 1 : 0);
-    if (m.ranked != 0 && m.winner >= 0) p.SetCharaValueAndTotal(m.chara[side], BtlState().BtlSideRating[side].points);
+    if (m.ranked != 0 && m.winner >= 0) p.SetCharaValueAndTotal(m.chara[side], battle.RatingPoints(side));
   }
 }
 
 // Step 4: a challenger's versus session counts the match against each
 // other's characters, the session counters and the moved ratings; the
 // loser's profile leaves the session and the winner's is saved.
-void CountSessionMatch(const BtlMatchHandOver& m) {
+void CountSessionMatch(const BattleView& battle, const BtlMatchHandOver& m) {
   scene::CAppCredit& credit = scene::GetAppCredit();
   if (m.winner < 0) {
     // A draw counts the pair without moving its shares.
@@ -66,10 +66,10 @@ void CountSessionMatch(const BtlMatchHandOver& m) {
   won.AddGradePoints(kGradeVersusWin);
   for (int32_t side = 0; side < 2; ++side)
     save::GetProfileSlot(side).profile.AddCharaCount(m.chara[side], m.chara[1 - side], side == w ? 1 : 0);
-  won.SetCharaCounter(m.chara[w], BtlState().BtlPcInfo[w].best_counter);
+  won.SetCharaCounter(m.chara[w], battle.Carried().BtlPcInfo[w].best_counter);
   lost.SetCharaCounter(m.chara[1 - w], 0);
-  won.SetCharaValueAndTotal(m.chara[w], BtlState().BtlSideRating[w].points);
-  lost.SetCharaValueAndTotal(m.chara[1 - w], BtlState().BtlSideRating[1 - w].points);
+  won.SetCharaValueAndTotal(m.chara[w], battle.RatingPoints(w));
+  lost.SetCharaValueAndTotal(m.chara[1 - w], battle.RatingPoints(1 - w));
   lost.in_use = 0;
   if (won.guest == 0) save::SavePlayerResult(w);
   // The loser leaves the session; the winner's side may start at once.
@@ -95,7 +95,7 @@ void HandBackCredit(const BtlMatchHandOver& m) {
 // awarded here, where the match's end is recorded (online matches do not
 // pass the win demo), and told by the main menu's point-gain notice. Nothing for a replay played back, a spectator or the
 // computer against the computer.
-void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
+void AwardVersusPlayPoints(BtlCarriedRecords& carried, const BtlMatchHandOver& m) {
   if (m.winner < 0 || Replay_IsPlayingBack() || Net_IsSpectatorView()) return;
   if (m.single_play_kind == core::kSinglePlayCpuBattle) return;
   // A room's watcher plays neither side: its machine earns nothing.
@@ -106,7 +106,7 @@ void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
   // active side, whose game total keeps what each grant paid.
   const int32_t side = m.online != 0 ? (online::NetLocalSide == 1 ? 1 : 0)
                                      : (core::g_BtlSceneWords.active_player != 0 ? 1 : 0);
-  battle::CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+  battle::CBtlPcInfo& info = carried.BtlPcInfo[side];
   if (m.online == 0) {
     info.AddGamePoints(PlayPoints_Add(kOffline));
     return;
@@ -121,18 +121,18 @@ void AwardVersusPlayPoints(const BtlMatchHandOver& m) {
 
 }  // namespace
 
-void FollowVersusPlayTime(bool battle_on_screen) {
+void FollowVersusPlayTime(const BattleView& battle, bool battle_on_screen) {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
   const bool versus = mode == 1 || mode == 2;
-  core::FollowVersusPlayTime(battle_on_screen && versus && BtlState().BtlSessionWords.online == 0 &&
-                             BtlState().BtlMatchWords.versus_challenge == 0 && !Replay_IsPlayingBack());
+  core::FollowVersusPlayTime(battle_on_screen && versus && !battle.Online() && !battle.VersusChallenge() &&
+                             !Replay_IsPlayingBack());
 }
 
-bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
+bool AcResult_ComputeRecord(const BtlCarriedRecords& carried, int32_t side, int32_t kind) {
   if (side < 0 || side > 1 || kind < kKindScore || kind > kKindSurvival) return false;
   save::ProfileSlot& slot = save::GetProfileSlot(side);
   if (slot.holds_profile == 0) return false;
-  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+  const CBtlPcInfo& info = carried.BtlPcInfo[side];
   const int32_t c = info.chara_no;
   if (!ValidChara(c)) return false;
   // The run's best goes to the side's profile slot, which the result scene
@@ -163,18 +163,18 @@ bool AcResult_ComputeRecord(int32_t side, int32_t kind) {
   return replaced;
 }
 
-int32_t RecordBattleResults() {
+int32_t RecordBattleResults(const BattleView& battle, BtlCarriedRecords& carried) {
   // Each round's end: the save data's wins, beaten characters and the
   // winner's best arcade progress.
-  for (int32_t n = BtlRound_TakeRoundEnds(); n > 0; --n) save::RecordArcadeWin();
+  for (int32_t n = BtlRound_TakeRoundEnds(); n > 0; --n) save::RecordArcadeWin(battle);
   BtlMatchHandOver m;
   if (!BtlMatch_TakeHandOver(&m)) return 0;
   if (m.game_mode == 1 || m.game_mode == 2) {
     if (m.online != 0) online::UpdateNetBattleSync(m.winner, m.chara[0], m.chara[1], m.first_finish);
     if (m.online != 0 && m.player_match != 0) online::NetRoomResult_Record(m.chara, m.colour, m.stage, m.music);
-    CountVersusMatch(m);
-    if (m.versus_challenge != 0) CountSessionMatch(m);
-    AwardVersusPlayPoints(m);
+    CountVersusMatch(battle, m);
+    if (m.versus_challenge != 0) CountSessionMatch(battle, m);
+    AwardVersusPlayPoints(carried, m);
     // A card user's record goes to the card's files after every match, so
     // closing the game later loses nothing.
     if (m.online == 0 && m.versus_challenge == 0 && !Replay_IsPlayingBack()) {
@@ -185,8 +185,8 @@ int32_t RecordBattleResults() {
     // watched is no match played.
     if (m.online == 0 && !Replay_IsPlayingBack()) core::FinishSecondPlayTime();
   }
-  if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(m.mode_record_side, m.mode_record_kind)) {
-    BtlState().BtlPcInfo[m.mode_record_side].run_new_record = 1;
+  if (m.mode_record_kind >= 0 && AcResult_ComputeRecord(carried, m.mode_record_side, m.mode_record_kind)) {
+    carried.BtlPcInfo[m.mode_record_side].run_new_record = 1;
   }
   HandBackCredit(m);
   // The match is kept: the rankings and the chart at once, the system data

@@ -14,25 +14,33 @@
 
 #include <cstdint>
 
+namespace battle {
+class BattleView;
+struct BtlCarriedRecords;
+}  // namespace battle
+
 namespace match {
 
-// Takes what the battle left since the last call and records it. Returns
-// 1 when a decided match was recorded, else 0.
-int32_t RecordBattleResults();
+// Takes what the battle left since the last call and records it: the
+// battle's view is read, and the records it carries to the next match
+// (the same battle's) take the match's play points and its new-record
+// mark. Returns 1 when a decided match was recorded, else 0.
+int32_t RecordBattleResults(const battle::BattleView& battle, battle::BtlCarriedRecords& carried);
 
 // Keeps the play record's versus stopwatch running while an offline
 // versus match is played here (`battle_on_screen`: the battle scene is the
 // current one); a replay watched, an online match and a challenger's match
 // in a single-play run (whose side's stopwatch runs already) are not.
-void FollowVersusPlayTime(bool battle_on_screen);
+void FollowVersusPlayTime(const battle::BattleView& battle, bool battle_on_screen);
 
 // The arcade result record of `side` for `kind` (0 score attack, 1 time
-// attack, 2 survival) from the side's battle information: the character's
+// attack, 2 survival) from the side's battle information (its team record
+// as the battle carries it): the character's
 // best in the side's profile slot is replaced when beaten (score: a higher
 // sort key; time: a shorter cleared run, only when the run was cleared;
 // survival: more wins), the mode is marked played with the character, and
 // the overall best over characters 0 to 38 follows. True when a best was
 // replaced; nothing is stored when the slot holds no profile.
-bool AcResult_ComputeRecord(int32_t side, int32_t kind);
+bool AcResult_ComputeRecord(const battle::BtlCarriedRecords& carried, int32_t side, int32_t kind);
 
 }  // namespace match

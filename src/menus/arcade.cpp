@@ -70,7 +70,7 @@ int64_t AcBest(int32_t side, int32_t kind, int32_t chara) {
 // The run's status for the result script: its kind, grade, whether it beat
 // the kept best, the wins and whether the route was cleared.
 void AcFillStatus(CAcResultScene& r, int32_t side) {
-  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
+  const battle::CBtlPcInfo& info = r.carried->BtlPcInfo[side];
   AcGradeTable grades;
   AcResult_ReadGradeTable(&grades);
   r.wins = std::clamp(info.survival_wins, 0, 999);
@@ -137,7 +137,7 @@ void AcEnterScoreRanking(const CAcResultScene& r, int32_t side) {
   if (r.kind != kAcResultScore) return;
   save::ScoreEntry e;
   e.score = r.value;
-  e.chara = battle::BtlState().BtlPcInfo[side].chara_no;
+  e.chara = r.carried->BtlPcInfo[side].chara_no;
   save::ProfileSlot& slot = save::GetProfileSlot(side);
   const std::string name = slot.holds_profile != 0 ? PlayerRecord_GetDisplayName(&slot.profile) : std::string();
   std::snprintf(e.name, sizeof e.name, "%s", name.empty() ? "PLAYER" : name.c_str());
@@ -173,8 +173,9 @@ void AcStepCounts(CAcResultScene& r) {
 
 }  // namespace
 
-void AcResultScene_Create(int32_t kind) {
+void AcResultScene_Create(const battle::BtlCarriedRecords& carried, int32_t kind) {
   g_result = std::make_unique<CAcResultScene>();
+  g_result->carried = &carried;
   g_result->kind = std::clamp(kind, 0, 2);
   AcFillStatus(*g_result, ActiveSide());
   AcEnterScoreRanking(*g_result, ActiveSide());
@@ -191,9 +192,9 @@ void AcResultScene_Update() {
       // No player may start while the run's result shows.
       GetAppCredit().SetStartBlockOn();
       r.wait_timer = kAcWaitFrames;
-      match::AcResult_ComputeRecord(ActiveSide(), r.kind);
+      match::AcResult_ComputeRecord(*r.carried, ActiveSide(), r.kind);
       if (audio::GetPlayingBgmNo() < 0) audio::StartBgm();
-      r.best = AcBest(ActiveSide(), r.kind, battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
+      r.best = AcBest(ActiveSide(), r.kind, r.carried->BtlPcInfo[ActiveSide()].chara_no);
       break;
     case kAcStateReveal:
       r.fade = 0;
@@ -292,11 +293,13 @@ bool AcResultScene_IsDone() { return g_result != nullptr && g_result->done != 0;
 void AcResultScene_Delete() { g_result.reset(); }
 CAcResultScene* AcResultScene_Get() { return g_result.get(); }
 
-bool ActiveSideCleared() { return battle::BtlState().BtlPcInfo[ActiveSide()].time_attack_cleared != 0; }
+bool ActiveSideCleared(const battle::BtlCarriedRecords& carried) {
+  return carried.BtlPcInfo[ActiveSide()].time_attack_cleared != 0;
+}
 
-scene::SceneChange AcResult_GoToGameClear() {
+scene::SceneChange AcResult_GoToGameClear(const battle::BtlCarriedRecords& carried) {
   ResetActiveCreditLine();
-  GameClearScene_SetChara(battle::BtlState().BtlPcInfo[ActiveSide()].chara_no);
+  GameClearScene_SetChara(carried.BtlPcInfo[ActiveSide()].chara_no);
   return scene::SceneChange::EnterGameClear(0);
 }
 

@@ -11,6 +11,10 @@
 
 #include "scene/scene_step.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
+
 namespace menus {
 
 // The result object of one run: kind 0 score, 1 time, 2 survival (the
@@ -42,9 +46,12 @@ struct CAcResultScene {
   static constexpr int32_t kLines = 16;
   int32_t line_count = 0;
   int64_t line_values[kLines] = {};
+  // The run's records as the battle carries them (the side's team record).
+  const battle::BtlCarriedRecords* carried = nullptr;
 };
-// Creates the object and starts it for `kind`.
-void AcResultScene_Create(int32_t kind);
+// Creates the object and starts it for `kind`, over the run's records as
+// the battle carries them, which must outlive it.
+void AcResultScene_Create(const battle::BtlCarriedRecords& carried, int32_t kind);
 void AcResultScene_Update();
 void AcResultScene_Draw();
 int32_t AcResultScene_State();
@@ -55,10 +62,10 @@ void AcResultScene_Delete();
 CAcResultScene* AcResultScene_Get();
 
 // The active player's run was cleared.
-bool ActiveSideCleared();
+bool ActiveSideCleared(const battle::BtlCarriedRecords& carried);
 // The end of a run: game clear (scene 19, variant 0) or game over (scene
 // 18), with the active side's credit line reset.
-scene::SceneChange AcResult_GoToGameClear();
+scene::SceneChange AcResult_GoToGameClear(const battle::BtlCarriedRecords& carried);
 scene::SceneChange AcResult_GoToGameOver();
 
 }  // namespace menus

@@ -4,6 +4,7 @@
 
 #include "audio/bgm_player.h"
 #include "battle/game_mode_query.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "gfx/draw_list.h"
@@ -39,8 +40,8 @@ bool PlainArcade() { return core::g_BtlSetting.GetGameMode() == 0 && core::g_Btl
 
 int32_t LocalSide() { return core::g_BtlSetting.GetMainSide(); }
 
-void Enter(talk::TalkSystem& talk) {
-  save::RecordArcadeClearAndUnlocks();
+void Enter(const battle::BattleView& battle, talk::TalkSystem& talk) {
+  save::RecordArcadeClearAndUnlocks(battle);
   if (PlainArcade()) save::ArcadeClearAchievements();
   ReleaseBattle();
   audio::StopBgmIfPlaying();
@@ -91,11 +92,13 @@ void ReleaseAll(talk::TalkSystem& talk) {
 // frame's menu input.
 class EndingSceneObject : public scene::InputScene {
  public:
-  EndingSceneObject(scene::SceneSessionProvider& online, talk::TalkSystem& talk) : online_(online), talk_(talk) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_, talk_); }
+  EndingSceneObject(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk)
+      : online_(online), battle_(battle), talk_(talk) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_, battle_, talk_); }
 
  private:
   scene::SceneSessionProvider& online_;
+  battle::BattleView battle_;
   talk::TalkSystem& talk_;
 };
 
@@ -107,13 +110,14 @@ void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
 // The scene object keeps nothing of its own but the session it asks: any
 // one steps the scene.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
-  EndingSceneObject scene(online, talk);
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk) {
+  EndingSceneObject scene(online, battle, talk);
   return scene.Update();
 }
 
-scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
-  if (core::SceneEntryCode != 0) Enter(talk);
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const battle::BattleView& battle,
+                                    talk::TalkSystem& talk) {
+  if (core::SceneEntryCode != 0) Enter(battle, talk);
   if (g_ending.talkRunning == 1) {
     const bool ended = talk.UpdateAndCheckEnd();
     // A talk whose pictures cannot load is over: the run goes on rather
@@ -143,8 +147,9 @@ scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, talk::T
   return change;
 }
 
-std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, talk::TalkSystem& talk) {
-  return std::make_unique<EndingSceneObject>(online, talk);
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, const battle::BattleView& battle,
+                                                    talk::TalkSystem& talk) {
+  return std::make_unique<EndingSceneObject>(online, battle, talk);
 }
 
 }  // namespace menus

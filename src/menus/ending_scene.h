@@ -15,6 +15,9 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace battle {
+class BattleView;
+}
 namespace talk { class TalkSystem; }
 
 namespace menus {
@@ -28,13 +31,16 @@ struct EndingSceneState {
 const EndingSceneState& EndingScene();
 // One frame as the dispatcher runs it (the step, its change stored);
 // always 1.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
+// The run's records are read of `battle`'s view.
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk);
 // One frame; hands back the scene that follows the ending once it is over
 // (the game clear unless the run named another), else Stay.
-scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
+scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const battle::BattleView& battle,
+                                    talk::TalkSystem& talk);
 void ResetEndingScene();
 // The object for scene 11 (the framework scenes' set holds it).
 // The ending's talk runs in the game's talk (`talk`, outliving it).
-std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, talk::TalkSystem& talk);
+std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, const battle::BattleView& battle,
+                                                    talk::TalkSystem& talk);
 
 }  // namespace menus

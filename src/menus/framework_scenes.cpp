@@ -260,17 +260,17 @@ SceneChange SceneProc_ModeDispatch(SceneSessionProvider& online) {
   return ModeDispatchAct(mode, side);
 }
 
-SceneChange SceneProc_ArcadeResult(SceneSessionProvider& online, int32_t kind) {
+SceneChange SceneProc_ArcadeResult(SceneSessionProvider& online, const battle::BattleView& battle, int32_t kind) {
   if (SceneEntryCode != 0) {
-    AcResultScene_Create(kind);
+    AcResultScene_Create(battle.Carried(), kind);
     g_state.result_alive = true;
-    if (kind != kAcResultTime) save::CheckResultAchievements();
+    if (kind != kAcResultTime) save::CheckResultAchievements(battle);
     SceneEntryCode = 0;
   }
   if (!g_state.result_alive) return SceneChange::Stay();
   // A time-attack run's awards come a few frames in, after its records are
   // kept.
-  if (kind == kAcResultTime && AcResultScene_Get()->frames == kAcResultTimeAwardFrame) save::CheckResultAchievements();
+  if (kind == kAcResultTime && AcResultScene_Get()->frames == kAcResultTimeAwardFrame) save::CheckResultAchievements(battle);
   AcResultScene_Update();
   AcResultScene_Draw();
   const bool broken = SceneBrokenSessionCheck(online, 1);
@@ -278,7 +278,7 @@ SceneChange SceneProc_ArcadeResult(SceneSessionProvider& online, int32_t kind) {
   AcResultScene_Delete();
   g_state.result_alive = false;
   if (broken) return SceneChange::Stay();
-  return kind == 2 || ActiveSideCleared() ? AcResult_GoToGameClear() : AcResult_GoToGameOver();
+  return kind == 2 || ActiveSideCleared(battle.Carried()) ? AcResult_GoToGameClear(battle.Carried()) : AcResult_GoToGameOver();
 }
 
 SceneChange SceneProc_Continue(SceneSessionProvider& online) {
@@ -581,11 +581,13 @@ class TutorialMenuScene : public InputScene {
 // It reads its pads itself.
 class ArcadeResultScene : public InputScene {
  public:
-  ArcadeResultScene(SceneSessionProvider& online, int32_t kind) : online_(online), kind_(kind) {}
-  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ArcadeResult(online_, kind_); }
+  ArcadeResultScene(SceneSessionProvider& online, const battle::BattleView& battle, int32_t kind)
+      : online_(online), battle_(battle), kind_(kind) {}
+  SceneChange Step(const MenuInput& /*input*/) override { return SceneProc_ArcadeResult(online_, battle_, kind_); }
 
  private:
   SceneSessionProvider& online_;
+  battle::BattleView battle_;
   int32_t kind_;
 };
 
@@ -598,16 +600,16 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   };
   for (const auto& [number, run] : procedures) scenes_.emplace_back(number, std::make_unique<FrameworkScene>(hosts.online, run));
   scenes_.emplace_back(kTutorialMenuScene, std::make_unique<TutorialMenuScene>(hosts.lessons, hosts.stage_panel, hosts.lesson_text));
-  scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, 1));
-  scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, 0));
-  scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, 2));
+  scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 1));
+  scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 0));
+  scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 2));
   scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.single, hosts.online, hosts.stage_panel,
                                                                   hosts.lesson_text, &LoadSelectLineSound));
   scenes_.emplace_back(scene_no::kSingleBattleStart, std::make_unique<SingleBattleStartScene>(hosts.single, hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,
                                                          hosts.talk, hosts.replay_store}));
-  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.talk));
+  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.battle, hosts.talk));
 }
 
 FrameworkScenes::~FrameworkScenes() = default;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/view.h"
 #include "menus/arcade.h"
 #include "scene/game_session.h"
 #include "scene/scene_loader.h"
@@ -25,6 +26,9 @@
 
 namespace save {
 class ReplayStoreFlow;
+}
+namespace battle {
+struct BtlCarriedRecords;
 }
 namespace talk { class TalkSystem; }
 
@@ -57,7 +61,8 @@ void ResetFrameworkSceneState();
 // The procedures; each hands its frame's scene change back and asks
 // `online` whether the session broke.
 scene::SceneChange SceneProc_ModeDispatch(scene::SceneSessionProvider& online);
-scene::SceneChange SceneProc_ArcadeResult(scene::SceneSessionProvider& online, int32_t kind);
+scene::SceneChange SceneProc_ArcadeResult(scene::SceneSessionProvider& online, const battle::BattleView& battle,
+                                          int32_t kind);
 scene::SceneChange SceneProc_Continue(scene::SceneSessionProvider& online);
 scene::SceneChange SceneProc_GameOver(scene::SceneSessionProvider& online);
 scene::SceneChange SceneProc_GameClear(scene::SceneSessionProvider& online);
@@ -153,6 +158,10 @@ struct FrameworkHosts {
   talk::TalkSystem& talk;
   // The replay store the win demo's end menu keeps a match in.
   save::ReplayStoreFlow& replay_store;
+  // The battle the scenes lead to and back from: its view, and the records
+  // it carries from one match to the next, which the menus set up.
+  battle::BattleView battle;
+  battle::BtlCarriedRecords& carried;
 };
 class FrameworkScenes {
  public:

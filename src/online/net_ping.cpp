@@ -13,7 +13,6 @@
 #include "rollback/rollback.h"
 #include "scene/select_cursor.h"
 #include "scene/sys_window.h"
-#include "battle/battle_state.h"
 
 using namespace scene;
 using namespace battle;
@@ -172,7 +171,7 @@ void DrawNetPingStatusLine(const std::string& text) {
   gfx::SysFontTexture_DrawText(kStatusRight - width, text.c_str());
 }
 
-int32_t DrawNetPingStatus(bool draw) {
+int32_t DrawNetPingStatus(bool draw, int32_t delay) {
   if (NetOnlineFlag == 0) return -1;
   rollback::Session* session = NetBattle_Session();
   const int32_t handle = RemoteHandle();
@@ -192,15 +191,14 @@ int32_t DrawNetPingStatus(bool draw) {
     loss = g_ping_table.lost;
   }
   if (draw) {
-    const uint32_t delay = static_cast<uint32_t>(std::max(BtlState().BattleInput.input_delay, 0));
-    DrawNetPingStatusLine(NetPingStatusText(round_trip, jitter, loss, delay));
+    DrawNetPingStatusLine(NetPingStatusText(round_trip, jitter, loss, static_cast<uint32_t>(std::max(delay, 0))));
   }
   return 0;
 }
 
-int32_t DrawNetDelayNotice() {
+int32_t DrawNetDelayNotice(int32_t battle_delay) {
   if (NetOnlineFlag == 0 || NetOnlineMode != 1) return 0;
-  const int32_t delay = std::max(BtlState().BattleInput.input_delay, 0);
+  const int32_t delay = std::max(battle_delay, 0);
   if (delay >= kDelayNoticeFrames && !g_delay_notice_hidden) {
     char text[48];
     std::snprintf(text, sizeof text, "FRAME DELAY %d", delay);

@@ -82,18 +82,20 @@ std::string NetPingStatusText(int32_t round_trip, int32_t jitter, int32_t loss, 
 gfx::DxTexHandle NetPingBarSheet(int32_t online_mode);
 // In online play (a network battle with its rollback session): takes the
 // peer's ping into the table and, with `draw`, draws the status at the
-// lower right. Returns 0 when a ping was taken, -1 offline or without a
-// peer (nothing drawn then).
-int32_t DrawNetPingStatus(bool draw);
+// lower right with the battle's frame delay `delay` (below 0 counts as
+// none). Returns 0 when a ping was taken, -1 offline or without a peer
+// (nothing drawn then).
+int32_t DrawNetPingStatus(bool draw, int32_t delay);
 // The status's drawing: the framed bar at priority 1116 ending at x 1305,
 // 40 pixels wider than 16 per character, and the text on it with the fixed
 // 16 x 16 system font from x 1285 - 16 x length on the bottom line.
 void DrawNetPingStatusLine(const std::string& text);
 
-// In a matchmaking battle whose frame delay is 2 or more and while the
-// notice is not hidden, draws the delay notice centred at the bottom.
-// Returns the delay (0 in any other battle).
-int32_t DrawNetDelayNotice();
+// In a matchmaking battle whose frame delay `delay` (the battle's; below 0
+// counts as none) is 2 or more and while the notice is not hidden, draws
+// the delay notice centred at the bottom. Returns the delay (0 in any other
+// battle).
+int32_t DrawNetDelayNotice(int32_t delay);
 void SetNetDelayNoticeHidden(bool hidden);
 
 // The "searching" and "stop" animations a battle shows while it waits for

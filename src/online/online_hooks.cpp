@@ -9,6 +9,7 @@
 #include "online/online_state.h"
 #include "scene/part_anime.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace core;
 using namespace battle;
@@ -27,7 +28,6 @@ int32_t g_display[2][kNetDisplayEntries] = {};
 
 // Every room-match hook but the listing search acts only in a room match.
 bool RoomMatch() { return NetOnlineMode == 2; }
-int32_t InputSource() { return BtlState().BtlSessionWords.replay_mode; }
 
 }  // namespace
 
@@ -126,9 +126,11 @@ bool NetIsRemoteOrWatching(int32_t side) {
 }
 bool NetIsWatching() { return NetOnlineFlag != 0 && NetLocalSide < 0; }
 bool NetIsOnline() { return NetOnlineFlag != 0; }
-bool IsReplayInput() { return InputSource() == kReplayModePlayback; }
+bool IsReplayInput(const battle::BattleView& battle) { return battle.ReplayMode() == kReplayModePlayback; }
 bool IsDemoBattle() { return g_BtlSetting.IsDemo(); }
-bool ResultsNotRecorded() { return IsDemoBattle() || IsReplayInput() || NetIsWatching(); }
+bool ResultsNotRecorded(const battle::BattleView& battle) {
+  return IsDemoBattle() || IsReplayInput(battle) || NetIsWatching();
+}
 bool NetIsRankedMatch() { return NetOnlineMode == 1 && NetOnlineSubMode == kNetMatchRanked && NetOnlineFlag != 0; }
 
 void NetDisplayTable_Set(int32_t side, int32_t entry, int32_t value) {

@@ -18,6 +18,7 @@
 #include "core/random.h"
 #include "scene/part_anime_manager.h"
 
+namespace battle { class BattleView; }
 namespace scene { class CPaniData; }
 
 namespace online {
@@ -76,9 +77,10 @@ int32_t NetRollbackTiming_Tick();
 bool NetIsRemoteOrWatching(int32_t side);
 bool NetIsWatching();
 bool NetIsOnline();
-bool IsReplayInput();
+// The battle plays a replay back.
+bool IsReplayInput(const battle::BattleView& battle);
 bool IsDemoBattle();
-bool ResultsNotRecorded();
+bool ResultsNotRecorded(const battle::BattleView& battle);
 bool NetIsRankedMatch();
 
 inline constexpr int32_t kNetDisplayEntries = 41;

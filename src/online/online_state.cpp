@@ -1,11 +1,5 @@
 #include "online/online_state.h"
 
-#include "battle/battle_proc.h"
-#include "battle/battle_words.h"
-#include "battle/battle_state.h"
-
-using namespace battle;
-
 namespace online {
 
 int32_t NetOnlineFlag = 0;
@@ -46,8 +40,6 @@ void ResetNetOnlineState() {
   NetOnline_EndBattle();
   NetRoomSessionActive = 0;
   NetSceneKind = 0;
-  BtlState().BtlHoldWords.net_hold_request = 0;
-  BtlState().BtlProc.leave_reason = 0;
   NetSessionRunning = 0;
   NetSessionLeaving = 0;
   NetSessionBroken = 0;

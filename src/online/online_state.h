@@ -32,9 +32,10 @@ extern int32_t NetSceneKind;
 
 // The network hold request (hold value 10) and the reason a network battle
 // is being left (11 or 16; 0 none) are the battle's own words, with one owner:
-// BtlState().BtlHoldWords.net_hold_request (battle/battle_words.h) and
-// BtlState().BtlProc.leave_reason (battle/battle_proc.h). The overlay rules here write
-// the request; the battle's peer wait sets the reason.
+// the battle's hold words (battle/battle_words.h) and its proc record
+// (battle/battle_proc.h). The battle keeps the overlay rules' answer as the
+// request; its peer wait sets the reason, and a new match starts both
+// afresh.
 // A network session runs: the session set-up flow sets it once it has made
 // or joined a game session, and it is cleared when that session's leave
 // begins (the session tasks' and LeaveNetworkSession). Battle-time changes

@@ -10,7 +10,7 @@
 #include "save/achievement_queue.h"
 #include "save/sys_save_data.h"
 #include "storefront/storefront.h"
-#include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace core;
 
@@ -35,12 +35,14 @@ uint64_t g_usage_bits[kUsageFlagRows] = {};
 
 int32_t HumanSide() { return g_BtlSetting.GetMainSide(); }
 bool IsDemo() { return online::IsDemoBattle(); }
-bool IsReplayPlayback() { return online::IsReplayInput(); }
+bool IsReplayPlayback(const battle::BattleView& battle) { return online::IsReplayInput(battle); }
 bool Watching() { return online::NetIsWatching(); }
 bool VersusChallenge() { return g_modes.versus_challenge; }
 bool NetMenuExit() { return g_modes.net_menu_exit; }
-int32_t SideChara(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1].chara_no; }
-const battle::CBtlPcInfo& SideInfo(int32_t side) { return battle::BtlState().BtlPcInfo[side & 1]; }
+int32_t SideChara(const battle::BattleView& battle, int32_t side) { return battle.Carried().BtlPcInfo[side & 1].chara_no; }
+const battle::CBtlPcInfo& SideInfo(const battle::BattleView& battle, int32_t side) {
+  return battle.Carried().BtlPcInfo[side & 1];
+}
 int32_t CharaTableCount() { return static_cast<int32_t>(battle::BtlCharaTable().entries.size()); }
 const battle::CBtlCharaTable::Entry& CharaTableEntry(int32_t i) { return battle::BtlCharaTable().entries[static_cast<size_t>(i)]; }
 
@@ -83,8 +85,8 @@ bool IsScoreAttackMode() { return ModeFlags() == 0 && PlayKind() == 2; }
 bool IsTimeAttackMode() { return ModeFlags() == 0 && PlayKind() == 3; }
 bool IsSurvivalMode() { return ModeFlags() == 0 && PlayKind() == 4; }
 
-void CountCharaUse(int32_t side, int32_t chara, int32_t cls) {
-  if (IsDemo() || IsReplayPlayback()) return;
+void CountCharaUse(const battle::BattleView& battle, int32_t side, int32_t chara, int32_t cls) {
+  if (IsDemo() || IsReplayPlayback(battle)) return;
   int32_t mine = 0;
   if (online::NetOnlineFlag != 0) {
     if (online::NetLocalSide < 0 || side == online::NetRemoteSide) return;
@@ -99,9 +101,9 @@ void CountCharaUse(int32_t side, int32_t chara, int32_t cls) {
   if (sysdata::CharaProgress* c = sysdata::Chara(chara)) AddCapped(&c->use_count, sysdata::kCountCap);
 }
 
-void RecordArcadeClearAndUnlocks() {
+void RecordArcadeClearAndUnlocks(const battle::BattleView& battle) {
   if (!IsArcadeMode()) return;
-  sysdata::CharaProgress* c = sysdata::Chara(SideChara(HumanSide()));
+  sysdata::CharaProgress* c = sysdata::Chara(SideChara(battle, HumanSide()));
   if (c == nullptr) return;
   AddCapped(&c->arcade_clear_count, sysdata::kCountCap);
   if (g_modes.story_route == -1) {
@@ -127,20 +129,20 @@ void RecordArcadeClearAndUnlocks() {
   }
 }
 
-void CheckResultAchievements() {
-  if (IsArcadeMode() || IsReplayPlayback()) return;
+void CheckResultAchievements(const battle::BattleView& battle) {
+  if (IsArcadeMode() || IsReplayPlayback(battle)) return;
   const int32_t human = HumanSide();
   if (online::NetOnlineFlag != 0 && (online::NetLocalSide < 0 || human == online::NetRemoteSide)) return;
   sysdata::SysSaveData& d = sysdata::Get();
   if (IsScoreAttackMode()) {
-    const int64_t key = SideInfo(human).GetScoreSortKey();
+    const int64_t key = SideInfo(battle, human).GetScoreSortKey();
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(d.total_score) + key, sysdata::kTotalScoreCap);
     d.total_score = static_cast<uint32_t>(total);
     if (total >= kScoreAchievementTotal) Achievement_Unlock(5);
     Achievement_Unlock(4);
   } else if (IsTimeAttackMode()) {
-    if (SideInfo(human).time_attack_cleared == 0) return;
-    const int32_t* times = SideInfo(human).stage_times;
+    if (SideInfo(battle, human).time_attack_cleared == 0) return;
+    const int32_t* times = SideInfo(battle, human).stage_times;
     int32_t fast = 0;
     for (int32_t i = 0; i < kStageTimeSlots; ++i) {
       if (times[i] <= 0) continue;
@@ -151,7 +153,7 @@ void CheckResultAchievements() {
     if (fast > 2) Achievement_Unlock(7);
     Achievement_Unlock(6);
   } else if (IsSurvivalMode()) {
-    const int64_t wins = std::max(0, SideInfo(human).survival_wins);
+    const int64_t wins = std::max(0, SideInfo(battle, human).survival_wins);
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(d.survival_wins) + wins + 1, sysdata::kSurvivalWinCap);
     d.survival_wins = static_cast<int32_t>(total);
     if (total >= 10) Achievement_Unlock(8);
@@ -182,8 +184,8 @@ void ArcadeClearAchievements() {
 
 bool IsFinishKindSpecial(int32_t kind) { return kind == 3 || kind == 5 || kind == 6 || kind == 9; }
 
-void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls) {
-  if (IsDemo() || IsReplayPlayback()) return;
+void CountFinishKind(const battle::BattleView& battle, int32_t side, int32_t finish_kind, int32_t cls) {
+  if (IsDemo() || IsReplayPlayback(battle)) return;
   int32_t mine = 0;
   if (online::NetOnlineFlag != 0) {
     if (online::NetLocalSide < 0 || side == online::NetRemoteSide) return;
@@ -204,11 +206,11 @@ void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls) {
   AddByteCapped(IsFinishKindSpecial(finish_kind) ? &d.finish_counter_a : &d.finish_counter_b);
 }
 
-void RecordArcadeWin() {
-  if (IsDemo() || IsReplayPlayback() || Watching() || IsTrainingMode()) return;
+void RecordArcadeWin(const battle::BattleView& battle) {
+  if (IsDemo() || IsReplayPlayback(battle) || Watching() || IsTrainingMode()) return;
   const int32_t flags = ModeFlags();
   if (flags == 3 || flags == 4 || flags == 5) return;
-  const battle::BtlResultRecord& r = battle::BtlResult_Get();
+  const battle::BtlResultRecord& r = battle.Result();
   const int32_t s = r.winner;
   if (s < 0 || s > 1 || r.in_use[s] == 0) return;
   if (online::NetOnlineFlag != 0 && s == online::NetRemoteSide) return;
@@ -312,13 +314,13 @@ int32_t BattleActivity_Get(int32_t n) { return ValidActivity(n) ? g_activity[n] 
 
 void BattleActivity_Clear() { std::fill(std::begin(g_activity), std::end(g_activity), uint16_t{0}); }
 
-void SetBattleStartActivities() {
+void SetBattleStartActivities(const battle::BattleView& battle) {
   // A storefront that is not running answers 0: a 1970 stamp would be wrong.
   const uint32_t server = storefront::Default().ServerRealTime();
-  SetBattleStartActivitiesAt(server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr)));
+  SetBattleStartActivitiesAt(battle, server != 0 ? static_cast<int64_t>(server) : static_cast<int64_t>(std::time(nullptr)));
 }
 
-void SetBattleStartActivitiesAt(int64_t seconds) {
+void SetBattleStartActivitiesAt(const battle::BattleView& battle, int64_t seconds) {
   if (!IsRankedMatch()) return;
   BattleActivity_Clear();
   const std::time_t t = static_cast<std::time_t>(seconds);
@@ -330,8 +332,8 @@ void SetBattleStartActivitiesAt(int64_t seconds) {
   BattleActivity_Set(3, local.tm_hour);
   BattleActivity_Set(4, local.tm_min);
   const int32_t human = online::NetLocalSide >= 0 ? online::NetLocalSide : HumanSide();
-  BattleActivity_Set(5, SideChara(human));
-  BattleActivity_Set(6, SideChara(1 - (human != 0 ? 1 : 0)));
+  BattleActivity_Set(5, SideChara(battle, human));
+  BattleActivity_Set(6, SideChara(battle, 1 - (human != 0 ? 1 : 0)));
 }
 
 void ShiftBattleActivityHistory() {

@@ -13,13 +13,18 @@
 #include <cstdint>
 #include <vector>
 
+namespace battle {
+class BattleView;
+}
+
 namespace save {
 
 // What the records read of the battle that just ended they read from the
-// battle itself: the sides' characters and single-play runs
-// (`BtlState().BtlPcInfo`), the result record (battle/battle_result.h) and the
+// battle's view, which their caller hands them: the sides' characters and
+// single-play runs (the records it carries, battle/battle_setup.h), the
+// result record and whether it played a replay back; and from the
 // character table with its unlock requirements (`BtlCharaTable()`). Demo
-// battles, replay playback and watching are told by the side predicates of
+// battles and watching are told by the side predicates of
 // online/online_hooks.h.
 //
 // What the modes above the records know, they write here as they go (the
@@ -41,13 +46,13 @@ bool IsScoreAttackMode();   // 0 and 2
 bool IsTimeAttackMode();    // 0 and 3
 bool IsSurvivalMode();      // 0 and 4
 
-void CountCharaUse(int32_t side, int32_t chara, int32_t cls);
-void RecordArcadeClearAndUnlocks();
-void CheckResultAchievements();
+void CountCharaUse(const battle::BattleView& battle, int32_t side, int32_t chara, int32_t cls);
+void RecordArcadeClearAndUnlocks(const battle::BattleView& battle);
+void CheckResultAchievements(const battle::BattleView& battle);
 void ArcadeClearAchievements();
-void CountFinishKind(int32_t side, int32_t finish_kind, int32_t cls);
+void CountFinishKind(const battle::BattleView& battle, int32_t side, int32_t finish_kind, int32_t cls);
 bool IsFinishKindSpecial(int32_t kind);
-void RecordArcadeWin();
+void RecordArcadeWin(const battle::BattleView& battle);
 
 // Achievement helpers; each awards nothing while suppressed and returns the
 // number it awarded (0 for none).
@@ -91,9 +96,9 @@ void BattleActivity_Clear();
 
 // Stamps the local date and time of the storefront's server clock (the
 // machine's clock while the storefront gives none) and both characters.
-void SetBattleStartActivities();
+void SetBattleStartActivities(const battle::BattleView& battle);
 // The same at a given time (seconds since 1970).
-void SetBattleStartActivitiesAt(int64_t seconds);
+void SetBattleStartActivitiesAt(const battle::BattleView& battle, int64_t seconds);
 // Ranked matches only; the second form runs in any match.
 void ShiftBattleActivityHistory();
 void ShiftBattleActivityHistoryAlways();

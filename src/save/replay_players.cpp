@@ -8,7 +8,7 @@
 #include "save/player_result.h"
 #include "save/replay_store.h"
 
-#include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/battle_words.h"
 
 namespace save {
@@ -50,7 +50,7 @@ PlaybackRecord& Playback() {
   return record;
 }
 
-bool PlaybackRunning() { return battle::BtlState().BtlSessionWords.replay_mode == battle::kReplayModePlayback; }
+bool PlaybackRunning(const battle::BattleView& battle) { return battle.ReplayMode() == battle::kReplayModePlayback; }
 
 CPlayerResult& Profile(int32_t side) { return GetProfileSlot(side).profile; }
 
@@ -210,10 +210,12 @@ bool IsLocalReplayPlayback() {
   return kind == kReplayPlaybackLocal || kind == kReplayPlaybackLocalOnline;
 }
 
-bool IsLocalReplayPlaybackRunning() { return IsLocalReplayPlayback() && PlaybackRunning(); }
+bool IsLocalReplayPlaybackRunning(const battle::BattleView& battle) {
+  return IsLocalReplayPlayback() && PlaybackRunning(battle);
+}
 
-const uint8_t* GetReplayPlaybackHeader() {
-  return Playback().kind != kReplayPlaybackNone && PlaybackRunning() ? Playback().header.data() : nullptr;
+const uint8_t* GetReplayPlaybackHeader(const battle::BattleView& battle) {
+  return Playback().kind != kReplayPlaybackNone && PlaybackRunning(battle) ? Playback().header.data() : nullptr;
 }
 
 bool IsReplayHeaderFlagged(const uint8_t* header) {

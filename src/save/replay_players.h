@@ -20,6 +20,10 @@
 
 #include "battle/base/replay_file.h"
 
+namespace battle {
+class BattleView;
+}
+
 namespace save {
 
 // What one player block of a slot header gives a side profile.
@@ -80,10 +84,10 @@ void ReplayPlayers_StartFromFile(const battle::ReplayHeader& header);
 int32_t GetReplayPlaybackKind();
 // Kind 0 or 1.
 bool IsLocalReplayPlayback();
-// Kind 0 or 1 while a replay plays back.
-bool IsLocalReplayPlaybackRunning();
-// The 632-byte header while a replay plays back, else null.
-const uint8_t* GetReplayPlaybackHeader();
+// Kind 0 or 1 while the battle plays a replay back.
+bool IsLocalReplayPlaybackRunning(const battle::BattleView& battle);
+// The 632-byte header while the battle plays a replay back, else null.
+const uint8_t* GetReplayPlaybackHeader(const battle::BattleView& battle);
 // One of the sides was the local player's in an online match.
 bool IsReplayHeaderFlagged(const uint8_t* header);
 

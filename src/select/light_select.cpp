@@ -6,6 +6,7 @@
 #include "battle/battle_setup.h"
 #include "battle/game_mode_query.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle_view/active_user.h"
 #include "input/pad_input.h"
 #include "menus/main_menu.h"
@@ -65,7 +66,7 @@ class CCSelLightResourceThread : public scene::CSceneResourceThread {
 
 bool LightIsSide(int32_t side) { return side == 0 || side == 1; }
 
-void LightApplySide(const CCharaSelectLite& r, int32_t i) {
+void LightApplySide(battle::BtlCarriedRecords& carried, const CCharaSelectLite& r, int32_t i) {
   const CharaSelectLiteEntry& e = r.side[i];
   const bool computer_side = r.mode >= 0 && r.mode <= kLightModeLast && i != r.localSide;
   CharaSelectPlayer& pick = g_CharaSelectPlayer[i];
@@ -81,7 +82,7 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
   // A record left by a match of the computer's (the title's demonstration)
   // must not hand the player's side to the computer.
   CharaSelectSlot_SetKind(i, computer_side ? 1 : 0);
-  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[i];
+  battle::CBtlPcInfo& info = carried.BtlPcInfo[i];
   info.colour = e.color;
   if (computer_side) {
     // The opponent comes from the route the arcade menu builds.
@@ -95,7 +96,7 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
     info.win_count = 0;
   }
   input::SetPlayerPad(i, r.pad[i]);
-  battle::BtlState().BtlPlayerSettings[i].input = e.input;
+  carried.BtlPlayerSettings[i].input = e.input;
   // The side's profile is the active profile for this game.
   save::RefillSideProfile(i, PlayerResult_GetLocal().block.data());
 }
@@ -103,6 +104,8 @@ void LightApplySide(const CCharaSelectLite& r, int32_t i) {
 }  // namespace
 
 struct LightSelectScene::Visit {
+  Visit(const battle::BattleView& fought, battle::BtlCarriedRecords& records) : battle(fought), carried(records) {}
+
   // The dispatcher's view of the loader thread.
   class LoaderAccess : public scene::SceneLoader {
    public:
@@ -124,6 +127,9 @@ struct LightSelectScene::Visit {
   }
   void Step();
 
+  // The battle the visit sets the sides up for.
+  battle::BattleView battle;
+  battle::BtlCarriedRecords& carried;
   CCharaSelectLite request;
   LightSelectProgress progress;
   // Set by a new request, cleared once the visit's loader has been joined.
@@ -191,7 +197,7 @@ void LightSelectScene::Visit::Step() {
         std::fprintf(stderr, "light character select: mode %d is not one it knows; on to the arcade menu\n", mode);
       }
       menus::SetupGameMode(localSide, setup.gameMode, modeArg, setup.kind, 0, modeArg2, 0);
-      save::CountCharaUse(localSide, r.side[localSide].chara, 0);
+      save::CountCharaUse(battle, localSide, r.side[localSide].chara, 0);
       g_light_counted_side = localSide;
       // No thread: the loader's work runs here and the visit goes on.
       loader_started = loader.Start();
@@ -209,7 +215,7 @@ void LightSelectScene::Visit::Step() {
       break;
     case kLightStateApply:
       CharaSelectPicks_ClearBoth();
-      for (int32_t i = 0; i < 2; ++i) LightApplySide(r, i);
+      for (int32_t i = 0; i < 2; ++i) LightApplySide(carried, r, i);
       p->state = kLightStateFinished;
       break;
     case kLightStateFinished:
@@ -230,8 +236,9 @@ battle_view::ActiveUserRecord& SelectActiveUser() {
   return record;
 }
 
-LightSelectScene::LightSelectScene(scene::SingleMenuSession& single)
-    : single_(single), visit_(std::make_unique<Visit>()) {}
+LightSelectScene::LightSelectScene(scene::SingleMenuSession& single, const battle::BattleView& battle,
+                                   battle::BtlCarriedRecords& carried)
+    : single_(single), visit_(std::make_unique<Visit>(battle, carried)) {}
 LightSelectScene::~LightSelectScene() { visit_->JoinLoaderOnce(); }
 
 CCharaSelectLite& LightSelectScene::NewRequest() {

@@ -22,7 +22,11 @@
 #include "scene/game_session.h"
 #include "scene/scene_object.h"
 
-namespace battle { struct BtlPlayerTable; }
+namespace battle {
+class BattleView;
+struct BtlCarriedRecords;
+struct BtlPlayerTable;
+}  // namespace battle
 namespace battle_view { struct ActiveUserRecord; }
 
 namespace selection {
@@ -98,8 +102,11 @@ battle_view::ActiveUserRecord& SelectActiveUser();
 // thread are its own.
 class LightSelectScene final : public scene::SceneObject {
  public:
-  // The single-player menu leaves its request in `single`.
-  explicit LightSelectScene(scene::SingleMenuSession& single);
+  // The single-player menu leaves its request in `single`. The visits set
+  // the sides of `battle` up through the records it carries (`carried`, the
+  // same battle's); both outlive the scene.
+  LightSelectScene(scene::SingleMenuSession& single, const battle::BattleView& battle,
+                   battle::BtlCarriedRecords& carried);
   ~LightSelectScene() override;
   LightSelectScene(const LightSelectScene&) = delete;
   LightSelectScene& operator=(const LightSelectScene&) = delete;

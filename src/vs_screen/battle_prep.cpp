@@ -111,9 +111,17 @@ struct BattlePrepModule {
   FramePauseAccess pause;
   // The network session broke, or its start gave up: the pass leaves it.
   bool leave_broken = false;
+  // The battle the pass prepares, as the scene running it was handed it:
+  // its view, and the records it carries into the match, which the pass
+  // sets up.
+  const battle::BattleView* battle = nullptr;
+  battle::BtlCarriedRecords* carried = nullptr;
 };
 
 BattlePrepModule g_prep;
+
+const battle::BattleView& Battle() { return *g_prep.battle; }
+battle::BtlCarriedRecords& Carried() { return *g_prep.carried; }
 
 void SetState(int32_t state) {
   g_prep.state = state;
@@ -125,16 +133,16 @@ void SetState(int32_t state) {
 // active player's character. Other modes keep theirs.
 // A network match's music is the one its session agreed: the match's in
 // matchmaking, the room's in a room battle.
-bool OnlineMatchMode() { return battle::BtlState().BtlSessionWords.online != 0 && battle::BtlState().BtlSessionWords.network_kind == 1; }
-bool OnlineRoomMode() { return battle::BtlState().BtlSessionWords.online != 0 && battle::BtlState().BtlSessionWords.network_kind == 2; }
+bool OnlineMatchMode(const battle::BattleView& battle) { return battle.NetworkKind() == 1; }
+bool OnlineRoomMode(const battle::BattleView& battle) { return battle.NetworkKind() == 2; }
 
 void SettleVersusMusic() {
   const int32_t mode = core::g_BtlSetting.GetGameMode();
   if (mode < 1 || mode > 3) return;
   int32_t music = selection::BgSelect_LastDecidedTheme() ? 0 : selection::BgSelect_LastDecidedBgm();
   const selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
-  if (OnlineMatchMode()) music = agreed.match_bgm;
-  if (OnlineRoomMode()) music = agreed.room_bgm;
+  if (OnlineMatchMode(Battle())) music = agreed.match_bgm;
+  if (OnlineRoomMode(Battle())) music = agreed.room_bgm;
   if (music == 0) {
     const int32_t side = core::g_BtlSceneWords.active_player != 0 ? 1 : 0;
     music = battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(side));
@@ -190,7 +198,7 @@ void ApplyStageReplacement() {
 void SetupRouteOpponent(selection::SelectRules& rules) {
   const int32_t a = ActiveSide();
   const int32_t b = a ^ 1;
-  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[a];
+  const battle::CBtlPcInfo& info = Carried().BtlPcInfo[a];
   const int32_t kind = core::g_BtlSetting.GetSinglePlayKind();
   int32_t enemy = -1;
   int32_t colour = -1;
@@ -203,7 +211,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
     enemy = t.words[4];
     stage = info.training_stage;
   } else {
-    const battle::CBtlStageEntry* entry = GetCurrentRouteStage();
+    const battle::CBtlStageEntry* entry = GetCurrentRouteStage(Battle());
     if (entry == nullptr) {
       // No route stage to name the opponent: the select's stays, though
       // never in the player's colour on the same fighter.
@@ -222,7 +230,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
   }
   selection::CharaSelectSlot_SetKind(b, 1);
   selection::CharaSelectSlot_SetChara(b, enemy);
-  battle::BtlState().BtlPcInfo[b].chara_no = enemy;
+  Carried().BtlPcInfo[b].chara_no = enemy;
   // The colour rules compare the side's own pick record with the player's:
   // it must name the opponent, or a mirror match may wear the player's
   // colour.
@@ -242,14 +250,14 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
 
 // The records count a use under the mode's class, so one of the two asks
 // counts.
-void BattlePrep_CountPlayersCharaUse() {
+void BattlePrep_CountPlayersCharaUse(const battle::BattleView& battle) {
   const int32_t counted = selection::LightSelect_TakeCountedSide();
   if (core::g_BtlSetting.IsDemo()) return;
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (selection::CharaSelectSlot_GetKind(slot) != 0 || slot == counted) continue;
     const int32_t chara = selection::CharaSelectSlot_GetChara(slot);
-    save::CountCharaUse(slot, chara, 0);
-    save::CountCharaUse(slot, chara, 1);
+    save::CountCharaUse(battle, slot, chara, 0);
+    save::CountCharaUse(battle, slot, chara, 1);
   }
 }
 
@@ -329,7 +337,7 @@ void BeginPass(bool demo, int32_t state) {
   LogMatch();
   // The game page's subtitle switch, which the fighters' scripts may ask
   // for: like the music choice, a player's own input to the battle.
-  battle::BtlState().BtlChoices.subtitles = save::sysdata::Get().option_c != 0 ? 1 : 0;
+  Carried().BtlChoices.subtitles = save::sysdata::Get().option_c != 0 ? 1 : 0;
   g_prep.skip = false;
   g_prep.leave = false;
   g_prep.back_to_select = false;
@@ -395,7 +403,7 @@ void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules, talk::
   // replay on its way to playback keeps its mode and the stage and music
   // it was recorded with.
   g_prep.match_bgm = -1;
-  BattlePrep_SettleRuleVersion();
+  BattlePrep_SettleRuleVersion(Battle());
   if (!battle::ReplayRec_IsPlaying()) {
     battle::CReplayRecorder::Reset();
     const int32_t mode = core::g_BtlSetting.GetGameMode();
@@ -411,12 +419,13 @@ void PrepEnter(LessonBattleStart& lessons, selection::SelectRules& rules, talk::
     // The music after the stage: a random stage's draw sets a music of its own.
     SettleVersusMusic();
     if (mode == 0) SetupRouteOpponent(rules);
-    g_prep.match_bgm = GetMatchBgm();
+    g_prep.match_bgm = GetMatchBgm(Battle());
     if (lesson && lesson_music > 0) g_prep.match_bgm = lesson_music;
     // A network match plays what its session agreed, from the VS screen on.
-    if (mode >= 1 && mode <= 3 && (OnlineMatchMode() || OnlineRoomMode())) g_prep.match_bgm = battle::BattleBgmNumber_Get();
+    if (mode >= 1 && mode <= 3 && (OnlineMatchMode(Battle()) || OnlineRoomMode(Battle())))
+      g_prep.match_bgm = battle::BattleBgmNumber_Get();
   }
-  BattlePrep_CountPlayersCharaUse();
+  BattlePrep_CountPlayersCharaUse(Battle());
   // A battle a player prepares is never the demonstration's, whatever the
   // last demonstration left behind.
   core::g_BtlSetting.demo_battle = 0;
@@ -529,7 +538,7 @@ bool ReadSkip() {
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0) && snap.IsDecidePushed(1)) return true;
   }
-  return BattlePrep_VsSkipOptionOn();
+  return BattlePrep_VsSkipOptionOn(Battle());
 }
 
 // The step's result: -1 to leave for the title, else what BattlePrep_Step
@@ -670,18 +679,18 @@ void DrawBackdrop() {
 
 }  // namespace
 
-const battle::CBtlStageEntry* GetCurrentRouteStage() {
+const battle::CBtlStageEntry* GetCurrentRouteStage(const battle::BattleView& battle) {
   const core::CBtlSetting& setting = core::g_BtlSetting;
   const int32_t kind = setting.GetSinglePlayKind();
   if (setting.GetGameMode() != 0 || kind == core::kSinglePlayTrainingAC) return nullptr;
-  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[ActiveSide()];
+  const battle::CBtlPcInfo& info = battle.Carried().BtlPcInfo[ActiveSide()];
   const int32_t index = kind == core::kSinglePlaySurvival ? 0 : info.route_index;
   const battle::CBtlStageTable& route = info.stage_route;
   if (index < 0 || route.loaded == 0 || index >= route.count || index >= battle::kBtlStageMaxEntries) return nullptr;
   return &route.entries[index];
 }
 
-void BattlePrep_SettleRuleVersion() {
+void BattlePrep_SettleRuleVersion(const battle::BattleView& battle) {
   const core::CBtlSetting& s = core::g_BtlSetting;
   if (s.GetGameMode() == 0 && s.GetSinglePlayKind() == core::kSinglePlayNormal) {
     battle::BtlVersion_Set(0, 0, 0);
@@ -691,7 +700,7 @@ void BattlePrep_SettleRuleVersion() {
   // of range (a damaged or foreign slot) give none. A replay file's
   // playback has no stored header (its header is not a slot's): the
   // program's own.
-  const uint8_t* header = battle::ReplayRec_IsPlaying() ? save::GetReplayPlaybackHeader() : nullptr;
+  const uint8_t* header = battle::ReplayRec_IsPlaying() ? save::GetReplayPlaybackHeader(battle) : nullptr;
   if (header != nullptr && RepHeaderWord(header) == save::kRepDataHeaderVersion) {
     int32_t major = 0, middle = 0, last = 0;
     save::RepDataHeader_GetBattleVersion(header, &major, &middle, &last);
@@ -702,13 +711,14 @@ void BattlePrep_SettleRuleVersion() {
 }
 
 
-int32_t GetMatchBgm() {
-  if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage()) return entry->bgm;
-  if (battle::BtlState().BtlChoices.entry == kChallengerEntry) return -1;
-  int32_t music = battle::BtlState().BtlChoices.select_bgm >= 0 ? battle::BtlState().BtlChoices.select_bgm : -1;
+int32_t GetMatchBgm(const battle::BattleView& battle) {
+  if (const battle::CBtlStageEntry* entry = GetCurrentRouteStage(battle)) return entry->bgm;
+  const battle::BtlChoices& choices = battle.Carried().BtlChoices;
+  if (choices.entry == kChallengerEntry) return -1;
+  int32_t music = choices.select_bgm >= 0 ? choices.select_bgm : -1;
   const selection::NetAgreedMusic& agreed = selection::NetAgreedMusic_Get();
-  if (OnlineMatchMode() && agreed.match_bgm != 0) music = agreed.match_bgm;
-  if (OnlineRoomMode() && agreed.room_bgm != 0) music = agreed.room_bgm;
+  if (OnlineMatchMode(battle) && agreed.match_bgm != 0) music = agreed.match_bgm;
+  if (OnlineRoomMode(battle) && agreed.room_bgm != 0) music = agreed.room_bgm;
   return music;
 }
 
@@ -718,8 +728,8 @@ int32_t BattlePrep_Step() {
   return result < 0 ? 1 : result;
 }
 
-bool BattlePrep_VsSkipOptionOn() {
-  const bool online = battle::BtlState().BtlSessionWords.online != 0;
+bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle) {
+  const bool online = battle.Online();
   return save::sysdata::SettingByte(online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) != 0;
 }
 
@@ -776,10 +786,10 @@ scene::SceneChange LeaveToTitle() {
 // frame (net_start_handshake.h); offline, and without a session link, at
 // once. A start that gives up leaves the session as a broken one.
 bool OnlineStartReady() {
-  if (!OnlineMatchMode() && !OnlineRoomMode()) return true;
+  if (!OnlineMatchMode(Battle()) && !OnlineRoomMode(Battle())) return true;
   if (g_prep.link == nullptr) return true;
   const int32_t member = online::NetLocalSide == 0 || online::NetLocalSide == 1 ? online::NetLocalSide : -1;
-  if (g_prep.start.Step(*g_prep.link, member, OnlineRoomMode())) return true;
+  if (g_prep.start.Step(*g_prep.link, member, OnlineRoomMode(Battle()))) return true;
   if (g_prep.start.gave_up() && !g_prep.leave_broken) {
     std::fprintf(stderr, "battle preparation: the other side did not start the battle within %d frames; the session is left\n",
                  kNetStartLimitFrames);
@@ -858,6 +868,8 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
 BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
+  g_prep.battle = &battle_;
+  g_prep.carried = &carried_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
     g_prep.link = start_link_;
@@ -873,6 +885,8 @@ void BattlePrepScene::Release() { BattlePrep_Abort(); }
 DemoVsScene::~DemoVsScene() { Release(); }
 
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
+  g_prep.battle = &battle_;
+  g_prep.carried = &carried_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
     // The demonstration is never online.

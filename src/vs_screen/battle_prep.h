@@ -38,7 +38,10 @@
 #include "vs_screen/net_start_handshake.h"
 #include "vs_screen/vs_screen.h"
 
+#include "battle/view.h"
+
 namespace battle {
+struct BtlCarriedRecords;
 struct CBtlStageEntry;
 struct BattleMatchKind;
 }  // namespace battle
@@ -102,10 +105,13 @@ class BattlePrepScene : public scene::InputScene {
   // as offline); `wait_line`: the state line of a network match waited for
   // under the pass, drawn over it every frame; `room_menu`: the room's menu
   // over the scene (null: none).
-  BattlePrepScene(scene::SceneSessionProvider& online, LessonBattleStart& lessons, selection::SelectRules& rules,
-                  talk::TalkSystem& talk, const FramePauseAccess& pause, NetStartLink* start_link,
-                  online::VsScreenWaitLine& wait_line, RoomMenuShown* room_menu = nullptr)
+  BattlePrepScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
+                  LessonBattleStart& lessons, selection::SelectRules& rules, talk::TalkSystem& talk,
+                  const FramePauseAccess& pause, NetStartLink* start_link, online::VsScreenWaitLine& wait_line,
+                  RoomMenuShown* room_menu = nullptr)
       : online_(online),
+        battle_(battle),
+        carried_(carried),
         lessons_(lessons),
         rules_(rules),
         talk_(talk),
@@ -123,6 +129,8 @@ class BattlePrepScene : public scene::InputScene {
 
  private:
   scene::SceneSessionProvider& online_;
+  battle::BattleView battle_;
+  battle::BtlCarriedRecords& carried_;
   LessonBattleStart& lessons_;
   selection::SelectRules& rules_;
   talk::TalkSystem& talk_;
@@ -143,7 +151,7 @@ std::vector<std::string> BattlePrep_ShownRefusal();
 // mode 0 and in the timed training; survival fights on its first entry,
 // the other kinds on the route's current one; none without a route or past
 // its end.
-const battle::CBtlStageEntry* GetCurrentRouteStage();
+const battle::CBtlStageEntry* GetCurrentRouteStage(const battle::BattleView& battle);
 // The online match the coming battle is fought as, from the online words
 // the network menu's hand-over set: a matchmaking battle's kind, a room's
 // battle and this machine's seat in it; no online match when the online
@@ -152,13 +160,13 @@ battle::BattleMatchKind BattlePrep_OnlineMatchKind();
 // The music of the match: the route stage's music word (-1 too) when there
 // is one; with a challenger -1; else the music the player chose at the
 // select, or -1 when none was.
-int32_t GetMatchBgm();
+int32_t GetMatchBgm(const battle::BattleView& battle);
 // The rules version the first round's call shows, settled with the match:
 // none in arcade play, the data's own version (ver_btl.txt) in every other
 // battle. A stored replay plays under the version its header kept (bytes
 // out of range: none); a replay file, which keeps none, under the
 // program's own.
-void BattlePrep_SettleRuleVersion();
+void BattlePrep_SettleRuleVersion(const battle::BattleView& battle);
 
 // One frame of the loading steps: 1 while the preparation owns the frame
 // (loading before the VS screen, finishing after it), 0 while the VS screen
@@ -171,7 +179,7 @@ void BattlePrep_RequestSkip();
 // The options' VS skip for this match (the online switch while online, else
 // the offline one): on, the VS screen gives way as soon as the fighters have
 // loaded.
-bool BattlePrep_VsSkipOptionOn();
+bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle);
 // The next pass fights again with the fighters the last battle left
 // loaded: no VS screen and no loading, the fighters only reset (their set-up
 // taken again, gauge and state cleared). Fighters that are not loaded are
@@ -194,7 +202,7 @@ bool BattlePrep_IsTalkOnly();
 // Each side a player fights with counts one use of its character, once a
 // match; the first match of a light select's start, which counted it
 // already, counts the other sides only.
-void BattlePrep_CountPlayersCharaUse();
+void BattlePrep_CountPlayersCharaUse(const battle::BattleView& battle);
 
 // The demonstration (scene 32), entered from the title left alone: two
 // random fighters in free colours, both played by the computer, on a random
@@ -203,8 +211,9 @@ void BattlePrep_CountPlayersCharaUse();
 // starts (scene 1), which ends itself back at the title.
 class DemoVsScene : public scene::InputScene {
  public:
-  DemoVsScene(scene::SceneSessionProvider& online, selection::SelectRules& rules, const FramePauseAccess& pause)
-      : online_(online), rules_(rules), pause_(pause) {}
+  DemoVsScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
+              selection::SelectRules& rules, const FramePauseAccess& pause)
+      : online_(online), battle_(battle), carried_(carried), rules_(rules), pause_(pause) {}
   ~DemoVsScene() override;
   DemoVsScene(const DemoVsScene&) = delete;
   DemoVsScene& operator=(const DemoVsScene&) = delete;
@@ -213,6 +222,8 @@ class DemoVsScene : public scene::InputScene {
 
  private:
   scene::SceneSessionProvider& online_;
+  battle::BattleView battle_;
+  battle::BtlCarriedRecords& carried_;
   selection::SelectRules& rules_;
   FramePauseAccess pause_;
 };

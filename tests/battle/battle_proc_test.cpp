@@ -6,6 +6,7 @@
 #include "battle/battle_proc.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,8 +354,14 @@ class ProbeOnlineHost : public NoOnline {
   }
   void PrepareBattle() override { calls.push_back("Prepare"); }
   void ClearPingTable() override { calls.push_back("ClearPing"); }
-  void DrawPingStatus() override { calls.push_back("Ping"); }
-  void DrawDelayNotice() override { calls.push_back("DelayNotice"); }
+  void DrawPingStatus(const BattleView& view) override {
+    calls.push_back("Ping");
+    ping_delay = view.InputDelay();
+  }
+  void DrawDelayNotice(const BattleView& view) override {
+    calls.push_back("DelayNotice");
+    notice_delay = view.InputDelay();
+  }
   void DrawWaitOverlays() override { calls.push_back("WaitOverlays"); }
   void RoomInputDisplay(bool update, bool draw) override {
     calls.push_back(std::string("RoomInput") + (update ? " U" : "") + (draw ? " D" : ""));
@@ -364,6 +371,9 @@ class ProbeOnlineHost : public NoOnline {
   void LeaveNetworkSession(int32_t reason) override { calls.push_back("Leave " + std::to_string(reason)); }
   std::vector<std::string> calls;
   bool hold = false;
+  // The frame delay each drawing was handed with the battle's view.
+  int32_t ping_delay = -1;
+  int32_t notice_delay = -1;
 };
 
 TEST_F(BattleProcTest, TheOnlineFlowsAreAskedAtTheirPointsAndTheirHoldHoldsTheBattle) {
@@ -724,6 +734,52 @@ TEST_F(BattleProcTest, AnOnlineFrameShowsThePingFromASeat) {
   BattleScene_Update(BtlFrameInput{});
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Ping"), 0) << "offline";
   test_support::UseHost(&battle::BtlHosts::online, nullptr);
+}
+
+// The online drawings show the frame delay of the battle they are handed,
+// a negative one as none.
+TEST_F(BattleProcTest, TheOnlineDrawingsShowTheDelayOfTheirBattle) {
+  ProbeOnlineHost host;
+  test_support::UseHost(&battle::BtlHosts::online, &host);
+  Enter();
+  BtlState().glue.session_active = true;
+  BtlState().BtlProc.room_seat = 0;
+  for (const int32_t delay : {4, -2}) {
+    BtlState().BattleInput.input_delay = delay;
+    BattleScene_Update(BtlFrameInput{});
+    EXPECT_EQ(host.ping_delay, std::max(delay, 0)) << delay;
+    EXPECT_EQ(host.notice_delay, std::max(delay, 0)) << delay;
+  }
+  BtlState().glue.session_active = false;
+  BtlState().BattleInput.input_delay = 0;
+  test_support::UseHost(&battle::BtlHosts::online, nullptr);
+}
+
+// A view names one battle: what it reads is that battle's record, whichever
+// record is current, and the records it carries are the record's own.
+TEST(BattleViewTest, AViewReadsItsOwnBattleWhicheverIsCurrent) {
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
+  other->BtlPcInfo[1].chara_no = BtlState().BtlPcInfo[1].chara_no + 9;
+  other->BtlSessionWords.online = 1;
+  other->BtlSessionWords.network_kind = 2;
+  other->BtlSessionWords.replay_mode = kReplayModePlayback;
+  other->BtlMatchWords.versus_challenge = 1;
+  other->BtlSideRating[0].points = 1234;
+  other->BattleInput.input_delay = 5;
+  const BattleView view(*other);
+  EXPECT_EQ(&view.Carried(), static_cast<const BtlCarriedRecords*>(other.get()));
+  EXPECT_EQ(view.Carried().BtlPcInfo[1].chara_no, BtlState().BtlPcInfo[1].chara_no + 9);
+  EXPECT_TRUE(view.Online());
+  EXPECT_EQ(view.NetworkKind(), 2);
+  EXPECT_EQ(view.ReplayMode(), kReplayModePlayback);
+  EXPECT_TRUE(view.VersusChallenge());
+  EXPECT_EQ(view.RatingPoints(0), 1234);
+  EXPECT_EQ(view.RatingPoints(2), 0) << "no third side";
+  EXPECT_EQ(view.InputDelay(), 5);
+  other->BtlSessionWords.online = 0;
+  other->BattleInput.input_delay = -3;
+  EXPECT_EQ(view.NetworkKind(), 0) << "an offline battle is of no network kind";
+  EXPECT_EQ(view.InputDelay(), 0) << "a negative delay is none";
 }
 
 // A demo battle that ran out of time hands the screen back to the title

@@ -46,6 +46,7 @@
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "support/use_host.h"
 
 using namespace audio;
@@ -471,7 +472,7 @@ VersusMatchRecords PlayVersusMatch(int32_t distance) {
       b.Step(inputs.At(f));
     }
     // What the records take after the frame, as the frame loop takes it.
-    out.matches += match::RecordBattleResults();
+    out.matches += match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState());
   }
   if (distance > 0) {
     const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());

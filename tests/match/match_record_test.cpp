@@ -23,6 +23,7 @@
 #include "save/sysdata_save_flow.h"
 #include "scene/credit_service.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace core;
 using namespace battle;
@@ -96,7 +97,7 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
     info.stage_time.total = run.time0;
     info.stage_time.current = run.time1;
     info.survival_wins = run.wins;
-    EXPECT_EQ(match::AcResult_ComputeRecord(0, run.kind), run.replaced) << run.kind << " " << run.score << " "
+    EXPECT_EQ(match::AcResult_ComputeRecord(battle::BtlState(), 0, run.kind), run.replaced) << run.kind << " " << run.score << " "
                                                                         << run.time0 << " " << run.wins;
   }
   EXPECT_EQ(p.BestScore(3), 7000u);
@@ -112,16 +113,16 @@ TEST_F(MatchRecordTest, ArcadeResultRecordsKeepTheBestOfEachKind) {
   BtlState().BtlPcInfo[0].time_attack_cleared = 1;
   BtlState().BtlPcInfo[0].stage_time.total = 2500;
   BtlState().BtlPcInfo[0].stage_time.current = 0;
-  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 1));
+  EXPECT_TRUE(match::AcResult_ComputeRecord(battle::BtlState(), 0, 1));
   EXPECT_EQ(p.BestTime(CPlayerResult::kTotalRow), 2500);
   // A slot without a profile keeps nothing; a kind or side outside the
   // records asks nothing.
   save::GetProfileSlot(0).holds_profile = 0;
   BtlState().BtlPcInfo[0].total_score = 999;
-  EXPECT_FALSE(match::AcResult_ComputeRecord(0, 0));
+  EXPECT_FALSE(match::AcResult_ComputeRecord(battle::BtlState(), 0, 0));
   EXPECT_EQ(p.BestScore(4), 0u);
-  EXPECT_FALSE(match::AcResult_ComputeRecord(1, 3));
-  EXPECT_FALSE(match::AcResult_ComputeRecord(2, 0));
+  EXPECT_FALSE(match::AcResult_ComputeRecord(battle::BtlState(), 1, 3));
+  EXPECT_FALSE(match::AcResult_ComputeRecord(battle::BtlState(), 2, 0));
 }
 
 // The player's own profile, which the single-play menu shows and the
@@ -135,15 +136,15 @@ TEST_F(MatchRecordTest, TheRunsBestReachesThePlayersOwnProfile) {
   core::g_BtlSetting.SetMainSide(0);
   CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   info.total_score = 50;
-  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 0));
+  EXPECT_TRUE(match::AcResult_ComputeRecord(battle::BtlState(), 0, 0));
   EXPECT_EQ(own.BestScore(info.chara_no), 5000u);
   EXPECT_EQ(own.CharaByte(0, info.chara_no), 1);
   info.survival_wins = 4;
-  EXPECT_TRUE(match::AcResult_ComputeRecord(0, 2));
+  EXPECT_TRUE(match::AcResult_ComputeRecord(battle::BtlState(), 0, 2));
   EXPECT_EQ(own.BestCount(info.chara_no), 4);
   BtlState().BtlPcInfo[1] = info;
   BtlState().BtlPcInfo[1].total_score = 90;
-  match::AcResult_ComputeRecord(1, 0);
+  match::AcResult_ComputeRecord(battle::BtlState(), 1, 0);
   EXPECT_EQ(own.BestScore(info.chara_no), 5000u);
   own = kept;
   save::sysdata::Reset();
@@ -162,7 +163,7 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
   EXPECT_EQ(g_BtlSetting.GetMainSide(), 1);
   EXPECT_EQ(g_BtlSetting.GetSinglePlayKind(), kSinglePlayNone);
   EXPECT_EQ(g_BtlSetting.remembered_kind, kSinglePlayScoreAttack);
-  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
   EXPECT_EQ(save::GetProfileSlot(0).profile.BestScore(3), 123400u);
   EXPECT_EQ(save::GetProfileSlot(1).profile.BestScore(5), 0u);
   // Both profiles counted the match against the all-matches column and
@@ -181,10 +182,10 @@ TEST_F(MatchRecordTest, AChallengerWinRecordsTheInterruptedRunOnce) {
   EXPECT_EQ(won.SessionBest(CPlayerResult::kTotalRow), 1);
   EXPECT_EQ(lost.in_use, 0);
   // Taken once: a second frame records nothing more.
-  EXPECT_EQ(match::RecordBattleResults(), 0);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 0);
   EXPECT_EQ(won.Battles(5, 3), 1);
   EXPECT_EQ(BtlMatch_UpdateFinish(0), 0);
-  EXPECT_EQ(match::RecordBattleResults(), 0);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 0);
 }
 
 // A survival run's loss records its wins; a match that asks no record
@@ -195,14 +196,14 @@ TEST_F(MatchRecordTest, OnlyTheRunningSinglePlayKindAsksForItsRecord) {
   g_BtlSetting.game_mode = 1;
   BtlState().BtlPcInfo[0].survival_wins = 17;
   DecideMatch(1);
-  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
   EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 17);
   TearDown();
   SetUp();
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   BtlState().BtlPcInfo[0].survival_wins = 30;
   DecideMatch(0);
-  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
   EXPECT_EQ(save::GetProfileSlot(0).profile.BestCount(3), 0);
   // An offline versus match outside a session counts in the all-matches
   // column alone.
@@ -219,8 +220,8 @@ TEST_F(MatchRecordTest, AnOnlineMatchTellsTheExchangeItsOutcomeOnce) {
   const int32_t reports = online::GetNetBattleSync().reports;
   DecideMatch(1);
   BtlState().BtlSessionWords.online = 0;
-  EXPECT_EQ(match::RecordBattleResults(), 1);
-  EXPECT_EQ(match::RecordBattleResults(), 0);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 0);
   const online::NetBattleSyncRecord& sync = online::GetNetBattleSync();
   EXPECT_EQ(sync.reports, reports + 1);
   EXPECT_EQ(sync.winner, 1);
@@ -251,8 +252,8 @@ TEST_F(MatchRecordTest, ADecidedVersusMatchEarnsPlayPoints) {
     BtlState().BtlPcInfo[0].game_points = 0;
     g_BtlSetting.SetMode(c.game_mode, c.single_kind);
     DecideMatch(c.winner);
-    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
-    EXPECT_EQ(match::RecordBattleResults(), 0) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 0) << c.name;
     EXPECT_EQ(PlayPoints_Get(), 100 + c.points) << c.name;
     EXPECT_EQ(PlayPoints_GetBonusTotal(), c.points) << c.name;
     EXPECT_EQ(BtlState().BtlPcInfo[0].game_points, c.points) << c.name << ": the active side's game total";
@@ -293,7 +294,7 @@ TEST_F(MatchRecordTest, AnOnlineMatchPaysThisMachinesSide) {
     BtlState().BtlSessionWords.online = 0;
     BtlState().BtlSessionWords.network_kind = 0;
     BtlState().BtlMatchWords.network_sub_kind = 0;
-    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1) << c.name;
     EXPECT_EQ(BtlState().BtlPcInfo[0].game_points, c.points[0]) << c.name;
     EXPECT_EQ(BtlState().BtlPcInfo[1].game_points, c.points[1]) << c.name;
     EXPECT_EQ(PlayPoints_Get(), 100 + c.points[0] + c.points[1]) << c.name;
@@ -343,7 +344,7 @@ TEST_F(MatchRecordTest, TheMatchKindOfTheSetUpDecidesWhatTheMatchPaysAndKeeps) {
     BtlState().BtlSessionWords.online = 1;
     DecideMatch(0);
     BtlState().BtlSessionWords.online = 0;
-    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1) << c.name;
     EXPECT_EQ(BtlState().BtlPcInfo[c.side].game_points, c.points) << c.name;
     EXPECT_EQ(online::GetNetRoomResult().written, c.room_record ? 1 : 0) << c.name;
     online::ResetNetOnlineState();
@@ -370,8 +371,8 @@ TEST_F(MatchRecordTest, AVersusMatchCountsInThePlayRecord) {
     const int32_t before = core::PlayTimeRecord().second_count;
     g_BtlSetting.SetMode(c.game_mode, c.single_kind);
     DecideMatch(c.winner);
-    EXPECT_EQ(match::RecordBattleResults(), 1) << c.game_mode;
-    EXPECT_EQ(match::RecordBattleResults(), 0) << c.game_mode;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1) << c.game_mode;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 0) << c.game_mode;
     EXPECT_EQ(core::PlayTimeRecord().second_count, before + c.counted) << c.game_mode;
     TearDown();
     SetUp();
@@ -400,9 +401,9 @@ TEST_F(MatchRecordTest, TheVersusStopwatchRunsOnlyInAnOfflineVersusMatch) {
     BtlState().BtlSessionWords.online = c.online;
     BtlState().BtlMatchWords.versus_challenge = c.challenge;
     BtlState().BtlSessionWords.replay_mode = c.replay != 0 ? kReplayModePlayback : 0;
-    match::FollowVersusPlayTime(c.on_screen);
+    match::FollowVersusPlayTime(battle::BattleView(battle::BtlState()), c.on_screen);
     EXPECT_EQ(core::PlayTimeStopwatchRunning(2), c.runs) << c.name;
-    match::FollowVersusPlayTime(false);
+    match::FollowVersusPlayTime(battle::BattleView(battle::BtlState()), false);
     EXPECT_FALSE(core::PlayTimeStopwatchRunning(2)) << c.name;
   }
   BtlState().BtlSessionWords.online = 0;
@@ -427,7 +428,7 @@ TEST_F(MatchRecordTest, AVersusSessionMatchCountsTheMatchupGradeAndCredit) {
   BtlState().BtlMatchWords.versus_challenge = 1;
   BtlResult_Get().side_wins[1] = 2;
   DecideMatch(1);
-  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
   // Weight 2 (two rounds to none) on a fresh pair: 2 x 9.
   EXPECT_EQ(chart.At(5, 3).share, 68);
   EXPECT_EQ(chart.At(3, 5).share, 32);
@@ -440,7 +441,7 @@ TEST_F(MatchRecordTest, AVersusSessionMatchCountsTheMatchupGradeAndCredit) {
   g_BtlSetting.SetMode(1, kSinglePlayNone);
   BtlState().BtlMatchWords.versus_challenge = 1;
   DecideMatch(-1);
-  EXPECT_EQ(match::RecordBattleResults(), 1);
+  EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
   EXPECT_EQ(chart.At(3, 5).matches, 2);
   EXPECT_EQ(chart.At(3, 5).share, 32);
   EXPECT_EQ(chart.At(3, 5).rated_first, 0);
@@ -479,7 +480,7 @@ TEST_F(MatchRecordTest, TheCreditHandBackFollowsTheResultCode) {
     r.finish_kind = c.finish_kind;
     r.result_code = c.result_code;
     DecideMatch(0);
-    EXPECT_EQ(match::RecordBattleResults(), 1) << c.name;
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1) << c.name;
     EXPECT_EQ(credit.GetStartBlock(), c.block) << c.name;
     EXPECT_EQ(credit.players[1].state, c.other_state) << c.name;
     TearDown();
@@ -504,7 +505,7 @@ TEST_F(MatchRecordTest, TheRoomsFirstMemberKeepsItsResultRecord) {
     DecideMatch(0);
     BtlState().BtlSessionWords.online = 0;
     BtlState().BtlSessionWords.network_kind = 0;
-    EXPECT_EQ(match::RecordBattleResults(), 1);
+    EXPECT_EQ(match::RecordBattleResults(battle::BattleView(battle::BtlState()), battle::BtlState()), 1);
     TearDown();
     SetUp();
   }
@@ -546,7 +547,7 @@ TEST(DelayNoticeHide, FortyFiveHeldFramesHideTheNoticeAndTellThePeerOnce) {
   EXPECT_FALSE(online::NetPacketQueue_TakeSend(&m)) << "sent once";
   // Once no network battle runs, the next one shows the notice again.
   ASSERT_EQ(online::NetOnlineFlag, 0);
-  match::UpdateNetworkSession();
+  match::UpdateNetworkSession(battle::BattleView(battle::BtlState()));
   EXPECT_EQ(online::GetDelayNoticeHide().hidden, 0);
   EXPECT_EQ(online::GetDelayNoticeHide().held_frames, 0);
 }

@@ -13,6 +13,7 @@
 #include "support/reference_image.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "gfx/bmfont.h"
 #include "gfx/font_texture.h"
 #include "menus/arcade.h"
@@ -50,11 +51,11 @@ TEST_F(AcResultPicture, ACleanedScoreRunShowsItsStagesTotalBestAndGrade) {
   scene::g_SceneControl.ChangeTo(8);
   for (int i = 0; i < 340; ++i) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    SceneProc_ArcadeResult(test_support::UnbrokenSession(), 0);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), 0);
   }
   ASSERT_EQ(AcResultScene_State(), 4);
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  SceneProc_ArcadeResult(test_support::UnbrokenSession(), 0);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), 0);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(screen),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/ac_result_score.png"),

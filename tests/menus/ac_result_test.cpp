@@ -13,6 +13,7 @@
 #include "audio/sound_call_log.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "menus/arcade.h"
@@ -119,7 +120,7 @@ class AcResultScene : public ::testing::Test {
       input::UpdatePadInputsStep(1);
     }
     (void)scene;
-    scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), kind));
+    scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kind));
   }
 };
 
@@ -142,7 +143,7 @@ TEST_F(AcResultScene, TheNewRecordMarkFollowsTheKeptBestAndTheRunsOwnMark) {
     info().run_new_record = c.run_mark;
     profile().UpdateBestScore(3, c.kept_best);
     scene::g_SceneControl.ChangeTo(8);
-    SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultScore);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kAcResultScore);
     ASSERT_NE(AcResultScene_Get(), nullptr);
     EXPECT_EQ(AcResultScene_Get()->value, c.score * 100);
     EXPECT_EQ(WinDemoStatus().NewRecord, c.new_record) << c.kept_best << " " << int{c.run_mark};
@@ -156,7 +157,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
   info().stage_time.current = 600;
   info().time_attack_cleared = 0;
   scene::g_SceneControl.ChangeTo(7);
-  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultTime);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kAcResultTime);
   EXPECT_EQ(WinDemoStatus().Rank, -1);
   EXPECT_FALSE(WinDemoStatus().NewRecord);
   EXPECT_FALSE(WinDemoStatus().Clear);
@@ -167,7 +168,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
   info().stage_time.current = 600;
   info().time_attack_cleared = 1;
   scene::g_SceneControl.ChangeTo(7);
-  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultTime);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kAcResultTime);
   EXPECT_GE(WinDemoStatus().Rank, 0);
   EXPECT_TRUE(WinDemoStatus().NewRecord);
   EXPECT_EQ(profile().BestTime(3), 3600u);
@@ -176,7 +177,7 @@ TEST_F(AcResultScene, AnUnclearedTimeAttackKeepsNoTimeAndHasNoGrade) {
 TEST_F(AcResultScene, SurvivalWinsAreCappedAt999) {
   info().survival_wins = 5000;
   scene::g_SceneControl.ChangeTo(9);
-  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultSurvival);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kAcResultSurvival);
   EXPECT_EQ(WinDemoStatus().TotalWins, 999);
 }
 
@@ -188,7 +189,7 @@ TEST_F(AcResultScene, TheStatusRecordHoldsThisRunAlone) {
   WinDemoStatus().WinStreak = 3;
   WinDemoStatus().Level = 2;
   scene::g_SceneControl.ChangeTo(8);
-  SceneProc_ArcadeResult(test_support::UnbrokenSession(), kAcResultScore);
+  SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), kAcResultScore);
   const CSceneWinDemo_St fresh;
   EXPECT_EQ(WinDemoStatus().Player, fresh.Player);
   EXPECT_EQ(WinDemoStatus().Stage, fresh.Stage);
@@ -253,7 +254,7 @@ TEST_F(AcResultScene, TheLinesTheWinsAndTheTotalSoundAsTheyComeIn) {
     scene::g_SceneControl.ChangeTo(c.scene);
     std::vector<std::pair<int32_t, int32_t>> heard;
     for (int32_t frame = 1; frame <= 300; ++frame) {
-      SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
+      SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), c.kind);
       if (frame == 1) {
         EXPECT_EQ(log.Elements(audio::SoundCall::kOpenMusic, ""), std::vector<int32_t>{98}) << c.kind;
         EXPECT_EQ(scene::GetAppCredit().GetStartBlock(), 1) << "no player starts over the result";

@@ -12,6 +12,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
@@ -88,7 +89,7 @@ class EndingSceneTest : public ::testing::Test {
   static void Frame(bool decide, int i) {
     input::SetScriptedPad(0, 5, decide && i % 2 == 0 ? 1u << input::kPadFaceA : 0u);
     input::UpdatePadInputsStep(1);
-    EndingScene_Update(test_support::UnbrokenSession(), test_support::TestTalk());
+    EndingScene_Update(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk());
     // A load takes a frame of its own, however busy the machine.
     const talk::CTalkController* c = test_support::TestTalk().Controller();
     for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
@@ -192,7 +193,7 @@ TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
     int frames = 0;
     for (; frames < 400 && change.Stays(); ++frames) {
       input::UpdatePadInputsStep(1);
-      change = EndingScene_Step(test_support::UnbrokenSession(), test_support::TestTalk());
+      change = EndingScene_Step(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk());
       ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kEnding);
       ASSERT_EQ(core::SceneEntryCode, 0);
     }

@@ -57,6 +57,7 @@
 #include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu_lesson.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "menus_null_hosts.h"
 
 using namespace match;
@@ -544,7 +545,7 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   ASSERT_TRUE(GameOverScene_Load());
   GameOverScene_Init();
   OpenSecChar_LoadWinMessage();
-  AcResultScene_Create(0);
+  AcResultScene_Create(battle::BtlState(), 0);
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
@@ -593,7 +594,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     BtlState().BtlPcInfo[1].time_attack_cleared = c.cleared ? 1 : 0;
     GetAppCredit().players[1].state = 1;
     Enter(c.scene);
-    SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
+    SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), c.kind);
     ASSERT_NE(AcResultScene_Get(), nullptr) << c.kind;
     EXPECT_EQ(AcResultScene_Get()->kind, c.kind);
     EXPECT_EQ(AcResultScene_State(), 1);  // the records are kept on the first frame
@@ -601,7 +602,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsGoToClearOrOverByKind) {
     EXPECT_EQ(g_SceneControl.scene_no, c.scene);
     // Left alone: the 333-frame reveal, the 1,199-frame wait and the
     // 31-frame fade (333 a frame) after the entry frame.
-    EXPECT_EQ(RunUntilLeft([&] { scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind)); }, c.scene), 333 + 1199 + 31);
+    EXPECT_EQ(RunUntilLeft([&] { scene::ApplySceneChange(SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), c.kind)); }, c.scene), 333 + 1199 + 31);
     EXPECT_EQ(g_SceneControl.scene_no, c.want) << c.kind << " " << c.cleared;
     EXPECT_EQ(SceneEntryCode, 1);
     EXPECT_EQ(AcResultScene_Get(), nullptr);
@@ -630,7 +631,7 @@ TEST_F(FrameworkScenesTest, ArcadeResultsEarnTheRunsAwardsTimeAttackOnItsEighthF
     info.survival_wins = 9;  // with the run itself, ten towards the total
     Enter(c.scene);
     for (int32_t frame = 0; frame <= 8; ++frame) {
-      SceneProc_ArcadeResult(test_support::UnbrokenSession(), c.kind);
+      SceneProc_ArcadeResult(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), c.kind);
       EXPECT_EQ(save::IsAchievementGained(c.award), frame >= c.first_frame) << c.kind << " frame " << frame;
     }
     // Once only: the run's score and wins are counted into the totals once.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "battle/battle_state.h"
+#include "battle/view.h"
 #include "menus/arcade_menu.h"
 #include "menus/framework_scenes.h"
 #include "menus/win_demo.h"
@@ -52,7 +54,7 @@ inline menus::FrameworkHosts NullFrameworkHosts(scene::SingleMenuSession& single
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), single, NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
                                test_support::StagePanel(), tutorial::ScreenMessageTextOps(), test_support::TestTalk(),
-                               test_support::TestReplayStore()};
+                               test_support::TestReplayStore(), battle::BattleView(battle::BtlState()), battle::BtlState()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

@@ -131,27 +131,25 @@ TEST_F(NetPingTest, APeriodMeasuresTheJitterOfTheAnsweredPings) {
 }
 
 TEST_F(NetPingTest, OfflineNothingIsTakenOrDrawn) {
-  EXPECT_EQ(DrawNetPingStatus(true), -1);
+  EXPECT_EQ(DrawNetPingStatus(true, 0), -1);
   EXPECT_EQ(GetPingTable().next_sequence, 0);
   // Online without a session there is no peer to ask either.
   NetOnlineFlag = 1;
-  EXPECT_EQ(DrawNetPingStatus(true), -1);
+  EXPECT_EQ(DrawNetPingStatus(true, 0), -1);
   EXPECT_EQ(GetPingTable().next_sequence, 0);
   EXPECT_EQ(Queued(), 0);
 }
 
 TEST_F(NetPingTest, TheDelayNoticeIsForMatchmakingOnly) {
-  BtlState().BattleInput.input_delay = 3;
-  EXPECT_EQ(DrawNetDelayNotice(), 0) << "offline";
+  EXPECT_EQ(DrawNetDelayNotice(3), 0) << "offline";
   NetOnlineFlag = 1;
   NetOnlineMode = 2;
-  EXPECT_EQ(DrawNetDelayNotice(), 0) << "a room match";
+  EXPECT_EQ(DrawNetDelayNotice(3), 0) << "a room match";
   NetOnlineMode = 1;
-  EXPECT_EQ(DrawNetDelayNotice(), 3);
+  EXPECT_EQ(DrawNetDelayNotice(3), 3);
   SetNetDelayNoticeHidden(true);
-  EXPECT_EQ(DrawNetDelayNotice(), 3) << "hidden, the delay is still told";
-  BtlState().BattleInput.input_delay = -4;
-  EXPECT_EQ(DrawNetDelayNotice(), 0) << "a negative delay counts as none";
+  EXPECT_EQ(DrawNetDelayNotice(3), 3) << "hidden, the delay is still told";
+  EXPECT_EQ(DrawNetDelayNotice(-4), 0) << "a negative delay counts as none";
 }
 
 TEST_F(NetPingTest, TheSearchingAnimationsStepOnlyBuiltAndBeforeTheBattle) {

@@ -29,6 +29,7 @@
 #include "scene/scene_control.h"
 #include "training/net_training_wait.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace online;
 using namespace netmenu;
@@ -415,7 +416,7 @@ TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
   int32_t& demo = g_BtlSetting.demo_battle;
   EXPECT_FALSE(NetIsOnline());
   EXPECT_FALSE(NetIsRemoteOrWatching(1));
-  EXPECT_FALSE(ResultsNotRecorded());
+  EXPECT_FALSE(ResultsNotRecorded(BattleView(BtlState())));
   NetOnlineFlag = 1;
   NetRemoteSide = 1;
   EXPECT_TRUE(NetIsRemoteOrWatching(1));
@@ -423,14 +424,14 @@ TEST_F(OnlineHooksTest, SidePredicatesAndTheDisplayTable) {
   NetLocalSide = -1;
   EXPECT_TRUE(NetIsRemoteOrWatching(0));
   EXPECT_TRUE(NetIsWatching());
-  EXPECT_TRUE(ResultsNotRecorded());
+  EXPECT_TRUE(ResultsNotRecorded(BattleView(BtlState())));
   NetLocalSide = 0;
   source = 2;
-  EXPECT_TRUE(IsReplayInput());
-  EXPECT_TRUE(ResultsNotRecorded());
+  EXPECT_TRUE(IsReplayInput(BattleView(BtlState())));
+  EXPECT_TRUE(ResultsNotRecorded(BattleView(BtlState())));
   source = 0;
   demo = 1;
-  EXPECT_TRUE(ResultsNotRecorded());
+  EXPECT_TRUE(ResultsNotRecorded(BattleView(BtlState())));
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;
   EXPECT_TRUE(NetIsRankedMatch());
@@ -567,7 +568,7 @@ TEST_F(OnlineHooksTest, EachOnlineBattleBeginsWithItsWordsAndEndsOffline) {
     EXPECT_EQ(NetRemoteSide, c.remote);
     EXPECT_EQ(NetIsRankedMatch(), c.ranked);
     EXPECT_EQ(NetIsWatching(), c.watching);
-    EXPECT_EQ(ResultsNotRecorded(), c.watching);
+    EXPECT_EQ(ResultsNotRecorded(BattleView(BtlState())), c.watching);
     for (int32_t side = 0; side < 2; ++side) {
       EXPECT_EQ(NetIsRemoteOrWatching(side), c.watching || side != c.side) << side;
     }

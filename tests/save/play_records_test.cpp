@@ -26,6 +26,7 @@
 #include "storefront/storefront.h"
 #include "achievement_list_backend.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace online;
 using namespace save;
@@ -34,6 +35,9 @@ using namespace scene;
 using namespace battle;
 
 namespace {
+
+// The battle the records read: the process's, which these tests set up.
+BattleView Fought() { return BattleView(BtlState()); }
 
 // A storefront that writes down, in order, every achievement the game sets
 // (as its number), also one it set before; it keeps nothing else.
@@ -126,9 +130,9 @@ TEST_F(PlayRecordsTest, CharacterBlocksSplitAtTwentyEight) {
   EXPECT_EQ(sysdata::FlagTableEntry(0, 128), nullptr);
   // Use counts land in the block of the character.
   Mode(1, 0);
-  CountCharaUse(0, 27, 1);
-  CountCharaUse(0, 28, 1);
-  CountCharaUse(0, 40, 1);  // outside the tables: nothing
+  CountCharaUse(Fought(), 0, 27, 1);
+  CountCharaUse(Fought(), 0, 28, 1);
+  CountCharaUse(Fought(), 0, 40, 1);  // outside the tables: nothing
   EXPECT_EQ(d.base[27].use_count, 1u);
   EXPECT_EQ(d.ext[0].use_count, 1u);
 }
@@ -137,14 +141,14 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
   sysdata::SysSaveData& d = sysdata::Get();
   Mode(1, 0);
   d.base[3].use_count = 99999998;
-  CountCharaUse(0, 3, 1);
-  CountCharaUse(0, 3, 1);
+  CountCharaUse(Fought(), 0, 3, 1);
+  CountCharaUse(Fought(), 0, 3, 1);
   EXPECT_EQ(d.base[3].use_count, 99999999u);
   Mode(0, 0);
   d.base[3].arcade_clear_count = 99999999;
   d.base[3].clear_record[0] = 254;
-  RecordArcadeClearAndUnlocks();
-  RecordArcadeClearAndUnlocks();
+  RecordArcadeClearAndUnlocks(Fought());
+  RecordArcadeClearAndUnlocks(Fought());
   EXPECT_EQ(d.base[3].arcade_clear_count, 99999999u);
   EXPECT_EQ(d.base[3].clear_record[0], 255);
   EXPECT_EQ(d.base[3].rank_mark, 99);
@@ -152,8 +156,8 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
   d.finish_counter_a = 254;
   d.finish_counter_b = 255;
   for (int i = 0; i < 3; ++i) {
-    CountFinishKind(0, 5, 1);
-    CountFinishKind(0, 1, 1);
+    CountFinishKind(Fought(), 0, 5, 1);
+    CountFinishKind(Fought(), 0, 1, 1);
   }
   EXPECT_EQ(d.finish_counter_a, 255);
   EXPECT_EQ(d.finish_counter_b, 255);
@@ -164,7 +168,7 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
     r.result_flag = 1;
     r.in_use[0] = 1;
   }
-  RecordArcadeWin();
+  RecordArcadeWin(Fought());
   EXPECT_EQ(d.win_counter, 255);
 }
 
@@ -172,17 +176,17 @@ TEST_F(PlayRecordsTest, ScoreAttackTotalStopsAtTwoBillionAndAwardsFiveThenFour) 
   Mode(0, 2);
   sysdata::Get().total_score = 1999999990;
   BtlState().BtlPcInfo[0].total_score = 1;  // a key of 100
-  CheckResultAchievements();
+  CheckResultAchievements(Fought());
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
   EXPECT_EQ(awards, (std::vector<int32_t>{5, 4}));
   awards.clear();
   sysdata::Get().total_score = 0;
-  CheckResultAchievements();
+  CheckResultAchievements(Fought());
   EXPECT_EQ(sysdata::Get().total_score, 100u);
   EXPECT_EQ(awards, (std::vector<int32_t>{4}));
   // A huge sort key cannot wrap the 32-bit total.
   BtlState().BtlPcInfo[0].total_score = 999999999;
-  CheckResultAchievements();
+  CheckResultAchievements(Fought());
   EXPECT_EQ(sysdata::Get().total_score, 2000000000u);
 }
 
@@ -198,7 +202,7 @@ TEST_F(PlayRecordsTest, SurvivalCountStopsAt9999AndAwardsByThreshold) {
     awards.clear();
     sysdata::Get().survival_wins = c.before;
     BtlState().BtlPcInfo[0].survival_wins = c.wins;
-    CheckResultAchievements();
+    CheckResultAchievements(Fought());
     EXPECT_EQ(sysdata::Get().survival_wins, c.after) << c.before;
     EXPECT_EQ(awards, c.want) << c.before;
   }
@@ -222,12 +226,12 @@ TEST_F(PlayRecordsTest, TimeAttackCountsStagesOfTenMinutesAtMost) {
     awards.clear();
     std::fill(std::begin(info.stage_times), std::end(info.stage_times), 0);
     std::copy(c.times.begin(), c.times.end(), info.stage_times);
-    CheckResultAchievements();
+    CheckResultAchievements(Fought());
     EXPECT_EQ(awards, c.want);
   }
   awards.clear();
   info.time_attack_cleared = 0;
-  CheckResultAchievements();
+  CheckResultAchievements(Fought());
   EXPECT_TRUE(awards.empty());
 }
 
@@ -246,12 +250,12 @@ TEST_F(PlayRecordsTest, ReplayPlaybackAndDemoBattlesChangeNothing) {
     }
     for (int32_t kind : {0, 2, 3, 4}) {
       Mode(0, kind);
-      CountCharaUse(0, 3, 0);
-      CountCharaUse(0, 3, 1);
-      if (variant == 0) CheckResultAchievements();  // a demo battle has no result screen
-      CountFinishKind(0, 3, 1);
-      CountFinishKind(0, 1, 0);
-      RecordArcadeWin();
+      CountCharaUse(Fought(), 0, 3, 0);
+      CountCharaUse(Fought(), 0, 3, 1);
+      if (variant == 0) CheckResultAchievements(Fought());  // a demo battle has no result screen
+      CountFinishKind(Fought(), 0, 3, 1);
+      CountFinishKind(Fought(), 0, 1, 0);
+      RecordArcadeWin(Fought());
     }
     const sysdata::SysSaveData& d = sysdata::Get();
     EXPECT_EQ(d.base[3].use_count, 0u) << variant;
@@ -269,7 +273,7 @@ TEST_F(PlayRecordsTest, SuppressedAchievementsAreNeverAwarded) {
   sysdata::Get().achievement_suppressed = 1;
   Mode(0, 4);
   BtlState().BtlPcInfo[0].survival_wins = 50;
-  CheckResultAchievements();
+  CheckResultAchievements(Fought());
   EXPECT_EQ(sysdata::Get().survival_wins, 51);  // the count still grows
   EXPECT_EQ(Achievement_If18(true), 0);
   EXPECT_EQ(Achievement_Thresholds(8, 10, 6), 0);
@@ -408,13 +412,13 @@ TEST_F(PlayRecordsTest, BattleStartActivitiesStampTheLocalDateAndCharacters) {
   tzset();
   const int64_t kServerTime = 1700000000;  // 2023-11-14 22:13 UTC
   BattleActivity_Set(200, 5);
-  SetBattleStartActivitiesAt(kServerTime);
+  SetBattleStartActivitiesAt(Fought(), kServerTime);
   EXPECT_EQ(BattleActivity_Get(200), 0);
   const int32_t want[7] = {2023, 11, 14, 22, 13, 9, 4};
   for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(BattleActivity_Get(i), want[i]) << i;
   NetOnlineSubMode = 0;
   BattleActivity_Set(200, 5);
-  SetBattleStartActivitiesAt(kServerTime);
+  SetBattleStartActivitiesAt(Fought(), kServerTime);
   EXPECT_EQ(BattleActivity_Get(200), 5);
 }
 
@@ -438,13 +442,13 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   table[5].unlock_slot = 0;
   sysdata::Chara(31)->clear_record[1] = 1;
   BtlCharaTable().entries = table;
-  RecordArcadeClearAndUnlocks();
+  RecordArcadeClearAndUnlocks(Fought());
   const uint8_t want[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   EXPECT_EQ(0, std::memcmp(sysdata::Get().unlock_flags, want, 8));
   // With a story route the clear record does not count, so nothing new.
   sysdata::Reset();
   PlayRecordModes().story_route = 2;
-  RecordArcadeClearAndUnlocks();
+  RecordArcadeClearAndUnlocks(Fought());
   EXPECT_EQ(sysdata::Chara(2)->clear_record[0], 0);
   EXPECT_EQ(sysdata::Chara(2)->arcade_clear_count, 1u);
   EXPECT_EQ(sysdata::Get().unlock_flags[1], 0);
@@ -477,7 +481,7 @@ TEST_F(PlayRecordsTest, ArcadeWinSetsTheDefeatFlagAndBestProgress) {
   r.chara[1] = 4;
   r.stage_count = 2;
   r.stage_value[0] = 6;
-  RecordArcadeWin();
+  RecordArcadeWin(Fought());
   EXPECT_EQ(*sysdata::DefeatFlag(30, 4), 1);
   EXPECT_EQ(sysdata::Chara(30)->best_progress, 7);
   EXPECT_EQ(sysdata::Get().win_counter, 0);
@@ -487,16 +491,16 @@ TEST_F(PlayRecordsTest, ArcadeWinSetsTheDefeatFlagAndBestProgress) {
   NetLocalSide = 1;
   NetRemoteSide = 0;
   r.result_flag = 1;
-  RecordArcadeWin();
+  RecordArcadeWin(Fought());
   EXPECT_EQ(sysdata::Get().win_counter, 0);
   NetRemoteSide = 1;
-  RecordArcadeWin();
+  RecordArcadeWin(Fought());
   EXPECT_EQ(sysdata::Get().win_counter, 1);
   // No winner, a winner out of range, or a side not in use: nothing.
   sysdata::Reset();
   for (int32_t w : {-1, 2, 1}) {
     r.winner = w;
-    RecordArcadeWin();
+    RecordArcadeWin(Fought());
   }
   EXPECT_EQ(sysdata::Get().win_counter, 0);
 }
@@ -521,33 +525,33 @@ TEST_F(PlayRecordsTest, CharacterUseCountsOnlyItsOwnClass) {
     NetLocalSide = c.watching ? -1 : 0;
     NetRemoteSide = c.remote ? 0 : 1;
     PlayRecordModes().net_menu_exit = c.exit_flag;
-    CountCharaUse(0, 6, c.cls);
+    CountCharaUse(Fought(), 0, 6, c.cls);
     EXPECT_EQ(sysdata::Chara(6)->use_count, c.want) << c.flags << " " << c.cls << " " << c.online;
   }
 }
 
 TEST_F(PlayRecordsTest, FinishKindsSplitIntoTheTwoCounters) {
   Mode(0, 0);
-  for (int32_t kind = 0; kind < 12; ++kind) CountFinishKind(0, kind, 1);
+  for (int32_t kind = 0; kind < 12; ++kind) CountFinishKind(Fought(), 0, kind, 1);
   EXPECT_EQ(sysdata::Get().finish_counter_a, 4);
   EXPECT_EQ(sysdata::Get().finish_counter_b, 8);
   // Training and the other modes count nothing.
   sysdata::Reset();
   Mode(0, 1);
-  CountFinishKind(0, 3, 1);
-  CountFinishKind(0, 3, 0);
+  CountFinishKind(Fought(), 0, 3, 1);
+  CountFinishKind(Fought(), 0, 3, 0);
   Mode(3, 0);
-  CountFinishKind(0, 3, 1);
-  CountFinishKind(0, 3, 0);
+  CountFinishKind(Fought(), 0, 3, 1);
+  CountFinishKind(Fought(), 0, 3, 0);
   EXPECT_EQ(sysdata::Get().finish_counter_a, 0);
   // Online ranked and room matches award their achievements.
   NetOnlineFlag = 1;
   NetOnlineMode = 1;
   NetOnlineSubMode = 1;
   Mode(1, 0);
-  CountFinishKind(0, 9, 1);
+  CountFinishKind(Fought(), 0, 9, 1);
   NetOnlineMode = 2;
-  CountFinishKind(0, 2, 1);
+  CountFinishKind(Fought(), 0, 2, 1);
   EXPECT_EQ(awards, (std::vector<int32_t>{24, 25}));
   EXPECT_EQ(sysdata::Get().finish_counter_a, 1);
   EXPECT_EQ(sysdata::Get().finish_counter_b, 1);
@@ -583,7 +587,7 @@ TEST_F(PlayRecordsTest, AnOnlineFinishCountsForThisMachinesSideOnly) {
     SetUp();
     Mode(1, 0);
     if (c.mode != 0) NetOnline_BeginBattle(c.mode, c.sub_mode, c.side);
-    CountFinishKind(c.finisher, 9, 1);
+    CountFinishKind(Fought(), c.finisher, 9, 1);
     EXPECT_EQ(awards, c.awards);
     EXPECT_EQ(sysdata::Get().finish_counter_a, c.counted);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/battle_words.h"
 #include "battle/base/replay_file.h"
 #include "save/custom_color.h"
@@ -201,16 +202,16 @@ TEST_F(ReplayColoursTest, ThePlaybackHeaderAndKindWhileAReplayPlays) {
   ReplayPlayers_StartFromSlot(header.data(), kReplayPlaybackLocalOnline);
   EXPECT_EQ(GetReplayPlaybackKind(), kReplayPlaybackLocalOnline);
   EXPECT_TRUE(IsLocalReplayPlayback());
-  EXPECT_EQ(GetReplayPlaybackHeader(), nullptr) << "not playing yet";
-  EXPECT_FALSE(IsLocalReplayPlaybackRunning());
+  EXPECT_EQ(GetReplayPlaybackHeader(battle::BattleView(battle::BtlState())), nullptr) << "not playing yet";
+  EXPECT_FALSE(IsLocalReplayPlaybackRunning(battle::BattleView(battle::BtlState())));
   battle::BtlState().BtlSessionWords.replay_mode = battle::kReplayModePlayback;
-  ASSERT_NE(GetReplayPlaybackHeader(), nullptr);
-  EXPECT_EQ(GetReplayPlaybackHeader()[kRepDataMatchKindAt], 100);
-  EXPECT_TRUE(IsLocalReplayPlaybackRunning());
+  ASSERT_NE(GetReplayPlaybackHeader(battle::BattleView(battle::BtlState())), nullptr);
+  EXPECT_EQ(GetReplayPlaybackHeader(battle::BattleView(battle::BtlState()))[kRepDataMatchKindAt], 100);
+  EXPECT_TRUE(IsLocalReplayPlaybackRunning(battle::BattleView(battle::BtlState())));
   ReplayPlayers_StartFromSlot(header.data(), kReplayPlaybackBoard);
-  EXPECT_FALSE(IsLocalReplayPlaybackRunning()) << "the board's playback is not a local one";
+  EXPECT_FALSE(IsLocalReplayPlaybackRunning(battle::BattleView(battle::BtlState()))) << "the board's playback is not a local one";
   battle::BtlState().BtlSessionWords.replay_mode = 0;
-  EXPECT_EQ(GetReplayPlaybackHeader(), nullptr);
+  EXPECT_EQ(GetReplayPlaybackHeader(battle::BattleView(battle::BtlState())), nullptr);
 }
 
 }  // namespace replay_colours_test

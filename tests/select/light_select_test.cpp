@@ -9,6 +9,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -76,7 +77,7 @@ class LightSelectTest : public ::testing::Test {
 
   // The session's words the single-player menu leaves its request in.
   scene::SingleMenuSession single_;
-  LightSelectScene light_{single_};
+  LightSelectScene light_{single_, battle::BattleView(battle::BtlState()), battle::BtlState()};
   CCharaSelectLite* request_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // is set up with.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
+#include "battle/view.h"
 #include "support/scene_context_fixture.h"
 #include "support/select_rules.h"
 #include "support/talk_system.h"
@@ -72,8 +75,9 @@ struct CountedWaitLine : online::VsScreenWaitLine {
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
   static online::NoWaitUnderVsScreen no_wait;
-  static BattlePrepScene scene(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
-                               test_support::TestTalk(), FramePauseAccess{}, nullptr, no_wait);
+  static BattlePrepScene scene(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), Lessons(),
+                               test_support::PlainSelectRules(), test_support::TestTalk(), FramePauseAccess{}, nullptr,
+                               no_wait);
   return scene;
 }
 
@@ -138,7 +142,7 @@ TEST_F(BattlePrepRulesTest, TheRouteStageIsTheActivePlayersCurrentOneWhereThereI
     g_BtlSetting.SetMode(c.mode, c.kind);
     BtlState().BtlPcInfo[1].route_index = c.index;
     BtlState().BtlPcInfo[1].stage_route.loaded = c.loaded;
-    const CBtlStageEntry* entry = GetCurrentRouteStage();
+    const CBtlStageEntry* entry = GetCurrentRouteStage(BattleView(BtlState()));
     EXPECT_EQ(entry != nullptr ? entry->number : 0, c.want) << c.mode << " " << c.kind << " " << c.index;
   }
 }
@@ -155,7 +159,7 @@ TEST_F(BattlePrepRulesTest, ArcadeShowsNoRulesVersionAndEveryOtherBattleTheDatas
   for (const Case& c : cases) {
     BtlVersion_Set(9, 9, 9);
     g_BtlSetting.SetMode(c.mode, c.kind);
-    BattlePrep_SettleRuleVersion();
+    BattlePrep_SettleRuleVersion(BattleView(BtlState()));
     EXPECT_EQ(BtlVersion_Get().major, c.major) << c.mode << "/" << c.kind;
     if (c.major != 0) {
       EXPECT_EQ(BtlVersion_Get().minor, 2);
@@ -194,7 +198,7 @@ TEST_F(BattlePrepRulesTest, AStoredReplayPlaysUnderTheVersionItsHeaderKept) {
     save::ReplayPlayers_StartFromSlot(header.data());
     BtlState().BtlSessionWords.replay_mode = kReplayModePlayback;
     BtlVersion_Set(7, 7, 7);
-    BattlePrep_SettleRuleVersion();
+    BattlePrep_SettleRuleVersion(BattleView(BtlState()));
     const BtlVersion v = BtlVersion_Get();
     EXPECT_EQ(v.major * 100 + v.minor * 10 + v.patch, c.major * 100 + c.minor * 10 + c.patch)
         << int(c.byte4) << " " << int(c.byte5);
@@ -202,22 +206,35 @@ TEST_F(BattlePrepRulesTest, AStoredReplayPlaysUnderTheVersionItsHeaderKept) {
     save::ReplayPlayers_Restore();
   }
   // Not playing back: the data's own, whatever the last playback held.
-  BattlePrep_SettleRuleVersion();
+  BattlePrep_SettleRuleVersion(BattleView(BtlState()));
   EXPECT_EQ(BtlVersion_Get().major, 1);
   BtlState().file_version = saved;
   BtlVersion_RestoreFile();
 }
 
 TEST_F(BattlePrepRulesTest, TheMatchMusicComesFromTheRouteElseThePlayersChoice) {
-  EXPECT_EQ(GetMatchBgm(), 40);
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), 40);
   BtlState().BtlPcInfo[1].route_index = 0;
-  EXPECT_EQ(GetMatchBgm(), -1) << "the stage's own -1 too";
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), -1) << "the stage's own -1 too";
   g_BtlSetting.SetMode(1, kSinglePlayNone);
-  EXPECT_EQ(GetMatchBgm(), -1) << "no choice made";
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), -1) << "no choice made";
   BtlState().BtlChoices.select_bgm = 7;
-  EXPECT_EQ(GetMatchBgm(), 7);
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), 7);
   BtlState().BtlChoices.entry = 2;
-  EXPECT_EQ(GetMatchBgm(), -1) << "a challenger's battle";
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), -1) << "a challenger's battle";
+}
+
+// The preparation reads the battle it is handed, not whichever record is
+// current: another battle's choice is that battle's music.
+TEST_F(BattlePrepRulesTest, TheMatchMusicIsTheHandedBattlesChoice) {
+  g_BtlSetting.SetMode(1, kSinglePlayNone);
+  BtlState().BtlChoices.select_bgm = 7;
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
+  other->BtlChoices.select_bgm = 23;
+  EXPECT_EQ(GetMatchBgm(BattleView(*other)), 23);
+  other->BtlChoices.entry = 2;
+  EXPECT_EQ(GetMatchBgm(BattleView(*other)), -1) << "that battle's challenger";
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), 7);
 }
 
 // A route battle: the other side becomes the computer with the route's
@@ -301,11 +318,11 @@ TEST_F(BattlePrepRulesTest, ANetworkMatchPlaysTheAgreedMusic) {
   for (const Case& c : cases) {
     BtlState().BtlSessionWords.online = c.online;
     BtlState().BtlSessionWords.network_kind = c.kind;
-    EXPECT_EQ(GetMatchBgm(), c.expected) << int{c.online} << " " << c.kind;
+    EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), c.expected) << int{c.online} << " " << c.kind;
   }
   agreed.match_bgm = 0;
   BtlState().BtlSessionWords.network_kind = 1;
-  EXPECT_EQ(GetMatchBgm(), 12);
+  EXPECT_EQ(GetMatchBgm(BattleView(BtlState())), 12);
   agreed = selection::NetAgreedMusic{};
   BtlState().BtlSessionWords = session;
 }
@@ -359,7 +376,7 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
     for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
     selection::g_CharaSelectPlayer[0].chara = 2;
     selection::g_CharaSelectPlayer[0].locked = stale_lock;
-    static DemoVsScene demo(test_support::UnbrokenSession(), test_support::PlainSelectRules(), FramePauseAccess{});
+    static DemoVsScene demo(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), test_support::PlainSelectRules(), FramePauseAccess{});
     BattlePrep_Abort();
     SceneEntryCode = 1;
     demo.Update();
@@ -390,7 +407,7 @@ TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
     settings[save::sysdata::kSetVsSkipOffline] = c.offline_switch;
     settings[save::sysdata::kSetVsSkipOnline] = c.online_switch;
     BtlState().BtlSessionWords.online = c.online;
-    EXPECT_EQ(BattlePrep_VsSkipOptionOn(), c.skips)
+    EXPECT_EQ(BattlePrep_VsSkipOptionOn(BattleView(BtlState())), c.skips)
         << int{c.offline_switch} << int{c.online_switch} << " online " << int{c.online};
   }
   settings[save::sysdata::kSetVsSkipOffline] = saved[0];
@@ -549,8 +566,9 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     online::NetOnline_BeginBattle(1, kNetMatchCasual, 1);
     AnsweringHost link(answers);
     CountedWaitLine wait_line;
-    BattlePrepScene online_preparation(test_support::UnbrokenSession(), Lessons(), test_support::PlainSelectRules(),
-                                       test_support::TestTalk(), FramePauseAccess{}, &link, wait_line);
+    BattlePrepScene online_preparation(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), Lessons(),
+                                       test_support::PlainSelectRules(), test_support::TestTalk(), FramePauseAccess{},
+                                       &link, wait_line);
     BattlePrep_SetKeepLoaded(true);
     SceneEntryCode = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;

@@ -8,6 +8,7 @@
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "input/pad_input.h"
@@ -35,7 +36,7 @@ void ResetAll() {
 TEST(CharaUseCount, AnArcadeStartAndEachOfItsMatchesCountOneUseEach) {
   ResetAll();
   scene::SingleMenuSession single;
-  LightSelectScene light(single);
+  LightSelectScene light{single, battle::BattleView(battle::BtlState()), battle::BtlState()};
   CCharaSelectLite& r = light.NewRequest();
   r.SetLocalSide(1);
   CharaSelectLiteEntry e;
@@ -55,9 +56,9 @@ TEST(CharaUseCount, AnArcadeStartAndEachOfItsMatchesCountOneUseEach) {
   ASSERT_NE(save::sysdata::Chara(1), nullptr);
   EXPECT_EQ(save::sysdata::Chara(1)->use_count, 1u) << "the start";
   ASSERT_EQ(CharaSelectSlot_GetKind(1), 0);
-  BattlePrep_CountPlayersCharaUse();
+  BattlePrep_CountPlayersCharaUse(battle::BattleView(battle::BtlState()));
   EXPECT_EQ(save::sysdata::Chara(1)->use_count, 1u) << "the first match was counted at the start";
-  BattlePrep_CountPlayersCharaUse();
+  BattlePrep_CountPlayersCharaUse(battle::BattleView(battle::BtlState()));
   EXPECT_EQ(save::sysdata::Chara(1)->use_count, 2u) << "the second match";
   ResetAll();
 }
