@@ -91,12 +91,9 @@ set(KNOWN_VIOLATIONS
 set(BATTLE_STATE_CALLS
   "app 1"
   "battle_script 82"
-  "battle_view 8"
-  "cards 2"
+  "battle_view 4"
   "cpu 11"
-  "menus 17"
-  "replay 4"
-  "select 21"
+  "select 8"
   "training 24"
   "tutorial 17"
 )

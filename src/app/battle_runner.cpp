@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/process_state.h"
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/linked_battle.h"
@@ -801,7 +802,7 @@ bool StartBattleRun() {
   BattleSetup_SettleMusic(setup);
   setup.rules = core::g_BtlSetting.start_param;
   if (g_run.options.versus) {
-    for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(side);
+    for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(BattleView(ShellBattle()), ShellBattle(), side);
   }
   g_run.loader = std::make_unique<CFighterLoader>();
   g_run.loader->list.Build();

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "app/process_state.h"
+#include "battle/view.h"
 #include "app/battle_runner.h"
+#include "battle/battle_state.h"
 #include "battle_view/battle_scene.h"
 #include "battle_view/player_plate.h"
 #include "cards/result_panel.h"
@@ -15,7 +18,7 @@
 namespace app {
 
 void ShellWinDemoSelectHost::EnterLastCharacters() {
-  for (int32_t side = 0; side < 2; ++side) selection::CharaSelect_EnterLastCharacter(side);
+  for (int32_t side = 0; side < 2; ++side) selection::CharaSelect_EnterLastCharacter(ShellBattle(), side);
   // Players back from their match keep the cards they took for it.
   selection::CharaSelCards_KeepForNextVisit();
 }
@@ -38,7 +41,7 @@ void ShellWinDemoPanelHost::Draw(int32_t player_side, int32_t frame, const int32
   panel.chara[0] = chara[0];
   panel.chara[1] = chara[1];
   panel.state = 1;
-  cards::SinglePlayResult_Update(panel);
+  cards::SinglePlayResult_Update(battle::BattleView(ShellBattle()), panel);
 }
 
 }  // namespace app

@@ -7,9 +7,11 @@
 #include <mutex>
 #include <utility>
 
+#include "app/process_state.h"
 #include "battle/input_display.h"
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
+#include "battle/battle_state.h"
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
@@ -248,7 +250,7 @@ bool MenuOnlineBattle::SetUpBattle(const MenuMatchPick (&by_side)[2]) {
   // select hands it nothing, and what this machine's earlier scenes left in
   // it (none, after a return to the title) would make its battle differ
   // from the other machines' from the first frame on.
-  selection::CharaSelect_GiveBattleBothPicks();
+  selection::CharaSelect_GiveBattleBothPicks(ShellBattle());
   if (subject_.stage >= 0) battle::BtlBg_SetSelected(subject_.stage);
   // A match of its own on both machines: the gauge a fighter kept from an
   // earlier battle on this machine (a training's full one) is not carried in.

@@ -7,6 +7,7 @@
 
 #include "app/linked_battle.h"
 #include "app/menu_online_battle.h"
+#include "app/process_state.h"
 #include "app/room_route.h"
 #include "app/shell_invite_link.h"
 #include "app/shell_lobby_link.h"
@@ -16,6 +17,7 @@
 #include "app/shell_room_list.h"
 #include "app/shell_room_training.h"
 #include "app/shell_training_wait.h"
+#include "battle/battle_state.h"
 #include "audio/se_manager.h"
 #include "cards/net_board_card.h"
 #include "cards/net_chara_files_game.h"
@@ -133,7 +135,7 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     battle::ReplayHeader header;
     battle::ReplayInputData input;
     if (!save::RepDataSlot_IsUsed(slot) || !save::RepData_ReadSlotReplay(slot, &header, &input, nullptr, &why) ||
-        !selection::ReplayPlayback_Setup(header, input, &why)) {
+        !selection::ReplayPlayback_Setup(header, input, battle::BattleView(ShellBattle()), ShellBattle(), &why)) {
       std::fprintf(stderr, "network menu: replay %d is refused: %s\n", static_cast<int>(replay),
                    why.empty() ? "its slot is empty" : why.c_str());
       return false;

@@ -183,7 +183,7 @@ namespace app {
 // and the lessons' blocks through their hosts.
 scene::SceneContext& ScreensContext() {
   static scene::GameSession session;
-  static battle_view::SceneSideTimers side_timers;
+  static battle_view::SceneSideTimers side_timers(ShellBattle());
   static menus::SceneFlow flow;
   static screens::SystemScreens system_screens;
   static save::SceneSaveData save_data;
@@ -288,7 +288,7 @@ class ShellReplayMenuHost : public replay::ReplayMenuHost {
   const char* CharaName(int32_t chara) override { return selection::CharaTable_GetShownName(chara); }
   bool SetUpPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                      std::string* why) override {
-    return selection::ReplayPlayback_Setup(header, replay, why);
+    return selection::ReplayPlayback_Setup(header, replay, battle::BattleView(ShellBattle()), ShellBattle(), why);
   }
   bool CheckPlayback(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                      std::string* why) override {
@@ -421,8 +421,8 @@ void InitDrawingFontsAndScenes() {
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   static ShellTitleReturnHost title_return_host;
-  static menus::TitleSceneObject title(ScreensContext().online, title_return_host,
-                                       ScreensContext().session.single);
+  static menus::TitleSceneObject title(ScreensContext().online, title_return_host, ScreensContext().session.single,
+                                       battle::BattleView(ShellBattle()));
   RegisterScene(scene_no::kTitle, &title);
   // The arcade menu (scene 6) shows the active player's plate; the win demo
   // (scene 12) goes back to the character select and shows the side
@@ -462,10 +462,11 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  static selection::StageMusicSelect stage_music_select;
+  static selection::StageMusicSelect stage_music_select(ShellBattle());
   static tutorial::SelectLessonsNotBuilt lesson_launcher;
   static const std::unique_ptr<scene::SceneObject> chara_select =
-      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining()});
+      MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining(),
+                            battle::BattleView(ShellBattle()), ShellBattle()});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
   static selection::LightSelectScene light_select(ScreensContext().session.single, battle::BattleView(ShellBattle()),
@@ -502,7 +503,7 @@ void InitDrawingFontsAndScenes() {
   static training::TrainingBattleHost training_host(lesson_selection);
   static tutorial::LessonBattleHost lesson_host;
   static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel, replay_hud);
-  static selection::SelectBattleHost select_host;
+  static selection::SelectBattleHost select_host(battle::BattleView(ShellBattle()), ShellBattle());
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.
   static battle_view::DispatcherSceneHost scene_host(

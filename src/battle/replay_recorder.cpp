@@ -206,6 +206,29 @@ int32_t ReplayRec_GetCurrentRoundFrames() {
 
 // ---- the replay's controls -----------------------------------------------------------
 
+void ReplayRec_RewindPlayback() {
+  ReplayInputData& r = BtlState().ReplayInput;
+  r.current_round = 0;
+  for (ReplayRound& round : r.rounds) RewindRound(round);
+  BtlState().BtlReplaySeek = BtlReplaySeekWords{};
+  ReplaySeek_ClearSnapshot();
+}
+
+int32_t ReplayRec_StepRound(int32_t n) {
+  ReplayInputData& r = BtlState().ReplayInput;
+  const int32_t count = static_cast<int32_t>(r.rounds.size());
+  const int32_t target = r.current_round + n;
+  if (BtlState().BtlSessionWords.replay_mode != kReplayModePlayback || n == 0 || target < 0 || target >= count)
+    return count;
+  r.current_round = target;
+  RewindRound(r.rounds[static_cast<size_t>(target)]);
+  // The round's start is kept on its first stepped frame: the battle sets
+  // itself up again and keeps it afresh.
+  ReplaySeek_ClearSnapshot();
+  BtlEntryCode() = 1;
+  return count;
+}
+
 int32_t ReplayRec_ResetRoundState() {
   const int32_t was = BtlState().BtlReplaySeek.restart_pending != 0 ? 1 : 0;
   ReplaySeek_RequestRoundRestart();

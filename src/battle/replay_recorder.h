@@ -101,6 +101,14 @@ int32_t ReplayRec_GetCurrentRoundFrames();
 // kept state back before its next step, replay_seek.h). Returns whether a
 // restart had already been asked for.
 int32_t ReplayRec_ResetRoundState();
+// The playback back to the replay's start, as the pause menu asks it: the
+// first round, every round's read positions and played frames 0, no seek
+// running and no restart point kept.
+void ReplayRec_RewindPlayback();
+// During playback: to the round `n` rounds away when the replay has it (its
+// read positions from its start, and the battle set up again for it on its
+// next step); nothing otherwise. Returns the replay's round count.
+int32_t ReplayRec_StepRound(int32_t n);
 // A player has taken over a side of the replay that plays back (the pause
 // menu's take-over, which records into the assist input log): a round that
 // ends then starts again instead of moving on.

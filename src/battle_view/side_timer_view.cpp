@@ -38,18 +38,18 @@ bool SideTimer_IsShownInBattle(int32_t side, const SideTimer& timer) {
 namespace battle_view {
 
 bool SceneSideTimers::IsEnabled(int32_t player) {
-  return player >= 0 && player <= 1 && battle::SideTimer_IsStarted(battle::BtlState().BtlPcInfo[player].timer);
+  return player >= 0 && player <= 1 && battle::SideTimer_IsStarted(carried_.BtlPcInfo[player].timer);
 }
 void SceneSideTimers::Update(int32_t player) {
-  battle::SideTimer_Update(&battle::BtlState().BtlPcInfo[player].timer,
+  battle::SideTimer_Update(&carried_.BtlPcInfo[player].timer,
                            battle::SideTimer_ReadFrame(player, scene::g_SceneControl.scene_no, ReadBattlePlayer(player)));
 }
-int32_t SceneSideTimers::Value(int32_t player) { return battle::BtlState().BtlPcInfo[player].timer.framesLeft; }
+int32_t SceneSideTimers::Value(int32_t player) { return carried_.BtlPcInfo[player].timer.framesLeft; }
 void SceneSideTimers::DrawWaitingCharaText() {}
 void SceneSideTimers::Draw(int32_t player) {
   if (scene::g_SceneControl.scene_no == scene::scene_no::kBattle) return;
   const battle::SideTimerLabel label = battle::SideTimer_GetLabel(player);
-  SideTimer_Draw(nullptr, battle::BtlState().BtlPcInfo[player].timer, scene::GetAppCredit().players[player].state, label.text,
+  SideTimer_Draw(nullptr, carried_.BtlPcInfo[player].timer, scene::GetAppCredit().players[player].state, label.text,
                  label.colour);
 }
 

@@ -12,6 +12,9 @@
 #include "battle/side_timer.h"
 #include "scene/scene_procedures.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
 namespace gfx {
 class CDrawList;
 }
@@ -41,13 +44,19 @@ bool SideTimer_IsShownInBattle(int32_t side, const battle::SideTimer& timer);
 // timers over the battle; in the other scenes the active player's is drawn
 // here. The waiting character's text beside it is not built yet. The shell
 // builds one and hands it to the dispatcher.
+// The timers of the sides' team records as the battle carries them
+// (`carried`, outliving the provider).
 class SceneSideTimers : public scene::SceneSideTimerProvider {
  public:
+  explicit SceneSideTimers(battle::BtlCarriedRecords& carried) : carried_(carried) {}
   bool IsEnabled(int32_t player) override;
   void Update(int32_t player) override;
   int32_t Value(int32_t player) override;
   void DrawWaitingCharaText() override;
   void Draw(int32_t player) override;
+
+ private:
+  battle::BtlCarriedRecords& carried_;
 };
 
 }  // namespace battle_view

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle_view/player_plate.h"
 #include "save/player_result.h"
 
@@ -10,9 +11,9 @@ namespace cards {
 
 void SinglePlayResult_Reset(ResultPanel* panel) { *panel = ResultPanel{}; }
 
-bool SinglePlayResult_Update(const ResultPanel& panel) {
+bool SinglePlayResult_Update(const battle::BattleView& battle, const ResultPanel& panel) {
   if (panel.state == 0 || panel.side < 0) return false;
-  if (panel.state == 1) SinglePlayResult_DrawPanel(panel);
+  if (panel.state == 1) SinglePlayResult_DrawPanel(battle, panel);
   return true;
 }
 
@@ -22,15 +23,15 @@ int32_t ResultPanel_SideX(int32_t side, int32_t frame) {
   return side == 0 ? 16 - offset : 834 + offset;
 }
 
-bool ResultPanel_SideShown(const ResultPanel& panel, int32_t side) {
+bool ResultPanel_SideShown(const battle::BattleView& battle, const ResultPanel& panel, int32_t side) {
   if (side != 0 && side != 1) return false;
   const save::ProfileSlot& slot = save::GetProfileSlot(side);
-  return slot.profile.fresh == 0 && battle::BtlState().PlayerData[side].exist != 0 && panel.chara[side] >= 0;
+  return slot.profile.fresh == 0 && battle.Record().PlayerData[side].exist != 0 && panel.chara[side] >= 0;
 }
 
-void SinglePlayResult_DrawPanel(const ResultPanel& panel) {
+void SinglePlayResult_DrawPanel(const battle::BattleView& battle, const ResultPanel& panel) {
   for (int32_t side = 0; side < 2; ++side) {
-    if (!ResultPanel_SideShown(panel, side)) continue;
+    if (!ResultPanel_SideShown(battle, panel, side)) continue;
     CPlayerResult& p = save::GetProfileSlot(side).profile;
     const int32_t c = panel.chara[side];
     battle_view::PlatePlayerView view;
@@ -40,7 +41,7 @@ void SinglePlayResult_DrawPanel(const ResultPanel& panel) {
     view.points = p.GetRating(c);
     view.points_delta = p.rating_change;
     battle_view::PlateTextures record;
-    record.owner = &battle::BtlState().BtlPcInfo[side];
+    record.owner = &battle.Carried().BtlPcInfo[side];
     record.player = side;
     // The winner screen's plate shows the character the select screens
     // set; the panel's own is lent to it for the draw.

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace battle {
+class BattleView;
+}
+
 namespace cards {
 
 // The panel record: the highlighted side (-1 none), the frame counter the
@@ -25,14 +29,15 @@ struct ResultPanel {
 };
 void SinglePlayResult_Reset(ResultPanel* panel);
 // Nothing and false when the state is 0 or no side is highlighted; draws
-// the panel in state 1; true otherwise.
-bool SinglePlayResult_Update(const ResultPanel& panel);
-void SinglePlayResult_DrawPanel(const ResultPanel& panel);
+// the panel in state 1, over the sides of `battle` (the battle whose result
+// it shows); true otherwise.
+bool SinglePlayResult_Update(const battle::BattleView& battle, const ResultPanel& panel);
+void SinglePlayResult_DrawPanel(const battle::BattleView& battle, const ResultPanel& panel);
 // Where a side's panel stands at a frame: t = max(0, 1 - frame / 30), the
 // panel t x t x 500 pixels out from its place (x 16 and 834).
 int32_t ResultPanel_SideX(int32_t side, int32_t frame);
 // Whether a side shows a panel: its profile is not fresh, it takes part in
-// the battle and its character is 0 or more.
-bool ResultPanel_SideShown(const ResultPanel& panel, int32_t side);
+// `battle` and its character is 0 or more.
+bool ResultPanel_SideShown(const battle::BattleView& battle, const ResultPanel& panel, int32_t side);
 
 }  // namespace cards

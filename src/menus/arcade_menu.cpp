@@ -54,7 +54,7 @@ void AcClearPrepFlags() {
 }
 
 int32_t AcActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
-battle::CBtlPcInfo& AcActiveInfo() { return battle::BtlState().BtlPcInfo[AcActiveSide()]; }
+battle::CBtlPcInfo& AcActiveInfo(battle::BtlCarriedRecords& carried) { return carried.BtlPcInfo[AcActiveSide()]; }
 
 void AcSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
@@ -122,7 +122,7 @@ void AcStepRows(CScene_AcMenu& m) {
     case kAcActionTimedTraining:
       AcEnterPicker(m, kAcMenuCharaPick, 7);
       // The picker opens on the player's own character.
-      m.picked = AcMenu_StepCharaList(AcActiveInfo().chara_no, 0);
+      m.picked = AcMenu_StepCharaList(AcActiveInfo(m.carried).chara_no, 0);
       break;
     case kAcActionScoreRoute: AcEnterPicker(m, kAcMenuScoreRoutePick, 8); break;
     case kAcActionTimeRoute: AcEnterPicker(m, kAcMenuTimeRoutePick, 9); break;
@@ -154,7 +154,7 @@ void AcStepRoutePick(CScene_AcMenu& m, bool score_attack) {
   // The route is built on the picker's first counted frame, so that its
   // strip is there from the second.
   if (m.stateFrames == 1) {
-    battle::CBtlPcInfo& info = AcActiveInfo();
+    battle::CBtlPcInfo& info = AcActiveInfo(m.carried);
     if (score_attack) {
       info.BuildScoreAttackRoute();
     } else {
@@ -351,7 +351,7 @@ void AcDrawCharaStrip(const CScene_AcMenu& m) {
 
 void AcDrawRouteStrip(const CScene_AcMenu& m) {
   if (m.stateFrames < 2) return;
-  const battle::CBtlStageTable& route = AcActiveInfo().stage_route;
+  const battle::CBtlStageTable& route = AcActiveInfo(m.carried).stage_route;
   const int32_t n = route.loaded != 0 ? route.count : 1;
   gfx::DxTexHandle sheet = AcPicture(m, kAcPictureOptions);
   const int32_t offset = AcSlideOffset(m);
@@ -390,8 +390,9 @@ void AcDrawRouteStrip(const CScene_AcMenu& m) {
 
 // ---- the scene object ----
 
-CScene_AcMenu::CScene_AcMenu(AcMenuPlateHost& plate_host, talk::TalkSystem& talk_system)
-    : plates(plate_host), talk(talk_system) {}
+CScene_AcMenu::CScene_AcMenu(AcMenuPlateHost& plate_host, talk::TalkSystem& talk_system,
+                             battle::BtlCarriedRecords& carried_records)
+    : plates(plate_host), talk(talk_system), carried(carried_records) {}
 CScene_AcMenu::~CScene_AcMenu() {
   if (dialog) dialog->ReleaseInputLock();
   AcMenu_ReleasePictures(*this);
@@ -481,7 +482,7 @@ void CScene_AcMenu::OpenReturnTitleDialog() {
 }
 
 void CScene_AcMenu::MoveRouteCursor(int32_t dir) {
-  const battle::CBtlStageTable& route = AcActiveInfo().stage_route;
+  const battle::CBtlStageTable& route = AcActiveInfo(carried).stage_route;
   if (dir == 0 || route.loaded == 0 || route.count <= 2) return;
   picked += dir;
   if (picked < 0) picked = route.count - 2;
@@ -493,7 +494,7 @@ scene::SceneChange CScene_AcMenu::Leave() {
   if (fade < kAcMenuFadeFull) return scene::SceneChange::Stay();
   AcClearPrepFlags();
   const int32_t side = AcActiveSide();
-  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
+  battle::CBtlPcInfo& info = carried.BtlPcInfo[side];
   int32_t kind = core::kSinglePlayNone;
   // Every choice goes on to the battle preparation; a talk the normal play
   // starts asks for its words there.
@@ -503,7 +504,7 @@ scene::SceneChange CScene_AcMenu::Leave() {
     info.BuildModeRoute();
     // The route is made current before the talk looks it up.
     g_BtlSetting.SetSinglePlayKind(core::kSinglePlayNormal);
-    change = GoToBattlePreparation(talk);
+    change = GoToBattlePreparation(carried, talk);
   };
   switch (action) {
     case kAcActionNormal:
@@ -519,7 +520,7 @@ scene::SceneChange CScene_AcMenu::Leave() {
       kind = core::kSinglePlayTimeAttack;
       break;
     case kAcActionTimedTraining: {
-      AcMenu_StartTrainingTimer(side, picked);
+      AcMenu_StartTrainingTimer(carried, side, picked);
       const bool known = picked >= 0 && static_cast<size_t>(picked) < battle::BtlCharaTable().entries.size();
       info.training_stage = known ? battle::BtlCharaTable().entries[static_cast<size_t>(picked)].stage : 0;
       // A fresh session: the defaults and empty recording slots.
@@ -581,13 +582,13 @@ void AcMenuScene_Begin() {
         m.action = kAcActionScoreRoute;
         m.needsModeData = 1;
         m.drawMode = 8;
-        AcActiveInfo().BuildScoreAttackRoute();
+        AcActiveInfo(m.carried).BuildScoreAttackRoute();
         break;
       case core::kSinglePlayTimeAttack:
         m.action = kAcActionTimeRoute;
         m.needsModeData = 1;
         m.drawMode = 9;
-        AcActiveInfo().BuildTimeAttackRoute();
+        AcActiveInfo(m.carried).BuildTimeAttackRoute();
         break;
       case core::kSinglePlaySurvival:
         m.action = kAcActionSurvival;
@@ -696,9 +697,9 @@ void AcMenuScene_Draw() {
 }
 
 scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
-                                    talk::TalkSystem& talk) {
+                                    talk::TalkSystem& talk, battle::BtlCarriedRecords& carried) {
   if (core::SceneEntryCode != 0) {
-    g_acmenu = std::make_unique<CScene_AcMenu>(plates, talk);
+    g_acmenu = std::make_unique<CScene_AcMenu>(plates, talk, carried);
     AcMenuScene_Begin();
     core::SceneEntryCode = 0;
   }
@@ -726,29 +727,31 @@ namespace {
 // It reads its pads itself.
 class AcMenuSceneObject : public scene::InputScene {
  public:
-  AcMenuSceneObject(scene::SceneSessionProvider& online, AcMenuPlateHost& plates, talk::TalkSystem& talk)
-      : online_(online), plates_(plates), talk_(talk) {}
+  AcMenuSceneObject(scene::SceneSessionProvider& online, AcMenuPlateHost& plates, talk::TalkSystem& talk,
+                    battle::BtlCarriedRecords& carried)
+      : online_(online), plates_(plates), talk_(talk), carried_(carried) {}
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
-    return AcMenuScene_Proc(online_, plates_, talk_);
+    return AcMenuScene_Proc(online_, plates_, talk_, carried_);
   }
 
  private:
   scene::SceneSessionProvider& online_;
   AcMenuPlateHost& plates_;
   talk::TalkSystem& talk_;
+  battle::BtlCarriedRecords& carried_;
 };
 
 }  // namespace
 
 std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
-                                                    talk::TalkSystem& talk) {
-  return std::make_unique<AcMenuSceneObject>(online, plates, talk);
+                                                    talk::TalkSystem& talk, battle::BtlCarriedRecords& carried) {
+  return std::make_unique<AcMenuSceneObject>(online, plates, talk, carried);
 }
 
-scene::SceneChange GoToBattlePreparation(talk::TalkSystem& talk) {
+scene::SceneChange GoToBattlePreparation(const battle::BtlCarriedRecords& carried, talk::TalkSystem& talk) {
   const scene::SceneChange change = scene::SceneChange::Enter(scene::scene_no::kVsScreen);
   AcClearPrepFlags();
-  const battle::CBtlPcInfo& info = AcActiveInfo();
+  const battle::CBtlPcInfo& info = carried.BtlPcInfo[AcActiveSide()];
   if (info.route_index != 0 || info.opening_talk_done != 0) return change;
   const int32_t scene_class = talk::GetSceneStateClass();
   if (g_BtlSetting.GetGameMode() == 0 && g_BtlSetting.GetSinglePlayKind() == core::kSinglePlayNormal &&
@@ -768,9 +771,9 @@ int32_t AcMenu_TrainingSeconds(int32_t option) {
   return kSeconds[option];
 }
 
-void AcMenu_StartTrainingTimer(int32_t side, int32_t opponent) {
+void AcMenu_StartTrainingTimer(battle::BtlCarriedRecords& carried, int32_t side, int32_t opponent) {
   if (side < 0 || side > 1) return;
-  battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
+  battle::CBtlPcInfo& info = carried.BtlPcInfo[side];
   battle::SideTimer& t = info.timer;
   battle::SideTimer_Start(&t, AcMenu_TrainingSeconds(core::GetSystemSettings().Battle.SideTimer));
   t.words[0] = t.words[1] = info.chara_no;

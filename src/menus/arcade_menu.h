@@ -26,6 +26,9 @@
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
 namespace talk { class TalkSystem; }
 
 namespace input { struct CPadSnapshot; }
@@ -74,9 +77,9 @@ class AcMenuPlateHost;
 
 class CScene_AcMenu {
  public:
-  // The plate host and the game's talk (neither owned) must outlive the
-  // menu.
-  CScene_AcMenu(AcMenuPlateHost& plates, talk::TalkSystem& talk);
+  // The plate host, the game's talk and the records the battle carries
+  // (none owned) must outlive the menu.
+  CScene_AcMenu(AcMenuPlateHost& plates, talk::TalkSystem& talk, battle::BtlCarriedRecords& carried);
   ~CScene_AcMenu();
   CScene_AcMenu(const CScene_AcMenu&) = delete;
   CScene_AcMenu& operator=(const CScene_AcMenu&) = delete;
@@ -108,6 +111,9 @@ class CScene_AcMenu {
   std::unique_ptr<scene::CSceneMessageDlg> dialog;
   AcMenuPlateHost& plates;
   talk::TalkSystem& talk;
+  // The sides' team records the menu sets the run up in (its route, the
+  // timed training's countdown).
+  battle::BtlCarriedRecords& carried;
 
   // The fade-out and the leave action; every frame of state 6. Hands back
   // the battle preparation once the fade is full.
@@ -160,27 +166,28 @@ void AcMenuScene_Begin();
 scene::SceneChange AcMenuScene_Update();
 void AcMenuScene_Draw();
 // The scene's frame (the dispatcher's scene 6), the menu of a new entry
-// built with the plate host and the game's talk; the scene it leaves for.
+// built with the plate host, the game's talk and the records the battle
+// carries; the scene it leaves for.
 scene::SceneChange AcMenuScene_Proc(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
-                                    talk::TalkSystem& talk);
+                                    talk::TalkSystem& talk, battle::BtlCarriedRecords& carried);
 // The object for scene 6 (the framework scenes' set holds it).
 std::unique_ptr<scene::SceneObject> MakeAcMenuScene(scene::SceneSessionProvider& online, AcMenuPlateHost& plates,
-                                                    talk::TalkSystem& talk);
+                                                    talk::TalkSystem& talk, battle::BtlCarriedRecords& carried);
 // Frees the scene object and what it holds (shutdown, tests).
 void AcMenuScene_Release();
 
 // The battle preparation with the mode's opening talk when a route starts
 // (the talk asks for its start words): also called by the flow after a
 // battle for the next route battle. Hands back the change to the
-// preparation.
-scene::SceneChange GoToBattlePreparation(talk::TalkSystem& talk);
+// preparation. The route is the active side's as the battle carries it.
+scene::SceneChange GoToBattlePreparation(const battle::BtlCarriedRecords& carried, talk::TalkSystem& talk);
 
 // Seconds of the timed training by the arcade option (0 counts as 4; an
 // option outside the table plays the default, 600 seconds).
 int32_t AcMenu_TrainingSeconds(int32_t option);
 // The timed training: `side`'s countdown from the arcade option, with the
 // side's character twice, its colour twice and the opponent kept in it.
-void AcMenu_StartTrainingTimer(int32_t side, int32_t opponent);
+void AcMenu_StartTrainingTimer(battle::BtlCarriedRecords& carried, int32_t side, int32_t opponent);
 // The next selectable character from `current` in direction `dir` through
 // the character table's display order, wrapping; `current` when none is.
 int32_t AcMenu_StepCharaList(int32_t current, int32_t dir);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -315,7 +316,7 @@ int32_t SingleMenuRowClass(int32_t position, int32_t n) {
   return position - n + 5;
 }
 
-void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session) {
+void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session, const battle::BattleView& battle) {
   const core::CBtlSetting& setting = core::g_BtlSetting;
   const int32_t game_mode = setting.GetGameMode();
   if (game_mode != 0 && game_mode != 5) return;
@@ -332,7 +333,7 @@ void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session) {
     }
   }
   SingleMenuMemory_SetMode(session, mode);
-  const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0];
+  const battle::CBtlPcInfo& info = battle.Carried().BtlPcInfo[core::g_BtlSceneWords.active_player != 0 ? 1 : 0];
   SingleMenuMemory_StoreChara(session, info.chara_no, info.colour);
   if (game_mode == 5) session.lessons_flag = 0;
 }

@@ -14,7 +14,10 @@
 
 #include "scene/game_session.h"
 
-namespace battle { struct CBtlPcInfo; }
+namespace battle {
+class BattleView;
+struct CBtlPcInfo;
+}  // namespace battle
 
 namespace menus {
 
@@ -148,8 +151,9 @@ void SingleMenuMemory_StoreChara(scene::SingleMenuSession& session, int32_t char
 // a mode's end): the mode list's row of the mode played (arcade, score
 // attack, time attack, survival; the lessons 4; anything else -1) and the
 // active side's character and colour, so that the menu reopens where the
-// game was chosen; a game of the lessons mode ends its lessons flag.
-void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session);
+// game was chosen (as `battle` carries its records); a game of the lessons
+// mode ends its lessons flag.
+void SingleMenuMemory_StoreGameEnd(scene::SingleMenuSession& session, const battle::BattleView& battle);
 
 // Whether a character's secret is open: one with no secret number always
 // is; else it is released and the system data's open byte of its secret

@@ -1076,7 +1076,7 @@ void SingleMenu_Shutdown() {
 
 SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, SceneSessionProvider& online,
                                    tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
-                                   SingleVoiceLoader voice_loader) {
+                                   SingleVoiceLoader voice_loader, battle::BtlCarriedRecords& carried) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
@@ -1134,8 +1134,8 @@ SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, SceneSessi
       // The set-up keeps the scene; a story a player starts ends the
       // demonstration with the change to the battle start.
       const SceneChange set_up = SetupGameModeChange(side, 0, -1, core::kSinglePlayCsStory, 0, -1, 0);
-      battle::BtlState().BtlPcInfo[side].chara_no = episode_chara;
-      SingleMenu_LoadEpisodeRoute(battle::BtlState().BtlPcInfo[side]);
+      carried.BtlPcInfo[side].chara_no = episode_chara;
+      SingleMenu_LoadEpisodeRoute(carried.BtlPcInfo[side]);
       change = SceneChange::Enter(scene_no::kSingleBattleStart);
       if (set_up.EndsDemonstration()) change = change.StartedByPlayer();
       SingleMenu_Shutdown();
@@ -1201,11 +1201,11 @@ class SingleMenuSceneObject : public InputScene {
  public:
   SingleMenuSceneObject(scene::SingleMenuSession& session, SceneSessionProvider& online,
                         tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
-                        SingleVoiceLoader voice_loader)
+                        SingleVoiceLoader voice_loader, battle::BtlCarriedRecords& carried)
       : session_(session), online_(online), stage_panel_(stage_panel), lesson_text_(lesson_text),
-        voice_loader_(voice_loader) {}
+        voice_loader_(voice_loader), carried_(carried) {}
   SceneChange Step(const MenuInput& /*input*/) override {
-    return SingleMenuScene_Update(session_, online_, stage_panel_, lesson_text_, voice_loader_);
+    return SingleMenuScene_Update(session_, online_, stage_panel_, lesson_text_, voice_loader_, carried_);
   }
 
  private:
@@ -1214,14 +1214,16 @@ class SingleMenuSceneObject : public InputScene {
   tutorial::LessonStagePanel& stage_panel_;
   tutorial::MessageTextOps& lesson_text_;
   const SingleVoiceLoader voice_loader_;
+  battle::BtlCarriedRecords& carried_;
 };
 
 }  // namespace
 
 std::unique_ptr<SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session, SceneSessionProvider& online,
                                                  tutorial::LessonStagePanel& stage_panel,
-                                                 tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader) {
-  return std::make_unique<SingleMenuSceneObject>(session, online, stage_panel, lesson_text, voice_loader);
+                                                 tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader,
+                                                 battle::BtlCarriedRecords& carried) {
+  return std::make_unique<SingleMenuSceneObject>(session, online, stage_panel, lesson_text, voice_loader, carried);
 }
 
 }  // namespace menus

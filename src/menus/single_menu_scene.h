@@ -30,6 +30,9 @@
 #include "scene/scene_step.h"
 #include "scene/select_cursor.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
 namespace talk { class TalkSystem; }
 
 namespace screens {
@@ -252,17 +255,21 @@ CSingleMenu* SingleMenu_Current();
 // Deletes the menu object (also at shutdown).
 void SingleMenu_Shutdown();
 
-// The menu's frame, handing back the scene it leaves for.
+// The menu's frame, handing back the scene it leaves for. A story
+// episode's fighter and route go into the records the battle carries
+// (`carried`).
 scene::SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, scene::SceneSessionProvider& online,
                                           tutorial::LessonStagePanel& stage_panel,
-                                          tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader);
-// Its object (the framework scenes' set holds it); the session and the
-// panel outlive it.
+                                          tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader,
+                                          battle::BtlCarriedRecords& carried);
+// Its object (the framework scenes' set holds it); the session, the panel
+// and the records outlive it.
 std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session,
                                                        scene::SceneSessionProvider& online,
                                                        tutorial::LessonStagePanel& stage_panel,
                                                        tutorial::MessageTextOps& lesson_text,
-                                                       SingleVoiceLoader voice_loader);
+                                                       SingleVoiceLoader voice_loader,
+                                                       battle::BtlCarriedRecords& carried);
 
 // Scene 48: starts the episode the menu chose (the session's episode) in
 // the game's talk (`talk`, outliving it); an episode whose script cannot

@@ -375,7 +375,7 @@ void TitleScene_Render() {
 }
 
 scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host,
-                                  scene::SingleMenuSession& single) {
+                                  scene::SingleMenuSession& single, const battle::BattleView& battle) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   if (core::SceneEntryCode != 0) {
@@ -404,7 +404,7 @@ scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleRetu
     if (core::BattleScript_GetVM() != nullptr) core::BattleScript_CollectGarbage();
     // A single-player game that ended here is remembered before its battle
     // is cleared: the menu it came from reopens on its mode and fighter.
-    if (code == kTitleEntryFromSingleMode) SingleMenuMemory_StoreGameEnd(single);
+    if (code == kTitleEntryFromSingleMode) SingleMenuMemory_StoreGameEnd(single, battle);
     TitleScene_Reset();
     TitleReturn_TearDown(host, code == kTEntryKeepMusic);
     if (code == kTitleEntryFromReplayOrNetwork) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/view.h"
 #include "core/script_handle.h"
 #include "menus/title_return.h"
 #include "scene/game_session.h"
@@ -141,24 +142,30 @@ std::string TitlePromptText(int32_t language);
 // The scene's frame: the entry clean-up (what lies above the menus
 // released through `host`), then update and render; hands back the scene
 // it leaves for.
-// A single-player game that ends at the title is remembered in `single`.
+// A single-player game that ends at the title is remembered in `single`,
+// as `battle` carries its records.
 scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host,
-                                  scene::SingleMenuSession& single);
+                                  scene::SingleMenuSession& single, const battle::BattleView& battle);
 
 class TitleSceneObject final : public scene::InputScene {
  public:
   // `online`: the session whose break the title answers; `single`: the
-  // single-player menu's words.
-  TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host, scene::SingleMenuSession& single)
-      : online_(online), host_(host), single_(single) {}
+  // single-player menu's words; `battle`: the battle whose single-player
+  // game the title remembers when it ends.
+  TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host, scene::SingleMenuSession& single,
+                   const battle::BattleView& battle)
+      : online_(online), host_(host), single_(single), battle_(battle) {}
   // The title reads its pads itself (any pad's fresh press).
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return TitleScene_Run(online_, host_, single_); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    return TitleScene_Run(online_, host_, single_, battle_);
+  }
   void Release() override { FinalizeTitleScene(); }
 
  private:
   scene::SceneSessionProvider& online_;
   TitleReturnHost& host_;
   scene::SingleMenuSession& single_;
+  battle::BattleView battle_;
 };
 
 // Back to the state at program start (tests).

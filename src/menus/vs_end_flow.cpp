@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "battle/battle_setup.h"
-#include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
 #include "battle/round_outcome.h"
 #include "gfx/bmfont.h"
@@ -44,20 +43,21 @@ bool FlowStartPushedOnAnyPad() {
 // The replay page's first byte: offline matches are kept by themselves.
 bool FlowKeepsOfflineMatches() { return (save::sysdata::Get().replay_option_value & 0xFFu) != 0; }
 
-bool FlowWinLimitReached() {
+bool FlowWinLimitReached(const battle::BtlCarriedRecords& carried) {
   const int32_t limit = VsEndFlow_WinLimit();
   if (limit <= 0) return false;
-  return battle::BtlState().BtlPcInfo[0].vs_streak >= limit || battle::BtlState().BtlPcInfo[1].vs_streak >= limit;
+  return carried.BtlPcInfo[0].vs_streak >= limit || carried.BtlPcInfo[1].vs_streak >= limit;
 }
 
 }  // namespace
 
-CVsEndFlow::CVsEndFlow(save::ReplayStoreFlow& store) : store_(store) {}
+CVsEndFlow::CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store)
+    : carried_(carried), store_(store) {}
 CVsEndFlow::~CVsEndFlow() = default;
 
 void CVsEndFlow::FillRecords() {
   for (int32_t side = 0; side < 2; ++side) {
-    const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
+    const battle::CBtlPcInfo& info = carried_.BtlPcInfo[side];
     VsEndMenuRecord& r = end_menu_->records[side];
     r.wins = info.vs_won;
     r.games = info.vs_played;
@@ -75,7 +75,7 @@ void CVsEndFlow::Begin(const VsEndFlowStart& start) {
   if (!start.automatic) {
     for (int32_t side = 0; side < 2; ++side)
       if (start.computer[side]) m.SetNoPart(side);
-    if (FlowWinLimitReached()) m.no_rematch = 1;
+    if (FlowWinLimitReached(carried_)) m.no_rematch = 1;
   }
   m.winner = start.winner;
   if (start.playback) m.all_pads = 1;
@@ -170,8 +170,8 @@ int32_t CVsEndFlow::Finish(int32_t choice) {
     // The recording of this match is done with: a rematch records afresh.
     if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
   }
-  if (FlowWinLimitReached()) {
-    for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
+  if (FlowWinLimitReached(carried_)) {
+    for (battle::CBtlPcInfo& info : carried_.BtlPcInfo) info.vs_streak = 0;
   }
   if (end_menu_) end_menu_->FreeResultPicture();
   end_menu_.reset();

@@ -25,6 +25,10 @@
 #include "menus/vs_end_menu.h"
 #include "menus/vs_rep_save_menu.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
+
 namespace menus {
 
 inline constexpr int32_t kVsExitRunning = -1;
@@ -46,8 +50,10 @@ struct VsEndFlowStart {
 
 class CVsEndFlow {
  public:
-  // A kept match goes into the replay store through `store`.
-  explicit CVsEndFlow(save::ReplayStoreFlow& store);
+  // A kept match goes into the replay store through `store`; the sides'
+  // versus records are the ones the battle carries (`carried`), whose win
+  // streaks the flow ends at the win limit.
+  CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store);
   ~CVsEndFlow();
 
   void Begin(const VsEndFlowStart& start);
@@ -65,6 +71,7 @@ class CVsEndFlow {
   void FillRecords();
   int32_t Finish(int32_t choice);
 
+  battle::BtlCarriedRecords& carried_;
   save::ReplayStoreFlow& store_;
   std::unique_ptr<CVsEndMenu> end_menu_;
   std::unique_ptr<CVsRepSaveMenu> rep_save_;

@@ -92,7 +92,7 @@ bool SinglePlay() { return g_words.game_mode == 0; }
 // The computer against itself, the run nobody needs to watch.
 bool AutomaticBattle() { return Versus() && scene::AutoCvcFlag != 0; }
 int32_t ActiveSide() { return core::g_BtlSceneWords.active_player != 0 ? 1 : 0; }
-battle::CBtlPcInfo& ActiveInfo() { return battle::BtlState().BtlPcInfo[ActiveSide()]; }
+battle::CBtlPcInfo& ActiveInfo(battle::BtlCarriedRecords& carried) { return carried.BtlPcInfo[ActiveSide()]; }
 bool StoryEpisode() { return SinglePlay() && g_words.single_play_kind == core::kSinglePlayCsStory; }
 // The single-player menu's entry that opens the story episode list again.
 constexpr int32_t kEpisodeListEntry = 0x100;
@@ -153,13 +153,13 @@ int32_t ScoreX100ForPoints(const battle::CBtlPcInfo& info) {
   return static_cast<int32_t>(std::min<int64_t>(info.GetScoreSortKey(), INT32_MAX));
 }
 
-void WinDemo_AwardPlayPoints() {
+void WinDemo_AwardPlayPoints(battle::BtlCarriedRecords& carried) {
   WinDemoSceneWords& w = g_words;
   if (WinDemo().gallery != 0) return;
   // A versus match earned its points when its end was recorded
   // (match/match_record.h); a second grant here would pay it twice.
   if (!SinglePlay()) return;
-  battle::CBtlPcInfo& info = ActiveInfo();
+  battle::CBtlPcInfo& info = ActiveInfo(carried);
   PlayResultRecord record = CounterFlags(info);
   record.kind = 0;
   record.word1 = 1;
@@ -283,7 +283,7 @@ bool WinDemo_CheckEnd(bool skippable, bool ended) {
   return ended;
 }
 
-void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
+void StepDemo(battle::BtlCarriedRecords& carried, bool skippable, bool ended, scene::SceneChange* change) {
   WinDemoSceneWords& w = g_words;
   if (w.phase_frames == 1 && w.demo_kind != 4) {
     if (w.end_counter != kWinDemoNoDemo) audio::StartBgm();
@@ -300,8 +300,8 @@ void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
     SetPhase(kWinDemoPhaseFadeSync);
     return;
   }
-  WinDemo_AwardPlayPoints();
-  battle::CBtlPcInfo& info = ActiveInfo();
+  WinDemo_AwardPlayPoints(carried);
+  battle::CBtlPcInfo& info = ActiveInfo(carried);
   if (!SinglePlay()) {
     SetPhase(kWinDemoPhaseEndMenu);
     return;
@@ -343,12 +343,12 @@ void StepDemo(bool skippable, bool ended, scene::SceneChange* change) {
   }
 }
 
-void StepEndMenu(save::ReplayStoreFlow& replay_store) {
+void StepEndMenu(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& replay_store) {
   WinDemoSceneWords& w = g_words;
   if (w.entered != 0) {
     w.entered = 0;
     delete g_end_flow;
-    g_end_flow = new CVsEndFlow(replay_store);
+    g_end_flow = new CVsEndFlow(carried, replay_store);
     VsEndFlowStart start;
     start.winner = w.winner;
     start.computer[0] = w.computer[0] != 0;
@@ -379,12 +379,12 @@ void StepEndMenu(save::ReplayStoreFlow& replay_store) {
 
 // The fighters of the match, the local side first, for the exit menu's
 // training item.
-void FillTrainingHandOver() {
+void FillTrainingHandOver(const battle::BtlCarriedRecords& carried) {
   NetTrainingHandOver& t = NetExitTraining();
   t = NetTrainingHandOver{};
   const int32_t local = online::NetLocalSide == 1 ? 1 : 0;
   for (int32_t i = 0; i < 2; ++i) {
-    const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[i == 0 ? local : 1 - local];
+    const battle::CBtlPcInfo& info = carried.BtlPcInfo[i == 0 ? local : 1 - local];
     t.chara[i] = info.chara_no;
     t.colour[i] = info.colour;
   }
@@ -393,11 +393,11 @@ void FillTrainingHandOver() {
   t.valid = 1;
 }
 
-void StepNetExit() {
+void StepNetExit(const battle::BtlCarriedRecords& carried) {
   WinDemoSceneWords& w = g_words;
   if (w.entered != 0) {
     w.entered = 0;
-    FillTrainingHandOver();
+    FillTrainingHandOver(carried);
     delete g_net_exit;
     g_net_exit = new CVsNetExitMenu();
     g_net_exit->BuildItems(online::NetOnlineSubMode == battle::kNetMatchRanked);
@@ -462,14 +462,14 @@ scene::SceneChange StepContinue() {
   return scene::SceneChange::Enter(kGameOverScene);
 }
 
-scene::SceneChange StepEndOfRun(bool clear) {
+scene::SceneChange StepEndOfRun(battle::BtlCarriedRecords& carried, bool clear) {
   WinDemoSceneWords& w = g_words;
   const int32_t side = ActiveSide();
   scene::GetAppCredit().StartPlayerMessage(side);
   scene::GetAppCredit().players[side].Reset();
   w.fade_alpha = 255;
   if (!clear) return scene::SceneChange::Enter(kGameOverScene);
-  GameClearScene_SetChara(ActiveInfo().chara_no);
+  GameClearScene_SetChara(ActiveInfo(carried).chara_no);
   return scene::SceneChange::EnterGameClear(0);
 }
 
@@ -484,7 +484,8 @@ void StepFade(scene::SceneChange* change) {
   if (after_sync && SinglePlay() && w.player_lost != 0) WinDemoScene_ContinueOrResult(change);
 }
 
-scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSystem& talk) {
+scene::SceneChange WinDemoScene_Leave(battle::BtlCarriedRecords& carried, WinDemoSelectHost& select,
+                                      talk::TalkSystem& talk) {
   WinDemoSceneWords& w = g_words;
   audio::StopBgmIfPlaying();
   audio::StopAndFreeBgm();
@@ -519,10 +520,10 @@ scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSyste
   if (w.exit_code == kWinDemoExitContinue) {
     // The lost stage is prepared afresh (its talk's request for the
     // preparation's words is overruled).
-    GoToBattlePreparation(talk);
+    GoToBattlePreparation(carried, talk);
     return scene::SceneChange::EnterVsScreen(0, 0);
   }
-  if (w.result_kind == battle::kResultSessionEnd) return StepEndOfRun(false);
+  if (w.result_kind == battle::kResultSessionEnd) return StepEndOfRun(carried, false);
   if (w.result_kind == battle::kResultRouteComplete) return WinDemoScene_ClearRoute(talk, true);
   // No kind left (a challenger took the run over): the arcade menu sorts
   // out what follows; else the next stage is prepared.
@@ -538,7 +539,7 @@ scene::SceneChange WinDemoScene_Leave(WinDemoSelectHost& select, talk::TalkSyste
   // follows the battle (the talk before it when the run has just begun).
   if (setting.arcade_variant[0] != 0) setting.stored_cpu_level = kBossRushTopLevel;
   const int32_t scene_class = talk::GetSceneStateClass();
-  const battle::CBtlPcInfo& info = ActiveInfo();
+  const battle::CBtlPcInfo& info = ActiveInfo(carried);
   if (info.route_index != 0 || info.opening_talk_done != 0) {
     if (talk.StartPostBattleTalk(scene_class, 0) != 0) return talk.RequestTalkSceneIndexed(0);
   } else if (talk.StartPreBattleTalk(scene_class) != 0) {
@@ -575,7 +576,7 @@ void EnterGalleryDemo() {
   core::SceneEntryCode = 0;
 }
 
-void Enter() {
+void Enter(battle::BtlCarriedRecords& carried) {
   if (core::GalleryWinDemo().play != 0) {
     EnterGalleryDemo();
     return;
@@ -596,10 +597,10 @@ void Enter() {
   WinDemo().ResetMessageFlags();
   if (w.single_play_kind == core::kSinglePlayScoreAttack && SinglePlay()) {
     w.last_pair[0] = ActiveSide();
-    w.last_pair[1] = ActiveInfo().chara_no;
+    w.last_pair[1] = ActiveInfo(carried).chara_no;
   } else if (Versus() && w.winner >= 0) {
-    w.last_pair[1] = battle::BtlState().BtlPcInfo[0].chara_no;
-    w.last_pair[3] = battle::BtlState().BtlPcInfo[1].chara_no;
+    w.last_pair[1] = carried.BtlPcInfo[0].chara_no;
+    w.last_pair[3] = carried.BtlPcInfo[1].chara_no;
   }
   WinDemoScene_DecideKind();
   if (w.demo_kind == 2) {
@@ -612,7 +613,7 @@ void Enter() {
     o.game_mode = w.game_mode;
     o.single_play_kind = w.single_play_kind;
     for (int32_t side = 0; side < 2; ++side) {
-      const battle::CBtlPcInfo& info = battle::BtlState().BtlPcInfo[side];
+      const battle::CBtlPcInfo& info = carried.BtlPcInfo[side];
       o.chara[side] = info.chara_no;
       o.route_step[side] = info.route_index;
       o.route_last[side] = info.IsLastEntry();
@@ -625,14 +626,14 @@ void Enter() {
   }
   w.exit_code = kWinDemoExitDefault;
   // The continue voices are the loser's: the one who would go on.
-  match::ContinueScene_SetChara(w.winner >= 0 ? battle::BtlState().BtlPcInfo[1 - w.winner].chara_no : -1);
+  match::ContinueScene_SetChara(w.winner >= 0 ? carried.BtlPcInfo[1 - w.winner].chara_no : -1);
   w.fade_alpha = 0;
   w.demo_active = 1;
   if (w.demo_kind == 0 || w.demo_kind == 4) SetPhase(kWinDemoPhaseLoad);
   core::SceneEntryCode = 0;
 }
 
-void DrawWinner() {
+void DrawWinner(const battle::BtlCarriedRecords& carried) {
   const WinDemoSceneWords& w = g_words;
   if (w.winner < 0 || w.demo_kind == 1 || w.demo_kind == 2) return;
   constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -645,7 +646,7 @@ void DrawWinner() {
   }
   // The folder name finds the winner's files; the player reads its display
   // name.
-  std::string name = battle::BtlCharaTbl_GetDisplayName(battle::BtlState().BtlPcInfo[w.winner].chara_no).value_or("");
+  std::string name = battle::BtlCharaTbl_GetDisplayName(carried.BtlPcInfo[w.winner].chara_no).value_or("");
   if (name.empty()) name = WinDemoStatus().Winner;
   if (gfx::CBMFont* font = gfx::GetBMFont(-1); font != nullptr && !name.empty()) {
     font->DrawText(nullptr, 130, top + 160, name.c_str(), kWhite, 20);
@@ -766,7 +767,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
   scene::SceneChange change;
   if (core::SceneEntryCode != 0) {
     WinDemo().panels = &hosts.panels;
-    Enter();
+    Enter(hosts.carried);
   }
   StepVersusMusicFade();
   ++w.phase_frames;
@@ -826,20 +827,20 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
       if (counting && w.end_counter < kWinDemoNoDemo) ++w.end_counter;
       switch (w.phase) {
         case kWinDemoPhaseDemo:
-          DrawWinner();
-          StepDemo(skippable, ended, &change);
+          DrawWinner(hosts.carried);
+          StepDemo(hosts.carried, skippable, ended, &change);
           break;
-        case kWinDemoPhaseEndMenu: StepEndMenu(hosts.replay_store); break;
-        case kWinDemoPhaseNetExit: StepNetExit(); break;
+        case kWinDemoPhaseEndMenu: StepEndMenu(hosts.carried, hosts.replay_store); break;
+        case kWinDemoPhaseNetExit: StepNetExit(hosts.carried); break;
         case kWinDemoPhaseContinue:
           DrawContinue();
           change = StepContinue();
           break;
-        case kWinDemoPhaseGameOver: change = StepEndOfRun(false); break;
-        case kWinDemoPhaseGameClear: change = StepEndOfRun(true); break;
+        case kWinDemoPhaseGameOver: change = StepEndOfRun(hosts.carried, false); break;
+        case kWinDemoPhaseGameClear: change = StepEndOfRun(hosts.carried, true); break;
         case kWinDemoPhaseFade:
         case kWinDemoPhaseFadeSync: StepFade(&change); break;
-        case kWinDemoPhaseLeave: change = WinDemoScene_Leave(hosts.select, hosts.talk); break;
+        case kWinDemoPhaseLeave: change = WinDemoScene_Leave(hosts.carried, hosts.select, hosts.talk); break;
         default: break;
       }
     }

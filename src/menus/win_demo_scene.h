@@ -26,6 +26,9 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
 namespace save {
 class ReplayStoreFlow;
 }
@@ -118,6 +121,9 @@ struct WinDemoHosts {
   talk::TalkSystem& talk;
   // The replay store a kept match goes into (the end menu's replay save).
   save::ReplayStoreFlow& replay_store;
+  // The records the battle carries from the match it shows into the next
+  // (the sides' team records the demo reads, and pays the play points to).
+  battle::BtlCarriedRecords& carried;
 };
 
 // The scene's frame (the dispatcher's scene 12): the scene it leaves for,

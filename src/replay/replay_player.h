@@ -15,9 +15,8 @@
 
 namespace replay {
 
-// The player's positions back to the replay's start: the first round, every
-// round's read positions and played frames 0, no seek running, the seek
-// bar of `hud` hidden.
+// The player's positions back to the replay's start (the battle's own
+// rewind, battle/replay_recorder.h), the seek bar of `hud` hidden.
 class ReplayHud;
 void ReplayPlayer_Reset(ReplayHud& hud);
 // During playback: moves to the round `n` rounds away when the replay has

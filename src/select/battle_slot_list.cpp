@@ -12,6 +12,7 @@
 #include "select/remembered_picks.h"
 #include "select/select_helpers.h"
 #include "battle/battle_state.h"
+#include "battle/view.h"
 
 using namespace core;
 using namespace battle;
@@ -88,34 +89,36 @@ void BtlPcInfo_TakeSelection(CBtlPcInfo* info, int32_t slot) {
 
 namespace {
 
-void GivePickToBattle(int32_t player) { BtlPcInfo_TakeSelection(&BtlState().BtlPcInfo[player], player); }
+void GivePickToBattle(BtlCarriedRecords& carried, int32_t player) {
+  BtlPcInfo_TakeSelection(&carried.BtlPcInfo[player], player);
+}
 
 }  // namespace
 
-void CharaSelect_ApplyPickToBattle(int32_t player) {
+void CharaSelect_ApplyPickToBattle(const BattleView& battle, BtlCarriedRecords& carried, int32_t player) {
   // Online the battle players come from the session, not from this select.
-  if (BtlState().BtlSessionWords.online != 0 || player < 0 || player > 1) return;
-  GivePickToBattle(player);
+  if (battle.Online() || player < 0 || player > 1) return;
+  GivePickToBattle(carried, player);
 }
 
-void CharaSelect_GiveBattleBothPicks() {
-  for (int32_t side = 0; side < 2; ++side) GivePickToBattle(side);
+void CharaSelect_GiveBattleBothPicks(BtlCarriedRecords& carried) {
+  for (int32_t side = 0; side < 2; ++side) GivePickToBattle(carried, side);
 }
 
-void SetPlayerColor(int32_t side, int32_t colour) {
+void SetPlayerColor(BtlCarriedRecords& carried, int32_t side, int32_t colour) {
   if (side < 0 || side > 1) return;
   const int32_t c = colour < 0 ? 0 : colour;
   CharaSelectSlot_SetColor(side, c);
-  BtlState().BtlPcInfo[side].colour = c;
+  carried.BtlPcInfo[side].colour = c;
 }
 
-void CharaSelect_EnterLastCharacter(int32_t side) {
+void CharaSelect_EnterLastCharacter(BtlCarriedRecords& carried, int32_t side) {
   if (side < 0 || side > 1) return;
-  const CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+  const CBtlPcInfo& info = carried.BtlPcInfo[side];
   CharaSelectSlot_SetChara(side, info.chara_no);
-  SetPlayerColor(side, info.colour);
+  SetPlayerColor(carried, side, info.colour);
   RememberedPicks_SetChara(side, info.chara_no);
-  RememberedPicks_SetColor(side, BtlState().BtlPcInfo[side].colour);
+  RememberedPicks_SetColor(side, carried.BtlPcInfo[side].colour);
 }
 
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed) {

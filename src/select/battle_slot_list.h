@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <string>
 
-namespace battle { struct CBtlPcInfo; }
+namespace battle {
+class BattleView;
+struct BtlCarriedRecords;
+struct CBtlPcInfo;
+}  // namespace battle
 namespace hud {
 class CBattleCockpit;
 }
@@ -63,20 +67,22 @@ void CharaSelectSlot_BuildTeamOrder(int32_t out[4]);
 // character number and colour of selection record `slot` (0-3; another
 // slot changes nothing).
 void BtlPcInfo_TakeSelection(battle::CBtlPcInfo* info, int32_t slot);
-// Offline only: battle player `player` (0 or 1) takes the character and
-// colour its side picked (BtlPcInfo_TakeSelection of its own record).
-void CharaSelect_ApplyPickToBattle(int32_t player);
+// Offline only (`battle` is not online): battle player `player` (0 or 1)
+// takes the character and colour its side picked (BtlPcInfo_TakeSelection
+// of its own record in `carried`, the same battle's carried records).
+void CharaSelect_ApplyPickToBattle(const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
+                                   int32_t player);
 // Both battle players take the character and colour of their side's
 // selection record, online too: an online battle set up from the picks
 // both machines share (no select runs) gives them to the battle so.
-void CharaSelect_GiveBattleBothPicks();
+void CharaSelect_GiveBattleBothPicks(battle::BtlCarriedRecords& carried);
 // The side's colour (0 or 1) in its selection record and its battle
 // information; a negative colour is the character's first (0).
-void SetPlayerColor(int32_t side, int32_t colour);
+void SetPlayerColor(battle::BtlCarriedRecords& carried, int32_t side, int32_t colour);
 // The side's character and colour as the battle has them, entered in its
 // selection record again and remembered as its last picks (the select opens
 // on them).
-void CharaSelect_EnterLastCharacter(int32_t side);
+void CharaSelect_EnterLastCharacter(battle::BtlCarriedRecords& carried, int32_t side);
 
 // A replay keeps colour (bits 0-15) and input (bits 16-23) in one word.
 void CharaSelectSlot_UnpackReplayWord(int32_t slot, uint32_t packed);

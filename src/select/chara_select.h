@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/view.h"
 #include "online/select_link.h"
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
@@ -26,6 +27,9 @@
 #include "select/select_sides.h"
 #include "tutorial/select_lessons.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
 namespace scene {
 class CSceneMessageDlg;
 }  // namespace scene
@@ -128,6 +132,10 @@ struct CharaSelectProviders {
   tutorial::SelectLessons& lessons;
   SelectColorProfiles& colours;
   online::SelectSearchLine& search;
+  // The battle the select sets up: its view, and the records it carries
+  // into the match (the picks it is given, the music chosen).
+  battle::BattleView battle;
+  battle::BtlCarriedRecords& carried;
 };
 
 // ---- the select ----
@@ -224,6 +232,8 @@ class CharaSelect {
   StageSelectPanel& Stage() { return providers_.stage; }
   tutorial::SelectLessons& Lessons() { return providers_.lessons; }
   online::SelectMatchLink& Match() { return providers_.match; }
+  const battle::BattleView& Battle() const { return providers_.battle; }
+  battle::BtlCarriedRecords& Carried() { return providers_.carried; }
 
  private:
   void PrepareVisit();

@@ -118,7 +118,7 @@ void DecideCharacter(CharaSelect& self, int32_t side, CharaSelectPlayer& p, Char
   if (SideCvcFlag()) g_random_memory.requested[side] = on_random ? 1 : 0;
   if (in != nullptr) in->holdOff = kDecideHoldOff;
   SelectRules& rules = self.Rules();
-  if (!rules.IsOnline()) CharaSelect_ApplyPickToBattle(side);
+  if (!rules.IsOnline()) CharaSelect_ApplyPickToBattle(self.Battle(), self.Carried(), side);
   rules.ValidateColor(side);
   Enter(p, kSideColor);
   CharaSelectScene& s = self.Record();
@@ -524,7 +524,7 @@ void CharaSelect::CommitPicks() {
     CharaSelectSlot_SetTeam(side, side);
   }
   for (int32_t side = 0; side < 2; ++side) {
-    CBtlPcInfo& info = BtlState().BtlPcInfo[side];
+    CBtlPcInfo& info = Carried().BtlPcInfo[side];
     bool computer = false;
     int32_t action = 1;
     if (mode == 0) {

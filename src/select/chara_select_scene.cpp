@@ -113,7 +113,7 @@ void CharaSelect::ApplyDirectPicks() {
   }
   const int32_t stage = record_.quickEntry ? g_RememberedPicks.stageIndex : g_RememberedPicks.stage;
   if (stage >= 0) battle::BtlBg_SetSelected(stage);
-  battle::BtlState().BtlChoices.select_bgm = g_RememberedPicks.bgm;
+  Carried().BtlChoices.select_bgm = g_RememberedPicks.bgm;
   CharaSelectScene& s = record_;
   s.fadeLevel = kLeaveFadeFull;
   s.fadeState = 256;
@@ -236,7 +236,7 @@ void CharaSelect::Begin(bool allocateSlots, bool /*refreshUser*/) {
   for (CharaSelectInput& in : input_) in = CharaSelectInput{};
   // A player coming back finds the cursors on the last picks.
   if (!RememberedPicks_DefaultsSet()) RememberedPicks_InitDefaults();
-  RememberedPicks_Apply(s.quickEntry);
+  RememberedPicks_Apply(Carried(), s.quickEntry);
   InitPlayers(false);
   // The fighters come in behind the screen: the layout first (the pair
   // spacing), then the loader that follows the cursors.

@@ -5,7 +5,6 @@
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
 #include "select/battle_slot_list.h"
-#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -54,12 +53,12 @@ void RememberedPicks_SetColor(int32_t side, int32_t color) {
 int32_t RememberedPicks_GetActiveSide() { return g_RememberedPicks.activeSide; }
 int32_t RememberedPicks_GetDevice() { return g_RememberedPicks.device; }
 
-void RememberedPicks_Capture() {
+void RememberedPicks_Capture(const battle::BtlCarriedRecords& carried) {
   const bool training = g_BtlSetting.GetGameMode() == 3;
   if (!g_BtlSetting.IsTrainingAC() && !training) return;
   const int32_t index = BtlBg_GetCurrentIndex();
   const int32_t stage = BtlBg_GetCurrentData().stage_no;
-  const int32_t bgm = BtlState().BtlChoices.select_bgm;
+  const int32_t bgm = carried.BtlChoices.select_bgm;
   RememberedPicks& r = g_RememberedPicks;
   for (int32_t side = 0; side < 2; ++side) {
     r.chara[side] = CharaSelectSlot_GetChara(side);
@@ -68,11 +67,11 @@ void RememberedPicks_Capture() {
   r.stage = stage;
   r.bgm = bgm;
   r.activeSide = g_BtlSetting.GetMainSide();
-  r.device = BtlState().BtlPlayerSettings[r.activeSide].input;
+  r.device = carried.BtlPlayerSettings[r.activeSide].input;
   Rematch_Set(r.chara[0], r.chara[1], r.color[0], r.color[1], index, bgm);
 }
 
-int32_t RememberedPicks_Apply(bool reentry) {
+int32_t RememberedPicks_Apply(battle::BtlCarriedRecords& carried, bool reentry) {
   const RememberedPicks& r = g_RememberedPicks;
   const bool rematch = reentry && g_BtlSetting.GetGameMode() == 3 && g_Rematch.valid;
   for (int32_t side = 0; side < 2; ++side) {
@@ -87,7 +86,7 @@ int32_t RememberedPicks_Apply(bool reentry) {
   }
   BtlBg_SetSelected(stage);
   g_RememberedPicks.bgm = bgm;
-  BtlState().BtlChoices.select_bgm = bgm;
+  carried.BtlChoices.select_bgm = bgm;
   return stage;
 }
 

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace battle {
+struct BtlCarriedRecords;
+}
+
 namespace selection {
 
 struct RememberedPicks {
@@ -57,8 +61,9 @@ int32_t RememberedPicks_GetDevice();
 // training (game mode 3) only: the two sides' picks (selection records 0
 // and 1), the current stage's number and list index, the select's music;
 // the active side and its input word; and the rematch record, made valid.
-// Any other mode changes nothing.
-void RememberedPicks_Capture();
+// Any other mode changes nothing. The music and the input word are the ones
+// the battle carries (`carried`).
+void RememberedPicks_Capture(const battle::BtlCarriedRecords& carried);
 
 // When the select is entered: selection records 0 and 1 take the remembered
 // characters and colours; the stage is the remembered list index on
@@ -66,8 +71,9 @@ void RememberedPicks_Capture();
 // remembered stage number, the music the remembered one; in training with
 // a valid rematch record, re-entry takes the rematch's stage index and
 // music instead. The select's stage value takes the stage and the select's
-// music the music. Returns the stage.
-int32_t RememberedPicks_Apply(bool reentry);
+// music (in `carried`, the records the battle carries) the music. Returns
+// the stage.
+int32_t RememberedPicks_Apply(battle::BtlCarriedRecords& carried, bool reentry);
 
 void Rematch_Set(int32_t chara0, int32_t chara1, int32_t color0, int32_t color1, int32_t stageIndex, int32_t bgm);
 int32_t Rematch_GetChara(int32_t side);

@@ -49,7 +49,7 @@ bool ReplayPlayback_Check(const battle::ReplayHeader& header, const battle::Repl
 }
 
 bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                          std::string* message) {
+                          const battle::BattleView& battle, battle::BtlCarriedRecords& carried, std::string* message) {
   if (!ReplayPlayback_Check(header, replay, message)) return false;
   battle::CReplayRecorder::Reset();
   battle::CReplayRecorder::StartPlayback(header, replay);
@@ -60,9 +60,9 @@ bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::Repl
     CharaSelectSlot_SetChara(side, static_cast<int32_t>(p.chara));
     CharaSelectSlot_UnpackReplayWord(side, p.color_word);
     CharaSelectSlot_SetTeam(side, side);
-    CharaSelect_ApplyPickToBattle(side);
+    CharaSelect_ApplyPickToBattle(battle, carried, side);
     // An offline replay names nobody: its cards are anonymous.
-    battle::BtlState().BtlSideNames.name[side].clear();
+    carried.BtlSideNames.name[side].clear();
   }
   // The side that chose the replay stays the local one (its pad leads the
   // playback's menus); any nonzero side is the second.

@@ -17,6 +17,11 @@
 #include "battle/input/chara_input.h"
 #include "battle/base/replay_file.h"
 
+namespace battle {
+class BattleView;
+struct BtlCarriedRecords;
+}  // namespace battle
+
 namespace selection {
 
 // What a replay may name beside the character table and the stages: the
@@ -32,7 +37,9 @@ bool ReplayPlayback_Check(const battle::ReplayHeader& header, const battle::Repl
 
 // False, with `message` saying what was refused and nothing changed, for a
 // replay without rounds or naming a character or stage that is not there.
+// The battle that plays it (`battle`, and `carried`, the records it
+// carries) takes its picks and shows its sides without names.
 bool ReplayPlayback_Setup(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
-                          std::string* message);
+                          const battle::BattleView& battle, battle::BtlCarriedRecords& carried, std::string* message);
 
 }  // namespace selection

@@ -5,8 +5,8 @@
 
 namespace selection {
 
-void SelectBattleHost::ApplyCharaSelectPick(int32_t player) { CharaSelect_ApplyPickToBattle(player); }
-void SelectBattleHost::EnterLastCharacter(int32_t side) { CharaSelect_EnterLastCharacter(side); }
-void SelectBattleHost::RememberTrainingPicks() { RememberedPicks_Capture(); }
+void SelectBattleHost::ApplyCharaSelectPick(int32_t player) { CharaSelect_ApplyPickToBattle(battle_, carried_, player); }
+void SelectBattleHost::EnterLastCharacter(int32_t side) { CharaSelect_EnterLastCharacter(carried_, side); }
+void SelectBattleHost::RememberTrainingPicks() { RememberedPicks_Capture(carried_); }
 
 }  // namespace selection

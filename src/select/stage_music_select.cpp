@@ -37,7 +37,7 @@ void StageMusicSelect::Start(int32_t chara) {
   panel.LoadResources();
   panel.SaveSettingsCopy();
   panel.Open();
-  battle::BtlState().BtlChoices.select_bgm = -1;
+  carried_.BtlChoices.select_bgm = -1;
 }
 
 int32_t StageMusicSelect::Step(int32_t direction, bool decide, bool cancel, int32_t* stage) {
@@ -53,7 +53,7 @@ int32_t StageMusicSelect::Step(int32_t direction, bool decide, bool cancel, int3
   if (decided) {
     *stage = panel.decided_stage;
     // The scripts' selected music: -1 when the character's theme was chosen.
-    battle::BtlState().BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
+    carried_.BtlChoices.select_bgm = panel.theme_flag ? -1 : panel.decided_music;
     if (!panel.music.empty()) {
       const size_t at = static_cast<size_t>(panel.music_cursor) % panel.music.size();
       remembered_[MusicGroup()] = panel.music[at].number;

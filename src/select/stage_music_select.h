@@ -12,11 +12,19 @@
 
 #include "select/chara_select.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
+
 namespace selection {
 
 class StageMusicSelect : public StageSelectPanel {
  public:
   static constexpr int32_t kStageSelectPriority = 600;
+
+  // The music chosen goes to the choices the battle carries (`carried`,
+  // outliving the panel).
+  explicit StageMusicSelect(battle::BtlCarriedRecords& carried) : carried_(carried) {}
 
   void Start(int32_t chara) override;
   int32_t Step(int32_t direction, bool decide, bool cancel, int32_t* stage) override;
@@ -31,6 +39,7 @@ class StageMusicSelect : public StageSelectPanel {
   void Reset();
 
  private:
+  battle::BtlCarriedRecords& carried_;
   int32_t remembered_[3] = {-1, -1, -1};
 };
 

@@ -207,7 +207,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
   if (kind == core::kSinglePlayTrainingAC) {
     const battle::SideTimer& t = info.timer;
     selection::CharaSelectSlot_SetChara(a, t.words[0]);
-    selection::SetPlayerColor(a, t.words[2]);
+    selection::SetPlayerColor(Carried(), a, t.words[2]);
     enemy = t.words[4];
     stage = info.training_stage;
   } else {
@@ -216,7 +216,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
       // No route stage to name the opponent: the select's stays, though
       // never in the player's colour on the same fighter.
       selection::g_CharaSelectPlayer[b].chara = selection::CharaSelectSlot_GetChara(b);
-      selection::SetPlayerColor(b, rules.PickFreeColor(b, selection::CharaSelectSlot_GetColor(b)));
+      selection::SetPlayerColor(Carried(), b, rules.PickFreeColor(b, selection::CharaSelectSlot_GetColor(b)));
       return;
     }
     enemy = entry->enemy;
@@ -236,7 +236,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
   // colour.
   selection::g_CharaSelectPlayer[b].chara = enemy;
   if (colour < 0) colour = rules.PickAvailableColor(b);
-  selection::SetPlayerColor(b, rules.PickFreeColor(b, colour));
+  selection::SetPlayerColor(Carried(), b, rules.PickFreeColor(b, colour));
   if (stage != 0) battle::BtlBg_SetSelected(stage);
   ApplyStageReplacement();
   KeepStageValid();
@@ -465,7 +465,7 @@ void DemoEnter(selection::SelectRules& rules) {
     // picks, as a select's decide gives it: left alone it would hold the
     // last match's fighters (the mirror-match rules and the scene log
     // read it).
-    selection::CharaSelect_ApplyPickToBattle(side);
+    selection::CharaSelect_ApplyPickToBattle(Battle(), Carried(), side);
   }
   const int32_t stage = selection::PickRandomBattleStage(1, rules.IsOnline());
   battle::BtlBg_SetSelected(stage);

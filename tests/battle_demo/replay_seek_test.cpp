@@ -355,3 +355,48 @@ TEST(ReplaySeekRounds, GoingBackOverARoundsEndPlaysTheNextRoundAgainAlike) {
 }
 
 }  // namespace
+
+// The pause menu's replay controls are the battle's own: a round is stepped
+// to only while a replay plays back and only when the replay has it (its
+// read positions from its start, the battle set up again for it), and the
+// rewind takes the playback back to its first round with no seek running.
+TEST(ReplayPlaybackControls, RoundsAreSteppedDuringPlaybackOnlyAndTheRewindGoesBackToTheStart) {
+  BattleState& s = BtlState();
+  const ReplayInputData kept_input = s.ReplayInput;
+  const BtlSessionWords kept_words = s.BtlSessionWords;
+  const int32_t kept_entry = BtlEntryCode();
+  s.ReplayInput = ReplayInputData{};
+  s.ReplayInput.rounds.resize(3);
+  for (ReplayRound& round : s.ReplayInput.rounds) {
+    round.frame_counter = 9;
+    round.streams[1].read_index = 4;
+  }
+  BtlEntryCode() = 0;
+  s.BtlSessionWords.replay_mode = 0;
+  EXPECT_EQ(ReplayRec_StepRound(1), 3);
+  EXPECT_EQ(s.ReplayInput.current_round, 0) << "no playback runs";
+  s.BtlSessionWords.replay_mode = kReplayModePlayback;
+  EXPECT_EQ(ReplayRec_StepRound(1), 3);
+  EXPECT_EQ(s.ReplayInput.current_round, 1);
+  EXPECT_EQ(s.ReplayInput.rounds[1].frame_counter, 0);
+  EXPECT_EQ(s.ReplayInput.rounds[1].streams[1].read_index, 0);
+  EXPECT_EQ(s.ReplayInput.rounds[2].streams[1].read_index, 4) << "only the round stepped to starts again";
+  EXPECT_EQ(BtlEntryCode(), 1) << "the battle sets itself up again for it";
+  BtlEntryCode() = 0;
+  EXPECT_EQ(ReplayRec_StepRound(2), 3);
+  EXPECT_EQ(s.ReplayInput.current_round, 1) << "the replay has no fourth round";
+  EXPECT_EQ(ReplayRec_StepRound(-2), 3);
+  EXPECT_EQ(s.ReplayInput.current_round, 1);
+  EXPECT_EQ(BtlEntryCode(), 0);
+  s.BtlReplaySeek.seek_pause = 1;
+  ReplayRec_RewindPlayback();
+  EXPECT_EQ(s.ReplayInput.current_round, 0);
+  for (const ReplayRound& round : s.ReplayInput.rounds) {
+    EXPECT_EQ(round.frame_counter, 0);
+    EXPECT_EQ(round.streams[1].read_index, 0);
+  }
+  EXPECT_EQ(s.BtlReplaySeek.seek_pause, 0);
+  s.ReplayInput = kept_input;
+  s.BtlSessionWords = kept_words;
+  BtlEntryCode() = kept_entry;
+}

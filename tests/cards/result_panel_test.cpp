@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "battle/view.h"
 #include "cards/result_panel.h"
 #include "menus/win_demo.h"
 #include "save/player_result.h"
@@ -33,22 +34,22 @@ TEST(ResultPanel, OnlyASavedProfileInTheBattleWithACharacterShowsOne) {
   panel.chara[0] = 0;
   panel.chara[1] = 1;
   panel.state = 1;
-  EXPECT_FALSE(ResultPanel_SideShown(panel, 0)) << "a fresh profile is a guest's";
+  EXPECT_FALSE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 0)) << "a fresh profile is a guest's";
   save::GetProfileSlot(0).profile.fresh = 0;
   save::GetProfileSlot(1).profile.fresh = 0;
-  EXPECT_TRUE(ResultPanel_SideShown(panel, 0));
-  EXPECT_TRUE(ResultPanel_SideShown(panel, 1));
+  EXPECT_TRUE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 0));
+  EXPECT_TRUE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 1));
   panel.chara[1] = -1;
-  EXPECT_FALSE(ResultPanel_SideShown(panel, 1)) << "no character";
+  EXPECT_FALSE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 1)) << "no character";
   panel.chara[1] = 1;
   battle::BtlState().PlayerData[1].exist = 0;
-  EXPECT_FALSE(ResultPanel_SideShown(panel, 1)) << "not in the battle";
-  EXPECT_FALSE(ResultPanel_SideShown(panel, 2));
+  EXPECT_FALSE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 1)) << "not in the battle";
+  EXPECT_FALSE(ResultPanel_SideShown(battle::BattleView(battle::BtlState()), panel, 2));
   // Drawn without pictures or fonts: nothing to show, nothing breaks.
-  EXPECT_TRUE(SinglePlayResult_Update(panel));
+  EXPECT_TRUE(SinglePlayResult_Update(battle::BattleView(battle::BtlState()), panel));
   SinglePlayResult_Reset(&panel);
   EXPECT_EQ(panel.side, -1);
-  EXPECT_FALSE(SinglePlayResult_Update(panel));
+  EXPECT_FALSE(SinglePlayResult_Update(battle::BattleView(battle::BtlState()), panel));
   save::ResetProfileSlots();
   battle::BtlState().PlayerData[0].exist = 0;
 }

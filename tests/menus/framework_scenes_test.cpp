@@ -549,7 +549,7 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
   GetFrameworkSceneState().result_alive = true;
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk(), battle::BtlState()));
   ASSERT_NE(AcMenuScene_Get(), nullptr);
   ::testing::internal::CaptureStderr();
   ReleaseAllSceneResources(system_screens_);
@@ -570,14 +570,14 @@ TEST_F(FrameworkScenesTest, ShutdownReleasesWhatTheScreensHold) {
 TEST_F(FrameworkScenesTest, ArcadeMenuFreesItsObjectWhenDone) {
   g_BtlSetting.ResetMode(kSinglePlayNone);
   Enter(6);
-  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
+  for (int i = 0; i < 3; ++i) scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk(), battle::BtlState()));
   CScene_AcMenu* menu = AcMenuScene_Get();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SceneEntryCode, 0);
   menu->done = 1;
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk(), battle::BtlState()));
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
-  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk()));  // no object: nothing runs
+  scene::ApplySceneChange(AcMenuScene_Proc(test_support::UnbrokenSession(), menus_test::NullPlates(), test_support::TestTalk(), battle::BtlState()));  // no object: nothing runs
   EXPECT_EQ(AcMenuScene_Get(), nullptr);
 }
 

@@ -36,7 +36,8 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // The demo asks `online` whether the session broke (by default it never
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
-    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), test_support::TestReplayStore()};
+    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), test_support::TestReplayStore(),
+                               battle::BtlState()};
   }
 };
 
@@ -64,7 +65,8 @@ inline menus::AcMenuPlateHost*& TestPlates() {
   return plates;
 }
 inline int32_t RunAcMenu() {
-  scene::ApplySceneChange(menus::AcMenuScene_Proc(test_support::UnbrokenSession(), *TestPlates(), test_support::TestTalk()));
+  scene::ApplySceneChange(menus::AcMenuScene_Proc(test_support::UnbrokenSession(), *TestPlates(), test_support::TestTalk(),
+                                                  battle::BtlState()));
   return 1;
 }
 

@@ -116,7 +116,8 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(episode_start_.Step(scene::MenuInput{}));
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
+      scene::ApplySceneChange(SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(),
+                                                     tutorial::ScreenMessageTextOps(), voice_loader_, battle::BtlState()));
     }
     SettleVoiceLoader();
   }
@@ -200,7 +201,8 @@ TEST_F(SingleMenuSceneTest, ThePadThatChoseSinglePlayDrivesTheGridAndItsKeyOpens
       input::SetScriptedPad(1, held, 0);
       input::UpdatePadInputsStep(1);
       scene::ApplySceneChange(
-          SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(), tutorial::ScreenMessageTextOps(), voice_loader_));
+          SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(),
+                                 tutorial::ScreenMessageTextOps(), voice_loader_, battle::BtlState()));
       SettleVoiceLoader();
     }
   };

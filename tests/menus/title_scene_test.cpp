@@ -141,7 +141,7 @@ class TitleSceneTest : public ::testing::Test {
   bool vm_made_ = false;
   RecordingReturnHost return_host_;
   test_support::SceneContextFixture screens_;
-  TitleSceneObject title_{screens_.online, return_host_, screens_.session.single};
+  TitleSceneObject title_{screens_.online, return_host_, screens_.session.single, battle::BattleView(battle::BtlState())};
 };
 
 TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {

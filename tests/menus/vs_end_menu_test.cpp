@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/base/replay_file.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
 #include "battle/replay_recorder.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
@@ -282,7 +284,7 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     option = keep ? 1u : 0u;
-    CVsEndFlow flow(test_support::TestReplayStore());
+    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
     flow.Begin(VsEndFlowStart{});
     int frame = 0;
     for (; frame < 80 && flow.RepSaveMenu() == nullptr; ++frame) {
@@ -303,7 +305,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   uint32_t& option = save::sysdata::Get().replay_option_value;
   const uint32_t kept = option;
   option = 0;
-  CVsEndFlow flow(test_support::TestReplayStore());
+  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
   flow.Begin(VsEndFlowStart{});
   for (int frame = 0; frame < 60; ++frame) {
     Pads(5, {});
@@ -328,7 +330,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
 // select: never the leave for the main menu.
 TEST_F(VsEndMenuTest, AMenuThatEndsWithoutAChoiceGoesBackToTheCharacterSelect) {
   TempSaveRoot save_root{"no_choice"};
-  CVsEndFlow flow(test_support::TestReplayStore());
+  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
   VsEndFlowStart start;
   start.computer[0] = start.computer[1] = true;
   start.can_save = false;
@@ -356,7 +358,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
     battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
     battle::BtlState().BtlPcInfo[1].vs_streak = 1;
-    CVsEndFlow flow(test_support::TestReplayStore());
+    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;
@@ -364,6 +366,22 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     for (int i = 0; i < 3 && flow.Step() == kVsExitRunning; ++i) Pads(5, {});
     EXPECT_EQ(battle::BtlState().BtlPcInfo[0].vs_streak == 0, c.cleared) << int{c.limit} << " " << c.streak;
     EXPECT_EQ(battle::BtlState().BtlPcInfo[1].vs_streak == 0, c.cleared) << int{c.limit} << " " << c.streak;
+  }
+  // The streaks are the ones of the battle the flow is handed: another
+  // record's start afresh, the current one's stay.
+  {
+    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = 3;
+    auto other = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+    other->BtlPcInfo[0].vs_streak = 3;
+    battle::BtlState().BtlPcInfo[0].vs_streak = 3;
+    CVsEndFlow flow(*other, test_support::TestReplayStore());
+    VsEndFlowStart start;
+    start.computer[0] = start.computer[1] = true;
+    start.can_save = false;
+    flow.Begin(start);
+    for (int i = 0; i < 3 && flow.Step() == kVsExitRunning; ++i) Pads(5, {});
+    EXPECT_EQ(other->BtlPcInfo[0].vs_streak, 0);
+    EXPECT_EQ(battle::BtlState().BtlPcInfo[0].vs_streak, 3);
   }
   for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
   core::GetSystemSettings().Battle.VsWinLimit = saved_type;

@@ -62,7 +62,8 @@ class TestSelect {
   explicit TestSelect(online::SelectMatchLink* match = nullptr, StageSelectPanel* stage = nullptr,
                       SelectColorProfiles* colours = nullptr, online::SelectSearchLine* search = nullptr)
       : select({match != nullptr ? *match : offline_, stage != nullptr ? *stage : plain_, lessons_,
-                colours != nullptr ? *colours : colours_, search != nullptr ? *search : no_search_}) {}
+                colours != nullptr ? *colours : colours_, search != nullptr ? *search : no_search_,
+                battle::BattleView(battle::BtlState()), battle::BtlState()}) {}
 
  private:
   online::SelectMatchLinkNotBuilt offline_;

@@ -3,6 +3,7 @@
 // the select helpers, and the colour rows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "select/select_helpers.h"
 #include "training/training_mode.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
+#include "battle/view.h"
 
 using namespace audio;
 using namespace chardata;
@@ -184,27 +187,52 @@ TEST_F(HandOverTest, PicksGoBackAndForthBetweenTheSelectAndTheBattle) {
   BtlState().BtlPcInfo[0].chara_no = 1;
   BtlState().BtlPcInfo[0].colour = 2;
   BtlState().BtlSessionWords.online = 1;
-  CharaSelect_ApplyPickToBattle(0);
+  CharaSelect_ApplyPickToBattle(battle::BattleView(battle::BtlState()), battle::BtlState(), 0);
   EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 1) << "online the session names the players";
   BtlState().BtlSessionWords.online = 0;
-  CharaSelect_ApplyPickToBattle(0);
-  CharaSelect_ApplyPickToBattle(2);  // no such player: nothing
+  CharaSelect_ApplyPickToBattle(battle::BattleView(battle::BtlState()), battle::BtlState(), 0);
+  CharaSelect_ApplyPickToBattle(battle::BattleView(battle::BtlState()), battle::BtlState(), 2);  // no such player: nothing
   EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 3);
   EXPECT_EQ(BtlState().BtlPcInfo[0].colour, 5);
 
   BtlState().BtlPcInfo[1].chara_no = 6;
   BtlState().BtlPcInfo[1].colour = -1;
-  CharaSelect_EnterLastCharacter(1);
+  CharaSelect_EnterLastCharacter(battle::BtlState(), 1);
   EXPECT_EQ(CharaSelectSlot_GetChara(1), 6);
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 0) << "no colour is the character's first";
   EXPECT_EQ(BtlState().BtlPcInfo[1].colour, 0);
   EXPECT_EQ(RememberedPicks_GetChara(1), 6);
   EXPECT_EQ(RememberedPicks_GetColor(1), 0);
-  SetPlayerColor(1, 4);
+  SetPlayerColor(battle::BtlState(), 1, 4);
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 4);
   EXPECT_EQ(BtlState().BtlPcInfo[1].colour, 4);
   BtlState().BtlPcInfo[0] = kept[0];
   BtlState().BtlPcInfo[1] = kept[1];
+}
+
+// The picks go to the battle the select is handed, whichever record is
+// current, and only while that battle is offline.
+TEST_F(HandOverTest, PicksGoToTheHandedBattleOnly) {
+  const CBtlPcInfo kept = BtlState().BtlPcInfo[0];
+  BtlState().BtlPcInfo[0].chara_no = 1;
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
+  other->BtlPcInfo[0].chara_no = 2;
+  CharaSelectSlot_SetChara(0, 3);
+  CharaSelectSlot_SetColor(0, 5);
+  other->BtlSessionWords.online = 1;
+  CharaSelect_ApplyPickToBattle(battle::BattleView(*other), *other, 0);
+  EXPECT_EQ(other->BtlPcInfo[0].chara_no, 2) << "that battle is online";
+  other->BtlSessionWords.online = 0;
+  BtlState().BtlSessionWords.online = 1;
+  CharaSelect_ApplyPickToBattle(battle::BattleView(*other), *other, 0);
+  EXPECT_EQ(other->BtlPcInfo[0].chara_no, 3) << "that battle is offline, whatever the current one is";
+  EXPECT_EQ(other->BtlPcInfo[0].colour, 5);
+  EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 1) << "the current battle is not the one handed";
+  SetPlayerColor(*other, 0, 7);
+  EXPECT_EQ(other->BtlPcInfo[0].colour, 7);
+  EXPECT_NE(BtlState().BtlPcInfo[0].colour, 7);
+  BtlState().BtlSessionWords.online = 0;
+  BtlState().BtlPcInfo[0] = kept;
 }
 
 TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
@@ -457,7 +485,7 @@ TEST_F(HandOverTest, CaptureRemembersTrainingMatchesOnly) {
     CharaSelectSlot_SetColor(0, 4);
     CharaSelectSlot_SetColor(1, 5);
     BtlState().BtlChoices.select_bgm = 17;
-    RememberedPicks_Capture();
+    RememberedPicks_Capture(battle::BtlState());
     EXPECT_EQ(Rematch_IsValid(), c.captured);
     if (!c.captured) {
       EXPECT_EQ(RememberedPicks_GetChara(0), -1);
@@ -493,7 +521,7 @@ TEST_F(HandOverTest, ApplyPutsTheSelectOnTheRememberedPicks) {
   Rematch_Set(1, 1, 0, 0, 11, 12);
   g_BtlSetting.SetMode(3, 0);
 
-  EXPECT_EQ(RememberedPicks_Apply(false), 4);
+  EXPECT_EQ(RememberedPicks_Apply(battle::BtlState(), false), 4);
   EXPECT_EQ(BtlBg_GetSelected(), 4);
   EXPECT_EQ(BtlState().BtlChoices.select_bgm, 9);
   EXPECT_EQ(CharaSelectSlot_GetChara(0), 6);
@@ -501,11 +529,11 @@ TEST_F(HandOverTest, ApplyPutsTheSelectOnTheRememberedPicks) {
   EXPECT_EQ(CharaSelectSlot_GetColor(1), 9);
 
   g_BtlSetting.SetMode(1, 8);  // no rematch outside training
-  EXPECT_EQ(RememberedPicks_Apply(true), 6);
+  EXPECT_EQ(RememberedPicks_Apply(battle::BtlState(), true), 6);
   EXPECT_EQ(BtlState().BtlChoices.select_bgm, 9);
 
   g_BtlSetting.SetMode(3, 0);
-  EXPECT_EQ(RememberedPicks_Apply(true), 11);
+  EXPECT_EQ(RememberedPicks_Apply(battle::BtlState(), true), 11);
   EXPECT_EQ(BtlBg_GetSelected(), 11);
   EXPECT_EQ(BtlState().BtlChoices.select_bgm, 12);
   EXPECT_EQ(g_RememberedPicks.bgm, 12);

@@ -84,7 +84,7 @@ TEST_F(ReplayPlaybackCheck, EachNumberOutOfRangeIsRefusedWithWhatItWas) {
     message.clear();
     EXPECT_FALSE(ReplayPlayback_Check(bad, replay_, &message)) << c.what;
     EXPECT_NE(message.find(c.said), std::string::npos) << c.what << ": " << message;
-    EXPECT_FALSE(ReplayPlayback_Setup(bad, replay_, &message)) << c.what;
+    EXPECT_FALSE(ReplayPlayback_Setup(bad, replay_, battle::BattleView(battle::BtlState()), battle::BtlState(), &message)) << c.what;
     EXPECT_EQ(battle::BtlState().BtlSessionWords.replay_mode, mode_before) << c.what << ": something was set up";
   }
   EXPECT_FALSE(ReplayPlayback_Check(good_, battle::ReplayInputData{}, &message));
@@ -99,7 +99,7 @@ TEST_F(ReplayPlaybackCheck, TheSideThatChoseTheReplayStaysTheLocalOne) {
   for (const auto& c : cases) {
     core::g_BtlSceneWords.active_player = c.before;
     std::string message;
-    ASSERT_TRUE(ReplayPlayback_Setup(good_, replay_, &message)) << message;
+    ASSERT_TRUE(ReplayPlayback_Setup(good_, replay_, battle::BattleView(battle::BtlState()), battle::BtlState(), &message)) << message;
     EXPECT_EQ(core::g_BtlSceneWords.active_player, c.after) << c.before;
     EXPECT_EQ(battle::BtlState().BtlSessionWords.replay_mode, battle::kReplayModePlayback);
   }

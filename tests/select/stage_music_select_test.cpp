@@ -44,7 +44,7 @@ class StageMusicSelectTest : public ::testing::Test {
     EXPECT_EQ(r, 1);
     return stage;
   }
-  StageMusicSelect host_;
+  StageMusicSelect host_{battle::BtlState()};
 };
 
 TEST_F(StageMusicSelectTest, TheDecisionGivesStageAndMusicAndEachModeGroupKeepsItsEntry) {
