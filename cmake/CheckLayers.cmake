@@ -91,9 +91,8 @@ set(KNOWN_VIOLATIONS
 set(BATTLE_STATE_CALLS
   "app 1"
   "battle_script 82"
-  "battle_view 4"
+  "battle_view 2"
   "cpu 11"
-  "select 8"
   "training 24"
   "tutorial 17"
 )

@@ -805,7 +805,7 @@ bool StartBattleRun() {
     for (int32_t side = 0; side < 2; ++side) CharaSelect_ApplyPickToBattle(BattleView(ShellBattle()), ShellBattle(), side);
   }
   g_run.loader = std::make_unique<CFighterLoader>();
-  g_run.loader->list.Build();
+  g_run.loader->list.Build(ShellBattle());
   FighterLoad_ClearAbort();
   if (!g_run.loader->Start()) {
     std::fprintf(stderr, "--battle: the fighter loader thread could not be started\n");

@@ -176,7 +176,7 @@ std::string SetUpDifferenceText(int32_t mask) {
 int32_t SettleMenuMatchStage(int32_t stage) {
   if (IsMenuMatchStage(stage)) return stage;
   if (stage == 0) {
-    const int32_t drawn = selection::PickRandomBattleStage(0, true);
+    const int32_t drawn = selection::PickRandomBattleStage(0, nullptr);
     if (IsMenuMatchStage(drawn)) return drawn;
   }
   return FirstOfferedStage();

@@ -10,7 +10,8 @@
 namespace app {
 
 void ShellAcMenuPlateHost::Load(int32_t side) {
-  if (side == 0 || side == 1) battle_view::PlayerPlate_LoadProfileParts(&plates_[side], side);
+  if (side == 0 || side == 1)
+    battle_view::PlayerPlate_LoadProfileParts(&plates_[side], ShellBattle().BtlPcInfo[side], side);
 }
 
 void ShellAcMenuPlateHost::Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) {

@@ -245,9 +245,9 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
     sides[side].points = record.BtlSideRating[side].points;
     sides[side].delta = record.BtlSideRating[side].delta;
   }
-  BtlRound_DrawInfo(nullptr, sides);
+  BtlRound_DrawInfo(nullptr, view, sides);
   // After an online match, the players' whole cards at the bottom.
-  PlayerPlate_DrawResultCards(cards_);
+  PlayerPlate_DrawResultCards(cards_, view);
   // A score attack round's bonus rows.
   ScoreBonus_Draw(score_sheet_);
   // The arcade-style training's play-time countdown.

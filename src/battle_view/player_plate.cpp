@@ -387,9 +387,9 @@ bool PlayerPlate_DrawComment(const BattleView& view, gfx::CDrawList* list, int32
 
 // ---- a side profile's plate ----
 
-void PlayerPlate_LoadProfileParts(PlateTextures* record, int32_t side) {
+void PlayerPlate_LoadProfileParts(PlateTextures* record, const CBtlPcInfo& owner, int32_t side) {
   if (side != 0 && side != 1) return;
-  record->owner = &BtlState().BtlPcInfo[side];
+  record->owner = &owner;
   if (record->loaded == 0) {
     const CPlayerResult& p = save::GetProfileSlot(side).profile;
     for (int32_t k = 0; k < kPlatePartCount; ++k) record->part_ids[k] = p.GetPartIdByKind(k);
@@ -445,21 +445,21 @@ int32_t PlayerPlate_CardMode() {
   }
 }
 
-bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, int32_t side, int32_t frame) {
+bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, const BattleView& battle, int32_t side, int32_t frame) {
   if (side != 0 && side != 1) return false;
   const int32_t mode = PlayerPlate_CardMode();
   if (mode == 0 || !PlayerPlate_SideShown(side)) return false;
   PlateTextures& plate = BattlePlate(side);
-  PlayerPlate_LoadProfileParts(&plate, side);
+  PlayerPlate_LoadProfileParts(&plate, battle.Carried().BtlPcInfo[side], side);
   if (!PlayerPlate_CanDraw(plate, save::GetProfileSlot(side).profile.guest != 0)) return false;
   cards.DrawContents(side, mode == 2, side == 0 ? 44 : 724, plate.textures, PlayerPlate_CardAlpha(frame));
   return true;
 }
 
-void PlayerPlate_DrawResultCards(PlateCardDrawer& cards) {
+void PlayerPlate_DrawResultCards(PlateCardDrawer& cards, const BattleView& battle) {
   const BtlResultRecord& r = BtlResult_Get();
   if (r.result_flag == 0 || r.finish_state == 0) return;
-  for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(cards, side, r.frames_in_finish);
+  for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(cards, battle, side, r.frames_in_finish);
 }
 
 // ---- text formats ----

@@ -211,8 +211,9 @@ bool PlayerPlate_Draw(gfx::CDrawList* list, const PlateTextures& record, const P
 
 // The side profile's four card part ids (frame, panel, character picture,
 // plate base) into the record, then its pictures unless it has them
-// (Plate_LoadAll). The owner is the side's battle record.
-void PlayerPlate_LoadProfileParts(PlateTextures* record, int32_t side);
+// (Plate_LoadAll). The owner becomes `owner`, the side's record of the
+// battle the plate is shown over.
+void PlayerPlate_LoadProfileParts(PlateTextures* record, const battle::CBtlPcInfo& owner, int32_t side);
 // What a plate of side `side`'s profile shows with character `chara`: the
 // display name, the character's match and win totals and its rating; a
 // guest profile shows as a guest.
@@ -252,12 +253,14 @@ int32_t PlayerPlate_CardMode();
 // result: side 0's at x 44, side 1's at 724, fading in from frame 120
 // (PlayerPlate_CardAlpha). Nothing unless the card has a mode, the side is
 // shown (PlayerPlate_SideShown) and its battle plate (BattlePlate, loaded
-// here from the side profile's part ids the first time) may be drawn. True
-// when drawn, through `cards`.
-bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, int32_t side, int32_t frame);
+// here from the side profile's part ids the first time, owned by the side's
+// record in `battle`) may be drawn. True when drawn, through `cards`.
+bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, const battle::BattleView& battle, int32_t side,
+                                 int32_t frame);
 // After the finish of the round that decided an online match: both sides'
-// cards, counted from the finish (the battle's result presentation).
-void PlayerPlate_DrawResultCards(PlateCardDrawer& cards);
+// cards of the battle shown, counted from the finish (the battle's result
+// presentation).
+void PlayerPlate_DrawResultCards(PlateCardDrawer& cards, const battle::BattleView& battle);
 
 // ---- text formats ----
 

@@ -6,7 +6,6 @@
 #include "battle/battle_setup.h"
 #include "battle_view/battle_fonts.h"
 #include "gfx/bmfont.h"
-#include "battle/battle_state.h"
 
 using namespace battle;
 
@@ -22,7 +21,6 @@ constexpr int32_t kInfoPriority = 900;
 
 PlateTextures& BattlePlate(int32_t side) {
   PlateTextures& plate = g_plates[side & 1];
-  plate.owner = &BtlState().BtlPcInfo[side & 1];
   plate.player = side & 1;
   return plate;
 }
@@ -31,13 +29,13 @@ int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_valu
   return static_cast<int32_t>(static_cast<int64_t>(points) - PlayerPlate_ChangeToCome(delta, banner_value));
 }
 
-int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]) {
+int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const BattleView& battle, const RoundInfoSide sides[2]) {
   const BtlResultRecord& r = BtlResult_Get();
   if (r.banner_state <= 0) return 0;
   const int32_t alpha = static_cast<int32_t>(r.banner_scale * 255.0f) & 0xFF;
   for (int32_t side = 0; side < 2; ++side) {
     PlateTextures& plate = BattlePlate(side);
-    PlayerPlate_LoadProfileParts(&plate, side);
+    PlayerPlate_LoadProfileParts(&plate, battle.Carried().BtlPcInfo[side], side);
     const RoundInfoSide& s = sides[side];
     PlayerPlate_DrawWithRating(list, plate, s.player, s.points, s.delta, side == 0 ? 80 : 688, alpha, kInfoPriority,
                                r.banner_value);

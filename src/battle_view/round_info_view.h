@@ -26,7 +26,8 @@ struct RoundInfoSide {
   int32_t delta = 0;
 };
 
-// The side's plate record (side 0 or 1).
+// The side's plate record (side 0 or 1); its owner is the side's record of
+// the battle it was last loaded for (PlayerPlate_LoadProfileParts).
 battle_view::PlateTextures& BattlePlate(int32_t side);
 // The points shown while the banner counts: from points - delta at banner
 // value 0 to points at 1000.
@@ -35,7 +36,8 @@ int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_valu
 // side 1 at x 688, y 48, with alpha = banner scale x 255: a plate whose
 // parts are loaded and whose player is no guest (or that is forced visible)
 // shows its name, its shown points and its four parts. Returns 1.
-int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const RoundInfoSide sides[2]);
+// The plates are owned by the sides' records of `battle`, the battle shown.
+int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const battle::BattleView& battle, const RoundInfoSide sides[2]);
 // Frees both plates' textures (the battle's release).
 void BattlePlates_Release();
 

@@ -152,7 +152,7 @@ void CharaSelect_CopyToReplayHeader() {
   }
 }
 
-void CBattleSlotList::Build() {
+void CBattleSlotList::Build(const BtlCarriedRecords& carried) {
   for (int32_t i = 0; i < kBattleSlotCount; ++i) {
     slots[i] = ResetSlot(i);
     loaded[i] = false;
@@ -162,9 +162,13 @@ void CBattleSlotList::Build() {
   reserved = 0;
   keepLoaded = false;
   for (int32_t side = 0; side < 2; ++side) {
+    settings[side] = carried.BtlPlayerSettings[side];
+    routeIndex[side] = carried.BtlPcInfo[side].route_index;
+  }
+  for (int32_t side = 0; side < 2; ++side) {
     const CCharaSelectSlot& pick = g_CharaSelectSlot[side];
     if (BtlCharaTbl_GetEntry(&BtlCharaTable(), pick.chara) == nullptr) continue;
-    const int32_t input = BtlState().BtlPlayerSettings[side].input;
+    const int32_t input = settings[side].input;
     int32_t bodies[2];
     if (BtlCharaTbl_GetPairBodies(pick.chara, bodies)) {
       for (int32_t body = 0; body < 2; ++body) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/battle_setup.h"
+
 namespace battle {
 class BattleView;
 struct BtlCarriedRecords;
@@ -109,6 +111,12 @@ struct CBattleSlotList {
   // Per slot, the value its sound list chose when it was committed (the
   // list script's word 31; -1 when no list was committed).
   int32_t soundChoice[kBattleSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // What the loaders read of the battle the list is built for, taken when
+  // it is built: each side's player settings (the data variant its files
+  // and AI are picked by) and arcade route position. The loader threads
+  // read these, never the battle itself.
+  battle::BtlPlayerSettings settings[2];
+  int32_t routeIndex[2] = {};
 
   // Every occupied slot loaded whole.
   bool Ready() const;
@@ -118,9 +126,13 @@ struct CBattleSlotList {
   // Every slot to its reset values (chara 0 for 0 and 1, -1 after), then
   // sides 0 and 1 from the selection records: a two-body pick fills slot s
   // with its first body and s + 2 with its second, both remembering the
-  // pick; input from the side's battle player settings. A demo match puts
-  // the computer on both sides; keepLoaded follows g_CharaDataResident.
-  void Build();
+  // pick; input from the side's player settings in `carried`, the records
+  // of the battle the fighters load for (settings and routeIndex are taken
+  // from them). A demo match puts the computer on both sides; keepLoaded
+  // follows g_CharaDataResident.
+  void Build(const battle::BtlCarriedRecords& carried);
+  // The active side's arcade route position in game mode 0, else -1.
+  int32_t ArcadePosition() const;
 
   // The fighter loaders (fighter_load.cpp).
   // Unless keepLoaded, reads the sound list of each slot's character (slot

@@ -29,6 +29,7 @@
 
 namespace battle {
 struct BtlCarriedRecords;
+struct BtlChoices;
 }
 namespace scene {
 class CSceneMessageDlg;
@@ -258,11 +259,12 @@ std::unique_ptr<scene::SceneObject> MakeCharaSelectScene(const CharaSelectProvid
 // ---- random stage ----
 
 // A stage for the battle under filter 0-4, stored as the battle's stage;
-// the battle's music becomes 1 unless `online`. Stage 1 and no draw when
-// nothing is allowed. Returns the stage.
-int32_t PickRandomBattleStage(int32_t filter, bool online);
+// an offline battle's choices (`offline_choices`, its own) take music 1,
+// while an online one (null) keeps the music its players agreed. Stage 1
+// and no draw when nothing is allowed. Returns the stage.
+int32_t PickRandomBattleStage(int32_t filter, battle::BtlChoices* offline_choices);
 // The stage ids 0-99 the filter does not allow, ascending, ended by -1.
 void BuildStageExclusionList(int32_t out[101], int32_t filter);
-int32_t PickRandomStageExcluding(const int32_t* exclusions, bool online);
+int32_t PickRandomStageExcluding(const int32_t* exclusions, battle::BtlChoices* offline_choices);
 
 }  // namespace selection

@@ -498,8 +498,8 @@ void BuildStageExclusionList(int32_t out[101], int32_t filter) {
   out[n] = -1;
 }
 
-int32_t PickRandomStageExcluding(const int32_t* exclusions, bool online) {
-  if (!online) battle::BtlState().BtlChoices.select_bgm = 1;
+int32_t PickRandomStageExcluding(const int32_t* exclusions, battle::BtlChoices* offline_choices) {
+  if (offline_choices != nullptr) offline_choices->select_bgm = 1;
   battle::BtlBg_SetSelected(1);
   std::vector<int32_t> candidates;
   for (int32_t id = 1; id < battle::kBtlBgSlots; ++id) {
@@ -520,10 +520,10 @@ int32_t PickRandomStageExcluding(const int32_t* exclusions, bool online) {
   return stage;
 }
 
-int32_t PickRandomBattleStage(int32_t filter, bool online) {
+int32_t PickRandomBattleStage(int32_t filter, battle::BtlChoices* offline_choices) {
   int32_t exclusions[101];
   BuildStageExclusionList(exclusions, filter);
-  return PickRandomStageExcluding(exclusions, online);
+  return PickRandomStageExcluding(exclusions, offline_choices);
 }
 
 }  // namespace selection

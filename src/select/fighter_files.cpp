@@ -5,7 +5,6 @@
 #include "battle/battle_setup.h"
 #include "core/mode_words.h"
 #include "select/select_helpers.h"
-#include "battle/battle_state.h"
 
 using namespace core;
 using namespace battle;
@@ -23,12 +22,11 @@ std::string KindSuffix(int32_t kind, int32_t number) {
 
 }  // namespace
 
-CharaFileKind GetSideDataVariant(int32_t side) {
+CharaFileKind GetSideDataVariant(const BtlPlayerSettings& side) {
   CharaFileKind k;
-  if (side < 0 || side > 1) return k;
-  if (BtlState().BtlPlayerSettings[side].variant_flag != 0) {
+  if (side.variant_flag != 0) {
     k.kind = kCharaKindVariant;
-    k.number = BtlState().BtlPlayerSettings[side].variant_number;
+    k.number = side.variant_number;
   }
   return k;
 }
@@ -103,16 +101,16 @@ std::string MakeComFilePath(const char* name, int32_t kind, int32_t number) {
 
 std::string MakeComScriptName(int32_t slot) { return "_com_" + std::to_string(slot); }
 
-CharaFileKind SelectComFileKind(int32_t team, int32_t variant_flag) {
+CharaFileKind SelectComFileKind(const BtlPlayerSettings& team) {
   CharaFileKind k;
   const int32_t kind = g_BtlSetting.GetSinglePlayKind();
   if (g_BtlSetting.GetGameMode() == 0 && kind >= 2 && kind <= 4) {
     k.kind = kCharaKindRanking;
     return k;
   }
-  if (variant_flag >= 1 && variant_flag <= 9) {
+  if (team.variant_flag >= 1 && team.variant_flag <= 9) {
     k.kind = kCharaKindVariant;
-    k.number = team == 0 || team == 1 ? BtlState().BtlPlayerSettings[team].variant_number : 0;
+    k.number = team.variant_number;
   }
   return k;
 }

@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <string>
 
+namespace battle {
+struct BtlPlayerSettings;
+}
+
 namespace selection {
 
 inline constexpr int32_t kCharaKindMain = 0;
@@ -24,13 +28,13 @@ inline constexpr int32_t kCharaKindVariant = 9;
 inline constexpr int32_t kCharaKindRanking = 100;
 inline constexpr int32_t kCharaKindTalk = 999;
 
-// The kind and number side (slot mod 2) loads: {9, variant number} when the
-// side's variant flag is non-zero, else {0, -1}.
+// The kind and number a side loads, from its battle player settings:
+// {9, variant number} when the side's variant flag is non-zero, else {0, -1}.
 struct CharaFileKind {
   int32_t kind = kCharaKindMain;
   int32_t number = -1;
 };
-CharaFileKind GetSideDataVariant(int32_t side);
+CharaFileKind GetSideDataVariant(const battle::BtlPlayerSettings& side);
 
 // "npc%03d" for kind 999, else the table's folder name; empty when none.
 std::string MakeCharaName(int32_t chara, int32_t kind);
@@ -52,8 +56,9 @@ std::string MakeComFilePath(const char* name, int32_t kind, int32_t number);
 std::string MakeComScriptName(int32_t slot);
 // Which AI kind a slot loads: the ranking AI (kind 100) in score attack,
 // time attack and survival (game mode 0, single-play kinds 2 to 4);
-// otherwise the variant's kind 9 for flags 1 to 9 (other flags take kind 0).
-CharaFileKind SelectComFileKind(int32_t team, int32_t variant_flag);
+// otherwise the variant's kind 9 for flags 1 to 9 (other flags take kind 0),
+// numbered by the team's variant number.
+CharaFileKind SelectComFileKind(const battle::BtlPlayerSettings& team);
 // The HUD portrait of a slot: the pick's (baseChara when set).
 std::string MakeHudPortraitPath(int32_t chara, int32_t baseChara);
 

@@ -229,7 +229,7 @@ std::string LoadSetData(int32_t i, const std::string& path) {
 // slot's data set, palette and list entries.
 void LoadSlotData(CBattleSlotList* list, int32_t slot) {
   const CCharaSelectSlot& record = list->slots[slot];
-  const CharaFileKind variant = GetSideDataVariant(slot % 2);
+  const CharaFileKind variant = GetSideDataVariant(list->settings[slot % 2]);
   const std::string path = MakeCharaDataPath(record.chara, variant.kind, variant.number);
   if (path.empty()) {
     list->failure[slot] = "character " + std::to_string(record.chara) + ": not in the character table";
@@ -494,7 +494,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     const char* name = CharaTable_GetName(slots[s].chara);
     if (name == nullptr) continue;
     BtlFighterSlot_SetLoadingChara(slots[s].baseChara >= 0 ? slots[s].baseChara : slots[s].chara);
-    const CharaFileKind variant = GetSideDataVariant(s % 2);
+    const CharaFileKind variant = GetSideDataVariant(settings[s % 2]);
     PLAYER_DATA* player = BtlFighterSlot_Record(s);
     failure[s] = LoadDefinitionScript(player, MakeCharaScriptPath(slots[s].chara, "sc", variant.kind, variant.number));
     // The set-up snapshot: the player rebuilt for this slot and data set.
@@ -532,7 +532,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // Every loaded player gets its AI, whoever controls it: a missing file
     // leaves a CPU that does nothing, never a fighter that fails to load.
     const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
-    LoadSlotComFile(s, team, slots[s].chara, BtlState().BtlPlayerSettings[team].variant_flag);
+    LoadSlotComFile(s, team, slots[s].chara, settings[team]);
     // The training menu offers the dummy's moves: the list of the character
     // on the other side from the player (a two-body pick's own list, once).
     const int32_t mode = g_BtlSetting.GetGameMode();
@@ -553,7 +553,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
   return 1;
 }
 
-int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag) {
+int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, const BtlPlayerSettings& teamSettings) {
   const char* name = CharaTable_GetName(chara);
   cpu::CBtlCom* com = cpu::BtlCom_GetSlot(slot);
   if (name == nullptr || com == nullptr) return 0;
@@ -575,7 +575,7 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t varia
       return 1;
     }
   }
-  const CharaFileKind kind = SelectComFileKind(team, variantFlag);
+  const CharaFileKind kind = SelectComFileKind(teamSettings);
   const std::string path = MakeComFilePath(name, kind.kind, kind.number);
   // A missing file is allowed (a CPU that does nothing); one that is there
   // and does not run is damaged, and the CPU would play another battle.
@@ -618,7 +618,7 @@ int32_t CBattleSlotList::CommitSoundLists() {
     // Generator 9 is the system's own, never the battle's: the draw
     // cannot shift a battle's random numbers.
     request[0] = SharedRandGen_Step(9);
-    request[29] = GetActiveArcadePosition();
+    request[29] = ArcadePosition();
     request[30] = slots[s % 2 == 0 ? 1 : 0].chara;
     request[31] = -1;
     SetSeListParams(request);
@@ -628,9 +628,9 @@ int32_t CBattleSlotList::CommitSoundLists() {
   return 1;
 }
 
-int32_t GetActiveArcadePosition() {
+int32_t CBattleSlotList::ArcadePosition() const {
   if (g_BtlSetting.GetGameMode() != 0) return -1;
-  return BtlState().BtlPcInfo[g_BtlSetting.GetMainSide()].route_index;
+  return routeIndex[g_BtlSetting.GetMainSide() != 0 ? 1 : 0];
 }
 
 void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table) {
@@ -708,14 +708,15 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   return true;
 }
 
-bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why) {
+bool LoadQuickBattleFighters(const BtlCarriedRecords& carried, const std::string& side0, const std::string& side1,
+                             std::string* why) {
   SetUpQuickBattleSelection(side0, side1);
   // A quick battle is a match of its own: the set-up snapshot carries a
   // fighter's gauge from battle to battle, so an earlier battle's gauge is
   // emptied first.
   BtlFighterSlots_EmptyGauges();
   CFighterLoader loader;
-  loader.list.Build();
+  loader.list.Build(carried);
   FighterLoad_ClearAbort();
   // Nothing else runs meanwhile; the battle starts only once the loader has
   // been joined.

@@ -102,9 +102,11 @@ class CFighterLoader : public scene::CSceneResourceThread {
 // pick them for sides 0 and 1, and the slot list built from them is loaded
 // on a fighter loader thread; the two fighters then stand 160 pixels either
 // side of the middle, facing each other, as their sides' active fighters.
-// False, with what failed in *why (and on stderr), when either fighter does
-// not load whole; no fighter is then left in play.
-bool LoadQuickBattleFighters(const std::string& side0, const std::string& side1, std::string* why = nullptr);
+// The list is built for the battle whose records `carried` are. False, with
+// what failed in *why (and on stderr), when either fighter does not load
+// whole; no fighter is then left in play.
+bool LoadQuickBattleFighters(const battle::BtlCarriedRecords& carried, const std::string& side0,
+                             const std::string& side1, std::string* why = nullptr);
 // The same in steps, for a caller that shows a loading screen meanwhile:
 // the table and selection records set up for the two names; then, with a
 // loader built from them (CBattleSlotList::Build) started and joined, the
@@ -123,12 +125,13 @@ void QuickBattle_SeedBattle();
 void SetQuickBattleCpuSides(int32_t sides);
 
 // Installs battle player slot's CPU AI: the file by mode and the side's
-// variant (SelectComFileKind, MakeComFilePath) run under "_com_<slot>" into
+// variant in its team's player settings (SelectComFileKind,
+// MakeComFilePath) run under "_com_<slot>" into
 // the slot's CPU record. In a lesson (game modes 4 and 5) a slot of the
 // side the player does not play gives the opponent's CPU record the
 // lesson's AI instead (tutorial/tutorial_manager.h) when there is one. 0
 // when chara names no character-table entry.
-int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, int32_t variantFlag);
+int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, const battle::BtlPlayerSettings& teamSettings);
 
 // The common effect data (the shared sparks, "./data/effect.txt", a
 // character-data project) into the spare data set, and handed to the battle
@@ -154,9 +157,6 @@ void ReleaseLoadedFighters();
 // team without one build all-zero rows.
 void FighterLoad_SetCustomColorTable(int32_t team, const uint8_t* table);
 const uint8_t* FighterLoad_CustomColorTable(int32_t team);
-
-// The active side's arcade route position in game mode 0, else -1.
-int32_t GetActiveArcadePosition();
 
 // The abort flag the loaders read between steps: the game thread raises it
 // when the loading screen is left early and at shutdown.

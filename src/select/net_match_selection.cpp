@@ -1,12 +1,11 @@
 // The network match's hand-over: the exchanged picks into the selection
-// records and the battle's globals.
+// records, the battle's globals and the records of the battle it is handed.
 #include "select/net_match_selection.h"
 
 #include <algorithm>
 
 #include "battle/battle_setup.h"
 #include "battle/data/stage_list.h"
-#include "battle/battle_state.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "select/select_colors.h"
@@ -56,8 +55,8 @@ void ResetSides() {
   }
 }
 
-void PutSide(int32_t side, int32_t chara, int32_t colour, int32_t setup) {
-  battle::BtlState().BtlPcInfo[side].chara_no = chara;
+void PutSide(battle::BtlCarriedRecords& carried, int32_t side, int32_t chara, int32_t colour, int32_t setup) {
+  carried.BtlPcInfo[side].chara_no = chara;
   CharaSelectSlot_SetChara(side, chara);
   CharaSelectSlot_SetChara(side + 2, -1);
   CharaSelectSlot_SetColor(side, colour);
@@ -76,11 +75,11 @@ void ApplyMirrorColour(const NetSelectData& data) {
   CharaSelectSlot_SetColor(1, other);
 }
 
-void ApplyPicks(const NetSelectData& data) {
+void ApplyPicks(battle::BtlCarriedRecords& carried, const NetSelectData& data) {
   battle::BtlBg_SetSelected(data.words[6]);
   ResetSides();
   for (int32_t side = 0; side < 2; ++side) {
-    PutSide(side, data.words[3 * side], data.words[3 * side + 1], data.words[3 * side + 2]);
+    PutSide(carried, side, data.words[3 * side], data.words[3 * side + 1], data.words[3 * side + 2]);
   }
   ApplyMirrorColour(data);
 }
@@ -97,7 +96,8 @@ bool NetSelectData_IsValid(const NetSelectData& data) {
   return stage == 0 || battle::BtlBg_IsValid(stage);
 }
 
-bool ApplyNetMatchSelection(const NetSelectData& data, int32_t network_stage_setting) {
+bool ApplyNetMatchSelection(battle::BtlCarriedRecords& carried, const NetSelectData& data,
+                            int32_t network_stage_setting) {
   if (!NetSelectData_IsValid(data)) return false;
   g_agreed.room_bgm = data.words[7];
   if (data.words[7] == 0 && network_stage_setting != 1) {
@@ -107,18 +107,18 @@ bool ApplyNetMatchSelection(const NetSelectData& data, int32_t network_stage_set
     g_agreed.room_bgm = panel.PickRandomBgm(kSessionBgmGenerator);
     panel.FreeBgmList();
   }
-  ApplyPicks(data);
+  ApplyPicks(carried, data);
   return true;
 }
 
-bool ApplyNetMatchSelectionForMatch(const NetSelectData& data) {
+bool ApplyNetMatchSelectionForMatch(battle::BtlCarriedRecords& carried, const NetSelectData& data) {
   if (!NetSelectData_IsValid(data)) return false;
   g_agreed.match_bgm = data.words[7];
-  ApplyPicks(data);
+  ApplyPicks(carried, data);
   return true;
 }
 
-bool VsScreen_ApplySelectData(const NetSelectData& data, SelectRules& rules) {
+bool VsScreen_ApplySelectData(battle::BtlCarriedRecords& carried, const NetSelectData& data, SelectRules& rules) {
   if (!NetSelectData_IsValid(data)) return false;
   battle::BtlBg_SetSelected(data.words[6]);
   g_agreed.room_chosen = data.words[7];
@@ -127,7 +127,7 @@ bool VsScreen_ApplySelectData(const NetSelectData& data, SelectRules& rules) {
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t chara = data.words[3 * side];
     const int32_t colour = rules.ResolveFreeColor(placed, side, chara, data.words[3 * side + 1]);
-    PutSide(side, chara, colour, data.words[3 * side + 2]);
+    PutSide(carried, side, chara, colour, data.words[3 * side + 2]);
     placed[side] = {chara, colour};
   }
   return true;

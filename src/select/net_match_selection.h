@@ -12,6 +12,10 @@
 
 #include "select/select_colors.h"
 
+namespace battle {
+struct BtlCarriedRecords;
+}
+
 namespace selection {
 
 // The exchanged select data: side 0's character, colour and set-up word,
@@ -30,19 +34,21 @@ struct NetAgreedMusic {
 };
 NetAgreedMusic& NetAgreedMusic_Get();
 
-// A record from the peer is taken only whole: both characters in the
-// character table, no negative colour, the random stage (0) or one the
-// stage list holds. False, with nothing changed, for a record that is not.
+// Each side's character goes into `carried` too, the records of the battle
+// the match is set up in. A record from the peer is taken only whole: both
+// characters in the character table, no negative colour, the random stage
+// (0) or one the stage list holds. False, with nothing changed, for a record that is not.
 bool NetSelectData_IsValid(const NetSelectData& data);
 // A room battle: a music of 0 draws a random track from the music list
 // (the session's generator 8) unless `network_stage_setting` is 1.
-bool ApplyNetMatchSelection(const NetSelectData& data, int32_t network_stage_setting);
+bool ApplyNetMatchSelection(battle::BtlCarriedRecords& carried, const NetSelectData& data,
+                            int32_t network_stage_setting);
 // A matchmaking match: the same, the music stored as the match's as it is.
-bool ApplyNetMatchSelectionForMatch(const NetSelectData& data);
+bool ApplyNetMatchSelectionForMatch(battle::BtlCarriedRecords& carried, const NetSelectData& data);
 // Offline room play: the music becomes the room's chosen value, and a
 // second player of the same character gets the next free colour (by
 // `rules`).
-bool VsScreen_ApplySelectData(const NetSelectData& data, SelectRules& rules);
+bool VsScreen_ApplySelectData(battle::BtlCarriedRecords& carried, const NetSelectData& data, SelectRules& rules);
 void SetRoomChosenValue(int32_t value);
 void ClearRoomChosenValue();
 

@@ -123,6 +123,12 @@ BattlePrepModule g_prep;
 const battle::BattleView& Battle() { return *g_prep.battle; }
 battle::BtlCarriedRecords& Carried() { return *g_prep.carried; }
 
+// The battle's choices a random stage plays music 1 in: an online battle's
+// (none) keep the music its players agreed.
+battle::BtlChoices* OfflineChoices(selection::SelectRules& rules) {
+  return rules.IsOnline() ? nullptr : &Carried().BtlChoices;
+}
+
 void SetState(int32_t state) {
   g_prep.state = state;
   g_prep.counter = 0;
@@ -156,7 +162,7 @@ void SettleVersusMusic() {
 // offers.
 void SettleStage(selection::SelectRules& rules) {
   int32_t stage = battle::BtlBg_GetSelected();
-  if (stage == 0) stage = selection::PickRandomBattleStage(0, rules.IsOnline());
+  if (stage == 0) stage = selection::PickRandomBattleStage(0, OfflineChoices(rules));
   const int32_t replaced = battle::BtlBg_GetMatchStageNo(stage, selection::CharaSelectSlot_GetChara(0),
                                                          selection::CharaSelectSlot_GetChara(1));
   if (replaced >= 0) stage = replaced;
@@ -225,7 +231,7 @@ void SetupRouteOpponent(selection::SelectRules& rules) {
     music = entry->bgm;
     if (kind == core::kSinglePlaySurvival) {
       colour = -1;
-      stage = selection::PickRandomBattleStage(0, rules.IsOnline());
+      stage = selection::PickRandomBattleStage(0, OfflineChoices(rules));
     }
   }
   selection::CharaSelectSlot_SetKind(b, 1);
@@ -467,7 +473,7 @@ void DemoEnter(selection::SelectRules& rules) {
     // read it).
     selection::CharaSelect_ApplyPickToBattle(Battle(), Carried(), side);
   }
-  const int32_t stage = selection::PickRandomBattleStage(1, rules.IsOnline());
+  const int32_t stage = selection::PickRandomBattleStage(1, OfflineChoices(rules));
   battle::BtlBg_SetSelected(stage);
   battle::BattleBgmNumber_Set(battle::GetCharaThemeBgm(selection::CharaSelectSlot_GetChara(0)));
   BeginPass(true, kPrepStart);
@@ -567,7 +573,7 @@ int32_t StepState() {
       }
       if (!g_prep.loader) {
         g_prep.loader = std::make_unique<selection::CFighterLoader>();
-        g_prep.loader->list.Build();
+        g_prep.loader->list.Build(Carried());
       }
       selection::FighterLoad_ClearAbort();
       if (!g_prep.loader->Start()) {

@@ -29,7 +29,7 @@ class QuickFighters : public BtlFighterData {
  public:
   bool Load(const BattleSetup& setup, std::string* why) override {
     BattleInfo_Load();
-    return selection::LoadQuickBattleFighters(setup.fighters[0].name, setup.fighters[1].name, why);
+    return selection::LoadQuickBattleFighters(battle::BtlState(), setup.fighters[0].name, setup.fighters[1].name, why);
   }
   void Release() override { selection::ReleaseFighterScripts(); }
 };

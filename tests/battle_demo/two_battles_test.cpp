@@ -57,7 +57,7 @@ class OwnBattle {
       : state_(std::make_unique<BattleState>(hosts)), frames_(std::move(frames)) {
     BtlStateScope scope(*state_);
     BattleInfo_Load();
-    started_ = selection::LoadQuickBattleFighters("demo_a", "demo_b");
+    started_ = selection::LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b");
     MasterRandSeed(seed);
     Btl_SetFrameInput(BtlFrameInput{});
     if (set_up) set_up();

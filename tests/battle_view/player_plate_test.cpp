@@ -499,7 +499,7 @@ TEST_F(ResultCardTest, TheLobbysStateAndEntryKindChooseTheCard) {
     lobby_.entry = c.entry;
     drawer_.seen.clear();
     EXPECT_EQ(PlayerPlate_CardMode(), c.mode) << c.what;
-    EXPECT_EQ(PlayerPlate_DrawCardIfShown(drawer_, 0, 200), c.mode != 0) << c.what;
+    EXPECT_EQ(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 0, 200), c.mode != 0) << c.what;
     ASSERT_EQ(drawer_.seen.size(), c.mode != 0 ? 1u : 0u) << c.what;
     if (c.mode != 0) {
       EXPECT_EQ(drawer_.seen[0].with_info, c.mode == 2) << c.what;
@@ -518,7 +518,8 @@ TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
   for (const Case c : {Case{0, 0, 44, 0}, Case{0, 120, 44, 0}, Case{1, 136, 724, 128}, Case{1, 152, 724, 255},
                        Case{0, 5000, 44, 255}}) {
     drawer_.seen.clear();
-    ASSERT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, c.side, c.frame)) << c.side << " " << c.frame;
+    ASSERT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), c.side, c.frame))
+        << c.side << " " << c.frame;
     ASSERT_EQ(drawer_.seen.size(), 1u);
     EXPECT_EQ(drawer_.seen[0].side, c.side);
     EXPECT_EQ(drawer_.seen[0].x, c.x);
@@ -526,8 +527,8 @@ TEST_F(ResultCardTest, EachSideAtItsPlaceFadingInAfterTwoSeconds) {
     EXPECT_EQ(drawer_.seen[0].frame_part, &stand_in_[c.side][kPlateFrame]);
   }
   drawer_.seen.clear();
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, -1, 200));
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 2, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), -1, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 2, 200));
   EXPECT_TRUE(drawer_.seen.empty());
 }
 
@@ -540,16 +541,16 @@ TEST_F(ResultCardTest, OnlyAShownSideWithAPlateItMayDrawHasACard) {
   EXPECT_EQ(PlayerPlate_SideState(1), -1);
   EXPECT_FALSE(PlayerPlate_SideFlag(1));
   EXPECT_FALSE(PlayerPlate_SideShown(1));
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200));
-  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, 0, 200));
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 1, 200));
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 0, 200));
   g_BattlePlateSides.plate_flag[1] = 0;
   Cockpit_UpdatePlayerPlates(BattleView(BtlState()));
   save::GetProfileSlot(1).profile.guest = 1;
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200)) << "a guest's plate";
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 1, 200)) << "a guest's plate";
   BattlePlate(1).forced_visible = 1;
-  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, 1, 200)) << "forced visible";
+  EXPECT_TRUE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 1, 200)) << "forced visible";
   BattlePlate(0).textures[kPlateChara] = nullptr;
-  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, 0, 200)) << "a part missing";
+  EXPECT_FALSE(PlayerPlate_DrawCardIfShown(drawer_, BattleView(BtlState()), 0, 200)) << "a part missing";
   // Offline the cockpit's plates are not cards: no flag, no waiting room.
   BtlState().BtlSessionWords.online = 0;
   g_BtlSetting.SetMode(0, 0);
@@ -568,14 +569,14 @@ TEST_F(ResultCardTest, TheResultShowsTheCardsAfterTheDecidingRoundsFinish) {
   r.finish_state = 201;
   r.frames_in_finish = 140;
   r.result_flag = 0;
-  PlayerPlate_DrawResultCards(drawer_);
+  PlayerPlate_DrawResultCards(drawer_, BattleView(BtlState()));
   EXPECT_TRUE(drawer_.seen.empty()) << "a round that did not decide the match";
   r.result_flag = 1;
   r.finish_state = 0;
-  PlayerPlate_DrawResultCards(drawer_);
+  PlayerPlate_DrawResultCards(drawer_, BattleView(BtlState()));
   EXPECT_TRUE(drawer_.seen.empty()) << "still fighting";
   r.finish_state = 201;
-  PlayerPlate_DrawResultCards(drawer_);
+  PlayerPlate_DrawResultCards(drawer_, BattleView(BtlState()));
   ASSERT_EQ(drawer_.seen.size(), 2u);
   EXPECT_EQ(drawer_.seen[0].x, 44);
   EXPECT_EQ(drawer_.seen[1].x, 724);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
+#include "battle/view.h"
 #include "gfx/draw_list.h"
 
 using namespace battle_view;
@@ -34,10 +39,10 @@ TEST(RoundInfoView, PlatesShowOnlyWhileTheBannerRuns) {
   BtlResultRecord& r = BtlResult_Get();
   const BtlResultRecord saved = r;
   r.banner_state = 0;
-  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, sides), 0);
+  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, BattleView(BtlState()), sides), 0);
   r.banner_state = 10;
   r.banner_scale = 0.5f;
-  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, sides), 1);
+  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, BattleView(BtlState()), sides), 1);
   int32_t quads = 0;
   list.ForEachCommand([&](gfx::CDrawCmd* c) {
     if (c->kind != gfx::kCmdQuad2D) return;
@@ -46,6 +51,12 @@ TEST(RoundInfoView, PlatesShowOnlyWhileTheBannerRuns) {
     EXPECT_EQ(c->quad2d.v[0].diffuse, 0x7FFFFFFFu);
   });
   EXPECT_EQ(quads, 4);
+  // The plates belong to the sides of the battle drawn, not of the current
+  // one (the plates' owners say whose character they show).
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
+  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, BattleView(*other), sides), 1);
+  EXPECT_EQ(battle_view::BattlePlate(0).owner, &other->BtlPcInfo[0]);
+  EXPECT_EQ(battle_view::BattlePlate(1).owner, &other->BtlPcInfo[1]);
   r = saved;
   for (int32_t side = 0; side < 2; ++side) battle_view::BattlePlate(side) = PlateTextures{};
   gfx::CDrawList::Reset(&list);

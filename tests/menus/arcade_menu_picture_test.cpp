@@ -37,7 +37,9 @@ class ArcadeMenuPicture : public gfx::GfxDeviceTest {};
 // The plate as the shell draws it: the side profile's parts and texts.
 struct ProfilePlateHost : AcMenuPlateHost {
   battle_view::PlateTextures plate;
-  void Load(int32_t side) override { battle_view::PlayerPlate_LoadProfileParts(&plate, side); }
+  void Load(int32_t side) override {
+    battle_view::PlayerPlate_LoadProfileParts(&plate, battle::BtlState().BtlPcInfo[side], side);
+  }
   void Draw(int32_t side, int32_t x, int32_t y, int32_t alpha, int32_t priority) override {
     battle_view::PlayerPlate_Draw(nullptr, plate,
                                   battle_view::PlayerPlate_ProfileView(side, battle::BtlState().BtlPcInfo[side].chara_no),

@@ -821,7 +821,7 @@ TEST(RandomStageTest, FiltersKeepStagesOutAndNothingAllowedLeavesStageOne) {
     std::set<int32_t> picks;
     for (int32_t seed = 1; seed < 200; ++seed) {
       core::RandGen_Seed(core::GetMasterRandGen(), seed);
-      const int32_t stage = PickRandomBattleStage(filter, false);
+      const int32_t stage = PickRandomBattleStage(filter, &BtlState().BtlChoices);
       EXPECT_EQ(BtlBg_GetSelected(), stage);
       picks.insert(stage);
     }
@@ -840,15 +840,15 @@ TEST(RandomStageTest, FiltersKeepStagesOutAndNothingAllowedLeavesStageOne) {
   BtlBg_SetSelected(7);
   core::RandGen_Seed(core::GetMasterRandGen(), 9);
   const int32_t steps = core::GetMasterRandGen()->stepCount;
-  EXPECT_EQ(PickRandomBattleStage(5, false), 1);
+  EXPECT_EQ(PickRandomBattleStage(5, &BtlState().BtlChoices), 1);
   EXPECT_EQ(BtlBg_GetSelected(), 1);
   EXPECT_EQ(core::GetMasterRandGen()->stepCount, steps);
   // Offline the draw plays music 1; an online match keeps the music its
   // players agreed.
   BtlState().BtlChoices.select_bgm = 7;
-  PickRandomBattleStage(0, true);
+  PickRandomBattleStage(0, nullptr);
   EXPECT_EQ(BtlState().BtlChoices.select_bgm, 7);
-  PickRandomBattleStage(0, false);
+  PickRandomBattleStage(0, &BtlState().BtlChoices);
   EXPECT_EQ(BtlState().BtlChoices.select_bgm, 1);
   BtlBg_FreeList();
 }

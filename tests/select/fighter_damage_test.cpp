@@ -106,7 +106,7 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
     ReleaseLoadedFighters();
     c.damage(*this);
     std::string why;
-    const bool ok = LoadQuickBattleFighters("demo_a", "demo_b", &why);
+    const bool ok = LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b", &why);
     if (c.message == nullptr) {
       EXPECT_TRUE(ok) << why;
       continue;
@@ -142,7 +142,7 @@ TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
   for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
   g_CharaSelectSlot[1].chara = 2;  // bodies demo_a in slot 1, demo_b in slot 3
   CBattleSlotList list;
-  list.Build();
+  list.Build(battle::BtlState());
   FighterLoad_ClearAbort();
   ASSERT_EQ(list.LoadCharaData(), 1);
   ASSERT_EQ(list.LoadCharaScripts(), 1);
@@ -162,7 +162,7 @@ TEST_F(FighterDamageTest, BodyScriptsSeeThePickAsTheLoadingCharacter) {
 
 TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   std::ofstream(File("demo_b_sc_0.txt")) << "Battle_Status <- { HpDivValue = [1000, 2000, 0, 0] }\n";
-  ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
+  ASSERT_TRUE(LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b"));
   const PLAYER_DATA* b = &BtlState().PlayerData[1];
   ASSERT_NE(b->status, nullptr);
   EXPECT_EQ(CharaStatus_GetLifeTotal(b->status), 3000 + b->status->words[CHARA_STATUS::kLifeBase]);
@@ -173,7 +173,7 @@ TEST_F(FighterDamageTest, DefinitionScriptGivesTheFighterItsStatus) {
   // load, and the file is named.
   fs::remove(fs::path(root_) / "data" / "demo_a" / "demo_a_sc_0.txt");
   std::string why;
-  EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "demo_b", &why));
+  EXPECT_FALSE(LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b", &why));
   EXPECT_NE(why.find("slot 0: ./data/demo_a/demo_a_sc_0.txt: missing"), std::string::npos) << why;
 }
 

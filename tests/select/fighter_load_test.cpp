@@ -75,7 +75,7 @@ class FighterLoadTest : public ::testing::Test {
     CharaSelectSlot_Reset(0);
     CharaSelectSlot_Reset(1);
     g_CharaSelectSlot[1].chara = 1;
-    list_.Build();
+    list_.Build(battle::BtlState());
     FighterLoad_ClearAbort();
   }
   void TearDown() override {
@@ -176,7 +176,7 @@ TEST(ColorEditInfo, DefaultCustomColoursComeFromTheScript) {
 // released.
 TEST_F(FighterLoadTest, TheSameFighterOnBothSidesSharesOneDataSet) {
   g_CharaSelectSlot[1].chara = 0;
-  list_.Build();
+  list_.Build(battle::BtlState());
   ASSERT_EQ(list_.LoadCharaData(), 1);
   ASSERT_TRUE(list_.loaded[0] && list_.loaded[1]);
   const Mrv6Set& a = CharaDataSet_Get(0)->set;
@@ -238,7 +238,7 @@ TEST_F(FighterLoadTest, TextTableAndPortraitComeWithTheFighter) {
 }
 
 TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
-  ASSERT_TRUE(LoadQuickBattleFighters("demo_b", "demo_a"));
+  ASSERT_TRUE(LoadQuickBattleFighters(battle::BtlState(), "demo_b", "demo_a"));
   EXPECT_STREQ(CharaSelectSlot_GetCharaName(0), "demo_b");
   EXPECT_STREQ(CharaSelectSlot_GetCharaName(1), "demo_a");
   for (int32_t side = 0; side < 2; ++side) {
@@ -251,14 +251,14 @@ TEST_F(FighterLoadTest, QuickBattlePutsBothFightersInPlace) {
     EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
   }
   EXPECT_EQ(GetPlayerMoveList(&BtlState().PlayerData[0])->GetName(), "DEMO_B_MoveTable");
-  EXPECT_FALSE(LoadQuickBattleFighters("demo_a", "nobody"));
+  EXPECT_FALSE(LoadQuickBattleFighters(battle::BtlState(), "demo_a", "nobody"));
 }
 
 // A move list's script lives as long as the list: loading the same move
 // list again leaves the new script in place (the old list goes first), and
 // releasing the fighters takes the script and its root entry out of the VM.
 TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
-  ASSERT_TRUE(LoadQuickBattleFighters("demo_a", "demo_b"));
+  ASSERT_TRUE(LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b"));
   CSquirrel* vm = BattleScript_GetVM();
   ASSERT_NE(vm, nullptr);
   const auto in_root = [vm](const char* name) {
@@ -289,7 +289,7 @@ TEST_F(FighterLoadTest, TwoBodyPickLoadsBothBodies) {
   pair.pair_bodies[1] = 1;
   BtlCharaTable().entries.push_back(pair);
   g_CharaSelectSlot[0].chara = 2;
-  list_.Build();
+  list_.Build(battle::BtlState());
   ASSERT_EQ(list_.LoadCharaData(), 1);
   ASSERT_EQ(list_.LoadCharaScripts(), 1);
   EXPECT_TRUE(list_.Ready()) << list_.FailureReport();
@@ -395,29 +395,29 @@ TEST_F(FighterLoadTest, LessonOpponentPlaysTheLessonsAi) {
   g_BtlSetting.SetGameMode(4);
   g_BtlSetting.SetMainSide(0);
   lessons.SetLesson(2, 1);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_TRUE(lessons.HasCommonComFile());
   EXPECT_EQ(guardavg(1), 60);  // the demo fighters' file
   EXPECT_EQ(lessons.LoadLessonComFile("./data/demo_b/demo_b_com_0.txt"), 0);  // kept from the first load
 
   const std::string own = "global_com_tmp <- { guardavg = 77, skill_list = [ { tag = \"Idle\", move_list = [] } ] };";
   lessons.SetLessonComFile(2, std::vector<uint8_t>(own.begin(), own.end()));
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_EQ(guardavg(1), 77);
-  EXPECT_EQ(LoadSlotComFile(0, 0, 0, 0), 1);  // the learner: its own file
+  EXPECT_EQ(LoadSlotComFile(0, 0, 0, battle::BtlPlayerSettings{}), 1);  // the learner: its own file
   EXPECT_EQ(guardavg(0), 60);
   lessons.SetLesson(3, 1);  // a lesson without its own AI: the common one again
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_EQ(guardavg(1), 60);
 
   // A lesson enemy with no AI file: the opponent's normal file.
   lessons.Reset();
   lessons.SetLesson(0, 5);
   g_BtlSetting.SetGameMode(5);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, 0), 1);
+  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_FALSE(lessons.HasCommonComFile());
   EXPECT_EQ(guardavg(1), 60);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 7, 0), 0);  // no such character
+  EXPECT_EQ(LoadSlotComFile(1, 1, 7, battle::BtlPlayerSettings{}), 0);  // no such character
   lessons.Reset();
   g_BtlSetting = kept;
 }

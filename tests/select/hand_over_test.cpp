@@ -138,10 +138,28 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
   CharaSelectSlot_SetColor(0, 7);
   CharaSelectSlot_SetKind(1, 1);
   CharaSelectSlot_SetChara(1, 3);
-  BtlState().BtlPlayerSettings[1].input = 0x12;
+  // The records of the battle the list is built for, not the current one.
+  auto carried = std::make_unique<BtlCarriedRecords>();
+  carried->BtlPlayerSettings[1].input = 0x12;
+  carried->BtlPlayerSettings[1].variant_flag = 1;
+  carried->BtlPlayerSettings[1].variant_number = 3;
+  carried->BtlPcInfo[0].route_index = 4;
+  BtlState().BtlPlayerSettings[0].input = 0x21;
   CBattleSlotList list;
-  list.Build();
+  list.Build(*carried);
   EXPECT_EQ(list.count, 10);
+  EXPECT_EQ(list.slots[0].input, 0);
+  EXPECT_EQ(list.settings[1].variant_flag, 1);
+  EXPECT_EQ(list.settings[1].variant_number, 3);
+  EXPECT_EQ(list.settings[0].variant_flag, 0);
+  // The sound lists' arcade position is the main side's, in single play only.
+  EXPECT_EQ(list.ArcadePosition(), 4);
+  g_BtlSetting.SetMainSide(1);
+  EXPECT_EQ(list.ArcadePosition(), 0);
+  g_BtlSetting.SetMode(1, 0);
+  EXPECT_EQ(list.ArcadePosition(), -1);
+  g_BtlSetting.SetMode(0, 0);
+  g_BtlSetting.SetMainSide(0);
   EXPECT_FALSE(list.keepLoaded);
   EXPECT_EQ(list.slots[0].chara, 2);
   EXPECT_EQ(list.slots[0].color, 7);
@@ -154,7 +172,7 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
   }
   g_CharaDataResident = true;
   g_BtlSetting.demo_battle = 1;
-  list.Build();
+  list.Build(battle::BtlState());
   EXPECT_TRUE(list.keepLoaded);
   EXPECT_EQ(list.slots[0].kind, 1);  // the computer plays both sides of a demo
   EXPECT_EQ(list.slots[1].kind, 1);
@@ -240,7 +258,7 @@ TEST_F(HandOverTest, TwoBodyPickFillsBothSlotsOfItsSide) {
   CharaSelectSlot_SetChara(1, 5);
   CharaSelectSlot_SetColor(1, 3);
   CBattleSlotList list;
-  list.Build();
+  list.Build(battle::BtlState());
   EXPECT_EQ(list.slots[1].chara, 6);
   EXPECT_EQ(list.slots[3].chara, 7);
   for (int32_t s : {1, 3}) {
@@ -267,9 +285,10 @@ TEST_F(HandOverTest, FileNamesFollowTheSidesVariant) {
   };
   const Case cases[] = {{1, 3, "_3"}, {1, 0, "_9"}, {1, -2, "_9"}, {0, 3, "_0"}, {10, 2, "_2"}};
   for (const Case& c : cases) {
-    BtlState().BtlPlayerSettings[1].variant_flag = c.flag;
-    BtlState().BtlPlayerSettings[1].variant_number = c.number;
-    const CharaFileKind k = GetSideDataVariant(1);
+    BtlPlayerSettings side;
+    side.variant_flag = c.flag;
+    side.variant_number = c.number;
+    const CharaFileKind k = GetSideDataVariant(side);
     const std::string s = c.suffix;
     EXPECT_EQ(MakeCharaDataPath(2, k.kind, k.number), "./data/chara02/chara02" + s + ".txt") << c.flag << c.number;
     EXPECT_EQ(MakeCharaScriptPath(2, "sc", k.kind, k.number), "./data/chara02/chara02_sc" + s + ".txt");
@@ -279,8 +298,8 @@ TEST_F(HandOverTest, FileNamesFollowTheSidesVariant) {
     EXPECT_EQ(MakeFinishListPath(2), "./data/chara02/_finish_list.txt");
     EXPECT_EQ(MakeCharaStringPath(2), "./data/chara02/_string.txt");
   }
-  // Side 0 keeps its own (unset) variant.
-  EXPECT_EQ(GetSideDataVariant(0).kind, kCharaKindMain);
+  // A side without a variant flag loads the main files.
+  EXPECT_EQ(GetSideDataVariant(BtlPlayerSettings{}).kind, kCharaKindMain);
   // Other kinds: the data file has no suffix, the scripts are the main ones.
   EXPECT_EQ(MakeCharaDataPath(2, 5, -1), "./data/chara02/chara02");
   EXPECT_EQ(MakeCharaScriptPath(2, "mv", 5, -1), "./data/chara02/chara02_mv_0.txt");
@@ -298,7 +317,8 @@ TEST_F(HandOverTest, TalkFighterLivesUnderTalk) {
 
 TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
   MakeHandOverTable(2);
-  BtlState().BtlPlayerSettings[0].variant_number = 4;
+  BtlPlayerSettings team;
+  team.variant_number = 4;
   struct Case {
     int32_t game_mode, single_play_kind, variant_flag;
     const char* file;
@@ -315,11 +335,11 @@ TEST_F(HandOverTest, AiFileFollowsModeAndVariant) {
   for (const Case& c : cases) {
     g_BtlSetting.game_mode = c.game_mode;
     g_BtlSetting.single_play_kind = c.single_play_kind;
-    const CharaFileKind k = SelectComFileKind(0, c.variant_flag);
+    team.variant_flag = c.variant_flag;
+    const CharaFileKind k = SelectComFileKind(team);
     EXPECT_EQ(MakeComFilePath("chara00", k.kind, k.number), std::string("./data/chara00/") + c.file)
         << c.game_mode << "/" << c.single_play_kind << "/" << c.variant_flag;
   }
-  BtlState().BtlPlayerSettings[0].variant_number = 0;
   EXPECT_EQ(MakeComFilePath("chara00", kCharaKindVariant, 0), "./data/chara00/chara00_com_9.txt");
   EXPECT_EQ(MakeComFilePath("chara00", 7, -1), "");
   EXPECT_EQ(MakeComFilePath(nullptr, 0, -1), "");
@@ -388,7 +408,7 @@ TEST_F(HandOverTest, KeepLoadedReadsNothing) {
   CharaSelectSlot_SetChara(1, 1);
   g_CharaDataResident = true;
   CBattleSlotList list;
-  list.Build();
+  list.Build(battle::BtlState());
   FighterLoad_ClearAbort();
   list.MakeSoundLists();
   training::CBtlTrainingMode_Destroy();

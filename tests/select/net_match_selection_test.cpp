@@ -61,7 +61,7 @@ class NetMatchSelectionTest : public ::testing::Test {
 TEST_F(NetMatchSelectionTest, TheRecordFillsBothSidesTheStageAndTheAgreedMusic) {
   CharaSelectSlot_SetChara(2, 3);
   CharaSelectSlot_SetKind(1, 1);
-  ASSERT_TRUE(ApplyNetMatchSelectionForMatch({{0, 3, 0x21, 2, 5, 0x10, 2, 0}}));
+  ASSERT_TRUE(ApplyNetMatchSelectionForMatch(BtlState(), {{0, 3, 0x21, 2, 5, 0x10, 2, 0}}));
   EXPECT_EQ(BtlBg_GetSelected(), 2);
   EXPECT_EQ(NetAgreedMusic_Get().match_bgm, 0);  // matchmaking draws nothing
   const int32_t expected[2][3] = {{0, 3, 0x21}, {2, 5, 0x10}};
@@ -81,13 +81,13 @@ TEST_F(NetMatchSelectionTest, TheRecordFillsBothSidesTheStageAndTheAgreedMusic) 
 // generator, unless the network stage setting is 1.
 TEST_F(NetMatchSelectionTest, ARoomBattlesRandomMusicIsDrawnUnlessTheStageSettingIsOne) {
   core::RandGen_Seed(core::GetRandGen(8), 3);
-  ASSERT_TRUE(ApplyNetMatchSelection({{0, 0, 0, 1, 0, 0, 1, 0}}, 0));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 0));
   const int32_t drawn = NetAgreedMusic_Get().room_bgm;
   EXPECT_TRUE(drawn == 5 || drawn == 9) << drawn;
   EXPECT_TRUE(BgSelect().music.empty()) << "the list is freed again";
-  ASSERT_TRUE(ApplyNetMatchSelection({{0, 0, 0, 1, 0, 0, 1, 0}}, 1));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 1));
   EXPECT_EQ(NetAgreedMusic_Get().room_bgm, 0);
-  ASSERT_TRUE(ApplyNetMatchSelection({{0, 0, 0, 1, 0, 0, 1, 9}}, 0));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 9}}, 0));
   EXPECT_EQ(NetAgreedMusic_Get().room_bgm, 9);
 }
 
@@ -104,7 +104,7 @@ TEST_F(NetMatchSelectionTest, AMirrorMatchGivesSideOneAnotherColour) {
       {4, 0, 3, 0, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(ApplyNetMatchSelection({{c.chara0, c.colour0, 0, c.chara1, c.colour1, 0, 1, 5}}, 0));
+    ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{c.chara0, c.colour0, 0, c.chara1, c.colour1, 0, 1, 5}}, 0));
     EXPECT_EQ(CharaSelectSlot_GetColor(1), c.expected) << c.chara0 << " " << c.chara1 << " " << c.colour0;
     EXPECT_EQ(NetMatch_LivePaletteRow(1)[0], c.expected);
     EXPECT_EQ(CharaSelectSlot_GetColor(0), c.colour0);
@@ -114,7 +114,7 @@ TEST_F(NetMatchSelectionTest, AMirrorMatchGivesSideOneAnotherColour) {
 // Offline room play: the music becomes the room's chosen value, and a
 // second player on the same character takes the next free colour.
 TEST_F(NetMatchSelectionTest, OfflineRoomPlayResolvesTheSecondPlayersColour) {
-  ASSERT_TRUE(VsScreen_ApplySelectData({{3, 4, 0, 3, 4, 0, 2, 9}}, test_support::PlainSelectRules()));
+  ASSERT_TRUE(VsScreen_ApplySelectData(BtlState(), {{3, 4, 0, 3, 4, 0, 2, 9}}, test_support::PlainSelectRules()));
   EXPECT_EQ(NetAgreedMusic_Get().room_chosen, 9);
   EXPECT_EQ(CharaSelectSlot_GetColor(0), 4);
   EXPECT_NE(CharaSelectSlot_GetColor(1), 4);
@@ -127,7 +127,7 @@ TEST_F(NetMatchSelectionTest, OfflineRoomPlayResolvesTheSecondPlayersColour) {
 // A peer's record that names a character the table lacks, a negative
 // colour or a stage the list lacks changes nothing.
 TEST_F(NetMatchSelectionTest, ABadRecordFromThePeerIsRefusedWhole) {
-  ASSERT_TRUE(ApplyNetMatchSelectionForMatch({{0, 1, 0, 3, 2, 0, 1, 5}}));
+  ASSERT_TRUE(ApplyNetMatchSelectionForMatch(BtlState(), {{0, 1, 0, 3, 2, 0, 1, 5}}));
   const NetSelectData bad[] = {
       {{9, 1, 0, 3, 2, 0, 1, 7}},
       {{0, 1, 0, -1, 2, 0, 1, 7}},
@@ -135,9 +135,9 @@ TEST_F(NetMatchSelectionTest, ABadRecordFromThePeerIsRefusedWhole) {
       {{0, 1, 0, 3, 2, 0, 44, 7}},
   };
   for (const NetSelectData& b : bad) {
-    EXPECT_FALSE(ApplyNetMatchSelectionForMatch(b));
-    EXPECT_FALSE(ApplyNetMatchSelection(b, 1));
-    EXPECT_FALSE(VsScreen_ApplySelectData(b, test_support::PlainSelectRules()));
+    EXPECT_FALSE(ApplyNetMatchSelectionForMatch(BtlState(), b));
+    EXPECT_FALSE(ApplyNetMatchSelection(BtlState(), b, 1));
+    EXPECT_FALSE(VsScreen_ApplySelectData(BtlState(), b, test_support::PlainSelectRules()));
   }
   EXPECT_EQ(NetAgreedMusic_Get().match_bgm, 5);
   EXPECT_EQ(NetAgreedMusic_Get().room_chosen, -1);

@@ -64,7 +64,7 @@ bool DemoBattle::Start(const std::string& side0, const std::string& side1, const
     info.carried_life = info.carried_sp = 0;
   }
   if (before_load_) before_load_();
-  if (!LoadQuickBattleFighters(side0, side1)) return false;
+  if (!LoadQuickBattleFighters(battle::BtlState(), side0, side1)) return false;
   // As the battle runner does: the battle's generator starts from a fixed
   // seed once the fighters are loaded, so every demo battle is the same.
   MasterRandSeed(kDemoBattleSeed);

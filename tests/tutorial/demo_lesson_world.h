@@ -50,7 +50,7 @@ inline void LoadDemoLessonWorld(tutorial::CTutorialChara& set) {
     e.name_short = name;
     BtlCharaTable().entries.push_back(e);
   }
-  ASSERT_TRUE(selection::LoadQuickBattleFighters("demo_a", "demo_b"));
+  ASSERT_TRUE(selection::LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b"));
   ASSERT_TRUE(set.Load(Tutorial_MakeFolderPath(-1, "")));
   test_support::UseHost(&battle::BtlHosts::training, &test_support::TrainingHost());
   test_support::UseHost(&battle::BtlHosts::tutorial, &test_support::LessonHost());
