@@ -510,7 +510,7 @@ void InitDrawingFontsAndScenes() {
       ScreensContext().online, [] { return BattleRunOwnsBattle() || ShellMenuBattle().HoldsBattle(); }, &netmenu::BattleNetMenuView);
   static const std::unique_ptr<battle::BtlTalkHost> talk_host = talk::MakeBattleTalkHost(ShellTalk());
   // The computer player, beside the CPU block of the battle state image.
-  static cpu::CpuController cpu_host;
+  static cpu::CpuController cpu_host(ShellBattle());
   const battle::BtlHosts battle_hosts(presenter, training_host, lesson_host, pause_menu_host,
                                       select_host, scene_host, BattleOnlineHost(), *talk_host, cpu_host);
   BtlProc_SetHosts(battle_hosts);

@@ -77,10 +77,10 @@ void TakeReversal(PLAYER_DATA* body, CBtlComDat_Reader* reader, CBtlCom* slot, b
 }  // namespace
 
 void Cpu_SetLevel(int32_t level) { g_cpu_level = level < 0 ? -1 : level; }
-int32_t Cpu_GetLevel() {
+int32_t Cpu_GetLevel(const BattleView& battle) {
   if (g_cpu_level >= 0) return g_cpu_level;
   // A lesson's stance may name the level its dummy plays at.
-  const int32_t lesson_level = BtlState().BtlTutorialSettings.lesson_cpu_level;
+  const int32_t lesson_level = battle.Record().BtlTutorialSettings.lesson_cpu_level;
   if (InTutorialModes() && lesson_level >= 0) return lesson_level;
   return BtlSetting_GetCpuLevel();
 }
@@ -93,7 +93,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   BtlCom_CopyDummySettings(slot);
   CBtlComDat_Reader* reader = slot->reader.get();
   const bool in_lesson = InTutorialModes();
-  reader->level = Cpu_GetLevel();
+  BattleState& battle = *battle_;
+  reader->level = Cpu_GetLevel(BattleView(battle));
   reader->noAdjust = in_lesson ? 1 : 0;
   reader->stageIndex = -1;
   // A single-player run (not its training, nor survival) grows harder stage
@@ -101,8 +102,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   // stage alike.
   if (BtlSetting().GetGameMode() == 0 && BtlSetting().GetSinglePlayKind() != kSinglePlayTrainingAC &&
       BtlSetting().GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(BtlSetting()) == 0)
-    reader->stageIndex = BtlState().BtlPcInfo[BtlSetting().GetMainSide()].route_index;
-  const bool round_start = BtlState().BtlStateWords.round_call_state == 2;
+    reader->stageIndex = battle.BtlPcInfo[BtlSetting().GetMainSide()].route_index;
+  const bool round_start = battle.BtlStateWords.round_call_state == 2;
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
   if (mirror != nullptr && mirror->air_recover_mode != 0) reader->airRecoveryDelay = mirror->air_recover_choice;
@@ -125,11 +126,11 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       view.lesson = LessonOrders();
       words = ComDummyWords{control.command, control.stick, control.buttons, control.guard};
       view.lesson_words = &words;
-      view.lesson_level = &BtlState().BtlTutorialSettings.lesson_cpu_level;
+      view.lesson_level = &battle.BtlTutorialSettings.lesson_cpu_level;
     }
     {
       // With the fighter as the current character, as its scripts expect.
-      CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{body, 0});
+      CBtlStatusStack_Auto current(&battle.BtlStatusStack, BtlStatusEntry{body, 0});
       reader->Think(body, view);
     }
     // The get-up move reads its direction from the fighter's start pair.
@@ -153,7 +154,8 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
 
 bool CpuController::WantsGuard(const CHARA_DATA* body) {
   CBtlCom* slot = SlotOf(body);
-  if (slot == nullptr || slot->loaded == 0 || BtlState().BtlStateWords.round_call_state == 2 || Btl_GetHoldKind() != 0)
+  if (slot == nullptr || slot->loaded == 0 || battle_->BtlStateWords.round_call_state == 2 ||
+      BattleView(*battle_).HoldKind() != 0)
     return false;
   // A body is always a fighter's record (SlotOf takes object 0 only).
   if (static_cast<const PLAYER_DATA*>(body)->cmd_state.input_lock != 0) return false;
@@ -167,7 +169,7 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
   if (InTutorialModes()) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
   // The guard the attack allows in the dummy's posture: a guard stun that
   // would have to switch between standing and crouching may fail.
-  const int32_t guard_kind = Chara_GetGuardKindForAttack(BtlState(), body, 0, attack_bits);
+  const int32_t guard_kind = Chara_GetGuardKindForAttack(*battle_, body, 0, attack_bits);
   return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0,
                                    guard_kind);
 }
@@ -184,7 +186,7 @@ void CpuController::AttackContact(const CHARA_DATA* body, int32_t bits) {
 void CpuController::RoundStart(PLAYER_DATA* body) {
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return;
-  CBtlStatusStack_Auto current(&BtlState().BtlStatusStack, BtlStatusEntry{body, 0});
+  CBtlStatusStack_Auto current(&battle_->BtlStatusStack, BtlStatusEntry{body, 0});
   slot->reader->Reset();
   slot->reader->UpdateSituation(body);
 }

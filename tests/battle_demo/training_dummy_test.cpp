@@ -667,16 +667,17 @@ TEST_F(TrainingDummyTest, TheMenusCpuLevelIsTheLevelTheComputerPlays) {
     DemoBattle b;
     ASSERT_TRUE(b.Start());
     EXPECT_EQ(BtlSetting_GetCpuLevel(), 4);
-    EXPECT_EQ(cpu::Cpu_GetLevel(), 4) << "the level the computer's reader is given each frame";
+    const battle::BattleView shown(BtlState());
+    EXPECT_EQ(cpu::Cpu_GetLevel(shown), 4) << "the level the computer's reader is given each frame";
     // The menu closes with another level.
     TrainingSetting().block.cpuLevel = 0;
     Training_ApplyRoundSettings(0, 1);
     b.Step(Input("5"));
-    EXPECT_EQ(cpu::Cpu_GetLevel(), 0);
+    EXPECT_EQ(cpu::Cpu_GetLevel(shown), 0);
     // A level past the menu's range (a damaged save) is held to it.
     TrainingSetting().block.cpuLevel = 9;
     Training_ApplyRoundSettings(0, 1);
-    EXPECT_EQ(cpu::Cpu_GetLevel(), 4);
+    EXPECT_EQ(cpu::Cpu_GetLevel(shown), 4);
   }
 }
 

@@ -851,7 +851,7 @@ TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
   entry.enemytype = 1;  // jump
   entry.enemyguard = 2;
   manager.SetCurrentEntry(&entry);
-  cpu::CpuController controller;
+  cpu::CpuController controller{battle::BtlState()};
   int32_t direction = 0, buttons = 0;
   controller.Think(&body, &direction, &buttons);
   EXPECT_EQ(direction, 8);
@@ -909,7 +909,7 @@ TEST_F(CpuAiTest, TheControllerReadsTheModeOfTheBattleItPlays) {
     attack_frame.attack = &attack;
     attacker.frame = &attack_frame;
     attack.atgd = 0x1;
-    cpu::CpuController controller;
+    cpu::CpuController controller{battle::BtlState()};
     EXPECT_TRUE(controller.FilterGuard(&body, &attacker)) << "a versus battle: no lesson rules";
     BtlSetting().game_mode = 4;
     EXPECT_FALSE(controller.FilterGuard(&body, &attacker)) << "the lesson's stance guards only in the air";
@@ -936,7 +936,7 @@ TEST_F(CpuAiTest, TheReversalIsEnteredOnAFreeFrameOnce) {
   PLAYER_DATA& body = BtlState().PlayerData[0];
   body.Reset(0);
   body.control_kind = 1;
-  cpu::CpuController controller;
+  cpu::CpuController controller{battle::BtlState()};
   int32_t direction = 0, buttons = 0;
   const auto think = [&] { controller.Think(&body, &direction, &buttons); };
   constexpr int32_t kLunge = 1 * 100000 + (6 + 1) * 1000;
@@ -1350,7 +1350,7 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   int32_t* settings = cpu::BtlCom_GetSlot(0)->dummySettings;
   settings[cpu::dummy::kEnabled] = 1;
   settings[cpu::dummy::kDefenseType] = 2;
-  cpu::CpuController controller;
+  cpu::CpuController controller{battle::BtlState()};
   RandSeed(1, 11);  // the training draws' generator, as the game seeds it at start-up
   struct Case {
     int32_t guard_bits;

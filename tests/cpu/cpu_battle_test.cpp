@@ -96,7 +96,7 @@ class CpuBattle {
   bool Guarded(int32_t side) const { return guarded_[side]; }
 
  private:
-  cpu::CpuController controller_;
+  cpu::CpuController controller_{battle::BtlState()};
   test_support::WithCpuHost cpu_host_{controller_};
   DemoBattle battle_;
   bool started_ = false;
@@ -168,7 +168,7 @@ TEST(CpuBattle, EveryBattleStartsTheFightersAtTheirStartPositions) {
   for (const int32_t cpu_sides : {0, 3}) {
     SCOPED_TRACE(cpu_sides);
     SetQuickBattleCpuSides(cpu_sides);
-    cpu::CpuController controller;
+    cpu::CpuController controller{battle::BtlState()};
     std::optional<test_support::WithCpuHost> cpu_host;
     if (cpu_sides != 0) cpu_host.emplace(controller);
     {
@@ -413,7 +413,7 @@ TEST_P(CpuMatchUnderSelfTest, RunsToTheMatchsEndWithoutMismatch) {
     p.after_image.range = 0;
   }
   SetQuickBattleCpuSides(3);
-  cpu::CpuController controller;
+  cpu::CpuController controller{battle::BtlState()};
   test_support::WithCpuHost cpu_host(controller);
   {
     DemoBattle b;

@@ -71,7 +71,7 @@ class CpuReplayMatch {
   CpuReplayMatch& operator=(const CpuReplayMatch&) = delete;
 
  private:
-  cpu::CpuController controller_;
+  cpu::CpuController controller_{battle::BtlState()};
   test_support::WithCpuHost cpu_host_{controller_};
   core::BattleSettings saved_;
 };
