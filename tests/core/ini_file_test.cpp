@@ -25,7 +25,7 @@ const char* const kSample =
     "Empty=\r\n"
     "Scale=1.5\r\n"
     "// a comment line\r\n"
-    "Width=  640  \r\n"
+    "Width=  640 \t \r\n"
     "[NameThatIsMuchLongerThanThirtyTwoCharacters]\r\n"
     "Deep=7\r\n";
 
