@@ -129,7 +129,8 @@ TEST(Fader, SpeedKindsAndSteps) {
   fade.Init(5);
   fade.fader.StartFadeIn(5);
   int steps = 0;
-  while (fade.Step()) ++steps;
+  // Bounded: a fade that never reports its end fails here instead of hanging.
+  while (steps < 1000 && fade.Step()) ++steps;
   EXPECT_EQ(steps, 20);
   EXPECT_EQ(fade.Step(), 0);
   EXPECT_EQ(fade.fader.GetValue(), 0);
