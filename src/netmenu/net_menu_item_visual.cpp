@@ -39,25 +39,6 @@ constexpr int32_t kItemWindowFoot = 28;
 constexpr int32_t kItemPageReferenceRow = 61;
 constexpr int32_t kItemPageSeparatorRow = 26;
 
-const char* ItemCell(const netwidgets::NetworkMenuTextCells* cells, int32_t row) {
-  const char* text = cells != nullptr ? cells->TableCell(netwidgets::kPlayerMatchTable, row) : nullptr;
-  return text != nullptr ? text : "";
-}
-
-// A text in a colour, its edge at half the colour's alpha, the style put
-// back after it.
-int32_t ItemText(netwidgets::NetworkText* text, int32_t x, int32_t y, const char* s, uint32_t colour,
-                     int32_t layer, bool centred) {
-  if (text == nullptr) return 0;
-  netwidgets::CNetworkTextStyle style;
-  style.MarkColour(colour);
-  style.MarkEdgeColour(((colour >> 24) / 2) << 24);
-  style.Apply(*text);
-  const int32_t w = centred ? text->DrawNetTextCentered(x, y, s, layer) : text->DrawNetworkText(x, y, s, layer);
-  style.Restore(*text);
-  return w;
-}
-
 }  // namespace
 
 uint32_t MenuItemTextColour(int32_t colour_kind) {
@@ -182,23 +163,23 @@ uint32_t CMenuItemVisual::ValueColour(int32_t alpha, int32_t colour_kind, bool s
 void CMenuItemVisual::DrawPageForm(const MenuPanelRow& row, int32_t y, uint32_t colour) {
   netwidgets::NetworkText* text = look_.text;
   if (text == nullptr) return;
-  const char* reference = ItemCell(look_.cells, kItemPageReferenceRow);
-  const char* separator = ItemCell(look_.cells, kItemPageSeparatorRow);
+  const char* reference = MenuPanelCell(look_.cells, kItemPageReferenceRow);
+  const char* separator = MenuPanelCell(look_.cells, kItemPageSeparatorRow);
   const int32_t zero = text->GetNetworkTextWidth("0");
   const int32_t reference_w = text->GetNetworkTextWidth(reference);
   const int32_t separator_w = text->GetNetworkTextWidth(separator);
   const int32_t s = reference_w + zero + separator_w + zero;
   const int32_t start = row.x_offset - (s + 10) / 2;
   const int32_t layer = layer_ + 3;
-  ItemText(text, start + 555, y + kItemTextY, row.label, colour, layer, false);
+  DrawMenuPanelText(text, start + 555, y + kItemTextY, row.label, colour, layer, false, true);
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(row.page + 1));
   const int32_t number_x = start + 565 + reference_w;
-  ItemText(text, number_x, y + kItemNumberY, number, colour, layer, false);
+  DrawMenuPanelText(text, number_x, y + kItemNumberY, number, colour, layer, false, true);
   const int32_t separator_x = number_x + zero;
-  ItemText(text, separator_x, y + kItemTextY, separator, colour, layer, false);
+  DrawMenuPanelText(text, separator_x, y + kItemTextY, separator, colour, layer, false, true);
   std::snprintf(number, sizeof number, "%d", static_cast<int>(row.pages));
-  ItemText(text, separator_x + separator_w, y + kItemNumberY, number, colour, layer, false);
+  DrawMenuPanelText(text, separator_x + separator_w, y + kItemNumberY, number, colour, layer, false, true);
 }
 
 MenuPanelRowLayout CMenuItemVisual::DrawRow(const MenuPanelRow& row) {
@@ -225,7 +206,7 @@ MenuPanelRowLayout CMenuItemVisual::DrawRow(const MenuPanelRow& row) {
     out.text_y = label_y;
     out.left_arrow_x = xo + 870;
     out.right_arrow_x = xo + 1110;
-    ItemText(text, out.label_x, label_y, row.label, label_colour, text_layer, false);
+    DrawMenuPanelText(text, out.label_x, label_y, row.label, label_colour, text_layer, false, true);
     if (out.arrows) scene::DrawArrowLeft(out.left_arrow_x, out.arrow_y, out.left_arrow_colour, text_layer);
     const char* value = has_value ? row.value : "";
     if (text != nullptr) {
@@ -260,11 +241,11 @@ MenuPanelRowLayout CMenuItemVisual::DrawRow(const MenuPanelRow& row) {
   if (row.arrow_state == 0) {
     out.label_x = kLabelX;
     out.text_y = label_y;
-    ItemText(text, out.label_x, label_y, row.label, label_colour, text_layer, false);
+    DrawMenuPanelText(text, out.label_x, label_y, row.label, label_colour, text_layer, false, true);
   } else if (row.pages < 1) {
     out.label_x = 510;
     out.text_y = y + kItemTextY;
-    ItemText(text, out.label_x, out.text_y, row.label, colour, text_layer, true);
+    DrawMenuPanelText(text, out.label_x, out.text_y, row.label, colour, text_layer, true, true);
   } else {
     out.text_y = y + kItemTextY;
     DrawPageForm(row, y, colour);

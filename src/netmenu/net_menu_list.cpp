@@ -395,6 +395,21 @@ int32_t RowListColourKind(const CMenuListRow& r, bool top) {
 
 }  // namespace
 
+MenuPanelRow CMenuList::PageTabRow(int32_t count, int32_t colour_kind, int32_t alpha) const {
+  MenuPanelRow tab;
+  tab.row = count - cursor_.scroll;
+  tab.page = page_;
+  tab.pages = pages();
+  tab.label = page_label_.c_str();
+  tab.value = "";
+  tab.colour_kind = colour_kind;
+  tab.render_cursor = OnTabRow();
+  tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
+  tab.x_offset = RowEnterOffset(count);
+  tab.alpha = alpha;
+  return tab;
+}
+
 void CMenuList::RefreshOnVisual() {
   std::vector<CMenuListRow>& rows = pages_[static_cast<size_t>(page_)];
   const int32_t count = static_cast<int32_t>(rows.size());
@@ -427,18 +442,7 @@ void CMenuList::RefreshOnVisual() {
   if (layout.bar) visual_->DrawScrollBar(layout.bar_first, layout.bar_visible, layout.bar_total, layout.bar_length, fade);
   panel_->DrawNotice();
   if (pages() >= 2) {
-    MenuPanelRow tab;
-    tab.row = count - cursor_.scroll;
-    tab.page = page_;
-    tab.pages = pages();
-    tab.label = page_label_.c_str();
-    tab.value = "";
-    tab.colour_kind = 3;
-    tab.render_cursor = OnTabRow();
-    tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
-    tab.x_offset = RowEnterOffset(count);
-    tab.alpha = fade * RowEnterAlpha(count) / 255;
-    visual_->DrawRow(tab);
+    visual_->DrawRow(PageTabRow(count, 3, fade * RowEnterAlpha(count) / 255));
   }
 }
 
@@ -491,18 +495,7 @@ void CMenuList::Refresh(int32_t frame_counter) {
   panel_->DrawWindow(shown, title_.c_str());
   if (pages() >= 2) {
     panel_->SetArrowOffsets(kTabArrowLeftX, kTabArrowRightX);
-    MenuPanelRow tab;
-    tab.row = count - cursor_.scroll;
-    tab.page = page_;
-    tab.pages = pages();
-    tab.label = page_label_.c_str();
-    tab.value = "";
-    tab.colour_kind = 2;
-    tab.render_cursor = OnTabRow();
-    tab.arrow_state = page_ == 0 ? 2 : page_ == pages() - 1 ? 4 : 3;
-    tab.x_offset = RowEnterOffset(count);
-    tab.alpha = RowEnterAlpha(count);
-    panel_->DrawRow(tab);
+    panel_->DrawRow(PageTabRow(count, 2, RowEnterAlpha(count)));
     panel_->SetArrowOffsets(0, 0);
   }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "netmenu/net_menu_panel.h"
 #include "netwidgets/list_cursor.h"
 
 namespace input {
@@ -167,6 +168,8 @@ class CMenuList {
   void BuildPanel();
   void TurnPage(int32_t step, bool from_tab);
   void RefreshOnVisual();
+  // The page tab row under the last row, in a colour kind, at an alpha.
+  MenuPanelRow PageTabRow(int32_t count, int32_t colour_kind, int32_t alpha) const;
 
   netwidgets::MenuSounds& sounds_;
   int32_t state_ = kIdle;

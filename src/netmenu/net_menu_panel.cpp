@@ -26,24 +26,25 @@ constexpr int32_t kPanelCursorKind = 2;
 constexpr int32_t kPageReferenceRow = 61;
 constexpr int32_t kPageSeparatorRow = 26;
 
-const char* Cell(const netwidgets::NetworkMenuTextCells* cells, int32_t row) {
+
+}  // namespace
+
+const char* MenuPanelCell(const netwidgets::NetworkMenuTextCells* cells, int32_t row) {
   const char* text = cells != nullptr ? cells->TableCell(netwidgets::kPlayerMatchTable, row) : nullptr;
   return text != nullptr ? text : "";
 }
 
-// A text in a colour, the style put back after it.
-int32_t ColouredText(netwidgets::NetworkText* text, int32_t x, int32_t y, const char* s, uint32_t colour,
-                     int32_t layer, bool centred) {
+int32_t DrawMenuPanelText(netwidgets::NetworkText* text, int32_t x, int32_t y, const char* s, uint32_t colour,
+                          int32_t layer, bool centred, bool half_edge) {
   if (text == nullptr) return 0;
   netwidgets::CNetworkTextStyle style;
   style.MarkColour(colour);
+  if (half_edge) style.MarkEdgeColour(((colour >> 24) / 2) << 24);
   style.Apply(*text);
   const int32_t w = centred ? text->DrawNetTextCentered(x, y, s, layer) : text->DrawNetworkText(x, y, s, layer);
   style.Restore(*text);
   return w;
 }
-
-}  // namespace
 
 int32_t MenuPanelWidth(bool wide, int32_t language) {
   if (language >= 0 && language <= 8) return wide ? 880 : 840;
@@ -198,8 +199,8 @@ void CMenuCursorPanel::DrawScrollBar(int32_t visible, int32_t first, int32_t tot
 void CMenuCursorPanel::DrawPageForm(const MenuPanelRow& row, int32_t top, uint32_t colour) const {
   netwidgets::NetworkText* text = look_.text;
   if (text == nullptr) return;
-  const char* reference = Cell(look_.cells, kPageReferenceRow);
-  const char* separator = Cell(look_.cells, kPageSeparatorRow);
+  const char* reference = MenuPanelCell(look_.cells, kPageReferenceRow);
+  const char* separator = MenuPanelCell(look_.cells, kPageSeparatorRow);
   const int32_t zero = text->GetNetworkTextWidth("0");
   const int32_t reference_w = text->GetNetworkTextWidth(reference);
   const int32_t s = reference_w + zero + text->GetNetworkTextWidth(separator) + zero;
@@ -207,15 +208,15 @@ void CMenuCursorPanel::DrawPageForm(const MenuPanelRow& row, int32_t top, uint32
   const int32_t start = 2 * l - (s + 10) / 2 - (l + 162) / 2 + 432;
   const int32_t y = top + 62;
   const int32_t layer = layer_ + 3;
-  ColouredText(text, start, y, row.label, colour, layer, false);
+  DrawMenuPanelText(text, start, y, row.label, colour, layer, false);
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(row.page + 1));
   const int32_t number_x = start + reference_w + 10;
-  ColouredText(text, number_x, y, number, colour, layer, false);
+  DrawMenuPanelText(text, number_x, y, number, colour, layer, false);
   const int32_t separator_x = number_x + zero;
-  ColouredText(text, separator_x, y, separator, colour, layer, false);
+  DrawMenuPanelText(text, separator_x, y, separator, colour, layer, false);
   std::snprintf(number, sizeof number, "%d", static_cast<int>(row.pages));
-  ColouredText(text, separator_x + text->GetNetworkTextWidth(separator), y, number, colour, layer, false);
+  DrawMenuPanelText(text, separator_x + text->GetNetworkTextWidth(separator), y, number, colour, layer, false);
 }
 
 MenuPanelRowLayout CMenuCursorPanel::DrawRow(const MenuPanelRow& row) {
@@ -242,7 +243,7 @@ MenuPanelRowLayout CMenuCursorPanel::DrawRow(const MenuPanelRow& row) {
     out.label_x = l + (kind_ == 1 ? 71 : 55);
     out.left_arrow_x = l + 475;
     out.right_arrow_x = l + 715;
-    ColouredText(text, out.label_x, out.text_y, row.label, colour, text_layer, false);
+    DrawMenuPanelText(text, out.label_x, out.text_y, row.label, colour, text_layer, false);
     if (out.arrows) scene::DrawArrowLeft(out.left_arrow_x, out.arrow_y, out.left_arrow_colour, text_layer);
     const char* value = has_value ? row.value : "";
     if (row.icon_kind <= 1) {
@@ -282,16 +283,16 @@ MenuPanelRowLayout CMenuCursorPanel::DrawRow(const MenuPanelRow& row) {
   if (row.arrow_state != 0) {
     if (row.pages <= 0) {
       out.label_x = l + 390;
-      ColouredText(text, out.label_x, out.text_y, row.label, colour, text_layer, true);
+      DrawMenuPanelText(text, out.label_x, out.text_y, row.label, colour, text_layer, true);
     } else {
       DrawPageForm(row, top, colour);
     }
   } else if (row.value_text_kind == 1) {
     out.label_x = l + 390;
-    ColouredText(text, out.label_x, out.text_y, row.label, colour, text_layer, true);
+    DrawMenuPanelText(text, out.label_x, out.text_y, row.label, colour, text_layer, true);
   } else {
     out.label_x = l + 55;
-    ColouredText(text, out.label_x, out.text_y, row.label, colour, text_layer, false);
+    DrawMenuPanelText(text, out.label_x, out.text_y, row.label, colour, text_layer, false);
   }
   if (out.arrows) {
     scene::DrawArrowRight(out.right_arrow_x, out.arrow_y + arrow_right_y_, out.right_arrow_colour, text_layer);

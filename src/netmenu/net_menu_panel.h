@@ -37,6 +37,15 @@ int32_t MenuPanelWidth(bool wide, int32_t language = 0);
 uint32_t MenuPanelTextColour(int32_t colour_kind);
 inline constexpr uint32_t kMenuPanelGreyArrow = 0xFF646464u;
 
+// The player-match table's text at a row, "" where the cells or the row
+// are missing.
+const char* MenuPanelCell(const netwidgets::NetworkMenuTextCells* cells, int32_t row);
+
+// A text in a colour, the style put back after it; with a half edge its
+// edge is black at half the colour's alpha. The drawn width, 0 with no text.
+int32_t DrawMenuPanelText(netwidgets::NetworkText* text, int32_t x, int32_t y, const char* s, uint32_t colour,
+                          int32_t layer, bool centred, bool half_edge = false);
+
 // What the panel draws with.
 struct MenuPanelLook {
   netwidgets::NetworkText* text = nullptr;
