@@ -144,7 +144,7 @@ class BtlActivityCounters : public BtlAwardApplier {
   virtual bool Deferred() = 0;
   // Each battle and each next round start: the keeper learns whose side
   // this machine plays.
-  virtual void BattleStarts() {}
+  virtual void BattleStarts() = 0;
 };
 // Null: nothing is counted.
 void Btl_SetActivityCounters(BtlActivityCounters* counters);

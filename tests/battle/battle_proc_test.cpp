@@ -638,6 +638,7 @@ TEST_F(BattleProcTest, LeavingTheBattleGivesWhatItHeldBack) {
   class HoldingKeeper : public BtlActivityCounters {
    public:
     bool Deferred() override { return true; }
+    void BattleStarts() override {}
     void Apply(const BtlAwardChange& change) override { given.push_back(change.achievement_id); }
     std::vector<int32_t> given;
   } keeper;

@@ -117,6 +117,7 @@ RecordingCpuHost& RecordingCpu() {
 class HoldingKeeper : public BtlActivityCounters {
  public:
   bool Deferred() override { return true; }
+  void BattleStarts() override {}
   void Apply(const BtlAwardChange&) override {}
 };
 HoldingKeeper& FakeKeeper() {

@@ -29,6 +29,8 @@ struct StatsChara : CHARA_DATA {
 class FakeCounters : public BtlActivityCounters {
  public:
   bool Deferred() override { return false; }
+  // Its side is fixed when it is made.
+  void BattleStarts() override {}
   void Apply(const BtlAwardChange& change) override {
     BtlAwardChange mine;
     if (!BtlAward_OnMachine(change, side, &mine)) return;

@@ -190,6 +190,8 @@ class MachineKeeper : public BtlActivityCounters {
  public:
   MachineKeeper(int32_t side, int32_t best_combo) : side_(side) { values[kStatBestComboHits] = best_combo; }
   bool Deferred() override { return true; }
+  // Its side is fixed when it is made.
+  void BattleStarts() override {}
   void Apply(const BtlAwardChange& change) override {
     BtlAwardChange mine;
     if (!BtlAward_OnMachine(change, side_, &mine)) return;
