@@ -395,6 +395,24 @@ int32_t RowListColourKind(const CMenuListRow& r, bool top) {
 
 }  // namespace
 
+MenuPanelRow CMenuList::RowDraw(const CMenuListRow& r, int32_t index, bool cursor, int32_t colour_kind,
+                               int32_t alpha) const {
+  MenuPanelRow draw;
+  draw.row = r.slot;
+  draw.label = r.caption.c_str();
+  draw.value = r.ValueText();
+  draw.colour_kind = colour_kind;
+  draw.render_cursor = cursor;
+  draw.arrow_state = r.ArrowState();
+  draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
+                       ? r.value_ids[static_cast<size_t>(r.value)]
+                       : 0;
+  draw.value_text_kind = r.draw_kind;
+  draw.x_offset = RowEnterOffset(index);
+  draw.alpha = alpha;
+  return draw;
+}
+
 MenuPanelRow CMenuList::PageTabRow(int32_t count, int32_t colour_kind, int32_t alpha) const {
   MenuPanelRow tab;
   tab.row = count - cursor_.scroll;
@@ -424,20 +442,8 @@ void CMenuList::RefreshOnVisual() {
     CMenuListRow& r = rows[static_cast<size_t>(i)];
     r.slot = layout.slot[static_cast<size_t>(i)];
     if (r.slot < 0) continue;
-    MenuPanelRow draw;
-    draw.row = r.slot;
-    draw.label = r.caption.c_str();
-    draw.value = r.ValueText();
-    draw.colour_kind = RowListColourKind(r, layout.top[static_cast<size_t>(i)]);
-    draw.render_cursor = i == at;
-    draw.arrow_state = r.ArrowState();
-    draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
-                         ? r.value_ids[static_cast<size_t>(r.value)]
-                         : 0;
-    draw.value_text_kind = r.draw_kind;
-    draw.x_offset = RowEnterOffset(i);
-    draw.alpha = fade * RowEnterAlpha(i) / 255;
-    visual_->DrawRow(draw);
+    visual_->DrawRow(RowDraw(r, i, i == at, RowListColourKind(r, layout.top[static_cast<size_t>(i)]),
+                             fade * RowEnterAlpha(i) / 255));
   }
   if (layout.bar) visual_->DrawScrollBar(layout.bar_first, layout.bar_visible, layout.bar_total, layout.bar_length, fade);
   panel_->DrawNotice();
@@ -467,21 +473,10 @@ void CMenuList::Refresh(int32_t frame_counter) {
       r.slot = i >= cursor_.scroll && i < cursor_.scroll + visible ? i - cursor_.scroll : -1;
     }
     if (r.slot < 0) continue;
-    MenuPanelRow draw;
-    draw.row = r.slot;
-    draw.label = r.caption.c_str();
-    draw.value = r.ValueText();
     // A top row is drawn in the row list's first style.
-    draw.colour_kind = row_list_ && row_list.top[static_cast<size_t>(i)] ? kTopRowColourKind : r.ColourKind();
-    draw.render_cursor = i == at;
-    draw.arrow_state = r.ArrowState();
-    draw.icon_kind = r.value >= 0 && static_cast<size_t>(r.value) < r.value_ids.size()
-                         ? r.value_ids[static_cast<size_t>(r.value)]
-                         : 0;
-    draw.value_text_kind = r.draw_kind;
-    draw.x_offset = RowEnterOffset(i);
-    draw.alpha = RowEnterAlpha(i);
-    panel_->DrawRow(draw);
+    const int32_t colour_kind =
+        row_list_ && row_list.top[static_cast<size_t>(i)] ? kTopRowColourKind : r.ColourKind();
+    panel_->DrawRow(RowDraw(r, i, i == at, colour_kind, RowEnterAlpha(i)));
   }
   if (row_list.bar) {
     panel_->DrawScrollBar(row_list.bar_visible, row_list.bar_first, row_list.bar_total, frame_counter,

@@ -168,6 +168,8 @@ class CMenuList {
   void BuildPanel();
   void TurnPage(int32_t step, bool from_tab);
   void RefreshOnVisual();
+  // A row as drawn at its slot, in a colour kind, at an alpha.
+  MenuPanelRow RowDraw(const CMenuListRow& r, int32_t index, bool cursor, int32_t colour_kind, int32_t alpha) const;
   // The page tab row under the last row, in a colour kind, at an alpha.
   MenuPanelRow PageTabRow(int32_t count, int32_t colour_kind, int32_t alpha) const;
 
