@@ -128,6 +128,18 @@ std::atomic<int64_t> g_scripted_frame{0};
 // taken at a set frame caught the guide's glyphs mid-turn now and then.
 uint64_t ScriptedFrameClock() { return static_cast<uint64_t>(g_scripted_frame.load()); }
 
+// The key guide turns its pages every few seconds. A scripted run, by pads
+// or by the keyboard, must draw the same pages at the same frame however
+// loaded the machine is, so it turns them on the script's frames; a player
+// gets the wall clock.
+void UseScriptedClockWhileScripted() {
+  if (g_pad_script_on || g_key_script_on) {
+    KeyGuide_SetClock(&ScriptedFrameClock, 60);
+  } else {
+    KeyGuide_SetClock(nullptr, 0);
+  }
+}
+
 // The script's frame for game frame `frame`, once its marks there are
 // done: -1 while one holds the pads.
 int64_t PadScriptFrame(int64_t frame) {
@@ -204,6 +216,7 @@ void FeedPadScript(int64_t frame) {
 // keyboard gets, in place of the window's snapshot.
 void FeedKeyScript(int64_t frame) {
   if (!g_key_script_on.load()) return;
+  g_scripted_frame = frame;
   uint8_t keys[256];
   g_key_script.At(frame, keys);
   if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(1, keys);
@@ -603,6 +616,7 @@ void SetKeyScript(const KeyScript& script) {
   // do: the select's loads end as they start.
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
+  UseScriptedClockWhileScripted();
 }
 
 bool KeyScriptActive() { return g_key_script_on.load(); }
@@ -715,11 +729,7 @@ void SetPadScript(const MenuPadScript& script) {
   g_scripted_frame = 0;
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
-  if (g_pad_script_on) {
-    KeyGuide_SetClock(&ScriptedFrameClock, 60);
-  } else {
-    KeyGuide_SetClock(nullptr, 0);
-  }
+  UseScriptedClockWhileScripted();
 }
 
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {
