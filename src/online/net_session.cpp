@@ -1,6 +1,8 @@
 #include "online/net_session.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "online/net_bytes.h"
 #include "online/net_profile_messages.h"
@@ -17,6 +19,11 @@ constexpr int32_t kExchangeFrames = 600;
 constexpr int32_t kRecordFrames = 1800;
 constexpr int32_t kSeCancel = 143;
 constexpr int32_t kSeSeriesAnswer = 153;
+// A pick that is not final waits while more than this share (per cent) of
+// the resend list is taken.
+constexpr int32_t kPickCrowdPercent = 25;
+// The peer's refused picks said on stderr, each match.
+constexpr int32_t kPickRefusalsSaid = 3;
 // Agreement message types.
 constexpr uint32_t kAgreeRequest = 0;
 constexpr uint32_t kAgreeAnswer = 1;
@@ -264,6 +271,9 @@ void NetSession::ClearMatch() {
   patch_pending_ = 0;
   cache_opponent_pending_ = 0;
   series_window_.set_closing(false);
+  peer_pick_ = SelectPick{};
+  peer_pick_valid_ = 0;
+  refused_picks_ = 0;
   part_sizes_[0] = part_sizes_[1] = 0;
   std::fill(exchange_flags_, exchange_flags_ + 4, uint8_t{0});
   peer_flag_byte_ = 0;
@@ -1007,6 +1017,51 @@ bool NetSession::Net_ReachSyncPoint(int32_t kind) {
   return sync_marks_[0][kind] != 0 && sync_marks_[1][kind] != 0;
 }
 
+void NetSession::set_pick_check(SelectPickCheck* check) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pick_check_ = check;
+}
+
+bool NetSession::SendSelectPick(const SelectPick& pick) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != kNetSessionInSession || linked_ == 0 || local_side_ < 0) return false;
+  if (pick.decided == 0 && queue_.resend_count() * 100 > kResendEntries * kPickCrowdPercent) return false;
+  uint8_t message[kSelectPickMessageBytes];
+  if (!WriteSelectPickMessage(local_side_, pick, message)) return false;
+  return queue_.PushSend(message, sizeof message);
+}
+
+bool NetSession::PeerSelectPick(SelectPick* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (peer_pick_valid_ == 0) return false;
+  *out = peer_pick_;
+  return true;
+}
+
+int32_t NetSession::refused_picks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refused_picks_;
+}
+
+void NetSession::TakeSelectPick(const uint8_t* data, int32_t length) {
+  std::string why = "this game takes no picks";
+  SelectPick pick;
+  if (pick_check_ != nullptr &&
+      ReadSelectPickMessage(data, static_cast<size_t>(length), peer_side_, *pick_check_, &pick, &why)) {
+    peer_pick_ = pick;
+    peer_pick_valid_ = 1;
+    return;
+  }
+  // A peer that sends nothing but bad picks fills no log: the first few
+  // are said, then that more follow.
+  ++refused_picks_;
+  if (refused_picks_ <= kPickRefusalsSaid) {
+    std::fprintf(stderr, "network session: the peer's pick is refused: %s\n", why.c_str());
+  } else if (refused_picks_ == kPickRefusalsSaid + 1) {
+    std::fprintf(stderr, "network session: more of the peer's picks are refused; not said again this match\n");
+  }
+}
+
 void NetSession::Dispatch(const uint8_t* data, int32_t length) {
   if (length < 1) return;
   NetReader r(data, static_cast<size_t>(length));
@@ -1049,6 +1104,7 @@ void NetSession::Dispatch(const uint8_t* data, int32_t length) {
     case 178: msg178_ = 1; return;
     case 179: msg179_ = 1; return;
     case 241: msg241_ = 1; return;
+    case kMsgSelectPick: TakeSelectPick(data, length); return;
     default: return;
   }
 }

@@ -48,6 +48,7 @@
 #include "online/net_packet_queue.h"
 #include "online/net_receive.h"
 #include "online/net_series_window.h"
+#include "online/select_pick_message.h"
 
 namespace online {
 
@@ -322,6 +323,19 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   // Marks sync point kind (1 or 2); true once both sides have marked it.
   bool Net_ReachSyncPoint(int32_t kind);
 
+  // ---- the picks of a select both players share (in session)
+  // What the peer's picks are checked against (null: every pick refused).
+  void set_pick_check(SelectPickCheck* check);
+  // This machine's side's pick to the peer. A pick that is not final is
+  // dropped while the resend list is more than a quarter full, so that a
+  // cursor moved every frame never crowds out the session's own messages;
+  // false when nothing went (dropped, refused by the queue, not in session).
+  bool SendSelectPick(const SelectPick& pick);
+  // The peer's latest pick that passed its checks; false before one came.
+  bool PeerSelectPick(SelectPick* out) const;
+  // The peer's pick messages refused since the link began.
+  int32_t refused_picks() const;
+
   // ---- what the screens read
   int32_t state() const;
   int32_t sub_state() const;
@@ -372,6 +386,7 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   void SendAgreement(bool set_timer, uint32_t type, uint32_t value);
   bool AgreeIsOpen() const;
   void Dispatch(const uint8_t* data, int32_t length);
+  void TakeSelectPick(const uint8_t* data, int32_t length);
   void DecideSides();
   void PackLocalRecord();
   void StepBulkExchange();
@@ -447,6 +462,12 @@ class NetSession : public SessionChannel, public NetEndStageLink {
   uint8_t exchange_flags_[4] = {};
   uint8_t peer_flag_byte_ = 0;
   std::vector<uint8_t> bulk_buffer_;
+
+  // The shared select's picks.
+  SelectPickCheck* pick_check_ = nullptr;
+  SelectPick peer_pick_;
+  uint8_t peer_pick_valid_ = 0;
+  int32_t refused_picks_ = 0;
 
   // Only the game thread draws or clears it.
   SeriesAnswerWindow series_window_;

@@ -16,6 +16,7 @@
 #include "online/net_game_packets.h"
 #include "online/net_select_entry.h"
 #include "online/online_standing.h"
+#include "online/select_pick_message.h"
 
 namespace online {
 namespace session_test {
@@ -306,6 +307,66 @@ TEST(OnlineNetSession, TheCancelButtonEndsTheWaitButNotALinkedSession) {
   EXPECT_NE(d.session.state(), kNetSessionEnded) << "once linked the pad abort does nothing";
 }
 
+
+// Fighters 0 .. 9.
+struct TenFighters : SelectPickCheck {
+  bool IsFighter(int32_t chara) override { return chara >= 0 && chara < 10; }
+};
+
+// In session, each side's pick reaches the other; the latest one is kept,
+// a refused one changes nothing; a machine without a check takes none.
+TEST(OnlineNetSession, ThePicksOfASharedSelectCrossAndABadOneIsRefused) {
+  Machine a(0x500, 1), b(0x400, 2);
+  TenFighters check;
+  b.session.set_pick_check(&check);
+  SelectPick got;
+  EXPECT_FALSE(a.session.SendSelectPick(SelectPick{3, 0, 0})) << "not in session yet";
+  LinkAndAgree(a, b);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+  ASSERT_EQ(a.session.local_side(), 0);
+  EXPECT_FALSE(b.session.PeerSelectPick(&got));
+  ASSERT_TRUE(a.session.SendSelectPick(SelectPick{3, 2, 0}));
+  ASSERT_TRUE(a.session.SendSelectPick(SelectPick{4, 5, 1}));
+  for (int i = 0; i < 4; ++i) Frame(a, b);
+  ASSERT_TRUE(b.session.PeerSelectPick(&got));
+  EXPECT_EQ(got.chara, 4);
+  EXPECT_EQ(got.color, 5);
+  EXPECT_EQ(got.decided, 1);
+  // A fighter b does not have, then a pick sent as side 1's (b's own).
+  a.session.SendSelectPick(SelectPick{12, 0, 1});
+  uint8_t forged[kSelectPickMessageBytes];
+  ASSERT_TRUE(WriteSelectPickMessage(1, SelectPick{2, 0, 1}, forged));
+  a.session.queue().PushSend(forged, sizeof forged);
+  for (int i = 0; i < 4; ++i) Frame(a, b);
+  EXPECT_EQ(b.session.refused_picks(), 2);
+  ASSERT_TRUE(b.session.PeerSelectPick(&got));
+  EXPECT_EQ(got.chara, 4) << "the last good pick stays";
+  // a has no check: b's picks are refused there.
+  b.session.SendSelectPick(SelectPick{1, 0, 0});
+  for (int i = 0; i < 4; ++i) Frame(a, b);
+  EXPECT_FALSE(a.session.PeerSelectPick(&got));
+  EXPECT_EQ(a.session.refused_picks(), 1);
+  // A new link starts with no pick and no refusals.
+  a.session.NetBattle_ResetSession();
+  b.session.NetBattle_ResetSession();
+  EXPECT_FALSE(b.session.PeerSelectPick(&got));
+  EXPECT_EQ(b.session.refused_picks(), 0);
+}
+
+// A cursor that moves every frame over a link that answers nothing: the
+// picks that are not final stop once a quarter of the resend list waits,
+// so the session's own messages still find room; a final pick still goes.
+TEST(OnlineNetSession, AFloodOfPicksIsHeldBackWhileTheResendListFills) {
+  Machine a(0x500, 1), b(0x400, 2);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(a.session.state(), kNetSessionInSession);
+  a.wire.cut = true;
+  int32_t sent = 0;
+  for (int32_t i = 0; i < 200; ++i) sent += a.session.SendSelectPick(SelectPick{i % 10, 0, 0}) ? 1 : 0;
+  EXPECT_EQ(sent, 16) << "sent until more than a quarter of the 62 entries wait";
+  EXPECT_TRUE(a.session.SendSelectPick(SelectPick{7, 0, 1}));
+  EXPECT_TRUE(a.session.SendMsg(163)) << "room left for the session's messages";
+}
 
 // The session layer as a matchmaking session sees it: members with their
 // grade values, the worker's status and the connection.
