@@ -25,6 +25,7 @@ constexpr int64_t kPruneEveryMs = 10000;
 // Bounds on what strangers can make this process keep.
 constexpr size_t kMaxTickets = 100000;
 constexpr size_t kMaxRequests = 200000;
+constexpr size_t kMaxLinkNonceBytes = 16;
 constexpr char kProbeMagic[4] = {'V', 'R', 'K', 'P'};
 constexpr char kAnswerMagic[4] = {'V', 'R', 'K', 'A'};
 
@@ -124,7 +125,8 @@ Bytes PeerDirectory::HandleProbe(const uint8_t* data, size_t size, uint32_t ip, 
 
 peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   peerproto::PairReply reply;
-  bool valid = req.lobby_id() != 0 && req.peer_id() != 0 && req.local_size() <= kMaxPublishedEndpoints;
+  bool valid = req.lobby_id() != 0 && req.peer_id() != 0 && req.local_size() <= kMaxPublishedEndpoints &&
+               req.link_nonce().size() <= kMaxLinkNonceBytes;
   for (const auto& e : req.local()) valid = valid && ValidEndpoint(e);
   uint64_t account = 0;
   Bytes hash;
@@ -160,6 +162,7 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   mine.local.assign(req.local().begin(), req.local().end());
   mine.hide = req.hide_address();
   mine.probe_ticket = req.probe_ticket().size() == kProbeTicketBytes ? req.probe_ticket() : Bytes();
+  mine.link_nonce = req.link_nonce();
   mine.at_ms = now;
   reply.set_result(proto::RESULT_OK);
   auto theirs_it = requests_.find({lobby, peer, account});
@@ -185,14 +188,21 @@ peerproto::PairReply PeerDirectory::Pair(const peerproto::PairRequest& req) {
   const bool lower = account < peer;
   const Bytes& lower_hash = lower ? hash : theirs.session_hash;
   const Bytes& higher_hash = lower ? theirs.session_hash : hash;
+  const Bytes& lower_link = lower ? mine.link_nonce : theirs.link_nonce;
+  const Bytes& higher_link = lower ? theirs.link_nonce : mine.link_nonce;
   PairState& pair = pairs_[{lobby, std::min(account, peer), std::max(account, peer)}];
-  // A new sign-in on either side is a new session of the pair: a new key,
-  // so nothing sealed for the last one opens in this one.
-  if (pair.key.empty() || pair.lower_hash != lower_hash || pair.higher_hash != higher_hash) {
+  // A new sign-in on either side is a new session of the pair, and a link
+  // made anew a new pairing: a new key, so nothing sealed for the last one
+  // opens in this one, and a new link's seal (its counters start over)
+  // never uses a nonce twice under one key.
+  if (pair.key.empty() || pair.lower_hash != lower_hash || pair.higher_hash != higher_hash ||
+      pair.lower_link != lower_link || pair.higher_link != higher_link) {
     pair.key.assign(32, '\0');
     randombytes_buf(pair.key.data(), pair.key.size());
     pair.lower_hash = lower_hash;
     pair.higher_hash = higher_hash;
+    pair.lower_link = lower_link;
+    pair.higher_link = higher_link;
     pair.relay_pair.assign(kRelayPairIdBytes, '\0');
     randombytes_buf(pair.relay_pair.data(), pair.relay_pair.size());
   }

@@ -66,10 +66,12 @@ class PeerDirectory {
     std::vector<peerproto::Endpoint> local;
     bool hide = false;
     Bytes probe_ticket;
+    Bytes link_nonce;
     int64_t at_ms = 0;
   };
   struct PairState {
     Bytes lower_hash, higher_hash;  // the sessions the key was made for
+    Bytes lower_link, higher_link;  // and the two links
     Bytes key;
     Bytes relay_pair;  // the pair's id at the relays
   };

@@ -52,6 +52,7 @@ constexpr int64_t kRepairEveryMs = 2000;
 constexpr int64_t kProbeWaitMs = 500;
 constexpr int32_t kProbeTries = 3;
 constexpr size_t kOfferTicketBytes = 16 + 8 + 1 + 8 + 32;
+constexpr size_t kLinkNonceBytes = 16;
 constexpr int32_t kPingRounds = 3;
 constexpr int64_t kPingRoundMs = 200;
 constexpr int64_t kPingAgainMs = 60000;
@@ -143,6 +144,9 @@ struct Link {
   int64_t next_ms = 0;  // the next probe or pair request
   int32_t probe_tries = 0;
   std::string probe_ticket;  // the ticket this link's socket was probed with
+  // This link's own random id, named in every pair request: a link made
+  // anew is a new pairing, with a key of its own.
+  std::string nonce;
   bool rpc_running = false;
   // Once paired.
   PairKey key{};
@@ -390,6 +394,8 @@ class ServicePeers::Impl {
     link->stage = config_.hide_address ? Stage::kPair : Stage::kProbe;
     link->created_ms = LinkClockMs();
     link->last_good_ms = link->created_ms;
+    link->nonce.assign(kLinkNonceBytes, '\0');
+    randombytes_buf(link->nonce.data(), link->nonce.size());
     UdpPeerConfig config;
     config.local_user_id = my_id_;
     config.peer_user_id = user;
@@ -589,6 +595,7 @@ class ServicePeers::Impl {
     request.set_lobby_id(lobby);
     request.set_peer_id(user);
     request.set_hide_address(config_.hide_address);
+    request.set_link_nonce(link.nonce);
     if (!config_.hide_address) {
       request.set_probe_ticket(link.probe_ticket);
       const uint16_t port = link.udp->bound_port();

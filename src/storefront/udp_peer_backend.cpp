@@ -8,9 +8,10 @@
 // packets through a relay; with a key, ENet's own datagrams (connections,
 // acknowledgements, pings) bound to the pair too: each carries a keyed
 // 32-bit check in ENet's checksum field, so no one without the key can make,
-// hold or end the connection; a hole punched through a NAT: the side that does
-// not start the connection sends a small datagram to the peer every half
-// second while it waits, so that its own NAT lets the peer's attempts in.
+// hold or end the connection; a hole punched through a NAT: each side sends
+// a small datagram to the peer every half second while it waits, so that
+// its own NAT lets the peer's attempts in (and, under a key, so that the
+// peer learns a port the peer's NAT moved).
 // Does not: more than one peer.
 //
 // Exactly one side starts the connection (the one with the smaller storefront
@@ -62,12 +63,14 @@ constexpr size_t kRelayTicketBytes = 16 + 8 + 1 + 8 + 32;
 constexpr size_t kRelayBindBytes = 4 + kRelayTicketBytes + 8 + 32;
 constexpr size_t kRelayAnswerBytes = 4 + 16 + 1;
 constexpr size_t kProbeTicketBytes = 16;
-// The punch datagram: its name, and under a pair key a check made with
-// that key over the name and both ids, sender first; taken off the socket
-// before ENet sees it.
+// The punch datagram: its name, and under a pair key the sender's punch
+// counter (8 bytes, big-endian: it only goes up under one key) and a check
+// made with that key over the name, both ids (sender first) and the
+// counter; taken off the socket before ENet sees it.
 constexpr char kPunchMagic[4] = {'V', 'R', 'K', 'H'};
+constexpr size_t kPunchCounterBytes = 8;
 constexpr size_t kPunchCheckBytes = 16;
-constexpr size_t kKeyedPunchBytes = sizeof kPunchMagic + kPunchCheckBytes;
+constexpr size_t kKeyedPunchBytes = sizeof kPunchMagic + kPunchCounterBytes + kPunchCheckBytes;
 constexpr int64_t kPunchEveryMs = 500;
 
 int64_t NowMs() {
@@ -142,6 +145,13 @@ class UdpPeerBackend::Impl {
   ENetAddress public_address{};
   int64_t heard_ms = -1;        // the last datagram from the peer's address
   int64_t punch_ms = -1;
+  // Under the pair's key: the counter of our last punch, and the highest of
+  // the peer's keyed punches that held. The key is the pairing's own (the
+  // service makes one per pair of links), so a punch of an earlier pairing
+  // never holds, and one of this pairing's that we already took, or an
+  // older one, is a replay.
+  uint64_t punches_sent = 0;
+  uint64_t punch_taken = 0;
   int32_t read_this_call = 0;   // datagrams ENet read in the current service call
   struct Source {
     enet_uint32 host = 0;
@@ -217,6 +227,8 @@ class UdpPeerBackend::Impl {
   void MakeSeal() {
     seal.reset();
     control_keyed = false;
+    punches_sent = 0;
+    punch_taken = 0;
     sodium_memzero(control_key, sizeof control_key);
     if (config.pair_key && config.peer_user_id != 0 && config.peer_user_id != config.local_user_id) {
       seal = std::make_unique<PeerSeal>(config.local_user_id, config.peer_user_id, *config.pair_key);
@@ -340,9 +352,9 @@ class UdpPeerBackend::Impl {
   }
 
   // Opens our NAT toward the peer while its connection attempts may still
-  // be turned away there.
+  // be turned away there, and tells the peer the port we send from.
   void Punch() {
-    if (!host || !peer_known || relayed || connected || Initiator()) return;
+    if (!host || !peer_known || relayed || connected) return;
     const int64_t now = NowMs();
     if (punch_ms >= 0 && now - punch_ms < kPunchEveryMs) return;
     punch_ms = now;
@@ -350,7 +362,12 @@ class UdpPeerBackend::Impl {
     std::memcpy(punch, kPunchMagic, sizeof kPunchMagic);
     size_t size = sizeof kPunchMagic;
     if (control_keyed) {
-      PunchCheck(config.local_user_id, config.peer_user_id, punch + sizeof kPunchMagic);
+      const uint64_t counter = ++punches_sent;
+      for (size_t i = 0; i < kPunchCounterBytes; ++i) {
+        punch[sizeof kPunchMagic + i] = static_cast<uint8_t>(counter >> (8 * (kPunchCounterBytes - 1 - i)));
+      }
+      PunchCheck(config.local_user_id, config.peer_user_id, punch + sizeof kPunchMagic,
+                 punch + sizeof kPunchMagic + kPunchCounterBytes);
       size = kKeyedPunchBytes;
     }
     ENetBuffer buffer;
@@ -359,13 +376,15 @@ class UdpPeerBackend::Impl {
     enet_socket_send(host->socket, &peer_address, &buffer, 1);
   }
 
-  void PunchCheck(uint64_t from, uint64_t to, uint8_t out[kPunchCheckBytes]) const {
-    uint8_t text[sizeof kPunchMagic + 16];
+  void PunchCheck(uint64_t from, uint64_t to, const uint8_t counter[kPunchCounterBytes],
+                  uint8_t out[kPunchCheckBytes]) const {
+    uint8_t text[sizeof kPunchMagic + 16 + kPunchCounterBytes];
     std::memcpy(text, kPunchMagic, sizeof kPunchMagic);
     for (int i = 0; i < 8; ++i) {
       text[sizeof kPunchMagic + static_cast<size_t>(i)] = static_cast<uint8_t>(from >> (8 * i));
       text[sizeof kPunchMagic + 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(to >> (8 * i));
     }
+    std::memcpy(text + sizeof kPunchMagic + 16, counter, kPunchCounterBytes);
     crypto_generichash(out, kPunchCheckBytes, text, sizeof text, control_key, sizeof control_key);
   }
 
@@ -374,12 +393,20 @@ class UdpPeerBackend::Impl {
            std::memcmp(data, kPunchMagic, sizeof kPunchMagic) == 0;
   }
 
-  // A punch of the peer's, made with the pair's key.
-  bool KeyedPunchHolds(const uint8_t* data, size_t size) const {
+  // A punch of the peer's, made with the pair's key, newer than any of its
+  // punches that held before: its counter is taken as the newest. A replay
+  // (of this pairing's punches) or another key's punch takes nothing.
+  bool TakeFreshPunch(const uint8_t* data, size_t size) {
     if (!control_keyed || size != kKeyedPunchBytes || !IsPunch(data, size)) return false;
+    const uint8_t* counter_bytes = data + sizeof kPunchMagic;
     uint8_t expected[kPunchCheckBytes];
-    PunchCheck(config.peer_user_id, config.local_user_id, expected);
-    return sodium_memcmp(expected, data + sizeof kPunchMagic, kPunchCheckBytes) == 0;
+    PunchCheck(config.peer_user_id, config.local_user_id, counter_bytes, expected);
+    if (sodium_memcmp(expected, counter_bytes + kPunchCounterBytes, kPunchCheckBytes) != 0) return false;
+    uint64_t counter = 0;
+    for (size_t i = 0; i < kPunchCounterBytes; ++i) counter = (counter << 8) | counter_bytes[i];
+    if (counter <= punch_taken) return false;
+    punch_taken = counter;
+    return true;
   }
 
   // The peer's NAT may send its flow toward us from another port than the
@@ -387,15 +414,16 @@ class UdpPeerBackend::Impl {
   // reached it before the peer's first ones left through it (the mapping
   // its own would take is then held by ours). Nothing from the port we
   // were told ever comes, and the pair never connects unless the port
-  // that does come is taken. It is taken only from a datagram that holds
-  // the pair key's check (the transport's, or a keyed punch), from the
+  // that does come is taken. It is taken only from a fresh keyed punch
+  // (the pair key's check over a counter newer than any taken), from the
   // peer's own host, while no connection stands and no relay carries the
-  // link: a stranger without the key moves nothing.
+  // link: a stranger without the key moves nothing, and neither does one
+  // that replays a punch it caught (the transport's own datagrams, which
+  // carry no counter of ours, move nothing either).
   bool TakeMovedPeer(const ENetAddress& from, const uint8_t* data, size_t size) {
     if (!peer_known || connected || relayed || !control_keyed) return false;
     if (from.host != peer_address.host || from.port == peer_address.port) return false;
-    const bool punch = IsPunch(data, size);
-    if (punch ? !KeyedPunchHolds(data, size) : !ControlCheckHolds(data, size)) return false;
+    if (!TakeFreshPunch(data, size)) return false;
     peer_address.port = from.port;
     config.peer_port = from.port;
     heard_ms = NowMs();
@@ -441,12 +469,15 @@ class UdpPeerBackend::Impl {
     ++self->read_this_call;
     if (self->TakeRelayAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->TakeProbeAnswer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
-    if (self->TakeMovedPeer(host->receivedAddress, host->receivedData, host->receivedDataLength)) {
-      // A punch has done its work; the transport reads its own datagram.
-      return IsPunch(host->receivedData, host->receivedDataLength) ? 1 : 0;
-    }
+    // A punch has done its work.
+    if (self->TakeMovedPeer(host->receivedAddress, host->receivedData, host->receivedDataLength)) return 1;
     if (self->Admit(host->receivedAddress)) {
-      if (IsPunch(host->receivedData, host->receivedDataLength)) return 1;
+      if (IsPunch(host->receivedData, host->receivedDataLength)) {
+        // The peer's from the port we know: its counter is taken, so that
+        // a copy of it sent later from elsewhere moves nothing.
+        if (self->peer_known) self->TakeFreshPunch(host->receivedData, host->receivedDataLength);
+        return 1;
+      }
       if (self->control_keyed && !self->ControlCheckHolds(host->receivedData, host->receivedDataLength)) {
         ++self->unsealed;
         return 1;

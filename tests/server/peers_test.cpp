@@ -59,8 +59,9 @@ class PeerTest : public ::testing::Test {
     return *clients_.back();
   }
   ppb::PairReply Pair(const ServiceClient& c, uint64_t lobby, uint64_t peer, std::vector<ppb::Endpoint> local = {},
-                      bool hide = false) {
+                      bool hide = false, const std::string& link = {}) {
     ppb::PairRequest req;
+    req.set_link_nonce(link);
     *req.mutable_session() = c.session();
     req.set_lobby_id(lobby);
     req.set_peer_id(peer);
@@ -232,6 +233,29 @@ TEST_F(PeerTest, ARequestFromThePeersEarlierSignInIsNotPairedWith) {
   EXPECT_EQ(from_a.peer_local(0).port(), 40003u);
   // Bob's new game has not probed: the old game's socket is no address.
   EXPECT_FALSE(from_a.has_peer_public());
+}
+
+// Each link asks under a random id of its own. While the two links stand
+// they keep one key; a link made anew (Bob left the lobby and came back,
+// under the same sign-in) is a new pairing with a new key, which the old
+// link's id never gets again. An id longer than 16 bytes is refused.
+TEST_F(PeerTest, ALinkMadeAnewGetsANewKey) {
+  auto& a = NewClient("Alice");
+  auto& b = NewClient("Bob");
+  const uint64_t lobby = LobbyOf(a, b);
+  const std::string a_link(16, 'a'), b_link(16, 'b'), b_new_link(16, 'c');
+  Pair(a, lobby, b.id(), {}, false, a_link);
+  const auto first = Pair(b, lobby, a.id(), {}, false, b_link);
+  ASSERT_TRUE(first.ready());
+  EXPECT_EQ(Pair(a, lobby, b.id(), {}, false, a_link).key(), first.key());
+  EXPECT_EQ(Pair(b, lobby, a.id(), {}, false, b_link).key(), first.key());
+  const auto anew = Pair(b, lobby, a.id(), {}, false, b_new_link);
+  ASSERT_TRUE(anew.ready());
+  EXPECT_NE(anew.key(), first.key());
+  EXPECT_EQ(Pair(a, lobby, b.id(), {}, false, a_link).key(), anew.key());
+  const auto too_long = Pair(b, lobby, a.id(), {}, false, std::string(17, 'd'));
+  EXPECT_NE(too_long.result(), pb::RESULT_OK);
+  EXPECT_TRUE(too_long.key().empty());
 }
 
 // The probe: a ticket from the TLS link, sent from a UDP socket, gives that

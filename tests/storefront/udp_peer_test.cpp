@@ -463,3 +463,116 @@ TEST(StorefrontUdpPeer, AMovedPortIsTakenOnlyUnderThePairsKey) {
 
 }  // namespace
 }  // namespace storefront
+
+namespace storefront {
+namespace {
+
+// A plain socket on 127.0.0.1 that reads what comes and sends what it is
+// given: where a stranger who caught a peer's datagram sends it again from
+// (on the peer's own host, from a port of its own).
+struct LoosePort : DeafPort {
+  // The first datagram that comes within about a second and a half,
+  // while the endpoints are pumped; empty if none.
+  std::vector<uint8_t> Catch(std::vector<Endpoint*> endpoints) {
+    std::vector<uint8_t> got(2048);
+    for (int i = 0; i < 1500; ++i) {
+      uint32_t size = 0;
+      for (Endpoint* e : endpoints) e->client->IsP2PPacketAvailable(&size, 31);
+      const ssize_t n = ::recv(fd, got.data(), got.size(), MSG_DONTWAIT);
+      if (n > 0) {
+        got.resize(static_cast<size_t>(n));
+        return got;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+  }
+  // A keyed punch (the name "VRKH" and more): the transport's own
+  // datagrams that come meanwhile are passed over.
+  std::vector<uint8_t> CatchPunch(std::vector<Endpoint*> endpoints) {
+    for (int i = 0; i < 8; ++i) {
+      std::vector<uint8_t> got = Catch(endpoints);
+      if (got.size() > 4 && std::memcmp(got.data(), "VRKH", 4) == 0) return got;
+    }
+    return {};
+  }
+  void SendTo(uint16_t to_port, const std::vector<uint8_t>& bytes) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(to_port);
+    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+};
+
+// A stranger on the peer's host sends a keyed punch it caught, from a port
+// of its own, to A, whose peer (B) is told to be at a port that hears
+// nothing, as when B's NAT moved it. A punch A already took, or an older
+// one, is a replay: A stays where it was and sends the stranger nothing. A
+// fresh one is taken (that is how a moved port is learnt) and A sends its
+// datagrams there. A punch of an earlier pairing (another key between the
+// same two ids) moves nothing either, fresh or not.
+TEST(StorefrontUdpPeer, AReplayedPunchMovesNothingAndAFreshOneMovesThePeer) {
+  const PairKey key = MakePairKey();
+  DeafPort deaf;
+  LoosePort catcher;
+  ASSERT_NE(deaf.port, 0);
+  ASSERT_NE(catcher.port, 0);
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  // B's punches go where they are caught, never to A.
+  b.backend->SetPeer("127.0.0.1", catcher.port, kPeerA, key);
+  const std::vector<uint8_t> older = catcher.CatchPunch({&b});
+  const std::vector<uint8_t> taken = catcher.CatchPunch({&b});
+  const std::vector<uint8_t> fresh = catcher.CatchPunch({&b});
+  ASSERT_FALSE(older.empty() || taken.empty() || fresh.empty());
+  ASSERT_NE(older, taken);
+  ASSERT_NE(taken, fresh);
+  a.backend->SetPeer("127.0.0.1", deaf.port, kPeerB, key);
+  const auto moved_to = [&](LoosePort& port, const std::vector<uint8_t>& punch) {
+    port.SendTo(a.backend->bound_port(), punch);
+    return !port.Catch({&a}).empty();
+  };
+  // An earlier attempt of this pairing: A took B's punch then.
+  {
+    LoosePort first;
+    ASSERT_TRUE(moved_to(first, taken)) << "a fresh punch was not taken";
+  }
+  // A tries again at the port it was told (a path retried).
+  a.backend->SetPeer("127.0.0.1", deaf.port, kPeerB, key);
+  {
+    LoosePort again, older_one;
+    EXPECT_FALSE(moved_to(again, taken)) << "a replayed punch moved the peer";
+    EXPECT_FALSE(moved_to(older_one, older)) << "a punch older than one taken moved the peer";
+  }
+  {
+    LoosePort later;
+    EXPECT_TRUE(moved_to(later, fresh)) << "a fresh keyed punch did not move the peer";
+  }
+  // The next pairing of the same two players: a key of its own.
+  const PairKey next_key = MakePairKey();
+  Endpoint a2(kPeerA, kPeerB);
+  ASSERT_TRUE(a2.ok);
+  a2.backend->SetPeer("127.0.0.1", deaf.port, kPeerB, next_key);
+  const auto moved_a2 = [&](LoosePort& port, const std::vector<uint8_t>& punch) {
+    port.SendTo(a2.backend->bound_port(), punch);
+    return !port.Catch({&a2}).empty();
+  };
+  {
+    LoosePort stale;
+    EXPECT_FALSE(moved_a2(stale, fresh)) << "a punch of an earlier pairing moved the peer";
+  }
+  EXPECT_GT(a2.backend->strangers_dropped(), 0);
+  Endpoint b2(kPeerB, kPeerA);
+  ASSERT_TRUE(b2.ok);
+  LoosePort catcher2;
+  b2.backend->SetPeer("127.0.0.1", catcher2.port, kPeerA, next_key);
+  const std::vector<uint8_t> new_pairing = catcher2.CatchPunch({&b2});
+  ASSERT_FALSE(new_pairing.empty());
+  LoosePort now;
+  EXPECT_TRUE(moved_a2(now, new_pairing)) << "the new pairing's punch did not move the peer";
+}
+
+}  // namespace
+}  // namespace storefront
