@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace talk {
 
@@ -184,9 +186,11 @@ void CD3DXTalkMessageDraw::SetWait(int32_t kind, int32_t first, int32_t second) 
   waitArg2 = second;
   if (line_.empty()) return;
   // The line so far is shown while the talk waits. A wait inside a line
-  // (a timer, a script wait) keeps the line open: what follows the wait
-  // goes on in it, and its next hand-over replaces this one.
-  const bool ends_line = kind == kWaitEnd || kind == kWaitKeyClear || kind == kWaitKeyKeep;
+  // (a key wait that keeps the message, a timer, a script wait, the end)
+  // keeps the line open: what follows the wait goes on in it, and its next
+  // hand-over replaces this one. A page end and the flow's jumps, calls
+  // and choices hand the line over as it stands.
+  const bool ends_line = kind == kWaitKeyClear || kind == kWaitChoice || kind == kWaitCall || kind == kWaitReturn;
   EndLine();
   if (!ends_line) {
     line_ = lines_.back();
@@ -308,25 +312,50 @@ bool CD3DXTalkMessageDraw::RunControlCode() {
 }
 
 bool CD3DXTalkMessageDraw::BlankLineFollows(uint32_t at) const {
-  return at + 3 < length_ && std::memcmp(text_ + at, "\r\n\r\n", 4) == 0;
+  // Two line breaks at once, each an LF, a CR LF or a lone CR.
+  for (int32_t breaks = 0; breaks < 2; ++breaks) {
+    if (at >= length_) return false;
+    if (text_[at] == '\r') {
+      at += at + 1 < length_ && text_[at + 1] == '\n' ? 2 : 1;
+    } else if (text_[at] == '\n') {
+      ++at;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t CD3DXTalkMessageDraw::SkipLineBreaks(uint32_t at, int32_t count) const {
+  for (int32_t i = 0; i < count && at < length_; ++i) {
+    if (text_[at] == '\r') {
+      at += at + 1 < length_ && text_[at + 1] == '\n' ? 2 : 1;
+    } else if (text_[at] == '\n') {
+      ++at;
+    }
+  }
+  return at;
 }
 
 bool CD3DXTalkMessageDraw::TakeNameLine() {
+  // The rest of the line, up to a line end or an end-of-file mark. Long
+  // lines are no names: the name buffer holds 2047 bytes.
   uint32_t end = pos_;
-  while (end < length_ && text_[end] != '\r' && text_[end] != '\n' && text_[end] != '\0') ++end;
-  // Long lines are no names; the copy is bounded as the name buffer is.
+  while (end < length_ && end - pos_ <= 2047 && text_[end] != '\r' && text_[end] != '\n' && text_[end] != '\0' &&
+         text_[end] != '\x1a')
+    ++end;
   if (end == pos_ || end - pos_ > 2047) return false;
-  const std::string copy(text_ + pos_, end - pos_);
+  const std::string_view copy(text_ + pos_, end - pos_);
   const size_t at = copy.find('@');
-  const std::string key = at != std::string::npos ? copy.substr(at + 1) : copy;
+  const std::string_view key = at != std::string_view::npos ? copy.substr(at + 1) : copy;
   for (const auto& [k, name] : names_) {
-    if (k != key) continue;
-    speaker_ = at != std::string::npos ? copy.substr(0, at) : name;
+    if (key != k) continue;
+    speaker_ = at != std::string_view::npos ? std::string(copy.substr(0, at)) : name;
     name_taken_ = true;
     pos_ = end;
     // A blank line right after the name still ends the message; a plain
     // line end leaves no empty line.
-    line_has_text_ = BlankLineFollows(end);
+    if (BlankLineFollows(end)) line_has_text_ = true;
     return true;
   }
   return false;
@@ -367,10 +396,10 @@ void CD3DXTalkMessageDraw::OnLineFeed() {
   if (!line_has_text_) return;
   // A key wait written on the next line belongs to this one.
   if (pos_ + 1 < length_ && text_[pos_] == '\\' && (text_[pos_ + 1] == 'k' || text_[pos_ + 1] == 'l')) return;
-  // CR LF CR LF: a blank line after text ends the page. Texts with LF-only
-  // line ends have no page ends.
-  if (pos_ >= 2 && text_[pos_ - 2] == '\r' && pos_ + 1 < length_ && text_[pos_] == '\r' && text_[pos_ + 1] == '\n') {
-    pos_ += 2;
+  // A blank line after text ends the page. The test starts at the CR of
+  // the line end, so texts with LF-only line ends have no page ends.
+  if (pos_ >= 2 && text_[pos_ - 2] == '\r' && BlankLineFollows(pos_ - 2)) {
+    pos_ = SkipLineBreaks(pos_ - 2, 2);
     SetWait(kWaitKeyClear, 0, 0);
     line_has_text_ = false;
     return;
@@ -887,9 +916,9 @@ void CD3DXTalkMessageDraw::ReadOn() {
     }
     const char c = text_[pos_];
     const char next = pos_ + 1 < length_ ? text_[pos_ + 1] : '\0';
-    if (!name_taken_ && line_.empty() && !names_.empty() && c != '\r' && c != '\n' && c != '\\' &&
-        TakeNameLine())
-      continue;
+    // The lookup runs before every character until a name is taken, so the
+    // end of a line that equals a key is a name as well.
+    if (!name_taken_ && !names_.empty() && c != '\r' && c != '\n' && TakeNameLine()) continue;
     switch (c) {
       case '\\':
         if (next == '@') {

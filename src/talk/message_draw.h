@@ -104,6 +104,8 @@ class CD3DXTalkMessageDraw {
   // A line at pos_ that holds a name table key: taken as the speaker.
   bool TakeNameLine();
   bool BlankLineFollows(uint32_t at) const;
+  // Where `count` line breaks from `at` end (each an LF, a CR LF or a CR).
+  uint32_t SkipLineBreaks(uint32_t at, int32_t count) const;
   void SkipLabel();
   void SkipBlockComment();
   // A tag at pos_ (the backslash): true when a command took it; pos_ is then

@@ -47,6 +47,18 @@ TEST(TalkMessageDraw, ABlankLineAfterTextEndsThePage) {
   EXPECT_EQ(r[1].text, "Three");
 }
 
+// The blank line is two line breaks from the CR of the line end, each a
+// CR LF, an LF or a lone CR.
+TEST(TalkMessageDraw, ABlankLineIsAnyTwoLineBreaksAfterACr) {
+  for (const char* script : {"One\r\n\nTwo\r\n\\e", "One\r\n\rTwo\r\n\\e", "One\r\n\r\nTwo\r\n\\e"}) {
+    const auto r = ReadAll(script);
+    ASSERT_EQ(r.size(), 2u) << script;
+    EXPECT_EQ(r[0].kind, kWaitKeyClear) << script;
+    EXPECT_EQ(r[0].text, "One") << script;
+    EXPECT_EQ(r[1].text, "Two") << script;
+  }
+}
+
 TEST(TalkMessageDraw, LfOnlyTextHasNoPageEnds) {
   const auto r = ReadAll("One\n\nTwo\n");
   ASSERT_EQ(r.size(), 1u);
@@ -108,6 +120,28 @@ TEST(TalkMessageDraw, AWaitInsideALineKeepsTheLineGoing) {
   EXPECT_EQ(r[0].text, "Gulls,");
   EXPECT_EQ(r[1].kind, kWaitKeyClear);
   EXPECT_EQ(r[1].text, "Gulls, then more\nNext");
+}
+
+// A key wait that keeps the message keeps its line open too: the text
+// after it goes on in the same line. The page end hands the line over
+// whole.
+TEST(TalkMessageDraw, AKeyWaitThatKeepsTheMessageKeepsItsLineGoing) {
+  const auto r = ReadAll(talktest::CrLf("Wait\\p for it.\nNext\\l\nAfter\\k\\e"));
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].kind, kWaitKeyKeep);
+  EXPECT_EQ(r[0].text, "Wait");
+  EXPECT_EQ(r[1].kind, kWaitKeyClear);
+  EXPECT_EQ(r[1].text, "Wait for it.\nNext");
+  EXPECT_EQ(r[2].text, "After");
+}
+
+// The name lookup runs before every character until a name is taken, so a
+// line that ends in a key names the speaker too; the text before it stays.
+TEST(TalkMessageDraw, ALineEndingInAKeyNamesTheSpeaker) {
+  const auto r = ReadAll(talktest::CrLf("So said chr_b\nHello.\n\n\\e"));
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[0].speaker, "Bero");
+  EXPECT_EQ(r[0].text, "So said \nHello.");
 }
 
 TEST(TalkMessageDraw, SpeakerNamesFromKeysAndBrackets) {
