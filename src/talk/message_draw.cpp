@@ -143,6 +143,7 @@ std::string FirstGlyphs(const std::string& text, int32_t glyphs) {
 
 void CD3DXTalkMessageDraw::Reset() {
   waitKind = 0;
+  fadeOnClose = false;
   waitArg1 = 0;
   waitArg2 = 0;
   text_ = nullptr;
@@ -299,6 +300,8 @@ bool CD3DXTalkMessageDraw::RunControlCode() {
     ++pos_;
     SetWait(kWaitKeyKeep, 0, 0);
   } else if (at("k") || at("l")) {
+    // "l" fades the message out as it closes.
+    fadeOnClose = at("l");
     ++pos_;
     SetWait(kWaitKeyClear, 0, 0);
   } else if (at("e")) {
@@ -899,6 +902,7 @@ bool CD3DXTalkMessageDraw::RunCommand() {
 
 void CD3DXTalkMessageDraw::ReadOn() {
   waitKind = kWaitReading;
+  fadeOnClose = false;
   jumps_ = 0;
   name_taken_ = false;
   while (waitKind == kWaitReading) {

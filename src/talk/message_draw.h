@@ -73,6 +73,9 @@ class CD3DXTalkMessageDraw {
   void SetWait(int32_t kind, int32_t first, int32_t second);
 
   int32_t waitKind = 0;
+  // Set by the code "l": the message the key wait ends fades out as it
+  // closes. The controller takes it when the wait begins.
+  bool fadeOnClose = false;
   int32_t waitArg1 = 0;
   int32_t waitArg2 = 0;
 

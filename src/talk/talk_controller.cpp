@@ -44,6 +44,10 @@ constexpr int32_t kMarkPriority = 771;
 constexpr int32_t kBoardPriority = 255;
 constexpr int32_t kFastForwardBarStart = 300;
 constexpr int32_t kFastForwardBarStep = 30;
+// A message closing after the code "l" fades by a step that starts at 2
+// and grows by 4 each frame, in hundredths of its opacity.
+constexpr int32_t kMessageFadeFirstStep = 2;
+constexpr int32_t kMessageFadeStepGrowth = 4;
 
 int32_t DrawFontText(int32_t x, int32_t y, const std::string& text, int32_t height, uint32_t colour,
                      int32_t priority);
@@ -254,6 +258,8 @@ void CTalkController::Reset() {
   scriptPath.clear();
   fastForward = fastForwardFrames = fastForwardBarActive = fastForwardBarOffset = 0;
   fadeMessageOnClose = 0;
+  messageFadeValue = 0;
+  messageFadeStep = kMessageFadeFirstStep;
   choiceResult = -1;
   choiceSelected = -1;
   choiceCursor = 0;
@@ -1557,6 +1563,7 @@ int32_t CTalkController::Step(bool* update_layers) {
 
 int32_t CTalkController::StepReadOn() {
   messageDraw.ReadOn();
+  if (messageDraw.fadeOnClose) fadeMessageOnClose = 1;
   if (messageDraw.waitKind == kWaitKeyClear || messageDraw.waitKind == kWaitKeyKeep) {
     // The log takes the message as it is laid out, with the voice it was
     // spoken with; that voice belongs to this message only.
@@ -1680,6 +1687,14 @@ int32_t CTalkController::StepKeyWait() {
 }
 
 int32_t CTalkController::StepCloseMessage() {
+  // A message that fades out as it closes: faster each frame, and the
+  // closing waits until it is gone.
+  if (fadeMessageOnClose == 1) {
+    messageFadeStep += kMessageFadeStepGrowth;
+    messageFadeValue += messageFadeStep;
+    if (messageFadeValue <= 100) return 0;
+    messageFadeValue = 100;
+  }
   // The message's voice and effect end with it, and the speaker's mouth.
   voices[0].stream.Stop();
   voices[0].Release();
@@ -1690,6 +1705,8 @@ int32_t CTalkController::StepCloseMessage() {
   voicedMessage = 0;
   if (clearOnAdvance == 1) ClearMessage();
   fadeMessageOnClose = 0;
+  messageFadeValue = 0;
+  messageFadeStep = kMessageFadeFirstStep;
   state = kStateReadOn;
   return 1;
 }
@@ -1975,6 +1992,12 @@ void CTalkController::DrawNotice() {
                kTextColour, kNoticePriority + 1);
 }
 
+uint32_t CTalkController::MessageColour() const {
+  // White, fading out with the message as it closes.
+  const uint32_t alpha = static_cast<uint32_t>(255 * (100 - std::clamp(messageFadeValue, 0, 100)) / 100);
+  return alpha << 24 | (kTextColour & 0x00FFFFFFu);
+}
+
 void CTalkController::Draw() {
   // The quake shakes the stage: the characters, the event pictures and the
   // background; the speaker face and the texts stay put.
@@ -2023,7 +2046,7 @@ void CTalkController::Draw() {
       // The name plate and the message as the bitmap fonts drew them.
       if (!speakerName.empty()) nameText.Draw(kMessagePriority, kNameColour);
       messageBody.SetPosition(x + messageDrawOffset, y - messageTop);
-      messageBody.Draw(kMessagePriority, kTextColour, revealCount >= revealTotal ? -1 : revealCount / 100);
+      messageBody.Draw(kMessagePriority, MessageColour(), revealCount >= revealTotal ? -1 : revealCount / 100);
     } else {
       // Without the message font (or a device) the lines still show, in the
       // guide font.
@@ -2035,7 +2058,7 @@ void CTalkController::Draw() {
         if (shown <= 0) break;
         const std::string part = FirstGlyphs(line, shown);
         shown -= CountGlyphs(line);
-        if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), kTextColour, kMessagePriority);
+        if (!part.empty()) scene::DrawGuideText(x, line_y, part.c_str(), MessageColour(), kMessagePriority);
         line_y += line_height;
       }
     }

@@ -186,6 +186,8 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   // One step; nonzero asks for another in the same frame.
   int32_t Step(bool* update_layers);
   void Draw();
+  // The message's colour: white, with the closing fade in its alpha.
+  uint32_t MessageColour() const;
 
   void StartLoad(int32_t kind);
   // The layers' frame: characters, speaker face, event pictures,
@@ -543,6 +545,10 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
   int32_t fastForwardBarActive = 0;
   int32_t fastForwardBarOffset = 0;
   int32_t fadeMessageOnClose = 0;
+  // How far the closing message has faded (0 to 100) and by how much it
+  // fades next frame.
+  int32_t messageFadeValue = 0;
+  int32_t messageFadeStep = 2;
   int32_t frameCount = 0;
   int32_t choiceResult = -1;
   int32_t choiceSelected = -1;

@@ -123,8 +123,8 @@ TEST(TalkMessageDraw, AWaitInsideALineKeepsTheLineGoing) {
 }
 
 // A key wait that keeps the message keeps its line open too: the text
-// after it goes on in the same line. The page end hands the line over
-// whole.
+// after it goes on in the same line. The page end and the "l" code that
+// fades the message hand the line over whole.
 TEST(TalkMessageDraw, AKeyWaitThatKeepsTheMessageKeepsItsLineGoing) {
   const auto r = ReadAll(talktest::CrLf("Wait\\p for it.\nNext\\l\nAfter\\k\\e"));
   ASSERT_EQ(r.size(), 4u);
@@ -133,6 +133,16 @@ TEST(TalkMessageDraw, AKeyWaitThatKeepsTheMessageKeepsItsLineGoing) {
   EXPECT_EQ(r[1].kind, kWaitKeyClear);
   EXPECT_EQ(r[1].text, "Wait for it.\nNext");
   EXPECT_EQ(r[2].text, "After");
+  talk_test::NullTalkHosts hosts;
+  CD3DXTalkMessageDraw d(hosts.Hosts());
+  const std::string script = "One\\lTwo\\kThree\\e";
+  d.SetText(script.data(), static_cast<uint32_t>(script.size()), 0);
+  const bool expected[] = {true, false, false};
+  for (const bool fades : expected) {
+    d.ReadOn();
+    EXPECT_EQ(d.fadeOnClose, fades) << d.PlainText();
+    d.ClearMessage();
+  }
 }
 
 // The name lookup runs before every character until a name is taken, so a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
@@ -232,6 +233,36 @@ TEST_F(TalkControllerTest, APushActsOnceAndFastForwardTakesItFirst) {
   EXPECT_EQ(c.fastForward, 0);
   EXPECT_EQ(c.messageText, before);
   EXPECT_EQ(c.playedSounds.back(), 143);
+}
+
+// A message ended by "l" fades out before it closes: the fade grows by a
+// step that starts at 2 and grows by 4 a frame, so the message goes in
+// seven frames. One ended by "k" closes in the frame of the push.
+TEST_F(TalkControllerTest, AMessageEndedByLFadesOutAsItCloses) {
+  Write(kScript, "Going\\l\nStaying\\k\nLast\\k\\e");
+  SetTalkSetting(1, 1);
+  StartTalk(c);
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageText, "Going");
+  EXPECT_EQ(c.fadeMessageOnClose, 1);
+  EXPECT_EQ(c.MessageColour(), 0xFFFFFFFFu);
+  Frame(c, {kKeyDecide});
+  std::vector<int32_t> values;
+  uint32_t last_alpha = 256;
+  while (c.state == kStateCloseMessage && values.size() < 20) {
+    values.push_back(c.messageFadeValue);
+    EXPECT_EQ(c.messageText, "Going");
+    const uint32_t alpha = c.MessageColour() >> 24;
+    EXPECT_LT(alpha, last_alpha);
+    last_alpha = alpha;
+    Frame(c, {});
+  }
+  EXPECT_EQ(values, std::vector<int32_t>({6, 16, 30, 48, 70, 96}));
+  EXPECT_EQ(c.messageText, "Staying");
+  EXPECT_EQ(c.fadeMessageOnClose, 0);
+  EXPECT_EQ(c.MessageColour(), 0xFFFFFFFFu);
+  Frame(c, {kKeyDecide});
+  EXPECT_EQ(c.messageText, "Last");
 }
 
 TEST_F(TalkControllerTest, TheEndFadesThenEnds) {
