@@ -2003,7 +2003,10 @@ void CTalkController::Draw() {
   // background; the speaker face and the texts stay put.
   quake.FlipDirection();
   const int32_t dx = quake.x, dy = quake.y;
-  if (state != kStateLoading) {
+  // A load in the middle of a talk (a fighter, a stage) keeps the picture
+  // up; only the companion script waits for the load to end.
+  const bool loading = state == kStateLoading;
+  {
     // The stage in grey while the script asks for it (a memory, say); the
     // speaker face and the texts keep their colours.
     if (monoEffect == 1) gfx::CDxEffTag::CreateByName("TecTalkMono");
@@ -2021,6 +2024,8 @@ void CTalkController::Draw() {
     if (const TalkStageFighterProvider* provider = stage_fighters_) {
       for (int32_t i = 0; i < kTalkFighterSlots; ++i) {
         const CTalkStageFighter& f = fighters[i];
+        // The loader thread has the slot it loads to itself.
+        if (loading && loadKind == 4 && charaLoadRequest.slot == kTalkFighterFirstSlot + i) continue;
         if (f.Shown() && f.opacity > 0)
           provider->Draw(kTalkFighterFirstSlot + i, f.ScreenX() + dx, f.ScreenY() + dy, f.facing, f.opacity,
                          kTalkFighterPriority);
@@ -2028,13 +2033,13 @@ void CTalkController::Draw() {
     }
     for (const CTalkEventCG& e : eventCgs) e.Draw(dx, dy);
     background.Draw(dx, dy);
-    CallCompanionInts("Render", {dx, dy});
+    if (!loading) CallCompanionInts("Render", {dx, dy});
     if (monoEffect == 1) gfx::PushDxEffTag(nullptr);
     speakerCg.Draw(0, 0);
     staffRoll.Draw();
     lastCg.Draw();
   }
-  if (state != kStateLoading) animeManager.Render();
+  animeManager.Render();
   if (state != kStateBackLog && state != kStateHidden && !messageText.empty()) {
     const TalkPoint at = MessagePosition();
     const int32_t x = at.x;

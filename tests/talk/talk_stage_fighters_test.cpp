@@ -4,7 +4,11 @@
 // the slot emptied, and a fighter that does not load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/main_script_vm.h"
@@ -24,6 +28,8 @@ using talktest::RunFrames;
 class FakeFighters : public TalkStageFighterProvider {
  public:
   bool Load(int32_t slot, int32_t chara, int32_t colour, std::string* why) override {
+    // A test may hold the load on the loader thread (for at most 5 s).
+    for (int spin = 0; hold.load() && spin < 5000; ++spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     log.push_back("load " + std::to_string(slot) + " " + std::to_string(chara) + " " + std::to_string(colour));
     if (chara == 9) {
       *why = "./data/x/x_0.txt: missing";
@@ -92,6 +98,7 @@ class FakeFighters : public TalkStageFighterProvider {
     stage_log.push_back("light " + std::to_string(stage));
     return true;
   }
+  std::atomic<bool> hold{false};
   int32_t held = -1;
   std::vector<std::string> stage_log;
   std::vector<std::string> stage_drawn;
@@ -232,6 +239,26 @@ TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksO
   EXPECT_EQ(f.y, 0);
   EXPECT_GT(early, 300 / 30) << "eased out: the first frame covers more than an even share";
   EXPECT_EQ(fake.log.size(), 2u);
+}
+
+// A fighter loading in the middle of a talk leaves the talk's picture up:
+// the fighters already on the stage are drawn while the loader thread
+// works, all but the slot it loads into.
+TEST_F(TalkStageFightersTest, TheStageStaysDrawnWhileAFighterLoads) {
+  Begin("\\@NPC_LOAD_SYNC@<5,1>\nOne.\\k\n\\@NPC_LOAD_SYNC@<6,2>\nTwo.\\k\\e");
+  ASSERT_EQ(c.messageText, "One.");
+  fake.hold = true;
+  talktest::Frame(c, {kKeyDecide});
+  ASSERT_EQ(c.state, kStateLoading);
+  fake.drawn.clear();
+  c.Draw();
+  const bool five = std::any_of(fake.drawn.begin(), fake.drawn.end(), [](const std::string& d) { return d[0] == '5'; });
+  const bool six = std::any_of(fake.drawn.begin(), fake.drawn.end(), [](const std::string& d) { return d[0] == '6'; });
+  fake.hold = false;
+  EXPECT_TRUE(five) << "the fighter on the stage vanished during the load";
+  EXPECT_FALSE(six) << "the slot being loaded was drawn";
+  RunFrames(c, 200, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.messageText, "Two.");
 }
 
 TEST_F(TalkStageFightersTest, MinusOneEmptiesTheSlotAndOtherSlotsAreNotTheTalks) {
