@@ -116,7 +116,9 @@ int32_t CTalkController::LoadAll() {
   for (uint32_t row = 1; row < names.GetRowCount() && tables->names.size() < kTalkTableRows; ++row) {
     const char* key = names.GetCell(0, row);
     const char* name = names.GetCell(1, row);
-    tables->names.push_back({key != nullptr ? key : "", name != nullptr ? name : ""});
+    // The table ends at the first row without a key.
+    if (key == nullptr) break;
+    tables->names.push_back({key, name != nullptr ? name : ""});
   }
 
   // The notice banner's texts; a missing file leaves them empty.
@@ -126,7 +128,8 @@ int32_t CTalkController::LoadAll() {
       if (const char* cell = notices.GetCell(0, row)) tables->notices[row] = cell;
   }
 
-  // The script's own text table, up to the first row lacking a field.
+  // The script's own text table, up to the first row with a field missing
+  // or empty (the table reader gives no cell for an empty one).
   core::CCsvTable texts;
   if (ReadTable(ScriptStem(scriptPath) + ".csv", &texts)) {
     for (uint32_t row = 0; row < static_cast<uint32_t>(kTalkTableRows); ++row) {

@@ -113,6 +113,11 @@ TEST_F(TalkControllerTest, TablesAreReadUpToTheirLimits) {
   EXPECT_EQ(c.textLines[4][1], "j");
   EXPECT_EQ(c.nameTable.size(), 128u);
   EXPECT_EQ(c.nameTable[127].name, "Name 127");
+  // The name table ends at its first row without a key.
+  Write(kTalkNameTablePath, "key,name,a,b\nchr_a,Ardo,0,0\n,Nobody,0,0\nchr_b,Bero,1,2\n");
+  StartTalk(c);
+  ASSERT_EQ(c.nameTable.size(), 1u);
+  EXPECT_EQ(c.nameTable[0].key, "chr_a");
   EXPECT_EQ(c.noticeTexts[1], "Got a track");
   EXPECT_EQ(c.noticeTexts[2], "");
 }
