@@ -71,6 +71,13 @@ int32_t GameMode_GetCurrentStageId() {
 
 int32_t GameMode_GetCurrentStageNumber() { return ActiveInfo().route_index + 1; }
 
+void GameMode_MarkOpeningTalkDone() {
+  const int32_t side = BtlScene().active_player == 1 ? 1 : 0;
+  BtlState().BtlPcInfo[side].opening_talk_done = 1;
+}
+
+bool GameMode_OpeningTalkDone() { return ActiveInfo().opening_talk_done != 0; }
+
 bool GameMode_IsStagePassed(int32_t stage) {
   const CBtlPcInfo& info = ActiveInfo();
   if (info.stage_route.loaded == 0 || info.route_index <= 0) return false;

@@ -38,6 +38,10 @@ const char* GameMode_GetSpecialPrefix();
 int32_t GameMode_GetCurrentStageId();
 // The active player's current route index + 1.
 int32_t GameMode_GetCurrentStageNumber();
+// Marks the active player's opening talk as told: the run does not tell it
+// again (after a lost first stage, say).
+void GameMode_MarkOpeningTalkDone();
+bool GameMode_OpeningTalkDone();
 // True when a stage before the current one on the loaded route is `stage`.
 bool GameMode_IsStagePassed(int32_t stage);
 int32_t GameMode_GetActiveChara();

@@ -371,7 +371,12 @@ scene::SceneChange TalkSystem::SceneStep(scene::SceneSessionProvider& online) {
       case kTalkKindDefault:
       case kTalkKindPreBattle:
         change = ExitRequest();
-        if (change.Stays()) change = SceneChange::EnterVsScreen(BossRush() ? 1 : 0, 0);
+        if (change.Stays()) {
+          // The run's opening is told: a lost first stage does not tell it
+          // again.
+          battle::GameMode_MarkOpeningTalkDone();
+          change = SceneChange::EnterVsScreen(BossRush() ? 1 : 0, 0);
+        }
         break;
       case kTalkKindPostBattle:
         change = ExitRequest();

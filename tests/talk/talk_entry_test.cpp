@@ -5,6 +5,8 @@
 #include <string>
 
 #include "battle/battle_hosts.h"
+#include "battle/battle_state.h"
+#include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
@@ -174,8 +176,11 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   ASSERT_NE(scene::RegisteredScene(26), nullptr);
   test_support::TestTalk().SetTalkKind(kTalkKindDefault);
   scene::g_SceneControl.ChangeTo(26);
+  battle::BtlState().BtlPcInfo[0].opening_talk_done = 0;
+  battle::BtlState().BtlPcInfo[1].opening_talk_done = 0;
   // The active player's character is the table's first; the talk ends by
-  // itself (no key wait), fades out and hands over to scene 15.
+  // itself (no key wait), fades out and hands over to scene 15, the run's
+  // opening marked as told.
   for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
     scene::ApplySceneChange(test_support::TestTalk().SceneStep(test_support::UnbrokenSession()));
     talktest::WaitForLoader(test_support::TestTalk().Controller());
@@ -183,6 +188,7 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, 15);
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
+  EXPECT_TRUE(battle::GameMode_OpeningTalkDone());
 }
 
 // A memory episode ends as its talk ends: on to its battle; leaving the
