@@ -274,6 +274,10 @@ void CTalkController::FinishLoad() {
       const CharaLoadRequest& r = charaLoadRequest;
       if (r.loaded) {
         fighters[r.slot - kTalkFighterFirstSlot].Show(r.chara, r.x, r.y, r.facing, r.frames);
+        // A fighter on the talk's stage stands in its talk move; one that
+        // has none stands in its first pattern.
+        std::string why;
+        if (TalkStageFighterProvider* provider = stage_fighters_) provider->StartMove(r.slot, kTalkStandMove, &why);
       } else {
         std::fprintf(stderr, "talk: battle character %d for slot %d does not load (%s); the talk goes on without it\n",
                      r.chara, r.slot, r.why.c_str());

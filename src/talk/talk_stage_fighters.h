@@ -21,6 +21,8 @@
 namespace talk {
 
 inline constexpr int32_t kTalkFighterFirstSlot = 4;
+// The move a fighter takes when it arrives on the talk's stage.
+inline constexpr const char* kTalkStandMove = "TalkMv_Neutral";
 inline constexpr int32_t kTalkFighterSlots = 7;  // battle slots 4 to 10
 // The ground line the fighters stand on: just above the message window.
 inline constexpr int32_t kTalkFighterGroundY = 520;

@@ -214,7 +214,8 @@ TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksO
       "\\@CHARA_SET_COLOR@<5,3>\\@NPC_LOAD_SYNC@<5,1,-200,10,1,20>\\aw\nThere.\\k\n"
       "\\@NPC_LOAD_ASYNC@<5,-2,100,0,-1,30>\\aw\nWalked.\\k\\e");
   ASSERT_EQ(c.state, kStateKeyWait);
-  EXPECT_EQ(fake.log, std::vector<std::string>({"release 5", "load 5 1 3"}));
+  // It arrives in its talk move.
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 5", "load 5 1 3", "move 5 TalkMv_Neutral"}));
   const CTalkStageFighter& f = c.fighters[1];
   ASSERT_TRUE(f.Shown());
   // The motion wait held the page until the 20-frame fade was done.
@@ -238,7 +239,7 @@ TEST_F(TalkStageFightersTest, ALoadedFighterFadesInWhereTheScriptPutsItAndWalksO
   EXPECT_EQ(f.x, 100);
   EXPECT_EQ(f.y, 0);
   EXPECT_GT(early, 300 / 30) << "eased out: the first frame covers more than an even share";
-  EXPECT_EQ(fake.log.size(), 2u);
+  EXPECT_EQ(fake.log.size(), 3u);
 }
 
 // A fighter loading in the middle of a talk leaves the talk's picture up:
@@ -264,7 +265,7 @@ TEST_F(TalkStageFightersTest, TheStageStaysDrawnWhileAFighterLoads) {
 TEST_F(TalkStageFightersTest, MinusOneEmptiesTheSlotAndOtherSlotsAreNotTheTalks) {
   Begin("\\@NPC_LOAD_SYNC@<4,2>\\@NPC_LOAD_SYNC@<3,2>\\@NPC_LOAD_SYNC@<11,2>\nOne.\\k\n\\@NPC_LOAD_SYNC@<4,-1>\nTwo.\\k\\e");
   // Only slot 4 loaded: character 2 at the centre on the ground, at once.
-  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "load 4 2 0"}));
+  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "load 4 2 0", "move 4 TalkMv_Neutral"}));
   EXPECT_TRUE(c.fighters[0].Shown());
   EXPECT_EQ(c.fighters[0].opacity, 255);
   EXPECT_EQ(c.fighters[0].ScreenX(), 640);
@@ -317,7 +318,8 @@ TEST_F(TalkStageFightersTest, MovesByNameAndNumberGoToTheSlotsFighter) {
       "\\@CHARA_WAIT_PATTERN@<4,3>\\@CHARA_SET_COMMAND@<4,3>\\@CHARA_SET_COMMAND@<11,3>\\aw\nFired.\\k\n"
       "\\@CHARA_SET_MVNAME@<4,\"Mv_None\">\\@CHARA_SET_COMMAND@<4,77>\nNothing.\\k\\e");
   EXPECT_EQ(c.messageText, "Won.");
-  EXPECT_EQ(fake.log, std::vector<std::string>({"release 4", "load 4 1 0", "move 4 Mv_Win"}));
+  EXPECT_EQ(fake.log,
+            std::vector<std::string>({"release 4", "load 4 1 0", "move 4 TalkMv_Neutral", "move 4 Mv_Win"}));
   EXPECT_EQ(c.waitPatternActive, 0) << "a move ends the pattern watch, so the motion wait does not hang";
   EXPECT_EQ(c.waitPatternSlot, -1);
   Next();
