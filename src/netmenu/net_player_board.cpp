@@ -14,6 +14,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/dx_texture.h"
 #include "netwidgets/net_chara_sprite.h"
+#include "netwidgets/net_info_list_view.h"
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_windows.h"
@@ -28,6 +29,8 @@ constexpr int32_t kPbRankingTable = 9;
 constexpr int32_t kPbCardKind = 7;
 // The information page's window.
 constexpr int32_t kPbInfoX = 340, kPbInfoY = 220, kPbInfoWidth = 600, kPbInfoHeight = 430;
+// The list's scroll bar from 40 below the window's top.
+constexpr int32_t kPbInfoBarBase = kPbInfoY + 40 - 205;
 // Rows of ranking.csv.
 constexpr int32_t kPbRowLoading = 64, kPbRowEmpty = 63, kPbRowNoData = 102;
 constexpr int32_t kPbRowSecondTextLabel = 101;
@@ -246,6 +249,37 @@ std::vector<BoardCountRow> BuildBoardCountRows(const PlayerBoardRecord& r, const
 
 std::string BoardSecondScoreText(int32_t value) { return FormatRatingValue(value); }
 
+namespace {
+
+// What the information page's values are made of: the table's templates,
+// the result marks, the fighters' names, the date as it was kept.
+class BoardActivitySource final : public netwidgets::BattleActivitySource {
+ public:
+  BoardActivitySource(const netwidgets::BattleActivityTable& table, std::function<std::string(int32_t)> names)
+      : table_(table), names_(std::move(names)) {}
+  const char* Template(int32_t row) override {
+    const netwidgets::BattleActivityLine* line = table_.Line(row);
+    return line != nullptr ? line->value_template.c_str() : nullptr;
+  }
+  const char* MarkText(int32_t result) override {
+    static constexpr const char* kMarks[3] = {"O ", "X ", "- "};
+    return result >= 0 && result <= 2 ? kMarks[result] : "";
+  }
+  std::string CharaName(int32_t chara) override { return names_(chara); }
+  std::string DateText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) override {
+    char s[40];
+    std::snprintf(s, sizeof s, "%04d/%02d/%02d %02d:%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(day), static_cast<int>(hour), static_cast<int>(minute));
+    return s;
+  }
+
+ private:
+  const netwidgets::BattleActivityTable& table_;
+  std::function<std::string(int32_t)> names_;
+};
+
+}  // namespace
+
 // ---- the screen
 
 PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(parts) {
@@ -257,7 +291,14 @@ PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(par
   }
   if (parts_.resources != nullptr)
     for (auto& plate : plates_) plate = std::make_unique<netwidgets::PlayerInfoParts>(*parts_.resources);
+  if (parts_.activity != nullptr)
+    info_source_ =
+        std::make_unique<BoardActivitySource>(*parts_.activity, [this](int32_t chara) { return CharaName(chara); });
+  info_ = std::make_unique<netwidgets::CInfoListView>(
+      netwidgets::InfoListParts{parts_.text, parts_.activity, info_source_.get(), &parts_.sounds, std::string()});
 }
+
+int32_t PlayerBoardScreen::info_scroll() const { return info_->scroll(); }
 
 PlayerBoardScreen::~PlayerBoardScreen() {
   if (card_ == nullptr) return;
@@ -347,7 +388,8 @@ void PlayerBoardScreen::Open(int32_t board_kind) {
   sort1_ = sort2_ = 0;
   choice_ = 0;
   std::fill(std::begin(list_scroll_), std::end(list_scroll_), 0);
-  info_scroll_ = kInfoTop;
+  info_->Release();
+  info_->ScrollToTop();
   chara_rows_.clear();
   matchup_charas_.clear();
   opponent_rows_.clear();
@@ -409,6 +451,8 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
         data_result_ = 0;
         ClampPlayerBoardRecord(&r);
         BuildPages(r);
+        info_->set_empty_text(Cell(kPbRankingTable, kPbRowEmpty));
+        info_->Open(r.activity);
         FillCard(r);
         state_ = kLoading;
       }
@@ -440,6 +484,7 @@ void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons
         state_ = kClosed;
         for (auto& plate : plates_)
           if (plate != nullptr) plate->Release();
+        info_->Release();
       }
       return;
     default:
@@ -518,25 +563,7 @@ void PlayerBoardScreen::ScrollList(const scene::MenuInput& input, int32_t rows, 
 }
 
 void PlayerBoardScreen::ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons) {
-  const int32_t before = info_scroll_;
-  if (input.all.direction == kPbDirDown) info_scroll_ = std::max(kInfoBottom, info_scroll_ - 8);
-  if (input.all.direction == kPbDirUp) info_scroll_ = std::min(kInfoTop, info_scroll_ + 8);
-  const bool due = info_scroll_ != before && PbScrollRepeat(input);
-  // The jumps: to the top, else (the top button not pushed) to the end;
-  // each sounds only when it moved. Pushed where it already is, a jump
-  // does nothing.
-  if (PbPushed(buttons, kPrevButton)) {
-    if (info_scroll_ < kInfoTop) {
-      info_scroll_ = kInfoTop;
-      parts_.sounds.PlayNormal(kPbSeCursor);
-      return;
-    }
-  } else if (PbPushed(buttons, kInfoEndButton) && info_scroll_ > kInfoBottom) {
-    info_scroll_ = kInfoBottom;
-    parts_.sounds.PlayNormal(kPbSeCursor);
-    return;
-  }
-  if (due) parts_.sounds.PlayNormal(kPbSeCursor);
+  info_->HandleScroll(input, PbPushed(buttons, kPrevButton), PbPushed(buttons, kInfoEndButton));
 }
 
 std::string PlayerBoardScreen::SortCaption() const {
@@ -803,37 +830,6 @@ void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, 
   DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(rows.size()) * kListPitch, text);
 }
 
-namespace {
-
-// What the information page's values are made of: the table's templates,
-// the result marks, the fighters' names, the date as it was kept.
-class BoardActivitySource final : public netwidgets::BattleActivitySource {
- public:
-  BoardActivitySource(const netwidgets::BattleActivityTable& table, std::function<std::string(int32_t)> names)
-      : table_(table), names_(std::move(names)) {}
-  const char* Template(int32_t row) override {
-    const netwidgets::BattleActivityLine* line = table_.Line(row);
-    return line != nullptr ? line->value_template.c_str() : nullptr;
-  }
-  const char* MarkText(int32_t result) override {
-    static constexpr const char* kMarks[3] = {"O ", "X ", "- "};
-    return result >= 0 && result <= 2 ? kMarks[result] : "";
-  }
-  std::string CharaName(int32_t chara) override { return names_(chara); }
-  std::string DateText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) override {
-    char s[40];
-    std::snprintf(s, sizeof s, "%04d/%02d/%02d %02d:%02d", static_cast<int>(year), static_cast<int>(month),
-                  static_cast<int>(day), static_cast<int>(hour), static_cast<int>(minute));
-    return s;
-  }
-
- private:
-  const netwidgets::BattleActivityTable& table_;
-  std::function<std::string(int32_t)> names_;
-};
-
-}  // namespace
-
 std::vector<std::pair<std::string, std::string>> PlayerBoardScreen::InfoLines(const PlayerBoardRecord& r) const {
   std::vector<std::pair<std::string, std::string>> lines;
   if (r.activity == nullptr) return lines;
@@ -841,16 +837,7 @@ std::vector<std::pair<std::string, std::string>> PlayerBoardScreen::InfoLines(co
     lines.emplace_back(Cell(kPbRankingTable, kPbRowEmpty), std::string());
     return lines;
   }
-  if (parts_.activity == nullptr) return lines;
-  const netwidgets::BattleActivityTable& table = *parts_.activity;
-  BoardActivitySource source(table, [this](int32_t chara) { return CharaName(chara); });
-  netwidgets::BattleActivityText values(r.activity.get(), source);
-  for (int32_t i = 0; i < table.Rows(); ++i) {
-    std::string value;
-    if (!values.Build(i, &value)) value.clear();
-    lines.emplace_back(table.Line(i)->label, value);
-  }
-  return lines;
+  return netwidgets::InfoListLines(r.activity.get(), parts_.activity, info_source_.get(), nullptr);
 }
 
 void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) const {
@@ -859,25 +846,16 @@ void PlayerBoardScreen::DrawInfoPage(const PlayerBoardRecord& r, int32_t layer) 
   DrawSeparator(204, 700, text);
   if (r.activity == nullptr) return;
   FlatQuad(kPbInfoX, kPbInfoY, kPbInfoWidth, kPbInfoHeight, kPbWindowColour, layer + 4);
-  const std::vector<std::pair<std::string, std::string>> lines = InfoLines(r);
-  if (r.activity->counters[0].slots[0] == 0) {
-    DrawText(640, 360, lines.empty() ? std::string() : lines[0].first, kPbWhite, text, 1);
-    return;
+  // The slot may hold another record than the one the list was opened
+  // with: the list follows it (its scroll kept).
+  if (info_->record() != r.activity.get()) info_->Open(r.activity);
+  info_->Draw(kPbInfoX, kPbInfoY, kPbInfoBarBase, text);
+  if (info_->builds() != info_builds_seen_) {
+    info_builds_seen_ = info_->builds();
+    std::printf("network menu: the information list is drawn into its texture (%zu lines)\n",
+                info_->Lines().size());
+    std::fflush(stdout);
   }
-  // Line k stands 5 + 40 k below the window's top, moved by the scroll;
-  // a line not wholly inside the window is left out.
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int32_t y = kPbInfoY + 5 + 40 * static_cast<int32_t>(k) + info_scroll_ - kInfoTop;
-    if (y < kPbInfoY || y + 34 > kPbInfoY + kPbInfoHeight) continue;
-    DrawText(kPbInfoX + 5, y, lines[k].first, kPbHighlight, text, 0);
-    DrawText(kPbInfoX + kPbInfoWidth - 5, y, lines[k].second, kPbWhite, text, 2);
-    if (k + 1 < lines.size()) FlatQuad(kPbInfoX, y + 30, kPbInfoWidth, 2, kPbLineColour, text);
-  }
-  // The scroll bar over the page's whole run (10 at the top, -760 at the
-  // bottom).
-  const int32_t run = kInfoTop - kInfoBottom, bar = 350, knob = 60;
-  FlatQuad(986, kPbInfoY + 40, 6, bar, 0x80FFFFFFu, text);
-  FlatQuad(984, kPbInfoY + 40 + (bar - knob) * (kInfoTop - info_scroll_) / run, 10, knob, kPbWhite, text);
 }
 
 // ---- the player's own board

@@ -32,6 +32,7 @@ namespace online {
 struct OnlinePlayerRecord;
 }
 namespace netwidgets {
+class CInfoListView;
 class CNetworkCharaSprite;
 class CNetworkMenuResourceData;
 class MenuSounds;
@@ -219,7 +220,9 @@ class PlayerBoardScreen {
   int32_t page() const { return page_; }
   int32_t sort_mode(int32_t page) const { return page == 1 ? sort1_ : page == 2 ? sort2_ : 0; }
   int32_t matchup_choice() const { return choice_; }
-  int32_t info_scroll() const { return info_scroll_; }
+  int32_t info_scroll() const;
+  // The information page's list, drawn once into its texture.
+  const netwidgets::CInfoListView& info_list() const { return *info_; }
   // The owner takes the action request.
   bool TakeActionRequest();
   const std::vector<BoardCharaRow>& chara_rows() const { return chara_rows_; }
@@ -297,7 +300,11 @@ class PlayerBoardScreen {
   int32_t sort2_ = 0;
   int32_t choice_ = 0;
   int32_t list_scroll_[kPlayerBoardPages] = {};
-  int32_t info_scroll_ = kInfoTop;
+  // The information page: its lines' values and the list that draws them
+  // once into a texture (redrawn when a line changes).
+  std::unique_ptr<netwidgets::BattleActivitySource> info_source_;
+  std::unique_ptr<netwidgets::CInfoListView> info_;
+  mutable int32_t info_builds_seen_ = 0;
   std::vector<BoardCharaRow> chara_rows_;
   std::vector<int32_t> matchup_charas_;
   std::vector<BoardOpponentRow> opponent_rows_;

@@ -14,6 +14,7 @@
 #include "gfx/draw_list.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
+#include "netwidgets/net_text_gfx.h"
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
 

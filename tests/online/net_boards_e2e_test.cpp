@@ -490,6 +490,10 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 2 opens\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board shows - (no data)\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board closes\n"), 2u) << run.out;
+  // The information page shows its lines for 20 frames: they go into the
+  // list's texture once.
+  EXPECT_EQ(CountOf(run.out, "network menu: the information list is drawn into its texture (3 lines)\n"), 1u)
+      << run.out;
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;

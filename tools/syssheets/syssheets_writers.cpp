@@ -164,6 +164,11 @@ void WindowSheetB(Canvas& c) {
   c.Box(0, 64, 516, 160, kNavy, kEdge, 4);
   c.Fill(4, 68, 508, 12, kPanel);
   c.Fill(4, 212, 508, 8, kPanel);
+  // The line under a list's row (272 x 8 at 384, 440, stretched by the
+  // lists): a two-pixel rule with a soft edge above and below.
+  c.Fill(384, 442, 272, 1, 0x605078A0u);
+  c.Fill(384, 443, 272, 2, 0xFF5078A0u);
+  c.Fill(384, 445, 272, 1, 0x605078A0u);
 }
 
 // Plain title plates, one a row: the windows and pages that cut them write
@@ -525,7 +530,7 @@ gfx::DecodedImage MakeSheet(int32_t sheet) {
       return c.Take();
     }
     case kSysSheetWindowB: {
-      Canvas c(1024, 256);
+      Canvas c(1024, 512);
       WindowSheetB(c);
       return c.Take();
     }
