@@ -161,6 +161,7 @@
 #include "save/play_records.h"
 #include "save/player_result.h"
 #include "save/replay_store_flow.h"
+#include "save/sys_save_data.h"
 #include "save/sysdata_save_flow.h"
 #include "save/sysdata_save_request.h"
 #include "storefront/storefront.h"
@@ -193,6 +194,7 @@ scene::SceneContext& ScreensContext() {
   static save::ReplayStoreFlow replay_store;
   static scene::SceneContext context{session,
                                      save_data,
+                                     save::sysdata::Get(),
                                      save_flow,
                                      replay_store,
                                      online::SceneSessionProvider(),
@@ -225,7 +227,7 @@ void Step(const char* name) { core::TraceStep(name); }
 // view's).
 talk::TalkSystem& ShellTalk() {
   static const talk::BattleModeRecord record;
-  static talk::TalkSystem system(record, &selection::TalkStageFighterSprites());
+  static talk::TalkSystem system(record, ScreensContext().sysdata, &selection::TalkStageFighterSprites());
   return system;
 }
 
@@ -416,7 +418,7 @@ void InitDrawingFontsAndScenes() {
   static ShellWakeupHost wakeup_host;
   static const std::unique_ptr<scene::InputScene> wakeup = menus::MakeWakeupScene(wakeup_host, ScreensContext().replay_store);
   RegisterScene(scene_no::kStartUp, wakeup.get());
-  static menus::BootSequenceSceneObject boot_sequence(ScreensContext().online);
+  static menus::BootSequenceSceneObject boot_sequence(ScreensContext().online, ScreensContext().sysdata);
   RegisterScene(scene_no::kBootSequence, &boot_sequence);
   InstallBuiltInScenes();
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
@@ -445,7 +447,8 @@ void InitDrawingFontsAndScenes() {
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, ScreensContext().session.single, arcade_plates, win_demo_select,
                             win_demo_panels, lesson_selection, lesson_stage_panel, tutorial::ScreenMessageTextOps(),
-                            ShellTalk(), ScreensContext().replay_store, battle::BattleView(ShellBattle()),
+                            ShellTalk(), ScreensContext().replay_store, ScreensContext().sysdata,
+                            battle::BattleView(ShellBattle()),
                             ShellBattle()});
   framework_scenes.Register();
   // The talk scenes, and the message configurations every talk picks from.
@@ -482,13 +485,13 @@ void InitDrawingFontsAndScenes() {
   static ShellVsScreenWaitLines vs_wait_lines;
   // A room's battle leaves the pads to the room's menu while it is up.
   static vs_screen::BattlePrepScene battle_preparation(ScreensContext().online, battle::BattleView(ShellBattle()),
-                                                       ShellBattle(), lesson_battle_start, select_rules, ShellTalk(),
+                                                       ShellBattle(), ScreensContext().sysdata, lesson_battle_start, select_rules, ShellTalk(),
                                                        frame_pause, nullptr, vs_wait_lines, &ShellRoomMenuShown());
   static ConnectWatchedScene watched_preparation(battle_preparation, ShellConnectWatch());
   RegisterScene(scene_no::kVsScreen, &watched_preparation);
   // The title's demonstration goes through the same preparation.
   static vs_screen::DemoVsScene demo_vs_screen(ScreensContext().online, battle::BattleView(ShellBattle()), ShellBattle(),
-                                                select_rules, frame_pause);
+                                                ScreensContext().sysdata, select_rules, frame_pause);
   RegisterScene(scene_no::kDemoVsScreen, &demo_vs_screen);
   // Scene 1 runs the battle process; its drawing goes through the battle view.
   RegisterScene(scene_no::kBattle, &battle_view::BattleScene());

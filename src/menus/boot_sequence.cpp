@@ -142,11 +142,11 @@ const BootLogoEntry& BootLogoList_Entry(int32_t index) {
 
 void BootSequence_SetPhaseStart() { g_SceneWords.boot_return_from_menu = 1; }
 
-bool IsBootSeen() { return save::sysdata::Get().boot_marker == kBootSeenMarker; }
-void MarkBootSeen() { save::sysdata::Get().boot_marker = kBootSeenMarker; }
+bool IsBootSeen(const save::sysdata::SysSaveData& sysdata) { return sysdata.boot_marker == kBootSeenMarker; }
+void MarkBootSeen(save::sysdata::SysSaveData& sysdata) { sysdata.boot_marker = kBootSeenMarker; }
 
-bool BootLogos_CanSkip() {
-  return IsBootSeen() || g_boot.logo_frame > BootLogoList_Entry(g_boot.logo_index).skip_threshold;
+bool BootLogos_CanSkip(const save::sysdata::SysSaveData& sysdata) {
+  return IsBootSeen(sysdata) || g_boot.logo_frame > BootLogoList_Entry(g_boot.logo_index).skip_threshold;
 }
 
 void BootLogo_FreePicture() {
@@ -187,7 +187,7 @@ int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration) {
   return 0;
 }
 
-int32_t BootLogos_Run() {
+int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
   BootSequenceState& b = g_boot;
   if (g_SceneWords.boot_return_from_menu != 0) {
     scene::GetAppCredit().ClearStartBlock();
@@ -224,10 +224,10 @@ int32_t BootLogos_Run() {
     const uint32_t c = static_cast<uint32_t>(alpha) << 24;
     BootBlackQuad(c, kBootFadePriority);
   }
-  if (BootLogos_CanSkip() && pushed && b.skip_taken == 0) {
+  if (BootLogos_CanSkip(sysdata) && pushed && b.skip_taken == 0) {
     if (j == kBootSkipEndsPhase) {
       b.logo_frame = d + kBootLogoTail;
-    } else if (IsBootSeen()) {
+    } else if (IsBootSeen(sysdata)) {
       b.jump_now = 1;
     } else if (b.logo_frame < kBootFadeFrames) {
       b.logo_frame = b.logo_frame - kBootFadeFrames + d;
@@ -252,7 +252,7 @@ int32_t BootLogos_Run() {
   return 0;
 }
 
-scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online) {
+scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata) {
   BootSequenceState& b = g_boot;
   scene::SceneChange change;
   if (SceneEntryCode != 0) {
@@ -281,7 +281,7 @@ scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online)
       break;
     case kBootLogos:
     case 2:
-      if (BootLogos_Run() == 1) {
+      if (BootLogos_Run(sysdata) == 1) {
         g_SceneWords.boot_return_from_menu = 1;
         b.boot_state = kBootMovie;
       }
@@ -291,11 +291,11 @@ scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online)
   }
   // The broken-session check waits while the first boot's caution and logos
   // run: nothing may cut them short then.
-  const bool quiet = b.boot_state == kBootCaution || (b.boot_state == kBootLogos && !IsBootSeen());
+  const bool quiet = b.boot_state == kBootCaution || (b.boot_state == kBootLogos && !IsBootSeen(sysdata));
   // Leaving a broken session has taken the game to the title already.
   if (scene::SceneBrokenSessionCheck(online, quiet ? 0 : 1)) change = scene::SceneChange::Stay();
   if (!change.Stays() || g_SceneControl.scene_no != scene::scene_no::kBootSequence || SceneEntryCode != 0) {
-    MarkBootSeen();
+    MarkBootSeen(sysdata);
     BootLogo_FreePictures();
   }
   ++b.logo_frame;

@@ -19,6 +19,10 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace menus {
 
 inline constexpr const char* kBootLogoListPath = "grpdat/BootLogo/boot_logo.csv";
@@ -71,32 +75,39 @@ const BootLogoEntry& BootLogoList_Entry(int32_t index);  // an empty entry past 
 // word, g_SceneWords.boot_return_from_menu).
 void BootSequence_SetPhaseStart();
 
-bool IsBootSeen();
-void MarkBootSeen();
-bool BootLogos_CanSkip();
+// The boot-seen word of the system data handed in.
+bool IsBootSeen(const save::sysdata::SysSaveData& sysdata);
+void MarkBootSeen(save::sysdata::SysSaveData& sysdata);
+bool BootLogos_CanSkip(const save::sysdata::SysSaveData& sysdata);
 void BootLogo_FreePicture();
 void BootLogo_FreePictures();
 
 // One frame of the caution phase (always 1: it lasts one frame).
 int32_t BootCaution_Run();
 // One frame of the logo phase: 1 once the phase is done.
-int32_t BootLogos_Run();
+int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata);
 // The fade's black alpha at logo frame t of a logo lasting `duration`.
 int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration);
 // The scene-10 frame: the scene it leaves for, the title, once decided.
-scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online);
+// `sysdata` holds the boot-seen word the sequence reads and sets.
+scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata);
 
 // The scene object the shell builds and registers for scene 10.
 class BootSequenceSceneObject : public scene::InputScene {
  public:
-  // `online`: the session whose break the sequence gives way to.
-  explicit BootSequenceSceneObject(scene::SceneSessionProvider& online) : online_(online) {}
+  // `online`: the session whose break the sequence gives way to;
+  // `sysdata`: the system data whose boot-seen word it reads and sets.
+  BootSequenceSceneObject(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata)
+      : online_(online), sysdata_(sysdata) {}
   // The boot sequence reads its pads itself (any fresh press skips).
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return BootSequenceScene_Update(online_); }
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    return BootSequenceScene_Update(online_, sysdata_);
+  }
   void Release() override;
 
  private:
   scene::SceneSessionProvider& online_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 }  // namespace menus

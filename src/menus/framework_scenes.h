@@ -26,7 +26,10 @@
 
 namespace save {
 class ReplayStoreFlow;
-}
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
+}  // namespace save
 namespace battle {
 struct BtlCarriedRecords;
 }
@@ -158,6 +161,8 @@ struct FrameworkHosts {
   talk::TalkSystem& talk;
   // The replay store the win demo's end menu keeps a match in.
   save::ReplayStoreFlow& replay_store;
+  // The system data the scenes read and change saved words of.
+  save::sysdata::SysSaveData& sysdata;
   // The battle the scenes lead to and back from: its view, and the records
   // it carries from one match to the next, which the menus set up.
   battle::BattleView battle;

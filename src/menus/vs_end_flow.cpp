@@ -41,7 +41,9 @@ bool FlowStartPushedOnAnyPad() {
 }
 
 // The replay page's first byte: offline matches are kept by themselves.
-bool FlowKeepsOfflineMatches() { return (save::sysdata::Get().replay_option_value & 0xFFu) != 0; }
+bool FlowKeepsOfflineMatches(const save::sysdata::SysSaveData& sysdata) {
+  return (sysdata.replay_option_value & 0xFFu) != 0;
+}
 
 bool FlowWinLimitReached(const battle::BtlCarriedRecords& carried) {
   const int32_t limit = VsEndFlow_WinLimit();
@@ -51,8 +53,9 @@ bool FlowWinLimitReached(const battle::BtlCarriedRecords& carried) {
 
 }  // namespace
 
-CVsEndFlow::CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store)
-    : carried_(carried), store_(store) {}
+CVsEndFlow::CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store,
+                       const save::sysdata::SysSaveData& sysdata)
+    : carried_(carried), store_(store), sysdata_(sysdata) {}
 CVsEndFlow::~CVsEndFlow() = default;
 
 void CVsEndFlow::FillRecords() {
@@ -129,7 +132,7 @@ int32_t CVsEndFlow::Step() {
       if (m->all_pads != 0 && FlowStartPushedOnAnyPad()) start = true;
       // The options' "keep offline matches": every match is kept without a
       // press; the computer's own matches always are.
-      automatic = !start && (FlowKeepsOfflineMatches() || start_.automatic);
+      automatic = !start && (FlowKeepsOfflineMatches(sysdata_) || start_.automatic);
     }
     if (start || automatic) {
       if (start) scene::PlayDecideSe();

@@ -28,6 +28,9 @@
 namespace battle {
 struct BtlCarriedRecords;
 }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace menus {
 
@@ -52,8 +55,10 @@ class CVsEndFlow {
  public:
   // A kept match goes into the replay store through `store`; the sides'
   // versus records are the ones the battle carries (`carried`), whose win
-  // streaks the flow ends at the win limit.
-  CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store);
+  // streaks the flow ends at the win limit; `sysdata` holds the replay
+  // option that keeps every offline match without a press.
+  CVsEndFlow(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& store,
+             const save::sysdata::SysSaveData& sysdata);
   ~CVsEndFlow();
 
   void Begin(const VsEndFlowStart& start);
@@ -73,6 +78,7 @@ class CVsEndFlow {
 
   battle::BtlCarriedRecords& carried_;
   save::ReplayStoreFlow& store_;
+  const save::sysdata::SysSaveData& sysdata_;
   std::unique_ptr<CVsEndMenu> end_menu_;
   std::unique_ptr<CVsRepSaveMenu> rep_save_;
   VsEndFlowStart start_;

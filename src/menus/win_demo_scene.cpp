@@ -343,12 +343,13 @@ void StepDemo(battle::BtlCarriedRecords& carried, bool skippable, bool ended, sc
   }
 }
 
-void StepEndMenu(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& replay_store) {
+void StepEndMenu(battle::BtlCarriedRecords& carried, save::ReplayStoreFlow& replay_store,
+                 const save::sysdata::SysSaveData& sysdata) {
   WinDemoSceneWords& w = g_words;
   if (w.entered != 0) {
     w.entered = 0;
     delete g_end_flow;
-    g_end_flow = new CVsEndFlow(carried, replay_store);
+    g_end_flow = new CVsEndFlow(carried, replay_store, sysdata);
     VsEndFlowStart start;
     start.winner = w.winner;
     start.computer[0] = w.computer[0] != 0;
@@ -830,7 +831,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
           DrawWinner(hosts.carried);
           StepDemo(hosts.carried, skippable, ended, &change);
           break;
-        case kWinDemoPhaseEndMenu: StepEndMenu(hosts.carried, hosts.replay_store); break;
+        case kWinDemoPhaseEndMenu: StepEndMenu(hosts.carried, hosts.replay_store, hosts.sysdata); break;
         case kWinDemoPhaseNetExit: StepNetExit(hosts.carried); break;
         case kWinDemoPhaseContinue:
           DrawContinue();

@@ -31,6 +31,9 @@ struct BtlCarriedRecords;
 }
 namespace save {
 class ReplayStoreFlow;
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
 }
 namespace talk { class TalkSystem; }
 
@@ -121,6 +124,8 @@ struct WinDemoHosts {
   talk::TalkSystem& talk;
   // The replay store a kept match goes into (the end menu's replay save).
   save::ReplayStoreFlow& replay_store;
+  // The system data whose replay option the end menu reads.
+  const save::sysdata::SysSaveData& sysdata;
   // The records the battle carries from the match it shows into the next
   // (the sides' team records the demo reads, and pays the play points to).
   battle::BtlCarriedRecords& carried;

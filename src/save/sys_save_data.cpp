@@ -41,40 +41,57 @@ void InitNew(SysSaveData* data, int32_t language) {
   DefaultCustomize(data);
 }
 
-CharaProgress* Chara(int32_t chara) {
-  if (chara < 0 || chara >= kCharaCount) return nullptr;
-  if (chara < kBaseCharaCount) return &Record().base[chara];
-  return &Record().ext[chara - kBaseCharaCount];
+std::unique_ptr<SysSaveData> NewRecord(int32_t language) {
+  auto data = std::make_unique<SysSaveData>();
+  InitNew(data.get(), language);
+  return data;
 }
 
-uint8_t* DefeatFlag(int32_t winner, int32_t opponent) {
+CharaProgress* Chara(SysSaveData& data, int32_t chara) {
+  if (chara < 0 || chara >= kCharaCount) return nullptr;
+  if (chara < kBaseCharaCount) return &data.base[chara];
+  return &data.ext[chara - kBaseCharaCount];
+}
+const CharaProgress* Chara(const SysSaveData& data, int32_t chara) {
+  if (chara < 0 || chara >= kCharaCount) return nullptr;
+  if (chara < kBaseCharaCount) return &data.base[chara];
+  return &data.ext[chara - kBaseCharaCount];
+}
+CharaProgress* Chara(int32_t chara) { return Chara(Record(), chara); }
+
+uint8_t* DefeatFlag(SysSaveData& data, int32_t winner, int32_t opponent) {
   if (winner < 0 || opponent < 0 || winner >= kCharaCount || opponent >= kCharaCount) return nullptr;
-  if (winner < kBaseCharaCount && opponent < kBaseCharaCount) return &Record().defeat_base[winner][opponent];
-  return &Record().defeat_ext[winner][opponent];
+  if (winner < kBaseCharaCount && opponent < kBaseCharaCount) return &data.defeat_base[winner][opponent];
+  return &data.defeat_ext[winner][opponent];
 }
+uint8_t* DefeatFlag(int32_t winner, int32_t opponent) { return DefeatFlag(Record(), winner, opponent); }
 
-uint8_t* FlagTableEntry(int32_t table, int32_t index) {
+uint8_t* FlagTableEntry(SysSaveData& data, int32_t table, int32_t index) {
   if (table < 0 || table >= kFlagTables || index < 0 || index >= kFlagsPerTable) return nullptr;
-  if (table < kBaseCharaCount) return &Record().flag_base[table][index];
-  return &Record().flag_ext[table - kBaseCharaCount][index];
+  if (table < kBaseCharaCount) return &data.flag_base[table][index];
+  return &data.flag_ext[table - kBaseCharaCount][index];
 }
+uint8_t* FlagTableEntry(int32_t table, int32_t index) { return FlagTableEntry(Record(), table, index); }
 
-uint8_t* WinMessageSeenBits(int32_t chara) {
+uint8_t* WinMessageSeenBits(SysSaveData& data, int32_t chara) {
   if (chara < 0 || chara >= kCharaCount) return nullptr;
-  return Record().win_message_seen_bits[chara];
+  return data.win_message_seen_bits[chara];
 }
+uint8_t* WinMessageSeenBits(int32_t chara) { return WinMessageSeenBits(Record(), chara); }
 
-void MarkWinMessageSeenBit(int32_t chara, int32_t number) {
-  uint8_t* bits = WinMessageSeenBits(chara);
+void MarkWinMessageSeenBit(SysSaveData& data, int32_t chara, int32_t number) {
+  uint8_t* bits = WinMessageSeenBits(data, chara);
   if (bits == nullptr || number < 0 || number >= 64) return;
   bits[number / 8] = static_cast<uint8_t>(bits[number / 8] | 1u << (number % 8));
 }
+void MarkWinMessageSeenBit(int32_t chara, int32_t number) { MarkWinMessageSeenBit(Record(), chara, number); }
 
-bool IsWinMessageSeenBit(int32_t chara, int32_t number) {
-  const uint8_t* bits = WinMessageSeenBits(chara);
+bool IsWinMessageSeenBit(SysSaveData& data, int32_t chara, int32_t number) {
+  const uint8_t* bits = WinMessageSeenBits(data, chara);
   if (bits == nullptr || number < 0 || number >= 64) return false;
   return (bits[number / 8] >> (number % 8) & 1u) != 0;
 }
+bool IsWinMessageSeenBit(int32_t chara, int32_t number) { return IsWinMessageSeenBit(Record(), chara, number); }
 
 void RebuildWinMessageSeenBits(SysSaveData* data) {
   for (int32_t c = 0; c < kCharaCount; ++c) {
@@ -86,18 +103,20 @@ void RebuildWinMessageSeenBits(SysSaveData* data) {
   }
 }
 
-uint8_t* UnlockFlag(int32_t slot) {
+uint8_t* UnlockFlag(SysSaveData& data, int32_t slot) {
   if (slot < 0 || slot >= kUnlockFlagCount) return nullptr;
-  return &Record().unlock_flags[slot];
+  return &data.unlock_flags[slot];
 }
+uint8_t* UnlockFlag(int32_t slot) { return UnlockFlag(Record(), slot); }
 
-int32_t RaiseBestProgress(int32_t chara, int32_t value) {
-  CharaProgress* c = Chara(chara);
+int32_t RaiseBestProgress(SysSaveData& data, int32_t chara, int32_t value) {
+  CharaProgress* c = Chara(data, chara);
   if (c == nullptr) return 0;
   const int32_t old = c->best_progress;
   if (value > old) c->best_progress = value;
   return old;
 }
+int32_t RaiseBestProgress(int32_t chara, int32_t value) { return RaiseBestProgress(Record(), chara, value); }
 
 void MarkSavePending() { Storage().save_pending = true; }
 void ClearSavePending() { Storage().save_pending = false; }

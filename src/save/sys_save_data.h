@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "save/save_data_network.h"
@@ -143,26 +144,42 @@ void Reset();
 // value above 8 gives 0), the customisation items and voices every player
 // starts with, and zeros elsewhere.
 void InitNew(SysSaveData* data, int32_t language);
+// A record of its own at new-data values (as InitNew with `language`),
+// made on the heap: the record is too large for a stack.
+std::unique_ptr<SysSaveData> NewRecord(int32_t language = 1);
+
+// The accessors below come in two forms: on a record handed in (what a
+// screen or service given the record at construction uses), and on the
+// process's live record (callers not moved to a handed record yet).
 
 // The block entry of a character; null outside 0..39.
+CharaProgress* Chara(SysSaveData& data, int32_t chara);
+const CharaProgress* Chara(const SysSaveData& data, int32_t chara);
 CharaProgress* Chara(int32_t chara);
 // The defeat flag of a pair; null when either is outside 0..39.
+uint8_t* DefeatFlag(SysSaveData& data, int32_t winner, int32_t opponent);
 uint8_t* DefeatFlag(int32_t winner, int32_t opponent);
 // Byte flag `index` of flag table `table`; null outside the tables.
+uint8_t* FlagTableEntry(SysSaveData& data, int32_t table, int32_t index);
 uint8_t* FlagTableEntry(int32_t table, int32_t index);
 // The 8-byte seen set of a character's win messages; null outside 0..39.
+uint8_t* WinMessageSeenBits(SysSaveData& data, int32_t chara);
 uint8_t* WinMessageSeenBits(int32_t chara);
 // Sets the seen bit of message `number` (0 to 63; others and characters
 // outside 0..39 change nothing).
+void MarkWinMessageSeenBit(SysSaveData& data, int32_t chara, int32_t number);
 void MarkWinMessageSeenBit(int32_t chara, int32_t number);
+bool IsWinMessageSeenBit(SysSaveData& data, int32_t chara, int32_t number);
 bool IsWinMessageSeenBit(int32_t chara, int32_t number);
 // The sets rebuilt from the flag rows (after an image was read).
 void RebuildWinMessageSeenBits(SysSaveData* data);
 // Unlock flag of a slot; null outside 0..7.
+uint8_t* UnlockFlag(SysSaveData& data, int32_t slot);
 uint8_t* UnlockFlag(int32_t slot);
 
 // Raises the stored best arcade progress of a character to value when
 // larger; returns the old value (0 for a character outside the tables).
+int32_t RaiseBestProgress(SysSaveData& data, int32_t chara, int32_t value);
 int32_t RaiseBestProgress(int32_t chara, int32_t value);
 
 // Whether a saved value changed since the live record was last written or

@@ -23,6 +23,9 @@
 namespace save {
 class ReplayStoreFlow;
 class SysDataSaveFlow;
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
 }  // namespace save
 
 namespace scene {
@@ -33,6 +36,9 @@ struct SceneContext {
   // The save data and the online session, as the dispatcher and the scenes
   // reach them.
   SceneSaveProvider& save;
+  // The system data's live record: the one the save flow reads into and
+  // writes from, handed to every screen that reads or changes a saved word.
+  save::sysdata::SysSaveData& sysdata;
   // The system data's save and load dialogs, and the replay store's: what
   // the start-up's check finds holds for every later save.
   save::SysDataSaveFlow& save_flow;

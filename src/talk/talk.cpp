@@ -51,8 +51,9 @@ bool TrySituation(CTalkController& c, int32_t kind, int32_t chara, int32_t code1
 
 }  // namespace
 
-TalkSystem::TalkSystem(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters)
-    : record_(record), stage_fighters_(stage_fighters) {}
+TalkSystem::TalkSystem(const TalkModeRecord& record, save::sysdata::SysSaveData& sysdata,
+                       TalkStageFighterProvider* stage_fighters)
+    : record_(record), sysdata_(sysdata), stage_fighters_(stage_fighters) {}
 
 TalkSystem::~TalkSystem() { Release(); }
 
@@ -66,7 +67,7 @@ int32_t TalkSystem::FinishStart(bool found) {
 }
 
 void TalkSystem::Create(int32_t scene_class) {
-  if (!controller_) controller_ = std::make_unique<CTalkController>(record_, stage_fighters_, &overlay_);
+  if (!controller_) controller_ = std::make_unique<CTalkController>(record_, sysdata_, stage_fighters_, &overlay_);
   CTalkController& c = *controller_;
   c.Release();
   c.Reset();

@@ -24,6 +24,9 @@
 
 namespace battle { class BtlTalkHost; }
 namespace core { class CSquirrel; }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace talk {
 
@@ -72,8 +75,10 @@ std::string StoryTalkPath(int32_t chara, int32_t scene_number);
 // or runs a talk.
 class TalkSystem : public gfx::TalkWordsSource {
  public:
-  // `stage_fighters` null: a talk shows no battle characters.
-  TalkSystem(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters);
+  // `sysdata`: the system data whose talk settings the talks read and
+  // change. `stage_fighters` null: a talk shows no battle characters.
+  TalkSystem(const TalkModeRecord& record, save::sysdata::SysSaveData& sysdata,
+             TalkStageFighterProvider* stage_fighters);
   ~TalkSystem() override;
   TalkSystem(const TalkSystem&) = delete;
   TalkSystem& operator=(const TalkSystem&) = delete;
@@ -173,6 +178,7 @@ class TalkSystem : public gfx::TalkWordsSource {
   scene::SceneChange Request(int32_t kind);
 
   const TalkModeRecord& record_;
+  save::sysdata::SysSaveData& sysdata_;
   TalkStageFighterProvider* const stage_fighters_;
   std::unique_ptr<CTalkController> controller_;
   TalkOverlay overlay_;

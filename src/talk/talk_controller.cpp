@@ -74,16 +74,15 @@ int32_t TimerFrames(int32_t arg) {
 
 }  // namespace
 
-int32_t TalkSetting(int32_t which) {
-  const save::sysdata::SysSaveData& d = save::sysdata::Get();
-  if (which == 0) return static_cast<int32_t>(d.talk_a);
-  if (which == 1) return static_cast<int32_t>(d.talk_b);
+int32_t TalkSetting(const save::sysdata::SysSaveData& sysdata, int32_t which) {
+  if (which == 0) return static_cast<int32_t>(sysdata.talk_a);
+  if (which == 1) return static_cast<int32_t>(sysdata.talk_b);
   return 0;
 }
 
-void SetTalkSetting(int32_t which, int32_t value) {
+void SetTalkSetting(save::sysdata::SysSaveData& sysdata, int32_t which, int32_t value) {
   if (which != 0 && which != 1) return;
-  uint32_t& slot = which == 0 ? save::sysdata::Get().talk_a : save::sysdata::Get().talk_b;
+  uint32_t& slot = which == 0 ? sysdata.talk_a : sysdata.talk_b;
   const uint32_t v = value != 0 ? 1u : 0u;
   if (slot == v) return;
   slot = v;
@@ -186,10 +185,10 @@ int32_t TalkScreenFade::Alpha() const {
 
 // ---- controller ----
 
-CTalkController::CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters,
-                                 TalkOverlay* overlay)
-    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}), stage_fighters_(stage_fighters),
-      overlay_(overlay) {
+CTalkController::CTalkController(const TalkModeRecord& record, save::sysdata::SysSaveData& sysdata,
+                                 TalkStageFighterProvider* stage_fighters, TalkOverlay* overlay)
+    : messageDraw(TalkCommandHosts{*this, record, *this, *this, *this}), sysdata_(sysdata),
+      stage_fighters_(stage_fighters), overlay_(overlay) {
   callStack.reserve(8);
   includedFiles.reserve(8);
   Reset();
@@ -1068,10 +1067,10 @@ bool CTalkController::AreLayersStill() {
   return true;
 }
 
-void CTalkController::SyncAutoAdvance() { autoAdvance = TalkSetting(0) == 0 ? 1 : 0; }
+void CTalkController::SyncAutoAdvance() { autoAdvance = TalkSetting(sysdata_, 0) == 0 ? 1 : 0; }
 
 void CTalkController::SetTalkSetting0(int32_t value) {
-  SetTalkSetting(0, value);
+  SetTalkSetting(sysdata_, 0, value);
   SyncAutoAdvance();
 }
 
@@ -1604,7 +1603,7 @@ int32_t CTalkController::StepReveal() {
     if (IsAdvancePressed()) {
       EndAutoAdvance();
       revealCount = revealTotal;
-    } else if (TalkSetting(1) == 1) {
+    } else if (TalkSetting(sysdata_, 1) == 1) {
       revealCount = revealTotal;
     } else {
       revealCount = std::min(revealTotal, revealCount + revealSpeed);

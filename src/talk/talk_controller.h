@@ -45,6 +45,9 @@
 
 namespace input { struct CPadSnapshot; }
 namespace scene { class CPaniData; }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace talk {
 
@@ -89,9 +92,9 @@ class CTalkKeyState {
 // The two talk settings of the system data: 0, the player advances messages
 // (1) or they advance by themselves (0); 1, messages appear at once (1).
 // They live in the save data, so the message options page and later talks
-// see what a talk changed.
-int32_t TalkSetting(int32_t which);
-void SetTalkSetting(int32_t which, int32_t value);
+// see what a talk changed; a change marks the save data to be written.
+int32_t TalkSetting(const save::sysdata::SysSaveData& sysdata, int32_t which);
+void SetTalkSetting(save::sysdata::SysSaveData& sysdata, int32_t which, int32_t value);
 
 // A full-screen fade: alpha from start to start + change over length frames.
 struct TalkScreenFade {
@@ -160,12 +163,13 @@ struct TalkLastVoice {
 class CTalkController : public TalkFlowHost, public TalkPictureHost, public TalkSoundHost, public TalkStageHost {
  public:
   // The record (not owned) is what the script's branches read of the
-  // running mode; it must outlive the controller. `stage_fighters` (not
-  // owned, null: none) loads and draws the battle characters and the
-  // battle stage a talk shows; `overlay` (not owned, null: none) is the
-  // colour the script clears.
-  CTalkController(const TalkModeRecord& record, TalkStageFighterProvider* stage_fighters,
-                  TalkOverlay* overlay = nullptr);
+  // running mode; it must outlive the controller, as must `sysdata`, the
+  // system data holding the talk settings. `stage_fighters` (not owned,
+  // null: none) loads and draws the battle characters and the battle
+  // stage a talk shows; `overlay` (not owned, null: none) is the colour
+  // the script clears.
+  CTalkController(const TalkModeRecord& record, save::sysdata::SysSaveData& sysdata,
+                  TalkStageFighterProvider* stage_fighters, TalkOverlay* overlay = nullptr);
   virtual ~CTalkController();
   CTalkController(const CTalkController&) = delete;
   CTalkController& operator=(const CTalkController&) = delete;
@@ -620,6 +624,7 @@ class CTalkController : public TalkFlowHost, public TalkPictureHost, public Talk
     std::string failed_path;
   };
   std::unique_ptr<LoadedTables> loaded_;
+  save::sysdata::SysSaveData& sysdata_;
   TalkStageFighterProvider* const stage_fighters_;
   TalkOverlay* const overlay_;
 };

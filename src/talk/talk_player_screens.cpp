@@ -116,7 +116,7 @@ int32_t CTalkController::PauseMenuStep() {
   if (pauseMenu.finished == 0) return 0;
 
   state = savedState;
-  autoAdvance = TalkSetting(0) == 0 ? 1 : 0;
+  autoAdvance = TalkSetting(sysdata_, 0) == 0 ? 1 : 0;
   const TalkPauseMenuItem* item = pauseMenu.CurrentItem();
   const int32_t id = item != nullptr ? item->id : -1;
   if (autoAdvance != 0) {

@@ -116,6 +116,8 @@ struct BattlePrepModule {
   // sets up.
   const battle::BattleView* battle = nullptr;
   battle::BtlCarriedRecords* carried = nullptr;
+  // The system data the scene running the pass was handed.
+  const save::sysdata::SysSaveData* sysdata = nullptr;
 };
 
 BattlePrepModule g_prep;
@@ -343,7 +345,7 @@ void BeginPass(bool demo, int32_t state) {
   LogMatch();
   // The game page's subtitle switch, which the fighters' scripts may ask
   // for: like the music choice, a player's own input to the battle.
-  Carried().BtlChoices.subtitles = save::sysdata::Get().option_c != 0 ? 1 : 0;
+  Carried().BtlChoices.subtitles = g_prep.sysdata->option_c != 0 ? 1 : 0;
   g_prep.skip = false;
   g_prep.leave = false;
   g_prep.back_to_select = false;
@@ -876,6 +878,7 @@ BattlePrepScene::~BattlePrepScene() { Release(); }
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
   g_prep.battle = &battle_;
   g_prep.carried = &carried_;
+  g_prep.sysdata = &sysdata_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
     g_prep.link = start_link_;
@@ -893,6 +896,7 @@ DemoVsScene::~DemoVsScene() { Release(); }
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
   g_prep.battle = &battle_;
   g_prep.carried = &carried_;
+  g_prep.sysdata = &sysdata_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
     // The demonstration is never online.

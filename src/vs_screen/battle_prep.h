@@ -45,6 +45,9 @@ struct BtlCarriedRecords;
 struct CBtlStageEntry;
 struct BattleMatchKind;
 }  // namespace battle
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace vs_screen {
 
@@ -104,14 +107,16 @@ class BattlePrepScene : public scene::InputScene {
   // online battle goes through (null: none, the battle begins once loaded,
   // as offline); `wait_line`: the state line of a network match waited for
   // under the pass, drawn over it every frame; `room_menu`: the room's menu
-  // over the scene (null: none).
+  // over the scene (null: none); `sysdata`: the system data whose game
+  // page's subtitle switch a pass carries into the battle.
   BattlePrepScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
-                  LessonBattleStart& lessons, selection::SelectRules& rules, talk::TalkSystem& talk,
+                  const save::sysdata::SysSaveData& sysdata, LessonBattleStart& lessons, selection::SelectRules& rules, talk::TalkSystem& talk,
                   const FramePauseAccess& pause, NetStartLink* start_link, online::VsScreenWaitLine& wait_line,
                   RoomMenuShown* room_menu = nullptr)
       : online_(online),
         battle_(battle),
         carried_(carried),
+        sysdata_(sysdata),
         lessons_(lessons),
         rules_(rules),
         talk_(talk),
@@ -131,6 +136,7 @@ class BattlePrepScene : public scene::InputScene {
   scene::SceneSessionProvider& online_;
   battle::BattleView battle_;
   battle::BtlCarriedRecords& carried_;
+  const save::sysdata::SysSaveData& sysdata_;
   LessonBattleStart& lessons_;
   selection::SelectRules& rules_;
   talk::TalkSystem& talk_;
@@ -212,8 +218,8 @@ void BattlePrep_CountPlayersCharaUse(const battle::BattleView& battle);
 class DemoVsScene : public scene::InputScene {
  public:
   DemoVsScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
-              selection::SelectRules& rules, const FramePauseAccess& pause)
-      : online_(online), battle_(battle), carried_(carried), rules_(rules), pause_(pause) {}
+              const save::sysdata::SysSaveData& sysdata, selection::SelectRules& rules, const FramePauseAccess& pause)
+      : online_(online), battle_(battle), carried_(carried), sysdata_(sysdata), rules_(rules), pause_(pause) {}
   ~DemoVsScene() override;
   DemoVsScene(const DemoVsScene&) = delete;
   DemoVsScene& operator=(const DemoVsScene&) = delete;
@@ -224,6 +230,7 @@ class DemoVsScene : public scene::InputScene {
   scene::SceneSessionProvider& online_;
   battle::BattleView battle_;
   battle::BtlCarriedRecords& carried_;
+  const save::sysdata::SysSaveData& sysdata_;
   selection::SelectRules& rules_;
   FramePauseAccess pause_;
 };

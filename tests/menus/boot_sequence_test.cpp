@@ -31,14 +31,12 @@ class BootSequenceTest : public ::testing::Test {
     ResetSceneGlobals();
     ResetBootSequenceState();
     input::ResetPadInputState();
-    save::sysdata::Get().boot_marker = 0;
     RegisterScene(scene_no::kBootSequence, &boot_);
   }
   void TearDown() override {
     ResetBootSequenceState();
     ResetSceneGlobals();
     ClearRegisteredScenes();
-    save::sysdata::Get().boot_marker = 0;
     BootLogoList_Load("grpdat/BootLogo/none.csv");
   }
   void List(const std::string& rows) {
@@ -76,7 +74,7 @@ class BootSequenceTest : public ::testing::Test {
   }
   TempGameFolder folder_;
   test_support::SceneContextFixture screens_;
-  BootSequenceSceneObject boot_{screens_.online};
+  BootSequenceSceneObject boot_{screens_.online, screens_.sysdata};
 };
 
 TEST_F(BootSequenceTest, TheListIsReadFromTheJpRowToItsEnd) {
@@ -175,7 +173,7 @@ TEST_F(BootSequenceTest, ASkipJumpOf65565EndsTheLogos) {
 // Seen before: a press at any frame cuts to the next logo (index + J),
 // which starts fully shown at frame 30.
 TEST_F(BootSequenceTest, OnceSeenAPressCutsToTheNextLogoFullyShown) {
-  save::sysdata::Get().boot_marker = 2;
+  screens_.sysdata.boot_marker = 2;
   List("jp,a,100,50,2,-1\r\n,b,100,50,1,-1\r\n,c,100,50,1,-1\r\n,-1\r\n");
   Enter();
   RunUntil(3);
@@ -205,11 +203,11 @@ TEST_F(BootSequenceTest, WithoutAMovieTheTitleFollowsAndTheBootIsSeen) {
   RunUntil(12);
   Frame(true);
   ASSERT_EQ(GetBootSequenceState().boot_state, kBootMovie);
-  EXPECT_FALSE(IsBootSeen());
+  EXPECT_FALSE(IsBootSeen(screens_.sysdata));
   Frame();
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
   EXPECT_EQ(SceneEntryCode, 1);
-  EXPECT_TRUE(IsBootSeen());
+  EXPECT_TRUE(IsBootSeen(screens_.sysdata));
 }
 
 TEST_F(BootSequenceTest, AStartUpDestinationGoesToTheTitleAtOnce) {
@@ -219,7 +217,7 @@ TEST_F(BootSequenceTest, AStartUpDestinationGoesToTheTitleAtOnce) {
   Frame();
   EXPECT_EQ(GetBootSequenceState().boot_state, kBootBlack);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
-  EXPECT_TRUE(IsBootSeen());
+  EXPECT_TRUE(IsBootSeen(screens_.sysdata));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class EndingSceneTest : public ::testing::Test {
     input::ResetPadInputState();
     ResetEndingScene();
     talk::SetTalkPictureLoader(&SizedPicture);
-    talk::SetTalkSetting(1, 1);
+    talk::SetTalkSetting(test_support::TestSysData(), 1, 1);
     saved_table_ = battle::BtlCharaTable().entries;
     battle::BtlCharaTable().entries.clear();
     for (const char* name : {"demo_a", "demo_b"}) {
@@ -69,7 +69,7 @@ class EndingSceneTest : public ::testing::Test {
   void TearDown() override {
     test_support::TestTalk().Release();
     talk::SetTalkPictureLoader(nullptr);
-    talk::SetTalkSetting(1, 0);
+    talk::SetTalkSetting(test_support::TestSysData(), 1, 0);
     battle::BtlCharaTable().entries = saved_table_;
     input::ClearScriptedPads();
     input::ResetPadInputState();

@@ -336,7 +336,7 @@ class AnswerScene : public SceneObject {
 TEST_F(FrameworkScenesTest, TheTestMenusAnswerReachesTheFlowResult) {
   test_support::SceneContextFixture screens;
   menus::SceneFlow flow;
-  SceneContext context{screens.session,     screens.save,  screens.save_flow,      screens.replay_store,
+  SceneContext context{screens.session,     screens.save,  screens.sysdata, screens.save_flow,      screens.replay_store,
                        screens.online,      screens.side_timers, flow, screens.system_screens, screens.context.sound};
   SceneDispatcher dispatcher(context);
   AnswerScene menu;

@@ -14,6 +14,7 @@
 #include "support/lesson_selection.h"
 #include "support/replay_store.h"
 #include "support/scene_context_fixture.h"
+#include "support/sys_data.h"
 #include "support/talk_system.h"
 #include "tutorial/message_text.h"
 
@@ -37,7 +38,7 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
     return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), test_support::TestReplayStore(),
-                               battle::BtlState()};
+                               test_support::TestSysData(), battle::BtlState()};
   }
 };
 
@@ -55,7 +56,8 @@ inline menus::FrameworkHosts NullFrameworkHosts(scene::SingleMenuSession& single
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), single, NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
                                test_support::StagePanel(), tutorial::ScreenMessageTextOps(), test_support::TestTalk(),
-                               test_support::TestReplayStore(), battle::BattleView(battle::BtlState()), battle::BtlState()};
+                               test_support::TestReplayStore(), test_support::TestSysData(),
+                               battle::BattleView(battle::BtlState()), battle::BtlState()};
 }
 
 // The plate host the arcade menu's next entry is built with, and a frame of

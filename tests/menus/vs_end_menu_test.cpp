@@ -181,6 +181,8 @@ class VsEndMenuTest : public ::testing::Test {
     Idle(m, 8 + 31);
   }
   static constexpr int kDecide = input::kPadFaceA;
+  // The system data the flows are handed.
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
 };
 
 TEST_F(VsEndMenuTest, OfflineOffersOnceAgainSelectAndTheMainMenu) {
@@ -279,12 +281,11 @@ TEST_F(VsEndMenuTest, LeavingIsAskedOnceMoreAndOnlyTheLeavingSideAnswers) {
 // itself once the menu shows; without it, only Start opens it.
 TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
   TempSaveRoot save_root{"keep_offline"};
-  uint32_t& option = save::sysdata::Get().replay_option_value;
-  const uint32_t kept = option;
+  uint32_t& option = sysdata_->replay_option_value;
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     option = keep ? 1u : 0u;
-    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
+    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
     flow.Begin(VsEndFlowStart{});
     int frame = 0;
     for (; frame < 80 && flow.RepSaveMenu() == nullptr; ++frame) {
@@ -294,7 +295,6 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
     EXPECT_EQ(flow.RepSaveMenu() != nullptr, keep) << "after " << frame << " frames";
     EXPECT_EQ(flow.ReplayPromptArmed(), !keep);
   }
-  option = kept;
   test_support::TestReplayStore().Reset();
 }
 
@@ -302,10 +302,8 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
 // chooses: Start then keeps the match all the same.
 TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   TempSaveRoot save_root{"offer_stays"};
-  uint32_t& option = save::sysdata::Get().replay_option_value;
-  const uint32_t kept = option;
-  option = 0;
-  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
+  sysdata_->replay_option_value = 0;
+  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
   flow.Begin(VsEndFlowStart{});
   for (int frame = 0; frame < 60; ++frame) {
     Pads(5, {});
@@ -321,7 +319,6 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   Pads(5, {input::kPadStart});
   flow.Step();
   EXPECT_NE(flow.RepSaveMenu(), nullptr);
-  option = kept;
   test_support::TestReplayStore().Reset();
 }
 
@@ -330,7 +327,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
 // select: never the leave for the main menu.
 TEST_F(VsEndMenuTest, AMenuThatEndsWithoutAChoiceGoesBackToTheCharacterSelect) {
   TempSaveRoot save_root{"no_choice"};
-  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
+  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
   VsEndFlowStart start;
   start.computer[0] = start.computer[1] = true;
   start.can_save = false;
@@ -358,7 +355,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
     battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
     battle::BtlState().BtlPcInfo[1].vs_streak = 1;
-    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore());
+    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;
@@ -374,7 +371,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     auto other = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
     other->BtlPcInfo[0].vs_streak = 3;
     battle::BtlState().BtlPcInfo[0].vs_streak = 3;
-    CVsEndFlow flow(*other, test_support::TestReplayStore());
+    CVsEndFlow flow(*other, test_support::TestReplayStore(), *sysdata_);
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;

@@ -97,7 +97,8 @@ class WinDemoSceneTest : public ::testing::Test {
     }
     const menus::WinDemoHosts null_hosts = menus_test::NullWinDemo();
     scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels, test_support::TestTalk(),
-                                                                    test_support::TestReplayStore(), battle::BtlState()}));
+                                                                    test_support::TestReplayStore(), null_hosts.sysdata,
+                                                                    battle::BtlState()}));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when

@@ -134,9 +134,10 @@ class FnHost : public SceneSaveProvider,
 // A dispatcher whose every provider is one host.
 struct HostDispatcher {
   explicit HostDispatcher(FnHost& host)
-      : context{session, host, save_flow, replay_store, host, host, host, host, audio::SoundEffectManager()},
+      : context{session, host, *sysdata, save_flow, replay_store, host, host, host, host, audio::SoundEffectManager()},
         dispatcher(context) {}
   GameSession session;
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
   save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
   save::ReplayStoreFlow replay_store;
   SceneContext context;
@@ -234,7 +235,8 @@ TEST_F(UpdateSceneTest, TheHookItWasBuiltWithHearsEachSceneOnce) {
   GameSession session;
   save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
   save::ReplayStoreFlow replay_store;
-  SceneContext context{session, host_, save_flow, replay_store, host_, host_, host_, host_, audio::SoundEffectManager()};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
+  SceneContext context{session, host_, *sysdata, save_flow, replay_store, host_, host_, host_, host_, audio::SoundEffectManager()};
   SceneDispatcher told(context, &Tell);
   for (const int32_t number : {5, 13}) Scene(number).update = [] { return 0; };
   g_SceneControl.scene_no = 5;

@@ -12,6 +12,7 @@
 #include "audio/se_manager.h"
 #include "save/replay_store_flow.h"
 #include "save/save_buffer.h"
+#include "save/sys_save_data.h"
 #include "save/sysdata_save_flow.h"
 #include "scene/game_session.h"
 #include "scene/scene_context.h"
@@ -101,14 +102,18 @@ inline FakeSystemScreens& CountingSystemScreens() {
 struct SceneContextFixture {
   scene::GameSession session;
   FakeSceneSave save;
+  // The system data the scenes are handed: a record of the test's own.
+  std::unique_ptr<save::sysdata::SysSaveData> sysdata_record = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& sysdata = *sysdata_record;
   save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
   save::ReplayStoreFlow replay_store;
   FakeSceneOnline online;
   FakeSceneSideTimers side_timers;
   FakeSceneFlow flow;
   FakeSystemScreens system_screens;
-  scene::SceneContext context{session,     save, save_flow,      replay_store, online, side_timers,
-                              flow,        system_screens, audio::SoundEffectManager()};
+  scene::SceneContext context{session,     save,           sysdata,    save_flow,
+                              replay_store, online,         side_timers, flow,
+                              system_screens, audio::SoundEffectManager()};
   scene::SceneDispatcher dispatcher{context};
 };
 

@@ -11,6 +11,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "core/mode_words.h"
+#include "save/sys_save_data.h"
 #include "talk/message_draw.h"
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
@@ -189,10 +190,11 @@ TEST(TalkCommands, TheCounterBranchReadsTheRecordAndTheEpisode) {
       {5, true, 0x204, 1, "b"},
       {4, true, 0x200, -1, "b"},   // no episode value: the counter decides
   };
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
   for (const Case& k : cases) {
     Record record;
     record.counter = k.counter;
-    CTalkController c(record, nullptr);
+    CTalkController c(record, *sysdata, nullptr);
     c.endFlags = k.end_flags;
     c.SetEpisodeValue(k.episode);
     const std::string script = std::string(k.clear_override ? "\\@OVERRIDE_IF_GOTO_BRANCH@<0>" : "") +
@@ -317,15 +319,16 @@ class TalkFlowTest : public talktest::TalkDataTest {
     TalkDataTest::SetUp();
     core::BattleScript_CreateVM();
     WriteTalkBasics();
-    SetTalkSetting(1, 1);
+    SetTalkSetting(*sysdata_, 1, 1);
   }
   void TearDown() override {
     c.Release();
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 1, 0);
     TalkDataTest::TearDown();
   }
   const BattleModeRecord record;
-  CTalkController c{record, nullptr};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
+  CTalkController c{record, *sysdata_, nullptr};
 };
 
 TEST_F(TalkFlowTest, CallsReturnAndChoicesRunThroughTheController) {
@@ -367,7 +370,7 @@ TEST_F(TalkFlowTest, CallsStopAtTheirDepthAndAReturnInTheBaseFrameEnds) {
 
 TEST_F(TalkFlowTest, AdvanceModeNeverRevealsAtSpeedZero) {
   Write(talktest::kScript, "\\@FORCE_SENDING_MESSAGE@<1,0,30,60>abc\\e");
-  SetTalkSetting(1, 0);
+  SetTalkSetting(*sysdata_, 1, 0);
   talktest::StartTalk(c);
   EXPECT_EQ(c.revealSpeed, 1);
   EXPECT_EQ(c.noKeyAdvance, 1);

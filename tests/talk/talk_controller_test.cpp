@@ -3,12 +3,14 @@
 // waits, keys, automatic advance, end).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/script_handle.h"
+#include "save/sys_save_data.h"
 #include "talk/message_config.h"
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
@@ -27,13 +29,13 @@ class TalkControllerTest : public talktest::TalkDataTest {
     TalkDataTest::SetUp();
     core::BattleScript_CreateVM();
     WriteTalkBasics();
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 0);
   }
   void TearDown() override {
     c.Release();
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 0);
     TalkDataTest::TearDown();
   }
   // The companion's root slot `name` of table Talk, as a number.
@@ -49,7 +51,8 @@ class TalkControllerTest : public talktest::TalkDataTest {
     }
   }
   const BattleModeRecord record;
-  CTalkController c{record, nullptr};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
+  CTalkController c{record, *sysdata_, nullptr};
 };
 
 TEST_F(TalkControllerTest, AMissingSubScriptFailsTheLoad) {
@@ -168,7 +171,7 @@ TEST_F(TalkControllerTest, TimedWaitsLastTheirFrames) {
   const Case cases[] = {{"\\w<-2>", 180}, {"\\w<7>", 7}, {"\\w<0>", 120}, {"\\w<-1>", 60}, {"\\w<-3>", 240}};
   for (const Case& k : cases) {
     Write(kScript, std::string("a") + k.code + "b\n\\e");
-    SetTalkSetting(1, 1);
+    SetTalkSetting(*sysdata_, 1, 1);
     StartTalk(c);
     RunFrames(c, 5, [&] { return c.state == kStateTimer; });
     ASSERT_EQ(c.state, kStateTimer) << k.code;
@@ -188,14 +191,14 @@ TEST_F(TalkControllerTest, RevealSpeedAndInstantText) {
   Frame(c, {});
   EXPECT_EQ(c.revealCount, 200);
   // A push shows the rest at once and ends automatic advance for later talks.
-  SetTalkSetting(0, 0);
+  SetTalkSetting(*sysdata_, 0, 0);
   c.SyncAutoAdvance();
   Frame(c, {kKeyDecide});
   EXPECT_EQ(c.revealCount, 600);
-  EXPECT_EQ(TalkSetting(0), 1);
+  EXPECT_EQ(TalkSetting(*sysdata_, 0), 1);
   EXPECT_EQ(c.autoAdvance, 0);
 
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 1, 1);
   StartTalk(c);
   Frame(c, {});
   EXPECT_EQ(c.revealCount, 600);
@@ -204,8 +207,8 @@ TEST_F(TalkControllerTest, RevealSpeedAndInstantText) {
 
 TEST_F(TalkControllerTest, AutomaticAdvanceWaitsThreeHundredFrames) {
   Write(kScript, "One\n\nTwo\n\n\\e");
-  SetTalkSetting(0, 0);
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 0, 0);
+  SetTalkSetting(*sysdata_, 1, 1);
   StartTalk(c);
   EXPECT_EQ(c.autoAdvance, 1);
   RunFrames(c, 5, [&] { return c.state == kStateKeyWait; });
@@ -213,7 +216,7 @@ TEST_F(TalkControllerTest, AutomaticAdvanceWaitsThreeHundredFrames) {
   const int took = RunFrames(c, 400, [&] { return c.messageText == "Two"; });
   EXPECT_EQ(took, 301);
   // Without automatic advance the key wait holds.
-  SetTalkSetting(0, 1);
+  SetTalkSetting(*sysdata_, 0, 1);
   StartTalk(c);
   RunFrames(c, 400, [] { return false; });
   EXPECT_EQ(c.state, kStateKeyWait);
@@ -222,7 +225,7 @@ TEST_F(TalkControllerTest, AutomaticAdvanceWaitsThreeHundredFrames) {
 
 TEST_F(TalkControllerTest, APushActsOnceAndFastForwardTakesItFirst) {
   Write(kScript, "One\n\nTwo\n\nThree\n\n\\e");
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 1, 1);
   StartTalk(c);
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   // One push in one frame advances one message, although the step runs on
@@ -245,7 +248,7 @@ TEST_F(TalkControllerTest, APushActsOnceAndFastForwardTakesItFirst) {
 // seven frames. One ended by "k" closes in the frame of the push.
 TEST_F(TalkControllerTest, AMessageEndedByLFadesOutAsItCloses) {
   Write(kScript, "Going\\l\nStaying\\k\nLast\\k\\e");
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 1, 1);
   StartTalk(c);
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   ASSERT_EQ(c.messageText, "Going");
@@ -272,7 +275,7 @@ TEST_F(TalkControllerTest, AMessageEndedByLFadesOutAsItCloses) {
 
 TEST_F(TalkControllerTest, TheEndFadesThenEnds) {
   Write(kScript, "Bye\n\\e");
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 1, 1);
   StartTalk(c);
   c.endFlags = 1;
   Frame(c, {});
@@ -334,7 +337,7 @@ TEST_F(TalkControllerTest, ReleaseDuringTheLoadWaitsForTheThread) {
 // Outside the normal game mode the start key skips (in it, it pauses).
 TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   Write(kScript, "One\n\nTwo\n\n\\e");
-  SetTalkSetting(1, 1);
+  SetTalkSetting(*sysdata_, 1, 1);
   const int32_t mode = core::g_BtlSetting.game_mode;
   core::g_BtlSetting.game_mode = 1;
   StartTalk(c);

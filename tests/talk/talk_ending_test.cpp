@@ -118,8 +118,8 @@ class TalkEndingTest : public talktest::TalkDataTest {
     core::BattleScript_CreateVM();
     WriteTalkBasics();
     SetTalkPictureLoader(&FakeEndingLoad);
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 1);
+    SetTalkSetting(test_support::TestSysData(), 0, 1);
+    SetTalkSetting(test_support::TestSysData(), 1, 1);
     saved_set_ = EndingCgSetAt(0);
     ResetTalkEndingInfo();
     CurrentEndingIndex() = 0;
@@ -129,7 +129,7 @@ class TalkEndingTest : public talktest::TalkDataTest {
   void TearDown() override {
     test_support::TestTalk().Release();
     SetTalkPictureLoader(nullptr);
-    SetTalkSetting(1, 0);
+    SetTalkSetting(test_support::TestSysData(), 1, 0);
     EndingCgSetAt(0) = saved_set_;
     ResetTalkEndingInfo();
     TalkDataTest::TearDown();

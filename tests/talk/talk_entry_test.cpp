@@ -32,11 +32,11 @@ class TalkEntryTest : public talktest::TalkDataTest {
     scene::g_SceneControl.Reset();
     core::SceneEntryCode = 0;
     test_support::TestTalk().SetTalkKind(kTalkKindNoChange);
-    SetTalkSetting(1, 1);
+    SetTalkSetting(test_support::TestSysData(), 1, 1);
   }
   void TearDown() override {
     test_support::TestTalk().Release();
-    SetTalkSetting(1, 0);
+    SetTalkSetting(test_support::TestSysData(), 1, 0);
     scene::ClearRegisteredScenes();
     TalkDataTest::TearDown();
   }

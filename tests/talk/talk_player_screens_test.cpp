@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -333,8 +334,8 @@ class TalkPlayerScreens : public talktest::TalkDataTest {
     saved_setting_ = core::g_BtlSetting;
     core::g_BtlSetting.game_mode = 0;
     core::g_BtlSetting.single_play_kind = core::kSinglePlayNormal;
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 1);  // messages appear whole
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 1);  // messages appear whole
   }
   void TearDown() override {
     c.Release();
@@ -343,8 +344,8 @@ class TalkPlayerScreens : public talktest::TalkDataTest {
     UnloadAllMessageConfigs();
     core::g_BtlSetting = saved_setting_;
     scene::g_SceneControl.scene_no = 0;
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 0);
     TalkDataTest::TearDown();
   }
   // Loads the script and runs to its first key wait.
@@ -375,7 +376,8 @@ class TalkPlayerScreens : public talktest::TalkDataTest {
     Frame(c, {kKeyDecide, kKeyDecide2});
   }
   const BattleModeRecord record;
-  CTalkController c{record, nullptr};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
+  CTalkController c{record, *sysdata_, nullptr};
   core::CBtlSetting saved_setting_;
 };
 
@@ -554,7 +556,7 @@ TEST_F(TalkPlayerScreens, ADeviceResetDrawsTheMessageAgainUntilTheTalkIsReleased
 // shown comes whole, in the fonts the configuration names now; behind the
 // log its count is left as it was.
 TEST_F(TalkPlayerScreens, ALayoutAgainShowsTheMessageWholeInTheCurrentFonts) {
-  SetTalkSetting(1, 0);  // messages appear letter by letter
+  SetTalkSetting(*sysdata_, 1, 0);  // messages appear letter by letter
   Write(talktest::kScript, "chr_a\nA message long enough to take a while\n\n\\e");
   StartTalk(c);
   RunFrames(c, 5, [&] { return c.state == kStateReveal && c.revealCount > 0; });
@@ -585,7 +587,7 @@ TEST_F(TalkPlayerScreens, TheSoundPageSetsTheTalksOwnPlayersAtOnce) {
 }
 
 TEST_F(TalkPlayerScreens, EndingAutomaticAdvanceShowsOnTheMenusSeventhItem) {
-  SetTalkSetting(0, 0);
+  SetTalkSetting(*sysdata_, 0, 0);
   Begin("One\n\nTwo\n\n\\e");
   ASSERT_GE(c.pauseMenu.ItemCount(), 7);
   c.pauseMenu.items[6]->choices = {"auto", "by hand"};
@@ -597,13 +599,13 @@ TEST_F(TalkPlayerScreens, EndingAutomaticAdvanceShowsOnTheMenusSeventhItem) {
 
 TEST_F(TalkPlayerScreens, TheTalkSettingsAreTheSaveDatasAndAChangeIsToBeSaved) {
   save::sysdata::ClearSavePending();
-  SetTalkSetting(0, 1);
+  SetTalkSetting(*sysdata_, 0, 1);
   EXPECT_EQ(save::sysdata::SavePending(), 0) << "no change, nothing to save";
-  SetTalkSetting(0, 0);
-  EXPECT_EQ(save::sysdata::Get().talk_a, 0u);
+  SetTalkSetting(*sysdata_, 0, 0);
+  EXPECT_EQ(sysdata_->talk_a, 0u);
   EXPECT_EQ(save::sysdata::SavePending(), 1);
-  save::sysdata::Get().talk_b = 1;
-  EXPECT_EQ(TalkSetting(1), 1);
+  sysdata_->talk_b = 1;
+  EXPECT_EQ(TalkSetting(*sysdata_, 1), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/game_file.h"
 #include "core/main_script_vm.h"
 #include "gfx/dx_texture.h"
+#include "save/sys_save_data.h"
 #include "talk/message_config.h"
 #include "talk/message_draw.h"
 #include "talk_null_hosts.h"
@@ -204,6 +206,8 @@ class TalkLayerTest : public talktest::TalkDataTest {
     SetTalkPictureLoader(nullptr);
     TalkDataTest::TearDown();
   }
+  // The system data the controllers are handed (their talk settings).
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
 };
 
 TEST_F(TalkLayerTest, AMotionOfNoFramesIsAtItsEndAtOnce) {
@@ -237,7 +241,7 @@ TEST_F(TalkLayerTest, AnEventPictureFadesOutWhereItStandsOverItsCodesLength) {
   } cases[] = {{4, 120}, {5, 180}, {6, 240}, {0, 30}, {3, 30}, {7, 30}, {14, 120}, {26, 240}, {-5, 30}};
   for (const auto& k : cases) {
     const BattleModeRecord record;
-    CTalkController c(record, nullptr);
+    CTalkController c(record, *sysdata_, nullptr);
     c.ShowEventCg(1, "bowl", 2);
     CTalkEventCG& e = c.eventCgs[1];
     ASSERT_TRUE(e.Loaded());
@@ -312,8 +316,8 @@ class TalkSceneTest : public TalkLayerTest {
     TalkLayerTest::SetUp();
     core::BattleScript_CreateVM();
     WriteTalkBasics();
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 1);  // messages appear whole
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 1);  // messages appear whole
     // In 320, out 400, back 100, front 60, shake margin 16.
     Write(kArcadeMessageConfigPath,
           "[CHARACTER]\nTALK_CHARA_IN_DEF_OFFSET_POS_X=320\nTALK_CHARA_OUT_DEF_OFFSET_POS_X=400\n"
@@ -324,7 +328,7 @@ class TalkSceneTest : public TalkLayerTest {
   void TearDown() override {
     c.Release();
     UnloadAllMessageConfigs();
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 1, 0);
     TalkLayerTest::TearDown();
   }
   // Loads the script and reads on to its first wait.
@@ -333,7 +337,7 @@ class TalkSceneTest : public TalkLayerTest {
     RunFrames(c, 5, [&] { return c.state != kStateReadOn && c.state != kStateReveal; });
   }
   const BattleModeRecord record;
-  CTalkController c{record, nullptr};
+  CTalkController c{record, *sysdata_, nullptr};
 };
 
 TEST_F(TalkSceneTest, AFocusedEntranceComesOpaqueInFrontAndDarkensTheOthers) {

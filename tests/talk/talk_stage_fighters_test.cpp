@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/main_script_vm.h"
 #include "gfx/stage_sprite.h"
+#include "save/sys_save_data.h"
 #include "scene/part_anime.h"
 #include "scene/scene_control.h"
 #include "talk/message_config.h"
@@ -116,8 +118,8 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
     TalkDataTest::SetUp();
     core::BattleScript_CreateVM();
     WriteTalkBasics();
-    SetTalkSetting(0, 1);
-    SetTalkSetting(1, 1);
+    SetTalkSetting(*sysdata_, 0, 1);
+    SetTalkSetting(*sysdata_, 1, 1);
     Write(kArcadeMessageConfigPath, "[MESSAGE]\nNORMAL_FONT_H=24\n");
     UnloadAllMessageConfigs();
     ASSERT_TRUE(TalkMessageConfig_Load(kArcadeMessageConfigPath));
@@ -125,7 +127,7 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
   void TearDown() override {
     c.Release();
     UnloadAllMessageConfigs();
-    SetTalkSetting(1, 0);
+    SetTalkSetting(*sysdata_, 1, 0);
     TalkDataTest::TearDown();
   }
   // Loads the script and runs until the talk waits for a key.
@@ -140,7 +142,8 @@ class TalkStageFightersTest : public talktest::TalkDataTest {
   }
   FakeFighters fake;
   const BattleModeRecord record;
-  CTalkController c{record, &fake};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
+  CTalkController c{record, *sysdata_, &fake};
 };
 
 // A stage the talk asks for is loaded while the talk waits (the page after
@@ -193,7 +196,7 @@ TEST_F(TalkStageFightersTest, AStageTheTalkAsksForLoadsBeforeItReadsOnAndStandsB
 TEST_F(TalkStageFightersTest, TheGamesTalkShowsItsStageThroughTheProviderItWasBuiltWith) {
   scene::g_SceneControl.scene_no = 26;
   Write(talktest::kScript, "\\@LOAD_BATTLE_BG@<1>\\@NPC_CHARA_SHADOW@<4>\nOn the floor.\\k\\e");
-  TalkSystem system(record, &fake);
+  TalkSystem system(record, *sysdata_, &fake);
   EXPECT_EQ(system.ActiveTalkWords(), nullptr);
   ASSERT_EQ(system.StartTalkFromFile(0, talktest::kScript), 1);
   CTalkController& talk = *system.Controller();

@@ -39,6 +39,7 @@
 #include "battle/view.h"
 #include "support/scene_context_fixture.h"
 #include "support/select_rules.h"
+#include "support/sys_data.h"
 #include "support/talk_system.h"
 
 using namespace vs_screen;
@@ -75,7 +76,8 @@ struct CountedWaitLine : online::VsScreenWaitLine {
 // likewise.
 BattlePrepScene& BattlePreparationScene() {
   static online::NoWaitUnderVsScreen no_wait;
-  static BattlePrepScene scene(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), Lessons(),
+  static BattlePrepScene scene(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(),
+                               test_support::TestSysData(), Lessons(),
                                test_support::PlainSelectRules(), test_support::TestTalk(), FramePauseAccess{}, nullptr,
                                no_wait);
   return scene;
@@ -289,16 +291,17 @@ TEST_F(BattlePrepRulesTest, OnlyALessonsPassStartsTheLesson) {
 // The game page's subtitle switch reaches the battle the preparation sets
 // up, where the fighters' scripts ask for it.
 TEST_F(BattlePrepRulesTest, TheSubtitleSwitchOfTheGamePageGoesToTheBattle) {
-  const uint8_t saved = save::sysdata::Get().option_c;
+  uint8_t& option_c = test_support::TestSysData().option_c;
+  const uint8_t saved = option_c;
   g_BtlSetting.SetMode(1, 0);
   for (const auto& [option, subtitles] : {std::pair<uint8_t, uint8_t>{0, 0}, {1, 1}, {7, 1}, {0, 0}}) {
-    save::sysdata::Get().option_c = option;
+    option_c = option;
     BattlePrep_Abort();
     SceneEntryCode = 1;
     BattlePreparationScene().Update();
     EXPECT_EQ(BtlState().BtlChoices.subtitles, subtitles) << int{option};
   }
-  save::sysdata::Get().option_c = saved;
+  option_c = saved;
 }
 
 // A network match's music is what its session agreed (the match's in
@@ -376,7 +379,8 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
     for (selection::CharaSelectPlayer& pick : selection::g_CharaSelectPlayer) pick = selection::CharaSelectPlayer{};
     selection::g_CharaSelectPlayer[0].chara = 2;
     selection::g_CharaSelectPlayer[0].locked = stale_lock;
-    static DemoVsScene demo(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), test_support::PlainSelectRules(), FramePauseAccess{});
+    static DemoVsScene demo(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), test_support::TestSysData(),
+                            test_support::PlainSelectRules(), FramePauseAccess{});
     BattlePrep_Abort();
     SceneEntryCode = 1;
     demo.Update();
@@ -566,7 +570,8 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     online::NetOnline_BeginBattle(1, kNetMatchCasual, 1);
     AnsweringHost link(answers);
     CountedWaitLine wait_line;
-    BattlePrepScene online_preparation(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(), Lessons(),
+    BattlePrepScene online_preparation(test_support::UnbrokenSession(), BattleView(BtlState()), BtlState(),
+                                       test_support::TestSysData(), Lessons(),
                                        test_support::PlainSelectRules(), test_support::TestTalk(), FramePauseAccess{},
                                        &link, wait_line);
     BattlePrep_SetKeepLoaded(true);
