@@ -151,7 +151,7 @@ void BattleViewPresenter::DrawNetWaitOverlay() {
 }
 
 void BattleViewPresenter::SetupStageMatrices(const BattleView& view) {
-  matrices_ = MakeBattleViewMatrices(view.Record().BtlCamera);
+  matrices_ = MakeBattleViewMatrices(TalkShakenCamera(view.Record().BtlCamera, talk_.ActiveTalkWords()));
   BtlBgObject_Update(view, BtlBgObject_HaltState(view));
 }
 
@@ -159,7 +159,8 @@ void BattleViewPresenter::DrawStage(const BattleView& view, bool) {
   BtlCutIn_Draw(view);
   BtlBg_ApplyOnce();
   // A cut-in that blacks the screen out hides the stage and its objects.
-  if (BtlBg_IsVisible()) BtlBg_DrawComposite(kStagePriority, view.Record().BtlCamera);
+  if (BtlBg_IsVisible())
+    BtlBg_DrawComposite(kStagePriority, TalkShakenCamera(view.Record().BtlCamera, talk_.ActiveTalkWords()));
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.
   gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);

@@ -160,6 +160,15 @@ BattleViewMatrices MakeBattleViewMatrices(const CBtlCamera& camera) {
   return m;
 }
 
+CBtlCamera TalkShakenCamera(const CBtlCamera& camera, const TalkControllerWords* talk) {
+  CBtlCamera shaken = camera;
+  if (talk != nullptr) {
+    shaken.offset.x += talk->cameraX;
+    shaken.offset.y += talk->cameraY;
+  }
+  return shaken;
+}
+
 int32_t Chara_ShakeOffset(uint8_t shake, uint8_t facing) {
   if ((shake & 1) == 0) return 0;
   const int32_t px = std::clamp<int32_t>(shake, 4, 20);

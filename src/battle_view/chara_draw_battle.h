@@ -30,6 +30,10 @@ struct BattleViewMatrices {
 
 // The view and projection of the camera's shown element.
 BattleViewMatrices MakeBattleViewMatrices(const battle::CBtlCamera& camera);
+// The camera the battle is drawn through: the battle's own, moved by the
+// running talk's screen quake (none without a talk). Drawing only: the
+// battle's record keeps its camera.
+battle::CBtlCamera TalkShakenCamera(const battle::CBtlCamera& camera, const gfx::TalkControllerWords* talk);
 
 // The palette pictures the data sets drew their colours with (each set has
 // its own, its data may be shared): released with the battle's resources.

@@ -55,6 +55,10 @@ struct TalkControllerWords {
   int32_t greyScale = 0;    // 1: battle sprites in grey scale
   int32_t shadowStyle = 0;  // 2 or 4: flat shadows
   int32_t stageLight = 0;   // 1 or 2: sprites go through Chara_DrawSprite; 2 also monochrome
+  // The talk's screen quake as a move of the battle camera (1/128 pixel):
+  // the stage and the fighters behind the talk shake with its pictures.
+  int32_t cameraX = 0;
+  int32_t cameraY = 0;
 };
 // Where the battle's drawing finds them: the talk, which the shell hands to
 // the drawing at construction.

@@ -2002,6 +2002,10 @@ void CTalkController::Draw() {
   // background; the speaker face and the texts stay put.
   quake.FlipDirection();
   const int32_t dx = quake.x, dy = quake.y;
+  // The battle behind the talk shakes with it: its camera moves the other
+  // way, in the battle's units.
+  battleWords.cameraX = -dx * 128;
+  battleWords.cameraY = -dy * 128;
   // A load in the middle of a talk (a fighter, a stage) keeps the picture
   // up; only the companion script waits for the load to end.
   const bool loading = state == kStateLoading;

@@ -174,6 +174,27 @@ TEST(BattleObjectLook, ViewMatricesTakeTheOffsetView) {
   }
 }
 
+// A running talk's quake moves the camera the battle is drawn through, on
+// top of the battle's own offset; without a talk the camera is the
+// battle's.
+TEST(BattleObjectLook, TheTalksQuakeMovesTheCameraTheBattleIsDrawnThrough) {
+  CBtlCamera camera;
+  camera.display.x = 6400;
+  camera.offset.x = -1280;
+  camera.offset.y = 640;
+  const CBtlCamera plain = battle_view::TalkShakenCamera(camera, nullptr);
+  EXPECT_EQ(plain.offset.x, -1280);
+  EXPECT_EQ(plain.offset.y, 640);
+  gfx::TalkControllerWords talk;
+  talk.cameraX = -3 * 128;
+  talk.cameraY = 2 * 128;
+  const CBtlCamera shaken = battle_view::TalkShakenCamera(camera, &talk);
+  EXPECT_EQ(shaken.offset.x, -1280 - 384);
+  EXPECT_EQ(shaken.offset.y, 640 + 256);
+  EXPECT_EQ(shaken.display.x, 6400);
+  EXPECT_EQ(camera.offset.x, -1280) << "the battle's record keeps its camera";
+}
+
 TEST(BattleObjectLook, AHiddenObjectDrawsNoLineTrail) {
   gfx::StartUpCreateDefaultDrawList();
   chardata::Mrv6DataList* list = chardata::Mrv6DataList_New();

@@ -425,6 +425,13 @@ TEST_F(TalkSceneTest, TheQuakeShakesTheStageAndAMissingPictureLeavesItsLayerEmpt
     moved = c.quake.x != 0 || c.quake.y != 0;
   }
   EXPECT_TRUE(moved);
+  // The battle behind the talk is drawn through a camera moved the other
+  // way, in the battle's 1/128 pixels.
+  c.Draw();
+  ASSERT_NE(c.PublishedBattleWords(), nullptr);
+  EXPECT_EQ(c.PublishedBattleWords()->cameraX, -c.quake.x * 128);
+  EXPECT_EQ(c.PublishedBattleWords()->cameraY, -c.quake.y * 128);
+  EXPECT_TRUE(c.PublishedBattleWords()->cameraX != 0 || c.PublishedBattleWords()->cameraY != 0);
 }
 
 // ---- the tags ----
