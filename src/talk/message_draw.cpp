@@ -925,6 +925,12 @@ void CD3DXTalkMessageDraw::ReadOn() {
     if (!name_taken_ && !names_.empty() && c != '\r' && c != '\n' && TakeNameLine()) continue;
     switch (c) {
       case '\\':
+        if (pos_ + 3 < length_ && std::memcmp(text_ + pos_ + 1, "'-'", 3) == 0) {
+          // The written-out dash: drawn as the long dash glyph.
+          for (const char b : std::string_view(kTalkDash)) AddGlyphByte(b);
+          pos_ += 4;
+          continue;
+        }
         if (next == '@') {
           // A tag nothing takes: the backslash goes and the rest is text.
           if (!RunCommand()) ++pos_;

@@ -54,6 +54,8 @@ inline constexpr int32_t kTalkMaxJumpsPerRead = 1000;
 // The most text one message lays out; what a script puts beyond it (a
 // branch loop, a page without end) is not drawn.
 inline constexpr size_t kTalkMaxMessageBytes = 65536;
+// What the code "\'-'" draws: the long dash (U+2015).
+inline constexpr const char* kTalkDash = "\xE2\x80\x95";
 // The text-substitution buffer's size, the terminator included.
 inline constexpr size_t kTalkTextIdBuffer = 1024;
 

@@ -104,6 +104,8 @@ TEST(TalkMessageDraw, CodesWithoutTheirWaitsAndCodesNotKnown) {
       {"a\\nb\\e", "a\nb"},
       {"a\\\\pb", "a"},
       {"a\\qz\\e", "aqz"},
+      // The written-out dash is the long dash glyph.
+      {"a\\'-'b\\e", "a\xE2\x80\x95" "b"},
   };
   for (const Case& c : cases) {
     const auto r = ReadAll(c.script);
