@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_words.h"
 #include "battle/data/chara_table.h"
 #include "battle/game_mode_query.h"
 #include "core/battle_setting.h"
@@ -339,6 +340,8 @@ scene::SceneChange TalkSystem::SceneStep(scene::SceneSessionProvider& online) {
   SceneChange change;
   const int32_t scene = scene::g_SceneControl.scene_no;
   if (core::SceneEntryCode != 0) {
+    // What the sides' status lines said before belongs to what came before.
+    battle::Btl_ClearSideTexts();
     core::SceneEntryCode = 0;
     int32_t started = 0;
     switch (scene) {

@@ -178,6 +178,8 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   scene::g_SceneControl.ChangeTo(26);
   battle::BtlState().BtlPcInfo[0].opening_talk_done = 0;
   battle::BtlState().BtlPcInfo[1].opening_talk_done = 0;
+  // Entering the scene clears what the sides' status lines said.
+  for (battle::BtlSideInfo& side : battle::BtlState().BtlSideInfo) side.text = "Waiting";
   // The active player's character is the table's first; the talk ends by
   // itself (no key wait), fades out and hands over to scene 15, the run's
   // opening marked as told.
@@ -189,6 +191,7 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);
   EXPECT_TRUE(battle::GameMode_OpeningTalkDone());
+  for (const battle::BtlSideInfo& side : battle::BtlState().BtlSideInfo) EXPECT_EQ(side.text, "");
 }
 
 // A memory episode ends as its talk ends: on to its battle; leaving the
