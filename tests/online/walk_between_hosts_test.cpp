@@ -343,17 +343,18 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
 // own (so that its way to player 1's machine crosses the network as the
 // players' does), finds and joins the room after A and sends the room a
 // chat message. The guest gets ready from its join, the owner once the
-// watcher is in, and both again after each battle for a while: they fight
-// the set's battles (the computer on both sides, cut short; at least two
-// fit in that while, across the lossy link too), the third watches every
-// one of them through player 1's spectator session, and all come back
-// into the room after each. Then they stop; once the last battle and its
-// result window are surely over, the watcher leaves with cancel, then the
-// guest, and the owner, alone, leaves last. The server lists the room with
-// its members while they are in, and no room once they have gone. (The
-// test's own waits follow what the games say, not a frame: how many
-// battles fit is the games' own.)
+// watcher is in, until their battle begins, and both again once they are
+// back in the room: they fight two of the set's battles (the computer on
+// both sides, cut short), the third watches both through player 1's
+// spectator session, and all come back into the room after each. Back
+// from the second, each answers its result window with cancel; then the
+// watcher leaves with cancel, then the guest, and the owner, alone, leaves
+// last. The server lists the room with its members while they are in, and
+// no room once they have gone. (The pads follow the games' scene logs from
+// the readies on: each battle's start ends the presses, the way back into
+// the room starts the next ones.)
 constexpr int kRoomBattleFrames = 300;
+constexpr int kRoomBattles = 2;
 // After the sign-in: the guest searches once the room is surely made; the
 // list (with its ping to the owner behind the NAT) is up this long after
 // the search; the watcher searches once the guest is surely in the room.
@@ -364,26 +365,33 @@ constexpr int kRoomWatcherLater = 600;
 // the lossy link it opens late); the owner's readies a while after that.
 constexpr int kRoomChatAfterJoin = 500;
 constexpr int kRoomReadyAfterChat = 200;
-// The players get ready this long (a battle, its way there and back take
-// 700 to 1,000 frames across these links, the watcher's too); the last
-// battle and its result window (15 seconds untouched) are over this long
-// after: a battle the last ready began may take 1,000 frames across the
-// lossy link, its window 900 more.
-constexpr int kRoomReadyFrames = 2400;
-constexpr int kRoomSettled = 2700;
-// Two cancels: one answers a result window or takes a ready back, the
-// other leaves (or, already out, backs out of the search menu).
-constexpr const char* kRoomLeavePads = "1 5B 5     # cancel\n90 5 5\n1 5B 5     # cancel: out of the room\n";
-constexpr int kRoomGuestAfterWatcher = 300;
-constexpr int kOwnerLeavesAfterGuest = 300;
+// A player presses decide every half second until its battle begins (the
+// first press back in the room answers the last battle's result window),
+// and again from its way back into the room.
+std::string ReadyUntilTheBattle() {
+  return testsupport::DecidePresses(200) + "> battle start\n? scene 49 network menu\n";
+}
+// Back from the last battle, the result window (up 15 seconds untouched) is
+// surely up this long after the way back; the watcher answers its own and
+// leaves, the guest a while after, the owner, alone, after that.
+constexpr int kRoomWindowUp = 200;
+constexpr const char* kRoomAnswerPads = "1 5B 5     # cancel: the result window answered\n";
+constexpr const char* kRoomLeavePads = "1 5B 5     # cancel: out of the room\n";
+constexpr int kRoomWatcherLeaves = 90;
+constexpr int kRoomGuestAfterWatcher = 120;
+constexpr int kOwnerLeavesAfterGuest = 240;
 // The watcher's VS screen lasts about 35 frames (it shows 720 untouched);
 // player 1's battle, from its start to its end, about as long as the
 // guest's (a watcher's link dropped at its time-out kept it some 280
 // frames longer).
 constexpr int kWatcherVsFrames = 240;
 constexpr int kOwnerLaterFrames = 120;
-// Each run outlasts the owner's leave; the test ends them then.
+// Each run outlasts the owner's leave; the test ends them then. The
+// watcher's frames, which its waits take, run that much longer for each
+// battle it waits out (a battle there and back takes 700 to 1,000 frames
+// across these links).
 constexpr int kRoomTail = 1200;
+constexpr int kRoomWatchedFrames = 3000;
 
 // Each battle of a scene log, in the log's frames: from its VS screen to
 // its battle scene, and from its start line to its end line.
@@ -460,22 +468,20 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
       watcher_in + IdlePads(kRoomChatAfterJoin) + testsupport::kRoomChatPads;
   const std::string owner_in = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
   const int ready_at = FramesOf(chatted) + kRoomReadyAfterChat;
-  const int stop_at = ready_at + kRoomReadyFrames;
-  const int settled = stop_at + kRoomSettled;
-  const std::string owner_readies = owner_in + IdlePads(ready_at - FramesOf(owner_in)) +
-                                    testsupport::DecidePresses(kRoomReadyFrames / 30);
-  // The guest presses decide from its join on.
-  const std::string& guest_ready_from = guest_in;
-  const std::string guest_readies =
-      guest_ready_from + testsupport::DecidePresses((stop_at - FramesOf(guest_ready_from)) / 30);
-  const int guest_leaves = settled + kRoomGuestAfterWatcher;
-  const std::string guest_pads =
-      guest_readies + IdlePads(guest_leaves - FramesOf(guest_readies)) + kRoomLeavePads + IdlePads(kRoomTail);
-  const std::string watcher_pads =
-      chatted + IdlePads(settled - FramesOf(chatted)) + kRoomLeavePads + IdlePads(kRoomTail);
-  const int owner_leaves = guest_leaves + 91 + kOwnerLeavesAfterGuest;
-  const std::string owner_pads = owner_readies + IdlePads(owner_leaves - FramesOf(owner_readies)) +
-                                 "1 5B 5     # the owner leaves last\n" + IdlePads(kRoomTail);
+  std::string sets;
+  for (int n = 0; n < kRoomBattles; ++n) sets += ReadyUntilTheBattle();
+  const std::string answered = IdlePads(kRoomWindowUp) + kRoomAnswerPads;
+  // The owner once the watcher is in, the guest from its join on.
+  const std::string owner_pads = owner_in + IdlePads(ready_at - FramesOf(owner_in)) + sets + answered +
+                                 IdlePads(kRoomWatcherLeaves + kRoomGuestAfterWatcher + kOwnerLeavesAfterGuest) +
+                                 kRoomLeavePads + IdlePads(kRoomTail);
+  const std::string guest_pads = guest_in + sets + answered + IdlePads(kRoomWatcherLeaves + kRoomGuestAfterWatcher) +
+                                 kRoomLeavePads + IdlePads(kRoomTail);
+  // The watcher follows the battles it watches back into the room.
+  std::string watched;
+  for (int n = 0; n < kRoomBattles; ++n) watched += "? scene 49 network menu\n";
+  const std::string watcher_pads = chatted + watched + answered + IdlePads(kRoomWatcherLeaves) + kRoomLeavePads +
+                                   IdlePads(kRoomTail + kRoomBattles * kRoomWatchedFrames);
   const WalkPlayer players[3] = {{hosts[kOwner], names[kOwner], owner_pads, false, ""},
                                  {hosts[kGuest], names[kGuest], guest_pads, true, ""},
                                  {hosts[kWatcher], names[kWatcher], watcher_pads, true, ""}};
@@ -537,12 +543,11 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
   const std::string said =
       "network menu: room screen: log: slot " + std::to_string(chatter) + " says message 0 of category 0\n";
   for (int k = 0; k < count; ++k) EXPECT_EQ(CountOf(outs[k], said), 1u) << names[k] << "\n" << outs[k];
-  // The set's battles, at least two: the owner on seat 0, the guest on
-  // seat 1 (the third watching); each played to the cut and ended alike on
-  // every machine, and each came back into the room after it.
+  // The set's two battles: the owner on seat 0, the guest on seat 1 (the
+  // third watching); each played to the cut and ended alike on every
+  // machine, and each came back into the room after it.
   const size_t battles = CountOf(m, "network menu: the room's battle begins, seat 0\n");
-  std::printf("the room's set went to %zu battles\n", battles);
-  EXPECT_GE(battles, 2u) << m;
+  EXPECT_EQ(battles, static_cast<size_t>(kRoomBattles)) << m;
   EXPECT_EQ(CountOf(outs[kGuest], "network menu: the room's battle begins, seat 1\n"), battles) << outs[kGuest];
   EXPECT_EQ(CountOf(outs[kWatcher], "network menu: the room's battle begins, seat -1\n"), battles)
       << outs[kWatcher];
