@@ -94,7 +94,7 @@ set(BATTLE_STATE_CALLS
   "battle_view 2"
   "cpu 3"
   "training 24"
-  "tutorial 17"
+  "tutorial 1"
 )
 
 # The battle's parts reach the parts beneath them as arguments (the

@@ -4,7 +4,6 @@
 #include "battle/battle_stats.h"
 #include "hud/battle_cockpit.h"
 #include "save/achievement_queue.h"
-#include "tutorial/tutorial_manager.h"
 
 using namespace battle;
 
@@ -19,14 +18,6 @@ void InstallBattleStateHostBlocks() {
   // Each battle and each next round bring the display in again.
   BtlState_SetHostBlock(kBtlBlockCockpit, {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock,
                                            hud::Cockpit_StartBattle});
-  // The tutorial manager's rides in every image of a lesson battle, and of a
-  // single-play battle whose hint set follows the player's hits.
-  BtlStateHostBlock tutorial_block;
-  tutorial_block.save = tutorial::TutorialManager_SaveState;
-  tutorial_block.load = tutorial::TutorialManager_LoadState;
-  tutorial_block.check = tutorial::TutorialManager_CheckState;
-  tutorial_block.present = tutorial::TutorialManager_HintStepsRun;
-  BtlState_SetHostBlock(kBtlBlockTutorialManager, tutorial_block);
 }
 
 }  // namespace app

@@ -504,7 +504,7 @@ void InitDrawingFontsAndScenes() {
   static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk(), tutorial::ScreenMessageTextOps(),
                                                     replay_hud);
   static training::TrainingBattleHost training_host(lesson_selection);
-  static tutorial::LessonBattleHost lesson_host;
+  static tutorial::LessonBattleHost lesson_host(tutorial::TutorialManager());
   static training::PauseMenuBattleHost pause_menu_host(lesson_selection, lesson_stage_panel, replay_hud);
   static selection::SelectBattleHost select_host(battle::BattleView(ShellBattle()), ShellBattle());
   // A finished match leaves for the win demo unless a run of the shell's

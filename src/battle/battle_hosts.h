@@ -226,6 +226,13 @@ class BtlTutorialHost {
   // After the tutorial slot's load: the lesson's progress, its step markers
   // and its talk reader (windows back to 5-frame fades) as at the retry point.
   virtual void RestoreTutorialLesson() = 0;
+  // After any load of the lesson's words outside the tutorial slot (a
+  // rollback, a seek, a self-test's load): what they point into is the
+  // tutorial's, so its talk reader is pointed at the talk of the loaded
+  // lesson and talk row again, its input cursors at the lesson's lists, and
+  // the attempt recording gives back the frames recorded after the image
+  // (to the loaded recording_length).
+  virtual void AfterLessonLoad() = 0;
   // The battle's frame prologue, before the frame: the tutorial slot's
   // request is served (battle_slots.h) and the lesson follows the hold a
   // load starts.

@@ -35,6 +35,7 @@
 #include "battle/battle_mode.h"
 #include "battle/battle_intro.h"
 #include "battle/input_display.h"
+#include "battle/lesson_words.h"
 #include "battle/training_words.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_result.h"
@@ -311,6 +312,13 @@ struct BattleStateFields : BtlHitsState, BtlCarriedRecords {
 
   // ---- training gauge ----
   battle::BtlTrainingGaugeSettings BtlTrainingGauge;
+
+  // ---- lesson ----
+  // The lesson's words (block 43, in every image of a lesson battle, of a
+  // single-play battle whose hint set follows the hits, and in the tutorial
+  // slot's), which the tutorial's manager reads and writes as the battle
+  // steps.
+  battle::BtlLessonWords lesson_words;
 
   // The CPU's per-battle state, made by src/cpu at its first use. Last, so
   // that it goes first: its readers point at nothing else of the record.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -1683,6 +1684,90 @@ void LoadTrainingMode(BtlStateReader& r, bool commit) {
   b.BtlTrainingLog = log;
 }
 
+// ---- the lesson's words ----
+
+// The round's words are words only (its names are whole words too), so the
+// block writes them word by word, as they lie.
+static_assert(std::is_trivially_copyable_v<BtlLessonRound>);
+static_assert(sizeof(BtlLessonRound) % 4 == 0);
+constexpr size_t kLessonRoundWords = sizeof(BtlLessonRound) / 4;
+
+// The talk's place in the image's order.
+template <class Fn>
+void TalkPlaceWords(BtlTalkPlace& t, Fn fn) {
+  for (int32_t* v : {&t.active, &t.finished, &t.item_index, &t.item_entered, &t.item_frames, &t.page, &t.page_count,
+                     &t.back_count, &t.came_back, &t.pad_kind, &t.input, &t.gauge_view, &t.highlight_frames})
+    fn(*v);
+  for (BtlTalkWindow* win : {&t.message, &t.talk_box}) {
+    for (int32_t* v : {&win->shown, &win->alpha, &win->state, &win->sub_counter}) fn(*v);
+  }
+  for (int32_t& v : t.highlight) fn(v);
+}
+
+// Two forms. The tutorial slot's image keeps the step word and the pending
+// reversal alone (the slot's load takes the rest from the lesson's saved
+// progress copy). Every other image keeps the step and lesson indices, the
+// talk row, the round, the down status the opponent's scripts reported
+// (taken by the next frame's step pass), the talk's place, the three input
+// cursors and the recording's length.
+template <class Fn>
+void LessonWords(BtlLessonWords& l, int32_t& down_status, Fn fn) {
+  uint32_t words[kLessonRoundWords];
+  std::memcpy(words, &l.round, sizeof words);
+  auto step = static_cast<int32_t>(l.step_index);
+  fn(step);
+  fn(l.lesson_index);
+  fn(l.talk_row);
+  for (uint32_t& w : words) {
+    auto v = static_cast<int32_t>(w);
+    fn(v);
+    w = static_cast<uint32_t>(v);
+  }
+  fn(down_status);
+  TalkPlaceWords(l.talk, fn);
+  for (BtlInputCursorWords& c : l.cursors) {
+    for (int32_t* v : {&c.reading, &c.position, &c.length, &c.set}) fn(*v);
+  }
+  fn(l.recording_length);
+  l.step_index = static_cast<uint32_t>(step);
+  std::memcpy(&l.round, words, sizeof words);
+}
+
+void SaveLessonWords(BtlStateWriter& w) {
+  BattleStateFields& b = BtlState();
+  w.Name("tutorial manager", 'i');
+  if (b.BtlStateSlotFlags.tutorial_in_save) {
+    w.I32(b.lesson_words.round.step_word);
+    w.I32(b.lesson_words.round.pending_reversal);
+    return;
+  }
+  BtlLessonWords lesson = b.lesson_words;
+  int32_t down_status = b.BtlTutorialSettings.down_status;
+  LessonWords(lesson, down_status, [&](int32_t& v) { w.I32(v); });
+}
+
+void LoadLessonWords(BtlStateReader& r, bool commit) {
+  BattleState& b = BtlState();
+  if (b.BtlStateSlotFlags.tutorial_in_save) {
+    const int32_t step_word = r.I32();
+    const int32_t pending_reversal = r.I32();
+    if (!r.ok() || !commit) return;
+    b.lesson_words.round.step_word = step_word;
+    b.lesson_words.round.pending_reversal = pending_reversal;
+    return;
+  }
+  // Read whole before any of it is taken: a short image changes nothing.
+  auto lesson = std::make_unique<BtlLessonWords>(b.lesson_words);
+  int32_t down_status = b.BtlTutorialSettings.down_status;
+  LessonWords(*lesson, down_status, [&](int32_t& v) { v = r.I32(); });
+  if (!r.ok() || !commit) return;
+  // Not the image's: which blocks ride along.
+  lesson->hint_set_bound = b.lesson_words.hint_set_bound;
+  b.lesson_words = *lesson;
+  b.BtlTutorialSettings.down_status = down_status;
+  b.hosts.tutorial->AfterLessonLoad();
+}
+
 // ---- blocks handed in by the shell ----
 
 template <int32_t N>
@@ -1777,7 +1862,7 @@ const std::vector<Block>& Blocks() {
       {{40, "training recorder", false, false}, SaveTrainingRecorder, LoadTrainingRecorder, true, false, false, SnapSaveTrainingRecorder, SnapLoadTrainingRecorder},
       {{41, "training mode", false, false}, SaveTrainingMode, LoadTrainingMode, false, false, true},
       {{42, "position order", false, false}, SavePositionOrder, LoadPositionOrder, false, false, false, SnapSavePositionOrder, SnapLoadPositionOrder},
-      {{43, "tutorial manager", false, true}, SaveHost<43>, LoadHost<43>, false, true},
+      {{43, "tutorial manager", false, false}, SaveLessonWords, LoadLessonWords, false, true},
       {{44, "mode words", false, false}, SaveModeWords, LoadModeWords},
       {{45, "start record", false, false}, SaveStartRecord, LoadStartRecord},
       {{46, "exit request", false, false}, SaveExitRequest, LoadExitRequest},
@@ -1795,17 +1880,24 @@ bool Present(const Block& b, const Conditions& c) {
   return true;
 }
 
+// A hint set's steps follow the player's hits in the single-play battles of
+// score attack, time attack and survival.
+bool HintStepsFollowHits() {
+  const core::CBtlSetting& setting = BtlSetting();
+  return BtlState().lesson_words.hint_set_bound != 0 &&
+         (setting.IsScoreAttack() || setting.IsTimeAttack() || setting.IsSurvival());
+}
+
 Conditions CurrentConditions(bool network) {
   const int32_t mode = BtlSetting().GetGameMode();
   const bool lesson = mode == 4 || mode == 5;
   const bool training_slot = BtlState().BtlStateSlotFlags.training_slot;
-  const BtlStateHostBlock& tutorial = BtlState().host_blocks[kBtlBlockTutorialManager - 1];
   return Conditions{network,
                     training_slot,
                     BtlState().BtlStateSlotFlags.tutorial_in_save,
                     lesson,
                     training_slot || lesson || BtlSetting().IsTraining(),
-                    tutorial.present != nullptr && tutorial.present(),
+                    HintStepsFollowHits(),
                     NetBattle_RoomBattle()};
 }
 

@@ -116,10 +116,6 @@ struct BtlStateHostBlock {
   void (*start)() = nullptr;
   void (*step)() = nullptr;
   void (*finish)() = nullptr;
-  // For a block the battle's mode leaves out of its images (the tutorial
-  // manager's outside the lesson modes): present as well while this answers
-  // true. It must answer alike for a whole battle, saves and loads.
-  bool (*present)() = nullptr;
 };
 // The award queue: the battle's own (battle/battle_stats.h), in the image
 // of a battle that has a keeper of the counters.
@@ -136,7 +132,10 @@ inline constexpr int32_t kBtlBlockTrainingMode = 41;
 // battle's own (battle/net_battle.h), in the network images of a room's
 // battle only.
 inline constexpr int32_t kBtlBlockNetInputDisplay = 38;
-inline constexpr int32_t kBtlBlockTutorialManager = 43;  // tutorial slot and lesson battles
+// The lesson's words: the battle's own (battle/lesson_words.h), in the
+// tutorial slot's image and in every image of a lesson battle or of a
+// single-play battle whose hint set follows the player's hits.
+inline constexpr int32_t kBtlBlockTutorialManager = 43;
 // The computer players' records: written by the battle's own CPU host
 // (CpuInputSource::SaveRecords), not handed in.
 inline constexpr int32_t kBtlBlockCpuControllers = 37;

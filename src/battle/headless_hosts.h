@@ -84,6 +84,7 @@ class NoTraining : public BtlTrainingHost {
 class NoTutorial : public BtlTutorialHost {
  public:
   void RestoreTutorialLesson() override {}
+  void AfterLessonLoad() override {}
   void ProcessTutorialStateSlot() override { BtlSlots_RunTutorial(); }
   bool LessonHitRules(BtlLessonHitRules* /*rules*/) override { return false; }
   void UpdateTutorialLesson(const BattleView& /*view*/, const BtlFrameInput& /*input*/) override {}

@@ -106,13 +106,14 @@ std::vector<uint8_t> InputList_WriteImage(const InputList& list) {
 
 void InputCursor::Point(const InputList* to) {
   list = to;
-  set = to != nullptr ? to->current & 7 : 0;
+  w_->set = to != nullptr ? to->current & 7 : 0;
   Rewind(false);
 }
 
 void InputCursor::Rewind(bool random) {
+  battle::BtlInputCursorWords& c = *w_;
   if (list == nullptr) {
-    reading = 0;
+    c.reading = 0;
     return;
   }
   if (random) {
@@ -122,28 +123,30 @@ void InputCursor::Rewind(bool random) {
       if (list->sets[i].length > 0) candidates[n++] = i;
     }
     // The draw is the battle's, so a state image gives the same pick back.
-    if (n > 0) set = candidates[battle::MasterRandDraw(n)];
+    if (n > 0) c.set = candidates[battle::MasterRandDraw(n)];
   }
-  position = 0;
-  length = list->sets[set & 7].length;
-  reading = 0;
+  c.position = 0;
+  c.length = list->sets[c.set & 7].length;
+  c.reading = 0;
 }
 
 uint16_t InputCursor::Read() const {
   if (list == nullptr) return 0;
-  const FrameSet& s = list->sets[set & 7];
-  if (position < 0 || position >= s.length || static_cast<size_t>(position) >= s.words.size()) return 0;
-  return s.words[static_cast<size_t>(position)];
+  const battle::BtlInputCursorWords& c = *w_;
+  const FrameSet& s = list->sets[c.set & 7];
+  if (c.position < 0 || c.position >= s.length || static_cast<size_t>(c.position) >= s.words.size()) return 0;
+  return s.words[static_cast<size_t>(c.position)];
 }
 
 void InputCursor::Advance() {
-  ++position;
-  if (length <= 0) {
-    position = 0;
-    reading = 1;
-  } else if (position >= length) {
-    reading = 1;
-    position = length - 1;
+  battle::BtlInputCursorWords& c = *w_;
+  ++c.position;
+  if (c.length <= 0) {
+    c.position = 0;
+    c.reading = 1;
+  } else if (c.position >= c.length) {
+    c.reading = 1;
+    c.position = c.length - 1;
   }
 }
 

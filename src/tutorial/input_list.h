@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/lesson_words.h"
+
 namespace tutorial {
 
 inline constexpr int32_t kInputListSets = 8;
@@ -57,13 +59,15 @@ std::vector<uint8_t> InputList_WriteImage(const InputList& list);
 
 // The cursor keeps the set it reads (the list's current set when it is
 // pointed at the list), so a lesson's lists stay as the set loaded them
-// and the cursor's four words are all a state image needs.
+// and the cursor's four words are all a state image needs. The words are
+// the cursor's own, or kept elsewhere (a lesson's, in its battle's record);
+// the list is not among them: whoever keeps the words points the cursor at
+// its list again after a load.
 struct InputCursor {
-  int32_t reading = 0;  // set once the set has run out
-  int32_t position = 0;
-  int32_t length = 0;   // the set's length when the cursor was rewound
-  int32_t set = 0;
-  const InputList* list = nullptr;
+  InputCursor() = default;
+  explicit InputCursor(battle::BtlInputCursorWords& words) : w_(&words) {}
+  InputCursor(const InputCursor&) = delete;
+  InputCursor& operator=(const InputCursor&) = delete;
 
   // Points at a list (null: none) on its current set, rewound.
   void Point(const InputList* to);
@@ -75,6 +79,17 @@ struct InputCursor {
   uint16_t Read() const;
   // On a frame; at the end the last word is held and the reading flag set.
   void Advance();
+
+  // Reading (set once the set has run out), position, the set's length
+  // when the cursor was rewound, and the set.
+  battle::BtlInputCursorWords& Words() { return *w_; }
+  const battle::BtlInputCursorWords& Words() const { return *w_; }
+
+  const InputList* list = nullptr;
+
+ private:
+  battle::BtlInputCursorWords own_;
+  battle::BtlInputCursorWords* w_ = &own_;
 };
 
 }  // namespace tutorial

@@ -13,7 +13,7 @@ int32_t Tutorial_SetupBattle(TutorialBattleHost& host, int32_t restart) {
   const CTutorialInfo_Item* lesson = m.GetCurrentLesson();
   const int32_t side = g_BtlSetting.GetMainSide();
   const int32_t other = 1 - side;
-  battle::CBtlPcInfo* entries = battle::BtlState().BtlPcInfo;
+  battle::CBtlPcInfo* entries = m.Battle().BtlPcInfo;
   // 1. The player's fighter: the lesson's in the tutorial, the chosen
   // character (in the colour it has) in a challenge.
   const bool tutorial = g_BtlSetting.GetGameMode() == 4;

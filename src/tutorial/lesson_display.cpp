@@ -161,8 +161,8 @@ void LessonHeader_Draw(MessageTextOps& ops, CTutorialManager& manager, int32_t y
   CTutorialTalkReader& reader = manager.TalkReader();
   const CTutorialInfo_Item* lesson = manager.GetCurrentLesson();
   const CTutorialChara* set = manager.GetLessonSet();
-  const bool talk_shown = reader.IsPlaying() && reader.message.state != kTalkWindowFadeOut &&
-                          reader.message.state != kTalkWindowClosed;
+  const bool talk_shown = reader.IsPlaying() && reader.Place().message.state != kTalkWindowFadeOut &&
+                          reader.Place().message.state != kTalkWindowClosed;
   (void)y;
   if (talk_shown && lesson != nullptr && set != nullptr) {
     int32_t c = 0;
@@ -303,7 +303,7 @@ int32_t LessonAssistProgress(CTutorialManager& manager, int32_t length, bool whi
   // Following the example, the part still to come shrinks as the player
   // goes; waiting for the reload, it shrinks over the hold's 60 frames.
   if (r.assist_mode == 1 && white && r.assist_length >= 1)
-    return static_cast<int32_t>(static_cast<int64_t>(manager.ExampleCursor().position) * length / r.assist_length);
+    return static_cast<int32_t>(static_cast<int64_t>(manager.ExampleCursor().Words().position) * length / r.assist_length);
   if (r.assist_mode == 2 && r.reload_hold_frames > 0) return r.reload_hold_frames * length / 60;
   return -1;
 }

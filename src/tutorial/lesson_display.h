@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/lesson_words.h"
+
 namespace tutorial {
 
 class CTutorialChara;
 class CTutorialManager;
 class MessageTextOps;  // message_text.h: what every text here is drawn with
 struct CTutorialInfo_Item;
-struct TutorialStepProgress;
+using TutorialStepProgress = battle::BtlLessonStepProgress;  // tutorial_manager.h
 
 // ---- icons and marks ----
 

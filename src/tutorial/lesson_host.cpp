@@ -35,17 +35,17 @@ void LessonBattleHost::ResetTutorials() { Tutorial_ResetAll(); }
 int32_t LessonBattleHost::SceneFlowMode() { return scene::g_SceneWords.flow_mode; }
 
 void LessonBattleHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) {
-  if (LessonMode() || TutorialManager().HintStepsRun()) TutorialManager().CheckStepHit(attacker, defender, guarded ? 1 : 0);
+  if (LessonMode() || manager_.HintStepsRun()) manager_.CheckStepHit(attacker, defender, guarded ? 1 : 0);
 }
 
 bool LessonBattleHost::FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
                                        int32_t* buttons) {
-  return LessonMode() && TutorialManager().FeedInput(input, body, direction, buttons) != 0;
+  return LessonMode() && manager_.FeedInput(input, body, direction, buttons) != 0;
 }
 
 bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {
   if (!LessonMode()) return false;
-  const CTutorialManager& manager = TutorialManager();
+  const CTutorialManager& manager = manager_;
   // The battle's hits knock out in a lesson only when the lesson is one of
   // knock-outs; nothing else tells the hit resolution, which otherwise
   // holds the opponent at no life, never down, until the lesson's clock
@@ -62,7 +62,7 @@ bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {
 
 void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFrameInput& input) {
   if (!LessonMode()) return;
-  CTutorialManager& manager = TutorialManager();
+  CTutorialManager& manager = manager_;
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
   manager.UpdateLesson(view);
@@ -102,25 +102,27 @@ void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFra
   manager.UpdateTalk(0, pushes);
 }
 
-void LessonBattleHost::RestoreTutorialLesson() { TutorialManager().AfterStateSlotLoad(); }
+void LessonBattleHost::RestoreTutorialLesson() { manager_.AfterStateSlotLoad(); }
+
+void LessonBattleHost::AfterLessonLoad() { manager_.AfterImageLoad(); }
 
 void LessonBattleHost::ProcessTutorialStateSlot() { TutorialStateSlot_Process(); }
 
-void LessonBattleHost::RestartTutorialRound() { TutorialManager().RestartRound(); }
+void LessonBattleHost::RestartTutorialRound() { manager_.RestartRound(); }
 
-bool LessonBattleHost::TutorialPlaybackRunning() { return TutorialManager().IsPlaybackRunning(); }
+bool LessonBattleHost::TutorialPlaybackRunning() { return manager_.IsPlaybackRunning(); }
 
-void LessonBattleHost::PickTutorialHint() { TutorialManager().PickRandomHint(); }
+void LessonBattleHost::PickTutorialHint() { manager_.PickRandomHint(); }
 
 void LessonBattleHost::StartLessonEndTalk() {
-  CTutorialManager& manager = TutorialManager();
+  CTutorialManager& manager = manager_;
   manager.SelectLessonTalk(1, -1);
   if (manager.HasCurrentTalk()) manager.TalkReader().Start();
 }
 
-bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode() || TutorialManager().StepRoundStartTalk(); }
+bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode() || manager_.StepRoundStartTalk(); }
 
-bool LessonBattleHost::LessonTalkPlaying() { return TutorialManager().TalkReader().IsPlaying(); }
+bool LessonBattleHost::LessonTalkPlaying() { return manager_.TalkReader().IsPlaying(); }
 
 bool LessonBattleHost::TakeAllLessonsCleared() {
   if (TutorialMenu_CheckAllClearedOnce(1) == 0) return false;
@@ -132,7 +134,7 @@ bool LessonBattleHost::TakeAllLessonsCleared() {
 bool LessonBattleHost::OpenAllClearedMessage(int32_t side) {
   const CTutorialInfo_ItemFilter* filter = TutorialMenu_GetCurrentFilter();
   if (filter == nullptr) return false;
-  scene::CSceneMessageDlg& dialog = TutorialManager().LessonDialog();
+  scene::CSceneMessageDlg& dialog = manager_.LessonDialog();
   dialog.Open(scene::kDlgCustomChoices, 2);
   dialog.SetInputSource(0, side);
   dialog.SetInputDelay60();
@@ -142,7 +144,7 @@ bool LessonBattleHost::OpenAllClearedMessage(int32_t side) {
   return true;
 }
 
-bool LessonBattleHost::AllClearedMessageOpen() { return !TutorialManager().LessonDialog().IsIdle(); }
+bool LessonBattleHost::AllClearedMessageOpen() { return !manager_.LessonDialog().IsIdle(); }
 
 // The lessons' sample plays are not built yet: no sample runs.
 int32_t LessonBattleHost::MissionSampleState() { return 0; }

@@ -54,11 +54,11 @@ int32_t CTutorialManager::GetInputControl() const {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   int32_t control = 0;
   if (lesson != nullptr && lesson->enemytype == 255) control |= kControlOpponentList;
-  if (round_.playing != 0 && round_.playback_source != kPlaybackLastAttempt) control |= kControlExample;
-  if (round_.playing != 0 && round_.playback_source == kPlaybackLastAttempt) control |= kControlLastAttempt;
-  if (round_.script_input_mode == kScriptInputOpponent && (control & kControlOpponentList) != 0)
+  if (words_.round.playing != 0 && words_.round.playback_source != kPlaybackLastAttempt) control |= kControlExample;
+  if (words_.round.playing != 0 && words_.round.playback_source == kPlaybackLastAttempt) control |= kControlLastAttempt;
+  if (words_.round.script_input_mode == kScriptInputOpponent && (control & kControlOpponentList) != 0)
     control |= kControlScriptOpponent;
-  if (round_.script_input_mode == kScriptInputRecord) control |= kControlScriptRecord | kControlExample;
+  if (words_.round.script_input_mode == kScriptInputRecord) control |= kControlScriptRecord | kControlExample;
   return control;
 }
 
@@ -72,7 +72,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
   // Only each side's active fighter plays a list: a cursor moves on once a
   // frame.
   if (control == 0 || fighter == nullptr || Btl_GetActiveFighter(fighter->side & 1) != fighter) return 0;
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   const int32_t player = g_BtlSetting.GetMainSide();
   const bool mine = (fighter->side & 1) == player;
   if ((control & kControlLastAttempt) != 0) {
@@ -81,7 +81,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
     if (!InputInFinish() && r.attempt_replay_running != 0 && r.replay_end_countdown <= 0) {
       const uint16_t frame = lastAttemptCursor_.Read();
       lastAttemptCursor_.Advance();
-      if (lastAttemptCursor_.reading != 0 && r.replay_end_countdown <= 0) r.replay_end_countdown = kReplayEndFrames;
+      if (lastAttemptCursor_.Words().reading != 0 && r.replay_end_countdown <= 0) r.replay_end_countdown = kReplayEndFrames;
       SetFrame(frame, direction, buttons);
     }
     return 1;
@@ -119,7 +119,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
   const uint16_t frame = cursor.Read();
   cursor.Advance();
   if (r.assist_mode == 0) {
-    if (cursor.reading != 0) {
+    if (cursor.Words().reading != 0) {
       // The opponent's script loops on a set of its choosing; the example
       // ends the demo.
       if (mine) {
@@ -128,7 +128,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
         cursor.Rewind(true);
       }
     }
-  } else if (mine && (cursor.reading != 0 || cursor.position >= r.assist_length)) {
+  } else if (mine && (cursor.Words().reading != 0 || cursor.Words().position >= r.assist_length)) {
     // The assisted try hands over where the example got to.
     cursor.Rewind(false);
     r.playing = 0;
@@ -150,7 +150,7 @@ uint16_t CTutorialManager::ReadRecordInput() const {
 
 void CTutorialManager::RecordFrame() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode() || lessonKind_ != kLessonKindChallenge)
     return;
   if (Btl_GetHoldKind() != 0 || GetAssistState() != 0 || r.playing != 0 ||
@@ -158,11 +158,11 @@ void CTutorialManager::RecordFrame() {
     return;
   if (r.recording == 0) {
     StopRecording();
-    r.recording_start_step = stepIndex_;
+    r.recording_start_step = words_.step_index;
     r.recording = 1;
     TutorialAttemptRecord& a = r.attempt_start;
     a.valid = 1;
-    a.step_index = stepIndex_;
+    a.step_index = words_.step_index;
     a.shown_step_index = r.shown_step_index;
     a.step_word = r.step_word;
     a.step_flag_b = r.step_flag_b;
@@ -174,10 +174,11 @@ void CTutorialManager::RecordFrame() {
     if (r.recorded_frames >= kRecordingLimit) {
       r.recording_overflow = 1;
     } else {
-      recording_.Append(recording_.sets[recording_.current & 7].length, frame, kRecordingLimit);
+      words_.recording_length =
+          recording_.Append(recording_.sets[recording_.current & 7].length, frame, kRecordingLimit);
     }
   }
-  if (stepIndex_ > r.recording_start_step) r.recording_progressed = 1;
+  if (words_.step_index > r.recording_start_step) r.recording_progressed = 1;
   ++r.recorded_frames;
 }
 

@@ -70,8 +70,8 @@ bool MoveInList(const CHARA_DATA* c, const std::vector<std::string>& list) {
 }  // namespace
 
 PLAYER_DATA* CTutorialManager::JudgedFighter() const {
-  const int32_t index = PlayerSide() + 2 * (round_.partner_index & 1);
-  PLAYER_DATA* p = &BtlState().PlayerData[index];
+  const int32_t index = PlayerSide() + 2 * (words_.round.partner_index & 1);
+  PLAYER_DATA* p = &battle_.PlayerData[index];
   return p->exist != 0 ? p : nullptr;
 }
 
@@ -81,19 +81,19 @@ bool CTutorialManager::IsKoLesson() const {
 }
 
 bool CTutorialManager::IsOrdinaryPlay() const {
-  return round_.playing == 0 && round_.script_input_mode == kScriptInputNone && round_.assist_mode == 0 &&
+  return words_.round.playing == 0 && words_.round.script_input_mode == kScriptInputNone && words_.round.assist_mode == 0 &&
          lessonKind_ != kLessonKindHint;
 }
 
 int32_t CTutorialManager::GetCounterHitSetting() const {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   if (lesson == nullptr) return 0;
-  if (lesson->counterhit != 0 && (round_.script_input_mode != kScriptInputNone || IsPlaybackRunning())) return 1;
+  if (lesson->counterhit != 0 && (words_.round.script_input_mode != kScriptInputNone || IsPlaybackRunning())) return 1;
   return lesson->counterhit;
 }
 
 void CTutorialManager::SetScriptInputMode(int32_t mode) {
-  round_.script_input_mode = mode == kScriptInputOpponent || mode == kScriptInputRecord ? mode : kScriptInputNone;
+  words_.round.script_input_mode = mode == kScriptInputOpponent || mode == kScriptInputRecord ? mode : kScriptInputNone;
 }
 
 bool CTutorialManager::HasCurrentTalk() const {
@@ -102,8 +102,8 @@ bool CTutorialManager::HasCurrentTalk() const {
 }
 
 int32_t CTutorialManager::GetRemainingSeconds() const {
-  if (round_.time_limit <= 0) return -1;
-  const int32_t left = round_.time_limit - round_.elapsed_frames;
+  if (words_.round.time_limit <= 0) return -1;
+  const int32_t left = words_.round.time_limit - words_.round.elapsed_frames;
   return left <= 0 ? 0 : (left + 59) / 60;
 }
 
@@ -116,7 +116,7 @@ std::string CTutorialManager::SpeedText(int32_t level) {
 }
 
 void CTutorialManager::FollowStepPlayer(const CTutorialInfo_SkillItem* step) {
-  if (step != nullptr && step->IsReal() && step->player >= 0) round_.partner_index = step->player & 1;
+  if (step != nullptr && step->IsReal() && step->player >= 0) words_.round.partner_index = step->player & 1;
 }
 
 void CTutorialManager::RunSuccessFunc(const CTutorialInfo_SkillItem* step) {
@@ -134,13 +134,13 @@ bool CTutorialManager::HintStepsRun() const {
 
 void CTutorialManager::SetStepDone(uint32_t index) {
   if (index >= static_cast<uint32_t>(kMaxLessonSteps)) return;
-  round_.progress[index].count = 0;
-  round_.progress[index].status = kStepDone;
+  words_.round.progress[index].count = 0;
+  words_.round.progress[index].status = kStepDone;
 }
 
 void CTutorialManager::CheckSteps(const CHARA_DATA* fighter, int32_t onHit) {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (lesson == nullptr || r.clear_wait != 0 || r.end_handled != 0 || fighter == nullptr) return;
   if (lesson->skilltype == 1) {
     for (uint32_t i = 0; i < lesson->skill.size() && i < static_cast<uint32_t>(kMaxLessonSteps); ++i) {
@@ -148,7 +148,7 @@ void CTutorialManager::CheckSteps(const CHARA_DATA* fighter, int32_t onHit) {
       TutorialStepProgress& p = r.progress[i];
       if (!s.exists || p.status == kStepDone) continue;
       if (IsHitDriven(s.reset) && onHit == 0) continue;
-      if (!LessonStep_Check(s, *fighter)) continue;
+      if (!LessonStep_Check(battle_, s, *fighter)) continue;
       ++p.count;
       if (static_cast<uint32_t>(p.count) > static_cast<uint32_t>(s.time)) {
         p.count = 0;
@@ -159,11 +159,11 @@ void CTutorialManager::CheckSteps(const CHARA_DATA* fighter, int32_t onHit) {
     return;
   }
   if (lesson->skilltype != 0) return;
-  const CTutorialInfo_SkillItem* s = Step(stepIndex_);
-  if (s == nullptr || stepIndex_ >= static_cast<uint32_t>(kMaxLessonSteps)) return;
+  const CTutorialInfo_SkillItem* s = Step(words_.step_index);
+  if (s == nullptr || words_.step_index >= static_cast<uint32_t>(kMaxLessonSteps)) return;
   FollowStepPlayer(s);
-  TutorialStepProgress& p = r.progress[stepIndex_];
-  if (!LessonStep_Check(*s, *fighter)) {
+  TutorialStepProgress& p = r.progress[words_.step_index];
+  if (!LessonStep_Check(battle_, *s, *fighter)) {
     r.step_word = 1;
     p.count = 0;
     return;
@@ -179,11 +179,11 @@ void CTutorialManager::CheckSteps(const CHARA_DATA* fighter, int32_t onHit) {
   if (static_cast<uint32_t>(p.count) < static_cast<uint32_t>(s->time)) return;
   bool passed_space = false;
   for (;;) {
-    SetStepDone(stepIndex_);
-    RunSuccessFunc(Step(stepIndex_));
-    const CTutorialInfo_SkillItem* next = Step(stepIndex_ + 1);
+    SetStepDone(words_.step_index);
+    RunSuccessFunc(Step(words_.step_index));
+    const CTutorialInfo_SkillItem* next = Step(words_.step_index + 1);
     if (next == nullptr) {
-      SetStep(stepIndex_ + 1);
+      SetStep(words_.step_index + 1);
       break;
     }
     FollowStepPlayer(next);
@@ -201,11 +201,11 @@ void CTutorialManager::CheckSteps(const CHARA_DATA* fighter, int32_t onHit) {
     } else {
       again = true;  // an empty entry is passed
     }
-    SetStep(stepIndex_ + 1);
+    SetStep(words_.step_index + 1);
     if (!again) break;
   }
   r.step_word = 0;
-  if (stepIndex_ < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[stepIndex_].count = 0;
+  if (words_.step_index < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[words_.step_index].count = 0;
 }
 
 void CTutorialManager::MarkAllStepsDone() {
@@ -214,8 +214,8 @@ void CTutorialManager::MarkAllStepsDone() {
 }
 
 bool CTutorialManager::IsAfterSpace() const {
-  if (stepIndex_ == 0 || GetCurrentLesson() == nullptr) return true;
-  for (uint32_t i = stepIndex_; i > 0; --i) {
+  if (words_.step_index == 0 || GetCurrentLesson() == nullptr) return true;
+  for (uint32_t i = words_.step_index; i > 0; --i) {
     const CTutorialInfo_SkillItem* before = Step(i - 1);
     if (before != nullptr && before->exists) return before->kind == kStepSpace;
   }
@@ -223,9 +223,9 @@ bool CTutorialManager::IsAfterSpace() const {
 }
 
 int32_t CTutorialManager::CheckStepWindBack(const BattleView& view) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (GetCurrentLesson() == nullptr) return 0;
-  const CTutorialInfo_SkillItem* s = Step(stepIndex_);
+  const CTutorialInfo_SkillItem* s = Step(words_.step_index);
   const int32_t wbits = s != nullptr ? s->resetX : 0;
   enum { kNone, kCombo, kPlayer, kOpponent } watch = kNone;
   if (s != nullptr && s->exists) {
@@ -241,7 +241,7 @@ int32_t CTutorialManager::CheckStepWindBack(const BattleView& view) {
   if (r.last_judged_value < 0) r.step_flag_b = 1;
   if (r.last_judged_value > 0) combo_over = combo.running == 0;
   r.last_judged_value = h;
-  if (r.lesson_result != 0 || stepIndex_ == 0 || IsAfterSpace()) return 1;
+  if (r.lesson_result != 0 || words_.step_index == 0 || IsAfterSpace()) return 1;
   const bool opponent_free = r.side_not_free[1 - player] == 0;
   bool wanted = (watch == kCombo && r.step_flag_b > 0 && (opponent_free || combo_over)) ||
                 (watch == kPlayer && r.side_not_free[player] == 0) || (watch == kOpponent && opponent_free);
@@ -259,14 +259,14 @@ int32_t CTutorialManager::CheckStepWindBack(const BattleView& view) {
 
 void CTutorialManager::UpdateSteps() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (lesson == nullptr || r.clear_wait != 0) {
     // A knock-down reported while nothing is judged leaves no reversal.
-    BtlState().BtlTutorialSettings.down_status = 0;
+    battle_.BtlTutorialSettings.down_status = 0;
     return;
   }
   PLAYER_DATA* judged = JudgedFighter();
-  const CTutorialInfo_SkillItem* current = Step(stepIndex_);
+  const CTutorialInfo_SkillItem* current = Step(words_.step_index);
   if (lesson->skilltype == 1 || (current != nullptr && current->exists && IsFrameDriven(current->reset)))
     CheckSteps(judged, 0);
   // A knock-out lesson is won by winning the round, whatever the steps say.
@@ -282,7 +282,7 @@ void CTutorialManager::UpdateSteps() {
     if (won) MarkAllStepsDone();
   }
   ++r.step_counter;
-  current = Step(stepIndex_);
+  current = Step(words_.step_index);
   if (current != nullptr && current->exists && current->reset_time > 0 && r.step_counter >= current->reset_time) {
     r.round_wait = kRoundWaitTimeout;
     ResetProgress(0, 0);
@@ -296,22 +296,22 @@ void CTutorialManager::UpdateSteps() {
   const PLAYER_DATA* opponent = Btl_GetActiveFighter(1 - PlayerSide());
   if (opponent != nullptr && opponent->exist != 0 && !Chara_IsMoveAble(opponent) && Chara_IsInBound(opponent))
     MarkReversalBound();
-  if (BtlState().BtlTutorialSettings.down_status != 0) MarkReversalDown();
+  if (battle_.BtlTutorialSettings.down_status != 0) MarkReversalDown();
 }
 
 void CTutorialManager::MarkReversalBound() {
-  if (round_.pending_reversal == 0) round_.pending_reversal = kReversalBound;
+  if (words_.round.pending_reversal == 0) words_.round.pending_reversal = kReversalBound;
 }
 
 void CTutorialManager::MarkReversalDown() {
-  round_.pending_reversal = kReversalDown;
+  words_.round.pending_reversal = kReversalDown;
   // The scripts' report is of this frame: taken, it is gone.
-  BtlState().BtlTutorialSettings.down_status = 0;
+  battle_.BtlTutorialSettings.down_status = 0;
 }
 
 int32_t CTutorialManager::TakeReversal() {
-  const int32_t pending = round_.pending_reversal;
-  round_.pending_reversal = 0;
+  const int32_t pending = words_.round.pending_reversal;
+  words_.round.pending_reversal = 0;
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   if (lesson == nullptr) return 0;
   if (pending == kReversalBound) return lesson->reversal_bound;
@@ -321,10 +321,10 @@ int32_t CTutorialManager::TakeReversal() {
 
 void CTutorialManager::CheckStepHit(const CHARA_DATA* attacker, const CHARA_DATA* defender, int32_t guarded) {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (lesson == nullptr || attacker == nullptr || defender == nullptr) return;
   const PLAYER_DATA* judged = JudgedFighter();
-  const CTutorialInfo_SkillItem* s = Step(stepIndex_);
+  const CTutorialInfo_SkillItem* s = Step(words_.step_index);
   if (OnPlayerSide(attacker) && s != nullptr && s->exists &&
       ((s->reset == 1 && guarded == 0) || s->reset == 3 || s->reset == 5) && OwnerOrSelf(attacker) == judged &&
       r.lesson_result == 0)
@@ -340,12 +340,12 @@ void CTutorialManager::CheckStepHit(const CHARA_DATA* attacker, const CHARA_DATA
 int32_t CTutorialManager::IsLessonComplete() const {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   if (lesson == nullptr) return 1;
-  if (lesson->skilltype == 0) return stepIndex_ >= lesson->skill.size() ? 1 : 0;
+  if (lesson->skilltype == 0) return words_.step_index >= lesson->skill.size() ? 1 : 0;
   if (lesson->skilltype != 1) return 0;
   for (size_t i = 0; i < lesson->skill.size() && i < static_cast<size_t>(kMaxLessonSteps); ++i) {
     const CTutorialInfo_SkillItem& s = lesson->skill[i];
     if (!s.exists || s.kind < kStepMove || s.kind > kStepGauge || s.text.empty()) continue;
-    if (round_.progress[i].status != kStepDone) return 0;
+    if (words_.round.progress[i].status != kStepDone) return 0;
   }
   return 1;
 }
@@ -353,18 +353,18 @@ int32_t CTutorialManager::IsLessonComplete() const {
 void CTutorialManager::UpdateShownStep() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   if (lesson == nullptr) return;
-  for (uint32_t i = stepIndex_; i < lesson->skill.size(); ++i) {
+  for (uint32_t i = words_.step_index; i < lesson->skill.size(); ++i) {
     const CTutorialInfo_SkillItem& s = lesson->skill[i];
     if (!s.exists || !s.text.empty()) {
-      round_.shown_step_index = i;
+      words_.round.shown_step_index = i;
       return;
     }
   }
-  round_.shown_step_index = stepIndex_;
+  words_.round.shown_step_index = words_.step_index;
 }
 
 void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   const bool ends_battle = lesson == nullptr || lesson->endtype == 0;
   const int32_t player = PlayerSide();
@@ -372,9 +372,9 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
   PLAYER_DATA* loser;
   if (complete != 0) {
     if (assist == 0) {
-      const int32_t st = GetLessonStatus(lessonIndex_);
+      const int32_t st = GetLessonStatus(words_.lesson_index);
       if (st != kLessonStatusCleared) {
-        SetLessonStatus(lessonIndex_, r.speed_level > 0 ? kLessonStatusSlow : kLessonStatusCleared);
+        SetLessonStatus(words_.lesson_index, r.speed_level > 0 ? kLessonStatusSlow : kLessonStatusCleared);
         if (!(st == kLessonStatusSlow && r.speed_level > 0)) save::sysdata::MarkSavePending();
       }
       TutorialLessons_RecordClear(*this, st == 0 ? 1 : 0);
@@ -405,12 +405,12 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
   if (assist == 0) ClearProgressCopies();
   r.clear_wait = 1;
   if (const PLAYER_DATA* judged = JudgedFighter()) CopyName(r.clear_wait_name, Chara_GetMoveName(judged));
-  if (assist == 0 && r.next_lesson_offer == 0) r.next_lesson_offer = TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : -1;
+  if (assist == 0 && r.next_lesson_offer == 0) r.next_lesson_offer = TutorialMenu_GetNextLesson(words_.lesson_index) >= 0 ? 1 : -1;
   r.end_handled = 0;
 }
 
 void CTutorialManager::Judge() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (r.judgement_suspended != 0) return;
   const bool allowed = r.end_handled == 0 && r.lesson_result == 0 && (!InFinish() || IsKoLesson());
   if (!allowed) return;
@@ -434,7 +434,7 @@ void CTutorialManager::Judge() {
 }
 
 void CTutorialManager::RebuildSideStates() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   r.side_held = 0;
   r.side_not_free[0] = r.side_not_free[1] = 0;
   r.side_guard_state[0] = r.side_guard_state[1] = 0;
@@ -449,7 +449,7 @@ void CTutorialManager::RebuildSideStates() {
 }
 
 void CTutorialManager::UpdateLesson(const BattleView& view) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (set_ == nullptr || GetCurrentLesson() == nullptr) return;
   if (Btl_GetHoldKind() != 0) return;
   if (r.attempt_replay_running != 0 && r.replay_end_countdown > 0 && --r.replay_end_countdown == 0) {

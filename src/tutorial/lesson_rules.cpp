@@ -42,7 +42,7 @@ void BreakGauge(CBtlGrvGauge& g) {
 
 int32_t CTutorialManager::KeepLessonRules() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (lesson == nullptr || lessonKind_ == kLessonKindHint) return 0;
   for (int32_t side = 0; side < 2; ++side) {
     PLAYER_DATA* p = Btl_GetActiveFighter(side);
@@ -81,7 +81,7 @@ int32_t CTutorialManager::KeepLessonRules() {
       }
     }
   }
-  GrvGaugeState& grv = BtlState().GrvGaugeState;
+  GrvGaugeState& grv = battle_.GrvGaugeState;
   const int32_t s = core::g_BtlSetting.GetMainSide();
   CBtlGrvGauge& mine = grv.gauge[s];
   CBtlGrvGauge& theirs = grv.gauge[1 - s];

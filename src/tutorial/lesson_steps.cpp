@@ -45,7 +45,7 @@ bool CheckMove(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) {
   return false;
 }
 
-bool CheckGauge(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) {
+bool CheckGauge(const battle::BattleState& battle, const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) {
   const int32_t side = fighter.side & 1;
   int32_t v = 0;
   const battle::CBtlGrvGauge* grv = nullptr;
@@ -55,12 +55,12 @@ bool CheckGauge(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) 
       break;
     case 10:
     case 11:
-      grv = &battle::BtlState().GrvGaugeState.gauge[step.gaugetype == 10 ? side : 1 - side];
+      grv = &battle.GrvGaugeState.gauge[step.gaugetype == 10 ? side : 1 - side];
       v = grv->cells;
       break;
     case 20:
     case 21: {
-      const battle::ComboRecord& combo = battle::BtlState().BtlComboDisp[side].record;
+      const battle::ComboRecord& combo = battle.BtlComboDisp[side].record;
       if (combo.running != 0) v = step.gaugetype == 20 ? combo.hits : combo.damage[2];
       break;
     }
@@ -83,7 +83,8 @@ bool CheckGauge(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) 
 
 }  // namespace
 
-bool LessonStep_Check(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fighter) {
+bool LessonStep_Check(const battle::BattleState& battle, const CTutorialInfo_SkillItem& step,
+                      const CHARA_DATA& fighter) {
   if (!step.exists) return false;
   switch (step.kind) {
     case kStepMove:
@@ -92,7 +93,7 @@ bool LessonStep_Check(const CTutorialInfo_SkillItem& step, const CHARA_DATA& fig
       return std::any_of(step.mvflag.begin(), step.mvflag.end(),
                          [&](int32_t flag) { return flag != 0 && flag == fighter.tuto_mv_flag; });
     case kStepGauge:
-      return CheckGauge(step, fighter);
+      return CheckGauge(battle, step, fighter);
     case kStepMemberSwitch:
       return true;
     default:

@@ -13,6 +13,7 @@
 #include "tutorial/lesson_set.h"
 
 namespace battle {
+struct BattleState;
 struct CHARA_DATA;
 }
 
@@ -25,8 +26,10 @@ std::vector<std::string> LessonFighter_MoveNames(const battle::CHARA_DATA& fight
 // Whether the fighter's move-code words meet the step's required and
 // forbidden conditions.
 bool LessonStep_CheckMoveCodes(const CTutorialInfo_SkillItem& step, const battle::CHARA_DATA& fighter);
-// The step's test against the fighter (false for an entry that is no step).
-bool LessonStep_Check(const CTutorialInfo_SkillItem& step, const battle::CHARA_DATA& fighter);
+// The step's test against the fighter of `battle` (false for an entry that
+// is no step).
+bool LessonStep_Check(const battle::BattleState& battle, const CTutorialInfo_SkillItem& step,
+                      const battle::CHARA_DATA& fighter);
 
 // Move-name lists of the failure checks: whether any current name of the
 // fighter is in the list; whether none is (false for an empty list); and

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "battle/battle_start_setup.h"
@@ -13,7 +12,6 @@
 #include "battle/data/chara_table.h"
 #include "battle/objects/pair_switch.h"
 #include "core/battle_setting.h"
-#include "core/byte_order.h"
 #include "core/game_file.h"
 #include "core/mode_words.h"
 #include "core/random.h"
@@ -23,20 +21,30 @@
 #include "tutorial/tutorial_menu_lesson.h"
 #include "tutorial/tutorial_state_slot.h"
 #include "battle/battle_state.h"
-#include "battle/battle_state_image.h"
 
 using namespace core;
 
 namespace tutorial {
 
+CTutorialManager::CTutorialManager(battle::BattleState& battle)
+    : battle_(battle),
+      words_(battle.lesson_words),
+      exampleCursor_(words_.cursors[battle::kBtlLessonExampleCursor]),
+      opponentCursor_(words_.cursors[battle::kBtlLessonOpponentCursor]),
+      lastAttemptCursor_(words_.cursors[battle::kBtlLessonLastAttemptCursor]),
+      reader_(words_.talk) {}
+
 void CTutorialManager::Reset(const CTutorialChara* lessonSet, int32_t lessonKind) {
   set_ = lessonSet;
   lessonKind_ = lessonKind;
-  round_ = TutorialRoundState{};
+  // The battle's images carry the lesson's words in the single-play battles
+  // that follow a hint set's steps.
+  words_.hint_set_bound = lessonKind == kLessonKindHint && GetLessonCount() > 0 ? 1 : 0;
+  words_.round = TutorialRoundState{};
   hasEntry_ = false;
   entry_ = TutorialLessonEntry{};
-  stepIndex_ = 0;
-  lessonIndex_ = 0;
+  words_.step_index = 0;
+  words_.lesson_index = 0;
   lessonEnemy_ = kDefaultLessonEnemy;
   lessonCom_.clear();
   commonCom_.clear();
@@ -73,28 +81,28 @@ void CTutorialManager::SetLessonTalk(int32_t row, int32_t index, CTutorialTalk t
 }
 
 void CTutorialManager::SelectLessonTalk(int32_t row, int32_t lessonIndex) {
-  talkRow_ = row;
-  if (lessonIndex != -1) lessonIndex_ = lessonIndex;
+  words_.talk_row = row;
+  if (lessonIndex != -1) words_.lesson_index = lessonIndex;
   const CTutorialTalk* talk = nullptr;
-  if (row >= 0 && row <= 1 && lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < talks_[row].size()) {
-    const CTutorialTalk& t = talks_[row][static_cast<size_t>(lessonIndex_)];
+  if (row >= 0 && row <= 1 && words_.lesson_index >= 0 && static_cast<size_t>(words_.lesson_index) < talks_[row].size()) {
+    const CTutorialTalk& t = talks_[row][static_cast<size_t>(words_.lesson_index)];
     if (!t.items.empty()) talk = &t;
   }
   reader_.SetTalk(talk);
-  round_.header_shown = 0;
+  words_.round.header_shown = 0;
   exampleCursor_.Point(ExampleList());
   opponentCursor_.Point(OpponentList());
   SyncEntry();
 }
 
 const InputList* CTutorialManager::ExampleList() const {
-  const auto at = static_cast<size_t>(lessonIndex_);
-  return set_ != nullptr && lessonIndex_ >= 0 && at < set_->exampleLists.size() ? &set_->exampleLists[at] : nullptr;
+  const auto at = static_cast<size_t>(words_.lesson_index);
+  return set_ != nullptr && words_.lesson_index >= 0 && at < set_->exampleLists.size() ? &set_->exampleLists[at] : nullptr;
 }
 
 const InputList* CTutorialManager::OpponentList() const {
-  const auto at = static_cast<size_t>(lessonIndex_);
-  return set_ != nullptr && lessonIndex_ >= 0 && at < set_->opponentLists.size() ? &set_->opponentLists[at] : nullptr;
+  const auto at = static_cast<size_t>(words_.lesson_index);
+  return set_ != nullptr && words_.lesson_index >= 0 && at < set_->opponentLists.size() ? &set_->opponentLists[at] : nullptr;
 }
 
 void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
@@ -103,7 +111,7 @@ void CTutorialManager::SetCurrentEntry(const TutorialLessonEntry* entry) {
 }
 
 void CTutorialManager::SetLesson(int32_t index, int32_t enemy) {
-  lessonIndex_ = index;
+  words_.lesson_index = index;
   lessonEnemy_ = enemy >= 0 ? enemy : kDefaultLessonEnemy;
 }
 
@@ -123,7 +131,7 @@ void CTutorialManager::SyncEntry() {
 // ---- the lesson set --------------------------------------------------------------
 
 const CTutorialInfo_Item* CTutorialManager::GetCurrentLesson() const {
-  return set_ != nullptr ? set_->GetLesson(lessonIndex_) : nullptr;
+  return set_ != nullptr ? set_->GetLesson(words_.lesson_index) : nullptr;
 }
 
 int32_t CTutorialManager::GetStepCount() const {
@@ -143,31 +151,31 @@ bool CTutorialManager::IsAttemptReplayLesson() const {
 
 bool CTutorialManager::HasLastAttempt() const {
   if (!IsAttemptReplayLesson()) return false;
-  return round_.last_attempt_available != 0 || (round_.recording_progressed != 0 && round_.recorded_frames > 0);
+  return words_.round.last_attempt_available != 0 || (words_.round.recording_progressed != 0 && words_.round.recorded_frames > 0);
 }
 
 // ---- step progress ---------------------------------------------------------------
 
 void CTutorialManager::SetStep(uint32_t index) {
-  if (stepIndex_ < index) round_.round_wait = 0;
-  round_.move_change_wait = 0;
-  const CTutorialInfo_SkillItem* left = Step(stepIndex_);
+  if (words_.step_index < index) words_.round.round_wait = 0;
+  words_.round.move_change_wait = 0;
+  const CTutorialInfo_SkillItem* left = Step(words_.step_index);
   if (index > 0 && left != nullptr && left->exists && (left->resetX & 0x100) != 0) {
     // No wind-back until the fighter leaves the move that completed it.
-    round_.move_change_wait = 1;
+    words_.round.move_change_wait = 1;
     const battle::PLAYER_DATA* judged = JudgedFighter();
-    std::snprintf(round_.move_change_name, sizeof round_.move_change_name, "%s",
+    std::snprintf(words_.round.move_change_name, sizeof words_.round.move_change_name, "%s",
                   judged != nullptr ? battle::Chara_GetMoveName(judged) : "");
   }
-  stepIndex_ = index;
-  round_.step_counter = 0;
+  words_.step_index = index;
+  words_.round.step_counter = 0;
 }
 
 void CTutorialManager::ResetProgress(int32_t all, int32_t force) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (all != 0) {
     r.move_change_wait = 0;
-    stepIndex_ = 0;
+    words_.step_index = 0;
     r.step_counter = 0;
     r.shown_step_index = 0;
     r.step_word = 0;
@@ -179,37 +187,37 @@ void CTutorialManager::ResetProgress(int32_t all, int32_t force) {
       p = TutorialStepProgress{};
     }
     r.failed = 0;
-  } else if (stepIndex_ != 0) {
-    const uint32_t from = stepIndex_;
+  } else if (words_.step_index != 0) {
+    const uint32_t from = words_.step_index;
     const uint32_t shown = r.shown_step_index;
     r.step_word = 0;
-    const CTutorialInfo_SkillItem* current = Step(stepIndex_);
+    const CTutorialInfo_SkillItem* current = Step(words_.step_index);
     if (current == nullptr || !current->exists) {
-      stepIndex_ = 0;
+      words_.step_index = 0;
       r.move_change_wait = 0;
       r.step_counter = 0;
       r.progress[0].status = 0;
     } else {
       const bool boundary = current->IsBoundary();
-      while (stepIndex_ > 0) {
-        const CTutorialInfo_SkillItem* before = Step(stepIndex_ - 1);
+      while (words_.step_index > 0) {
+        const CTutorialInfo_SkillItem* before = Step(words_.step_index - 1);
         if (before == nullptr || !before->exists) break;
         // Completed steps behind a space are safe: the walk stops at the
         // first step after it.
         if (before->IsReal() && boundary) break;
         if (before->kind == kStepSpace && !boundary) break;
-        SetStep(stepIndex_ - 1);
-        if (stepIndex_ < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[stepIndex_].status = 0;
+        SetStep(words_.step_index - 1);
+        if (words_.step_index < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[words_.step_index].status = 0;
       }
     }
-    if (stepIndex_ != from) {
+    if (words_.step_index != from) {
       for (TutorialStepProgress& p : r.progress) {
         if (p.status == kStepWindBackMark) p.status = 0;
       }
       if (from < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[from].status = kStepWindBackMark;
       if (shown < static_cast<uint32_t>(kMaxLessonSteps)) r.progress[shown].status = kStepWindBackMark;
     }
-    r.shown_step_index = stepIndex_;
+    r.shown_step_index = words_.step_index;
     for (TutorialStepProgress& p : r.progress) p.count = 0;
   } else {
     for (TutorialStepProgress& p : r.progress) p.count = 0;
@@ -221,15 +229,15 @@ void CTutorialManager::ResetProgress(int32_t all, int32_t force) {
 }
 
 void CTutorialManager::SaveProgress() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   const int32_t copy = IsPlaybackRunning() ? 1 : 0;
-  r.saved_step_index[copy] = stepIndex_;
+  r.saved_step_index[copy] = words_.step_index;
   r.saved_shown_step_index[copy] = r.shown_step_index;
   for (int32_t i = 0; i < kMaxLessonSteps; ++i) r.saved[copy][i] = r.progress[i];
 }
 
 void CTutorialManager::RestoreProgress() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   const int32_t copy = r.assist_mode == 2 ? 1 : 0;
   if (r.assist_mode == 2 && r.saved_step_index[copy] > 0) {
     // The player's try starts on a real step, never on a member switch.
@@ -246,12 +254,12 @@ void CTutorialManager::RestoreProgress() {
     r.progress[i] = r.saved[copy][i];
     if (r.progress[i].status == kStepDone) any_done = true;
   }
-  stepIndex_ = any_done ? r.saved_step_index[copy] : 0;
+  words_.step_index = any_done ? r.saved_step_index[copy] : 0;
   r.shown_step_index = any_done ? r.saved_shown_step_index[copy] : 0;
 }
 
 void CTutorialManager::ClearProgressCopies() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   for (int32_t c = 0; c < 2; ++c) {
     r.saved_step_index[c] = r.saved_shown_step_index[c] = 0;
     for (TutorialStepProgress& p : r.saved[c]) p = TutorialStepProgress{};
@@ -297,17 +305,18 @@ void CTutorialManager::SetLessonStatus(int32_t i, int32_t value) {
 // ---- play modes ------------------------------------------------------------------
 
 void CTutorialManager::StopRecording() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   r.recording = r.recording_progressed = r.recording_overflow = 0;
   r.recorded_frames = 0;
   r.recording_start_step = 0;
   r.attempt_start = TutorialAttemptRecord{};
   recording_.Clear();
   recording_.current = 0;
+  words_.recording_length = 0;
 }
 
 void CTutorialManager::ResetPlayback() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   r.last_attempt_available = 0;
   r.replay_at_next_round = 0;
   r.attempt_replay_running = 0;
@@ -327,7 +336,7 @@ void CTutorialManager::RequestRoundReset() {
 // ---- lesson actions --------------------------------------------------------------
 
 void CTutorialManager::RestartLesson(int32_t clearAll) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   // A recording that got somewhere becomes the attempt the player may
   // watch again; one that did not leaves the earlier attempt as it was.
   if (r.recording != 0 && r.recording_progressed != 0 && recording_.HasFrames()) {
@@ -348,7 +357,7 @@ void CTutorialManager::RestartLesson(int32_t clearAll) {
 }
 
 void CTutorialManager::Retry() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (r.lesson_result != 0) {
     ResetProgress(1, 1);
     if (r.assist_mode == 0) SaveProgress();
@@ -361,7 +370,7 @@ void CTutorialManager::Retry() {
 
 void CTutorialManager::ViewExampleDemo() {
   RestartLesson(0);
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   r.playing = 1;
   r.playback_ended = 0;
   r.playback_source = kPlaybackExample;
@@ -370,7 +379,7 @@ void CTutorialManager::ViewExampleDemo() {
 
 int32_t CTutorialManager::ViewLastAttempt() {
   if (!HasLastAttempt()) return 0;
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (r.lesson_result != 0 && r.assist_mode == 0) {
     ResetProgress(1, 1);
     SaveProgress();
@@ -387,10 +396,10 @@ int32_t CTutorialManager::ViewLastAttempt() {
 }
 
 void CTutorialManager::SetAssistMode(int32_t on, int32_t assistStyle) {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (on != 0) {
     // The assisted try shows the example as far as the player saw it.
-    r.assist_length = exampleCursor_.position;
+    r.assist_length = exampleCursor_.Words().position;
     RestartLesson(1);
   } else {
     RestartLesson(0);
@@ -435,10 +444,10 @@ void CTutorialManager::StartSelectedLesson(TutorialBattleHost& host, int32_t cho
 
 void CTutorialManager::CarryOutSetup(TutorialBattleHost& host, int32_t result) {
   if (result == kLessonSetupLessonAi || result == kLessonSetupCommonAi) {
-    const auto at = static_cast<size_t>(lessonIndex_);
+    const auto at = static_cast<size_t>(words_.lesson_index);
     const std::vector<uint8_t>* text = nullptr;
     if (result == kLessonSetupLessonAi) {
-      if (lessonIndex_ >= 0 && at < lessonCom_.size() && !lessonCom_[at].empty()) text = &lessonCom_[at];
+      if (words_.lesson_index >= 0 && at < lessonCom_.size() && !lessonCom_[at].empty()) text = &lessonCom_[at];
     } else if (hasCommon_) {
       text = &commonCom_;
     }
@@ -451,7 +460,7 @@ void CTutorialManager::CarryOutSetup(TutorialBattleHost& host, int32_t result) {
 
 void CTutorialManager::StartNextLesson(TutorialBattleHost& host) {
   ClearForNewLesson(*this);
-  const int32_t next = TutorialMenu_GetNextLesson(lessonIndex_);
+  const int32_t next = TutorialMenu_GetNextLesson(words_.lesson_index);
   if (next < 0) return;
   TutorialMenu().chosen_lesson = next;
   SelectLessonTalk(0, next);
@@ -478,19 +487,19 @@ InputList& AuthoringList() {
 
 void CTutorialManager::AfterStateSlotLoad() {
   RestoreProgress();
-  round_.reload_hold_frames = 0;
-  round_.last_judged_value = -1;
-  round_.round_wait = 0;
+  words_.round.reload_hold_frames = 0;
+  words_.round.last_judged_value = -1;
+  words_.round.round_wait = 0;
   reader_.Reset();
-  if (round_.lesson_begun != 0) reader_.Skip();
-  round_.header_shown = 1;
+  if (words_.round.lesson_begun != 0) reader_.Skip();
+  words_.round.header_shown = 1;
 }
 
 // ---- round set-up ----------------------------------------------------------------
 
 int32_t CTutorialManager::TakeTalkPushes(const TalkButtons& buttons) {
-  const uint32_t pushed = buttons.held & ~round_.talk_buttons_held;
-  round_.talk_buttons_held = buttons.held;
+  const uint32_t pushed = buttons.held & ~words_.round.talk_buttons_held;
+  words_.round.talk_buttons_held = buttons.held;
   int32_t pushes = 0;
   if ((pushed & buttons.decide) != 0) pushes |= kTalkInputDecide;
   if ((pushed & buttons.cancel) != 0) pushes |= kTalkInputCancel;
@@ -499,12 +508,12 @@ int32_t CTutorialManager::TakeTalkPushes(const TalkButtons& buttons) {
 }
 
 bool CTutorialManager::StepRoundStartTalk() {
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   if (r.header_shown != 0) return true;
-  if (talkRow_ == 0 && HasCurrentTalk()) {
+  if (words_.talk_row == 0 && HasCurrentTalk()) {
     if (r.lesson_begun != 0) {
       reader_.Skip();
-    } else if (reader_.active == 0) {
+    } else if (reader_.Place().active == 0) {
       reader_.Start();
     }
     if (reader_.IsPlaying()) return false;
@@ -547,10 +556,10 @@ void PlaceApart(int32_t distance) {
 namespace {
 
 // The side's waiting partner takes the place of its fighting one.
-void SwitchToPartner(int32_t side) {
+void SwitchToPartner(battle::BattleState& state, int32_t side) {
   battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(side);
   if (active == nullptr) return;
-  for (battle::PLAYER_DATA& p : battle::BtlState().PlayerData) {
+  for (battle::PLAYER_DATA& p : state.PlayerData) {
     if (&p != active && p.exist != 0 && p.object_no == 0 && p.side == side &&
         (p.player_flags & battle::kPairStandbyBit) != 0) {
       battle::Chara_SwitchPairPartner(active, &p);
@@ -563,7 +572,7 @@ void SwitchToPartner(int32_t side) {
 
 void CTutorialManager::RestartRound() {
   ++roundsStarted_;
-  TutorialRoundState& r = round_;
+  TutorialRoundState& r = words_.round;
   // 1.
   r.round_wait = kRoundWaitStart;
   r.attempt_replay_running = r.judgement_suspended = r.replay_end_countdown = 0;
@@ -589,7 +598,7 @@ void CTutorialManager::RestartRound() {
   // 3.
   r.round_ready = r.step_flag_b = r.partner_index = r.clear_wait = r.reload_hold_frames = 0;
   // 4. The fighters at the lesson's start.
-  battle::BattleState& state = battle::BtlState();
+  battle::BattleState& state = battle_;
   if (lesson != nullptr) {
     state.BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
     battle::Btl_MoveAllToStartPosition();
@@ -605,9 +614,9 @@ void CTutorialManager::RestartRound() {
   r.step_counter = r.elapsed_frames = 0;
   r.time_limit = lesson != nullptr ? lesson->failed_time : 0;
   r.pending_reversal = 0;
-  battle::BtlState().BtlTutorialSettings.down_status = 0;
+  battle_.BtlTutorialSettings.down_status = 0;
   // 7.
-  r.next_lesson_offer = GetLessonStatus(lessonIndex_) != 0 && TutorialMenu_GetNextLesson(lessonIndex_) >= 0 ? 1 : 0;
+  r.next_lesson_offer = GetLessonStatus(words_.lesson_index) != 0 && TutorialMenu_GetNextLesson(words_.lesson_index) >= 0 ? 1 : 0;
   r.rules_attack = 1;
   r.health_keeping = 1;
   // 8. Both start with an empty special gauge; the opponent is the
@@ -621,8 +630,8 @@ void CTutorialManager::RestartRound() {
   }
   // 9. A lesson taught on a pair's second fighter starts with it in front.
   if (lesson != nullptr && lesson->starttagpos != 0 && (player == 0 || player == 1) &&
-      battle::BtlCharaTbl_IsTagChara(battle::BtlState().BtlPcInfo[player].chara_no)) {
-    SwitchToPartner(player);
+      battle::BtlCharaTbl_IsTagChara(battle_.BtlPcInfo[player].chara_no)) {
+    SwitchToPartner(battle_, player);
   }
   // 10. The example from its start; the opponent's script on a set of its
   // own choosing.
@@ -649,7 +658,7 @@ void CTutorialManager::RestartRound() {
       r.replay_end_countdown = 0;
       r.assist_mode = r.assist_length = r.reload_hold_frames = 0;
       r.failed = 0;
-      stepIndex_ = r.kept_attempt.step_index;
+      words_.step_index = r.kept_attempt.step_index;
       r.shown_step_index = r.kept_attempt.shown_step_index;
       r.step_word = r.kept_attempt.step_word;
       r.step_flag_b = r.kept_attempt.step_flag_b;
@@ -683,118 +692,26 @@ int32_t CTutorialManager::PickRandomHint() {
   return 1;
 }
 
-// ---- state image -----------------------------------------------------------------
+// ---- after a load --------------------------------------------------------------
 
-namespace {
-
-// The tutorial slot's form: the step word and the pending reversal (the
-// slot's load takes the rest from the saved progress copy).
-constexpr size_t kSlotFormBytes = 8;
-
-// The round state is words only (its names are whole words too), so the
-// lesson battle's form writes it word by word, big-endian.
-static_assert(std::is_trivially_copyable_v<TutorialRoundState>);
-static_assert(sizeof(TutorialRoundState) % 4 == 0);
-constexpr size_t kRoundWords = sizeof(TutorialRoundState) / 4;
-// The reader's words that change while a talk plays.
-constexpr size_t kReaderWords = 13 + 2 * 4 + 6;
-// The three input cursors' words and the recording's length.
-constexpr size_t kInputWords = 3 * 4 + 1;
-// Step index, lesson index, talk row, then the round state, the down status
-// the opponent's scripts reported (taken by the next frame's step pass), the
-// reader and the input.
-constexpr size_t kBattleFormBytes = 4 * (3 + kRoundWords + 1 + kReaderWords + kInputWords);
-
-template <class Fn>
-void CursorWords(InputCursor& c, Fn fn) {
-  for (int32_t* w : {&c.reading, &c.position, &c.length, &c.set}) fn(*w);
-}
-
-template <class Fn>
-void ReaderWords(CTutorialTalkReader& r, Fn fn) {
-  for (int32_t* w : {&r.active, &r.finished, &r.item_index, &r.item_entered, &r.item_frames, &r.page, &r.page_count,
-                     &r.back_count, &r.came_back, &r.pad_kind, &r.input, &r.gauge_view, &r.highlight_frames})
-    fn(*w);
-  for (TutorialTalkWindow* win : {&r.message, &r.talk_box}) {
-    for (int32_t* w : {&win->shown, &win->alpha, &win->state, &win->sub_counter}) fn(*w);
-  }
-  for (int32_t& w : r.highlight) fn(w);
-}
-
-bool SlotForm() { return battle::BtlState().BtlStateSlotFlags.tutorial_in_save; }
-
-}  // namespace
-
-int32_t CTutorialManager::SaveState(uint8_t* out, size_t room) const {
-  if (out == nullptr) return 0;
-  if (SlotForm()) {
-    if (room < kSlotFormBytes) return 0;
-    PutBe32(out, static_cast<uint32_t>(round_.step_word));
-    PutBe32(out + 4, static_cast<uint32_t>(round_.pending_reversal));
-    return static_cast<int32_t>(kSlotFormBytes);
-  }
-  if (room < kBattleFormBytes) return 0;
-  uint8_t* at = out;
-  auto put = [&at](uint32_t w) {
-    PutBe32(at, w);
-    at += 4;
-  };
-  put(stepIndex_);
-  put(static_cast<uint32_t>(lessonIndex_));
-  put(static_cast<uint32_t>(talkRow_));
-  uint32_t words[kRoundWords];
-  std::memcpy(words, &round_, sizeof words);
-  for (uint32_t w : words) put(w);
-  put(static_cast<uint32_t>(battle::BtlState().BtlTutorialSettings.down_status));
-  CTutorialTalkReader reader = reader_;
-  ReaderWords(reader, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
-  InputCursor cursors[3] = {exampleCursor_, opponentCursor_, lastAttemptCursor_};
-  for (InputCursor& c : cursors) CursorWords(c, [&](int32_t& w) { put(static_cast<uint32_t>(w)); });
-  put(static_cast<uint32_t>(recording_.sets[recording_.current & 7].length));
-  return static_cast<int32_t>(kBattleFormBytes);
-}
-
-int32_t CTutorialManager::LoadState(const uint8_t* in, size_t available) {
-  if (in == nullptr) return 0;
-  if (SlotForm()) {
-    if (available < kSlotFormBytes) return 0;
-    round_.step_word = static_cast<int32_t>(GetBe32(in));
-    round_.pending_reversal = static_cast<int32_t>(GetBe32(in + 4));
-    return static_cast<int32_t>(kSlotFormBytes);
-  }
-  if (available < kBattleFormBytes) return 0;
-  const uint8_t* at = in;
-  auto get = [&at]() {
-    const uint32_t w = GetBe32(at);
-    at += 4;
-    return w;
-  };
-  stepIndex_ = get();
-  const auto lesson = static_cast<int32_t>(get());
-  const auto row = static_cast<int32_t>(get());
-  uint32_t words[kRoundWords];
-  for (uint32_t& w : words) w = get();
-  std::memcpy(&round_, words, sizeof words);
-  battle::BtlState().BtlTutorialSettings.down_status = static_cast<int32_t>(get());
-  // The talk is the lesson's own: point the reader at it again, then give
-  // it back its place.
-  const int32_t header = round_.header_shown;
-  SelectLessonTalk(row, lesson);
-  round_.header_shown = header;
-  ReaderWords(reader_, [&](int32_t& w) { w = static_cast<int32_t>(get()); });
-  for (InputCursor* c : {&exampleCursor_, &opponentCursor_, &lastAttemptCursor_})
-    CursorWords(*c, [&](int32_t& w) { w = static_cast<int32_t>(get()); });
+void CTutorialManager::AfterImageLoad() {
+  // The talk is the lesson's own: the reader points at it again, its place
+  // as the image gave it. The cursors keep their loaded words too.
+  const int32_t row = words_.talk_row;
+  const auto at = static_cast<size_t>(words_.lesson_index);
+  const CTutorialTalk* talk = nullptr;
+  if (row >= 0 && row <= 1 && words_.lesson_index >= 0 && at < talks_[row].size() && !talks_[row][at].items.empty())
+    talk = &talks_[row][at];
+  reader_.talk = talk;
+  exampleCursor_.list = ExampleList();
+  opponentCursor_.list = OpponentList();
+  SyncEntry();
   // The frames recorded after the image was made are taken back: what
   // stays is the same as the image's frames.
   FrameSet& recorded = recording_.sets[recording_.current & 7];
-  const auto length = static_cast<int32_t>(get());
-  if (length >= 0 && length < recorded.length) recorded.length = length;
-  return static_cast<int32_t>(kBattleFormBytes);
-}
-
-int32_t CTutorialManager::CheckState(const uint8_t* in, size_t available) {
-  const size_t need = SlotForm() ? kSlotFormBytes : kBattleFormBytes;
-  return in != nullptr && available >= need ? static_cast<int32_t>(need) : 0;
+  if (words_.recording_length >= 0 && words_.recording_length < recorded.length)
+    recorded.length = words_.recording_length;
+  words_.recording_length = recorded.length;
 }
 
 void CTutorialManager::SetLessonComFile(int32_t index, std::vector<uint8_t> text) {
@@ -807,9 +724,9 @@ void CTutorialManager::SetLessonComFile(int32_t index, std::vector<uint8_t> text
 }
 
 const std::vector<uint8_t>* CTutorialManager::GetOpponentComFile() const {
-  if (lessonIndex_ >= 0 && static_cast<size_t>(lessonIndex_) < lessonCom_.size() &&
-      !lessonCom_[static_cast<size_t>(lessonIndex_)].empty())
-    return &lessonCom_[static_cast<size_t>(lessonIndex_)];
+  if (words_.lesson_index >= 0 && static_cast<size_t>(words_.lesson_index) < lessonCom_.size() &&
+      !lessonCom_[static_cast<size_t>(words_.lesson_index)].empty())
+    return &lessonCom_[static_cast<size_t>(words_.lesson_index)];
   return hasCommon_ ? &commonCom_ : nullptr;
 }
 
@@ -825,17 +742,11 @@ int32_t CTutorialManager::LoadLessonComFile(const std::string& enemyComPath) {
 }
 
 CTutorialManager& TutorialManager() {
-  static CTutorialManager manager;
+  // Made at its first call, in start-up, for the program's own battle (the
+  // one the shell runs every lesson in), while no battle of a record of its
+  // own is being run.
+  static CTutorialManager manager(battle::BtlState());
   return manager;
-}
-
-int32_t TutorialManager_SaveState(uint8_t* out, size_t room) { return TutorialManager().SaveState(out, room); }
-int32_t TutorialManager_LoadState(const uint8_t* in, size_t available) {
-  return TutorialManager().LoadState(in, available);
-}
-bool TutorialManager_HintStepsRun() { return TutorialManager().HintStepsRun(); }
-int32_t TutorialManager_CheckState(const uint8_t* in, size_t available) {
-  return CTutorialManager::CheckState(in, available);
 }
 
 void Tutorial_ResetAll() { TutorialManager().Reset(); }

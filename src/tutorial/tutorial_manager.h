@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/lesson_words.h"
 #include "scene/scene_dlg.h"
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_talk.h"
 
 namespace battle {
+struct BattleState;
 class BattleView;
 struct BtlInputState;
 struct CHARA_DATA;
@@ -69,27 +71,24 @@ inline constexpr int32_t kLessonKindChallenge = 1;
 inline constexpr int32_t kLessonKindHint = 2;
 
 // Steps a lesson may have; progress entries beyond are not kept.
-inline constexpr int32_t kMaxLessonSteps = 100;
+inline constexpr int32_t kMaxLessonSteps = battle::kBtlLessonSteps;
 
 // One step's progress: frames (or hits) in a row its test passed, and its
 // status: 0 open, 1 done, -1 marks the step where the last wind-back
 // started and the step shown then.
-struct TutorialStepProgress {
-  int32_t count = 0;
-  int32_t status = 0;
-};
+using TutorialStepProgress = battle::BtlLessonStepProgress;
 inline constexpr int32_t kStepDone = 1;
 inline constexpr int32_t kStepWindBackMark = -1;
 
 // Playback sources.
-inline constexpr int32_t kPlaybackNone = 0;
+inline constexpr int32_t kPlaybackNone = battle::kBtlPlaybackNone;
 inline constexpr int32_t kPlaybackExample = 1;
 inline constexpr int32_t kPlaybackLastAttempt = 2;
 // The script input modes a lesson's battle scripts set: none; the player's
 // pad drives the opponent (a lesson whose opponent plays its list); the
 // player's fighter takes the pad while the example plays. In both the pad's
 // frames are written to the authoring list.
-inline constexpr int32_t kScriptInputNone = 0;
+inline constexpr int32_t kScriptInputNone = battle::kBtlScriptInputNone;
 inline constexpr int32_t kScriptInputOpponent = 1;
 inline constexpr int32_t kScriptInputRecord = 2;
 
@@ -97,84 +96,12 @@ inline constexpr int32_t kScriptInputRecord = 2;
 inline constexpr int32_t kRoundWaitStart = -30;
 
 // The step state when an attempt's recording began.
-struct TutorialAttemptRecord {
-  int32_t valid = 0;
-  uint32_t step_index = 0;
-  uint32_t shown_step_index = 0;
-  int32_t step_word = 0;
-  int32_t step_flag_b = 0;
-  int32_t partner_index = 0;
-  TutorialStepProgress progress[kMaxLessonSteps] = {};
-};
+using TutorialAttemptRecord = battle::BtlLessonAttemptRecord;
 
 // The battle-time words of a lesson round (what the round restart, the
-// pause menu's lesson actions and the step evaluation change).
-struct TutorialRoundState {
-  int32_t lesson_begun = 0;
-  int32_t playing = 0;
-  int32_t playback_ended = 0;
-  int32_t playback_source = kPlaybackNone;
-  int32_t header_shown = 0;
-  int32_t failed = 0;
-  TutorialStepProgress progress[kMaxLessonSteps] = {};
-  // [0] kept outside playback, [1] while a playback runs (outside assist).
-  TutorialStepProgress saved[2][kMaxLessonSteps] = {};
-  uint32_t saved_step_index[2] = {};
-  uint32_t saved_shown_step_index[2] = {};
-  uint32_t shown_step_index = 0;
-  int32_t step_word = 0;
-  int32_t lesson_result = 0;  // 0 running, 1 cleared, 2 failed
-  int32_t end_handled = 0;
-  int32_t round_wait = 0;
-  int32_t round_started = 0;
-  int32_t next_lesson_offer = 0;  // 1 offered, -1 none, 0 not decided
-  int32_t rules_attack = 1;
-  int32_t step_flag_b = 0;
-  int32_t partner_index = 0;
-  int32_t health_keeping = 1;
-  int32_t speed_level = 0;
-  int32_t time_limit = 0;
-  int32_t elapsed_frames = 0;
-  int32_t step_counter = 0;
-  int32_t move_change_wait = 0;
-  int32_t clear_wait = 0;
-  int32_t pending_reversal = 0;
-  int32_t last_attempt_available = 0;
-  int32_t replay_at_next_round = 0;
-  int32_t attempt_replay_running = 0;
-  int32_t judgement_suspended = 0;
-  int32_t recording = 0;
-  int32_t recording_progressed = 0;
-  int32_t recording_overflow = 0;
-  int32_t replay_end_countdown = 0;
-  int32_t recorded_frames = 0;
-  uint32_t recording_start_step = 0;
-  TutorialAttemptRecord attempt_start;
-  TutorialAttemptRecord kept_attempt;
-  int32_t last_judged_value = 0;
-  int32_t assist_mode = 0;  // 0 off, 1 showing the example, 2 the player's try
-  int32_t assist_length = 0;
-  int32_t reload_hold_frames = 0;
-  int32_t round_ready = 0;
-  int32_t all_cleared_this_round = 0;
-  // Rebuilt each frame before the lesson passes: a fighter of either side
-  // holds the lesson (caught); per side, its fighter is hit, held or cannot
-  // act; per side, its fighter's guard state.
-  int32_t side_held = 0;
-  int32_t side_not_free[2] = {};
-  int32_t side_guard_state[2] = {};
-  // The judged fighter's move name when the move-change wait and the clear
-  // wait began.
-  char move_change_name[64] = {};
-  char clear_wait_name[64] = {};
-  // Lessons cleared since the manager's reset.
-  int32_t cleared_count = 0;
-  // The player's buttons held last frame (TalkButtons): the talk pages on
-  // the buttons pushed.
-  uint32_t talk_buttons_held = 0;
-  // The script input mode (kScriptInput*) the battle's scripts set.
-  int32_t script_input_mode = kScriptInputNone;
-};
+// pause menu's lesson actions and the step evaluation change): the
+// battle's, in its record.
+using TutorialRoundState = battle::BtlLessonRound;
 
 // The battle hold a lesson's end waits for: the clear wait gives up after
 // this many frames.
@@ -190,8 +117,20 @@ struct TalkButtons {
   uint32_t cancel = 0;
 };
 
+// The manager is made for a battle: the lesson's words (its step, its
+// lesson, its round, the talk's and the input lists' places) are that
+// battle's (battle/lesson_words.h), so the battle saves, loads and rolls
+// them back with the rest of its state; what they point into (the lesson
+// set, its talks, its lists, the recording) stays here.
 class CTutorialManager {
  public:
+  explicit CTutorialManager(battle::BattleState& battle);
+  CTutorialManager(const CTutorialManager&) = delete;
+  CTutorialManager& operator=(const CTutorialManager&) = delete;
+
+  // The battle the lesson runs in.
+  battle::BattleState& Battle() const { return battle_; }
+
   // Clears the lesson state: no current entry, the first step, the first
   // lesson against the default enemy, the lesson set's AI files and talks
   // dropped, no talk selected, nothing announced, the dialog closed; the
@@ -207,12 +146,12 @@ class CTutorialManager {
 
   // The step item the lesson is at (0 after a reset): the skill position
   // lesson AI files read through BCom.Tutorial_GetSkillPos.
-  uint32_t GetSkillPos() const { return stepIndex_; }
-  void SetStepIndex(uint32_t step) { stepIndex_ = step; }
+  uint32_t GetSkillPos() const { return words_.step_index; }
+  void SetStepIndex(uint32_t step) { words_.step_index = step; }
 
   // The lesson being fought (its index in the lesson set) and the
   // character it puts against the player.
-  int32_t GetLessonIndex() const { return lessonIndex_; }
+  int32_t GetLessonIndex() const { return words_.lesson_index; }
   int32_t GetLessonEnemy() const { return lessonEnemy_; }
   void SetLesson(int32_t index, int32_t enemy);
 
@@ -238,7 +177,7 @@ class CTutorialManager {
   // points the talk reader at that talk (none when the row or the lesson
   // has none), reset and not started.
   void SelectLessonTalk(int32_t row, int32_t lessonIndex);
-  int32_t GetTalkRow() const { return talkRow_; }
+  int32_t GetTalkRow() const { return words_.talk_row; }
   // Whether the reader has a talk to show: none while the lesson plays a
   // fighter's input for it or hands the pad to the authoring list.
   bool HasCurrentTalk() const;
@@ -333,7 +272,7 @@ class CTutorialManager {
   // The battle scripts' script input mode (kScriptInput*; any other value
   // is none).
   void SetScriptInputMode(int32_t mode);
-  int32_t GetScriptInputMode() const { return round_.script_input_mode; }
+  int32_t GetScriptInputMode() const { return words_.round.script_input_mode; }
   // -1 without a time limit; else the seconds left, rounded up.
   int32_t GetRemainingSeconds() const;
   // The speed text of a speed level ("SPEED:%d%%"; level 7 is 25 per cent).
@@ -392,8 +331,8 @@ class CTutorialManager {
   int32_t TakeReversal();
 
   // ---- play modes ----
-  bool IsPlaybackRunning() const { return round_.assist_mode == 0 && round_.playing != 0 && round_.playback_source != 0; }
-  int32_t GetAssistState() const { return round_.assist_mode == 0 ? 0 : (round_.playing != 0 ? 1 : 2); }
+  bool IsPlaybackRunning() const { return words_.round.assist_mode == 0 && words_.round.playing != 0 && words_.round.playback_source != 0; }
+  int32_t GetAssistState() const { return words_.round.assist_mode == 0 ? 0 : (words_.round.playing != 0 ? 1 : 2); }
   bool IsAttemptReplayLesson() const;
   bool HasLastAttempt() const;
   // The attempt recording stops (nothing recorded is kept by this).
@@ -450,18 +389,16 @@ class CTutorialManager {
   // when picked.
   int32_t PickRandomHint();
 
-  // The manager's block of the battle state image, big-endian. In the
-  // tutorial state slot's image: the step word and the pending reversal
-  // (the slot's load takes the rest from the saved progress). In every
-  // other image of a lesson battle (rollback, seeking): the step and lesson
-  // indices, the talk row, the whole round state and the talk reader's
-  // place. Bytes written or read; 0 when `room` or `available` is short.
-  int32_t SaveState(uint8_t* out, size_t room) const;
-  int32_t LoadState(const uint8_t* in, size_t available);
-  static int32_t CheckState(const uint8_t* in, size_t available);
+  // After the battle loaded the lesson's words from an image other than
+  // the tutorial slot's: the talk reader is pointed at the loaded lesson's
+  // talk of the loaded row again (its place as loaded), the example and
+  // opponent cursors at the lesson's lists, the entry follows the lesson,
+  // and the attempt recording gives back the frames recorded after the
+  // image was made.
+  void AfterImageLoad();
 
-  TutorialRoundState& Round() { return round_; }
-  const TutorialRoundState& Round() const { return round_; }
+  TutorialRoundState& Round() { return words_.round; }
+  const TutorialRoundState& Round() const { return words_.round; }
 
   TutorialDummyControl dummyControl;
   // A challenge's chosen character (negative: none, fought as 0), and the
@@ -501,24 +438,22 @@ class CTutorialManager {
   const InputList* ExampleList() const;
   const InputList* OpponentList() const;
 
+  battle::BattleState& battle_;
+  battle::BtlLessonWords& words_;
   InputCursor exampleCursor_, opponentCursor_, lastAttemptCursor_;
   InputList lastAttempt_, recording_;
   uint8_t progress_[65536] = {};
   int32_t progressBase_ = -1;  // -1: no set bound
   const CTutorialChara* set_ = nullptr;
   int32_t lessonKind_ = kLessonKindTutorial;
-  TutorialRoundState round_;
   TutorialLessonEntry entry_;
   bool hasEntry_ = false;
-  uint32_t stepIndex_ = 0;
-  int32_t lessonIndex_ = 0;
   int32_t roundsStarted_ = 0;
   int32_t lessonEnemy_ = kDefaultLessonEnemy;
   std::vector<std::vector<uint8_t>> lessonCom_;
   std::vector<uint8_t> commonCom_;
   bool hasCommon_ = false;
   std::vector<CTutorialTalk> talks_[2];
-  int32_t talkRow_ = 0;
   CTutorialTalkReader reader_;
   scene::CSceneMessageDlg dialog_;
 };
@@ -527,16 +462,6 @@ class CTutorialManager {
 CTutorialManager& TutorialManager();
 // The authoring list every lesson shares.
 InputList& AuthoringList();
-
-// The one manager's block of the battle state image, as the shell hands it
-// to the battle (present only in the tutorial slot's image): save, load,
-// and the bytes a load would read without loading.
-int32_t TutorialManager_SaveState(uint8_t* out, size_t room);
-int32_t TutorialManager_LoadState(const uint8_t* in, size_t available);
-int32_t TutorialManager_CheckState(const uint8_t* in, size_t available);
-// Whether the one manager's hint set follows the player's hits in this
-// battle (its block then rides in the battle's images too).
-bool TutorialManager_HintStepsRun();
 
 // Ends every lesson: the manager back to no lesson (a battle left for any
 // scene but the talk and the battle preparation, the tutorial left for

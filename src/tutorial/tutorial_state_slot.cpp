@@ -11,7 +11,7 @@ namespace tutorial {
 
 namespace {
 
-battle::BtlTutorialSlot& Slot() { return battle::BtlState().BtlTutorialSlot; }
+battle::BtlTutorialSlot& Slot() { return TutorialManager().Battle().BtlTutorialSlot; }
 
 bool CanAsk() { return Slot().allocated && Slot().request == battle::kSlotRequestNone; }
 
@@ -51,7 +51,7 @@ void TutorialStateSlot_Process() {
   // (0) once the battle lets the fighters go.
   const battle::BtlTutorialSlot& t = Slot();
   if (!t.allocated) return;
-  const bool holding = battle::BtlState().BtlHoldWords.tutorial_hold != 0;
+  const bool holding = TutorialManager().Battle().BtlHoldWords.tutorial_hold != 0;
   TutorialManager().Round().reload_hold_frames = holding ? std::min(t.held_frames, battle::kTutorialHoldFrames) : 0;
 }
 

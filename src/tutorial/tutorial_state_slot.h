@@ -25,7 +25,7 @@ bool TutorialStateSlot_Exists();
 bool TutorialStateSlot_RequestSave();
 bool TutorialStateSlot_RequestLoad();
 // Whether the slot is writing or reading the battle's image now (the
-// lesson's own block rides in the image only then).
+// lesson's words then ride in it in their short form).
 bool TutorialStateSlot_IsBusy();
 // Once a battle frame, before the frame: the request is served, and after a
 // load the lesson counts the hold's frames (its assisted-try bar).

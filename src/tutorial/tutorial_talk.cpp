@@ -56,80 +56,80 @@ const CTutorialTalk_Item* CTutorialTalkReader::Item(int32_t index) const {
 }
 
 void CTutorialTalkReader::Reset() {
-  item_index = 0;
-  item_entered = 1;
-  item_frames = 0;
-  message = TutorialTalkWindow{};
-  talk_box = TutorialTalkWindow{};
-  active = 0;
-  finished = 0;
-  pad_kind = 0;
-  input = 0;
-  page = 0;
-  back_count = 0;
-  came_back = 0;
+  place_->item_index = 0;
+  place_->item_entered = 1;
+  place_->item_frames = 0;
+  place_->message = TutorialTalkWindow{};
+  place_->talk_box = TutorialTalkWindow{};
+  place_->active = 0;
+  place_->finished = 0;
+  place_->pad_kind = 0;
+  place_->input = 0;
+  place_->page = 0;
+  place_->back_count = 0;
+  place_->came_back = 0;
   voice.clear();
   TutorialVoice_Stop();
-  gauge_view = -1;
-  highlight_frames = 0;
-  std::fill(std::begin(highlight), std::end(highlight), 0);
-  page_count = 0;
+  place_->gauge_view = -1;
+  place_->highlight_frames = 0;
+  std::fill(std::begin(place_->highlight), std::end(place_->highlight), 0);
+  place_->page_count = 0;
   if (talk != nullptr) {
     for (const CTutorialTalk_Item& item : talk->items) {
-      if (item.kind == kTalkItemMessage) ++page_count;
+      if (item.kind == kTalkItemMessage) ++place_->page_count;
     }
   }
 }
 
 void CTutorialTalkReader::Skip() {
-  message.state = kTalkWindowClosed;
-  message.alpha = 0;
-  talk_box.state = kTalkWindowClosed;
-  talk_box.alpha = 0;
-  item_entered = 1;
-  active = 0;
-  finished = 1;
-  input = 0;
+  place_->message.state = kTalkWindowClosed;
+  place_->message.alpha = 0;
+  place_->talk_box.state = kTalkWindowClosed;
+  place_->talk_box.alpha = 0;
+  place_->item_entered = 1;
+  place_->active = 0;
+  place_->finished = 1;
+  place_->input = 0;
 }
 
 void CTutorialTalkReader::Advance() {
-  item_entered = 1;
-  ++item_index;
-  item_frames = 0;
+  place_->item_entered = 1;
+  ++place_->item_index;
+  place_->item_frames = 0;
 }
 
 int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
   TutorialVoice_Update();
   if (!IsPlaying()) return 0;
-  pad_kind = pad;
-  input = pushes;
-  ++item_frames;
-  if (highlight[0] != 0) ++highlight_frames;
-  if (const CTutorialTalk_Item* item = Item(item_index)) {
-    const bool entry = item_entered != 0;
-    item_entered = 0;
+  place_->pad_kind = pad;
+  place_->input = pushes;
+  ++place_->item_frames;
+  if (place_->highlight[0] != 0) ++place_->highlight_frames;
+  if (const CTutorialTalk_Item* item = Item(place_->item_index)) {
+    const bool entry = place_->item_entered != 0;
+    place_->item_entered = 0;
     switch (item->kind) {
       case kTalkItemMessage:
         if (entry) {
-          message.state = kTalkWindowStart;
-          message.sub_counter = 0;
-          came_back = back_count != 0 ? 1 : 0;
-          page += 1 - back_count;
-          back_count = 0;
-          StartClosing(talk_box);
-          message.shown = item_index;
+          place_->message.state = kTalkWindowStart;
+          place_->message.sub_counter = 0;
+          place_->came_back = place_->back_count != 0 ? 1 : 0;
+          place_->page += 1 - place_->back_count;
+          place_->back_count = 0;
+          StartClosing(place_->talk_box);
+          place_->message.shown = place_->item_index;
         }
-        if (message.state == kTalkWindowShown) {
+        if (place_->message.state == kTalkWindowShown) {
           // A push on the frame the message settles is not taken.
-          message.state = kTalkWindowWaiting;
-        } else if (message.state == kTalkWindowWaiting) {
+          place_->message.state = kTalkWindowWaiting;
+        } else if (place_->message.state == kTalkWindowWaiting) {
           if (pushes & kTalkInputDecide) {
             Advance();
           } else if (pushes & kTalkInputStart) {
-            item_index = kTalkSkipped;
-            item_entered = 1;
-            message.state = kTalkWindowFadeOut;
-            item_frames = 0;
+            place_->item_index = kTalkSkipped;
+            place_->item_entered = 1;
+            place_->message.state = kTalkWindowFadeOut;
+            place_->item_frames = 0;
           } else if (pushes & kTalkInputCancel) {
             GoBack(true);
           }
@@ -141,38 +141,38 @@ int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
         Advance();
         break;
       case kTalkItemWait:
-        if (item_frames >= item->values[0]) Advance();
+        if (place_->item_frames >= item->values[0]) Advance();
         break;
       case kTalkItemMessageOut:
-        if (entry) StartClosing(message);
-        if (item->values[0] == 0 || message.state == kTalkWindowClosed) Advance();
+        if (entry) StartClosing(place_->message);
+        if (item->values[0] == 0 || place_->message.state == kTalkWindowClosed) Advance();
         break;
       case kTalkItemGaugeView:
-        gauge_view = item->values[0] != 0 ? 1 : 0;
+        place_->gauge_view = item->values[0] != 0 ? 1 : 0;
         Advance();
         break;
       case kTalkItemTalk:
         if (entry) {
-          StartClosing(message);
-          talk_box.state = kTalkWindowStart;
-          talk_box.sub_counter = 0;
-          talk_box.shown = item_index;
+          StartClosing(place_->message);
+          place_->talk_box.state = kTalkWindowStart;
+          place_->talk_box.sub_counter = 0;
+          place_->talk_box.shown = place_->item_index;
         }
-        if (talk_box.state == kTalkWindowShown) {
-          talk_box.state = kTalkWindowWaiting;
-        } else if (talk_box.state == kTalkWindowWaiting) {
+        if (place_->talk_box.state == kTalkWindowShown) {
+          place_->talk_box.state = kTalkWindowWaiting;
+        } else if (place_->talk_box.state == kTalkWindowWaiting) {
           if (pushes & kTalkInputDecide) {
             Advance();
           } else if (pushes & kTalkInputStart) {
-            item_index = kTalkSkipped;
-            item_entered = 1;
-            talk_box.state = kTalkWindowFadeOut;
+            place_->item_index = kTalkSkipped;
+            place_->item_entered = 1;
+            place_->talk_box.state = kTalkWindowFadeOut;
           }
         }
         break;
       case kTalkItemBoxView:
-        highlight_frames = 0;
-        std::copy(std::begin(item->values), std::end(item->values), highlight);
+        place_->highlight_frames = 0;
+        std::copy(std::begin(item->values), std::end(item->values), place_->highlight);
         Advance();
         break;
       default:
@@ -180,14 +180,14 @@ int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
         break;
     }
   }
-  StepFade(message);
-  StepFade(talk_box);
-  if (Item(item_index) != nullptr || finished != 0) return 1;
-  StartClosing(message);
-  StartClosing(talk_box);
-  if (talk_box.state == kTalkWindowClosed && message.state == kTalkWindowClosed) {
-    finished = 1;
-    active = 0;
+  StepFade(place_->message);
+  StepFade(place_->talk_box);
+  if (Item(place_->item_index) != nullptr || place_->finished != 0) return 1;
+  StartClosing(place_->message);
+  StartClosing(place_->talk_box);
+  if (place_->talk_box.state == kTalkWindowClosed && place_->message.state == kTalkWindowClosed) {
+    place_->finished = 1;
+    place_->active = 0;
     voice.clear();
     TutorialVoice_Stop();
   }
@@ -197,7 +197,7 @@ int32_t CTutorialTalkReader::Update(int32_t pad, int32_t pushes) {
 bool CTutorialTalkReader::GoBack(bool apply) {
   int32_t found = 0;
   int32_t target = -1;
-  for (int32_t i = item_index - 1; i >= 0; --i) {
+  for (int32_t i = place_->item_index - 1; i >= 0; --i) {
     const CTutorialTalk_Item* item = Item(i);
     if (item == nullptr || item->kind != kTalkItemMessage) continue;
     if (++found == 2) {
@@ -208,11 +208,11 @@ bool CTutorialTalkReader::GoBack(bool apply) {
   if (found == 0) return false;
   if (target < 0) target = 0;
   if (apply) {
-    item_index = target;
-    item_entered = 1;
-    item_frames = 0;
-    back_count = 2;
-    highlight[0] = 0;
+    place_->item_index = target;
+    place_->item_entered = 1;
+    place_->item_frames = 0;
+    place_->back_count = 2;
+    place_->highlight[0] = 0;
   }
   return true;
 }

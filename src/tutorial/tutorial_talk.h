@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/lesson_words.h"
+
 namespace tutorial {
 
 class MessageTextOps;  // message_text.h
@@ -60,26 +62,34 @@ inline constexpr int32_t kTalkDrawPriority = 450;
 inline constexpr int32_t kTalkMessageX = 100, kTalkMessageY = 268, kTalkMessageW = 1080, kTalkMessageH = 248;
 inline constexpr int32_t kTalkBoxX = 170, kTalkBoxY = 490, kTalkBoxW = 940, kTalkBoxH = 140;
 
-struct TutorialTalkWindow {
-  int32_t shown = -1;  // index of the item on screen, -1 none
-  int32_t alpha = 0;
-  int32_t state = kTalkWindowStart;
-  int32_t sub_counter = 0;
-};
+// One of the reader's windows: the item on screen (-1 none), its alpha, its
+// state (kTalkWindow*) and its sub-counter.
+using TutorialTalkWindow = battle::BtlTalkWindow;
 
+// The reader's words (where it is in its talk, its windows, the gauges'
+// request and the highlight box) are its place: its own, or one kept
+// elsewhere (the lesson's, in its battle's record, so that a rollback gives
+// the talk back where it was). The talk it reads is not part of the place:
+// whoever keeps the place points the reader at the talk again after a load.
 class CTutorialTalkReader {
  public:
+  // A reader of its own place (a talk shown outside any battle).
+  CTutorialTalkReader() = default;
+  explicit CTutorialTalkReader(battle::BtlTalkPlace& place) : place_(&place) {}
+  CTutorialTalkReader(const CTutorialTalkReader&) = delete;
+  CTutorialTalkReader& operator=(const CTutorialTalkReader&) = delete;
+
   // Takes the talk (not owned; null: none) and resets.
   void SetTalk(const CTutorialTalk* talk);
   // Back to the talk's first item, both windows at their start, neither
   // active nor finished, the page count taken from the talk's MESSAGE items.
   void Reset();
   // The one who shows the talk starts it.
-  void Start() { active = 1; }
+  void Start() { place_->active = 1; }
   // Both windows closed; the talk counts as finished.
   void Skip();
-  bool IsPlaying() const { return talk != nullptr && active != 0 && finished == 0; }
-  bool IsFinished() const { return finished != 0; }
+  bool IsPlaying() const { return talk != nullptr && place_->active != 0 && place_->finished == 0; }
+  bool IsFinished() const { return place_->finished != 0; }
   // One frame with the player's pad kind and pushes (kTalkInput* bits).
   // 0 when not playing.
   int32_t Update(int32_t pad, int32_t pushes);
@@ -91,33 +101,25 @@ class CTutorialTalkReader {
   // priority). 0 when not playing.
   int32_t Draw(MessageTextOps& ops, int32_t playerSide, int32_t cockpitPriority);
 
-  int32_t draw_priority = kTalkDrawPriority;
+  // The place: the item (and whether it was just entered, and its frames),
+  // the pages, the pad kind and pushes of the last frame, the two windows,
+  // the gauges' request of the last GAUGEVIEW item (-1 none yet, for the
+  // lesson display to follow) and the highlight box (its frames and the
+  // last BOXVIEW item's values).
+  battle::BtlTalkPlace& Place() { return *place_; }
+  const battle::BtlTalkPlace& Place() const { return *place_; }
 
+  int32_t draw_priority = kTalkDrawPriority;
   const CTutorialTalk* talk = nullptr;
-  int32_t active = 0;
-  int32_t finished = 1;
-  int32_t item_index = 0;
-  int32_t item_entered = 1;
-  int32_t item_frames = 0;
-  int32_t page = 0;
-  int32_t page_count = 0;
-  int32_t back_count = 0;
-  int32_t came_back = 0;
-  int32_t pad_kind = 0;
-  int32_t input = 0;
-  TutorialTalkWindow message;
-  TutorialTalkWindow talk_box;
-  // The gauges' request of the last GAUGEVIEW item (-1 none yet), for the
-  // lesson display to follow.
-  int32_t gauge_view = -1;
   // The voice the last VOICE_PLAY item asked for ("./se/tutorial/<name>").
   std::string voice;
-  int32_t highlight_frames = 0;
-  int32_t highlight[6] = {};
 
  private:
   const CTutorialTalk_Item* Item(int32_t index) const;
   void Advance();
+
+  battle::BtlTalkPlace own_;
+  battle::BtlTalkPlace* place_ = &own_;
 };
 
 // The x the highlight box is drawn at for a player on `playerSide`.

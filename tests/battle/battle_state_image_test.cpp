@@ -69,7 +69,6 @@ struct FakeHostState {
   int32_t net[3] = {};
   int32_t cockpit[4] = {};
   int32_t cpu[4] = {};
-  int32_t tutorial[2] = {};
 };
 FakeHostState g_host;
 
@@ -153,13 +152,11 @@ void InstallFakeHostBlocks() {
   BtlHosts hosts = BtlProc_Hosts();
   hosts.cpu = &RecordingCpu();
   BtlProc_SetHosts(hosts);
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockTutorialManager,
-      {[](uint8_t* o, size_t r) { return SaveWords(g_host.tutorial, o, r); },
-       [](const uint8_t* i, size_t a) { return LoadWords(g_host.tutorial, i, a); }, CheckWords<2>}));
   // So are both input displays: the training's and the one a room's
-  // battle shares; and the training's dummy and read-outs.
+  // battle shares; the training's dummy and read-outs; and the lesson's
+  // words.
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockInputDisplay, {}));
+  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {}));
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockTrainingMode, {}));
   ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, {}));
 }
@@ -167,8 +164,7 @@ void InstallFakeHostBlocks() {
 void RemoveHostBlocks() {
   Btl_SetActivityCounters(nullptr);
   Btl_AwardQueue().Reset();
-  for (int32_t n : {kBtlBlockNetworkStatus,
-                                        kBtlBlockCockpit, kBtlBlockTutorialManager}) {
+  for (int32_t n : {kBtlBlockNetworkStatus, kBtlBlockCockpit}) {
     BtlState_SetHostBlock(n, {});
   }
   BtlHosts hosts = BtlProc_Hosts();
@@ -665,7 +661,18 @@ std::vector<StateBlock> StatefulBlocks() {
        false, true},
       {"position order", [] { Btl_SwapPositionOrder(0, 1); },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
-      {"tutorial manager", [] { g_host.tutorial[1] = 2; }, [] { return Raw(g_host.tutorial); }, false, false, true},
+      // The tutorial slot's form of the lesson's words.
+      {"tutorial manager",
+       [] {
+         BtlLessonRound& r = BtlState().lesson_words.round;
+         r.step_word += 1;
+         r.pending_reversal = r.pending_reversal == 2 ? 1 : 2;
+       },
+       [] {
+         const BtlLessonRound& r = BtlState().lesson_words.round;
+         return Raw(r.step_word) + Raw(r.pending_reversal);
+       },
+       false, false, true},
       // What a challenger's won versus match changes inside its frame.
       {"mode words",
        [] {
@@ -1485,6 +1492,109 @@ TEST_F(BattleStateImageTest, AnImageOfAnotherModeOrTrainingIsRefused) {
   training[Find(spans, 44)->offset + 7] = static_cast<uint8_t>(kSinglePlayTrainingAC);
   EXPECT_FALSE(BtlState_Load(false, training.data(), training.size()));
   EXPECT_TRUE(BtlState_Load(false, image.data(), image.size()));
+}
+
+// The lesson's words are the battle's: a process with no tutorial above
+// the battle saves them in every image of a lesson battle and of a
+// single-play battle whose hint set follows the hits, and gives them back
+// whole (the talk's and the lists' places, the recording's length, the
+// opponent's reported knock-down); a versus battle's images leave them out.
+// Each load of them asks the tutorial to point its talk and lists at the
+// loaded lesson again; the tutorial slot's short form does not.
+class LoadCountingTutorial : public NoTutorial {
+ public:
+  void AfterLessonLoad() override { ++loads; }
+  int32_t loads = 0;
+};
+
+TEST_F(BattleStateImageTest, TheLessonsWordsRideInTheImagesOfTheBattlesThatRunThem) {
+  LoadCountingTutorial tutorial;
+  BtlHosts hosts = BtlProc_Hosts();
+  BtlTutorialHost* const was = hosts.tutorial;
+  hosts.tutorial = &tutorial;
+  BtlProc_SetHosts(hosts);
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  BtlLessonWords& l = BtlState().lesson_words;
+  const auto lesson_words = [&] {
+    return Raw(l.step_index) + Raw(l.lesson_index) + Raw(l.talk_row) + Raw(l.round) + Raw(l.talk) + Raw(l.cursors) +
+           Raw(l.recording_length) + Raw(BtlState().BtlTutorialSettings.down_status);
+  };
+  const auto carried = [&](const Bytes& image) {
+    return Find(BtlState_Layout(false, image.data(), image.size()), kBtlBlockTutorialManager) != nullptr;
+  };
+  struct Case {
+    int32_t mode, kind, hint_set;
+    bool carried;
+  };
+  for (const Case& c : {Case{4, kSinglePlayNone, 0, true}, Case{5, kSinglePlayNone, 0, true},
+                        Case{0, kSinglePlayScoreAttack, 1, true}, Case{0, kSinglePlaySurvival, 1, true},
+                        Case{0, kSinglePlayScoreAttack, 0, false}, Case{0, kSinglePlayNormal, 1, false},
+                        Case{2, kSinglePlayNone, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " hint set " << c.hint_set);
+    g_BtlSetting.game_mode = c.mode;
+    g_BtlSetting.SetSinglePlayKind(c.kind);
+    l = BtlLessonWords{};
+    l.hint_set_bound = c.hint_set;
+    l.step_index = 3;
+    l.lesson_index = 2;
+    l.talk_row = 1;
+    l.round.progress[99].status = 1;
+    l.round.kept_attempt.progress[4].count = 7;
+    std::snprintf(l.round.clear_wait_name, sizeof l.round.clear_wait_name, "Mv_5A");
+    l.talk.item_index = 4;
+    l.talk.talk_box.alpha = 128;
+    l.talk.highlight[5] = 60;
+    l.cursors[kBtlLessonOpponentCursor].set = 3;
+    l.cursors[kBtlLessonLastAttemptCursor].position = 41;
+    l.recording_length = 90;
+    BtlState().BtlTutorialSettings.down_status = 2;
+    const Bytes image = SaveImage(false);
+    ASSERT_EQ(carried(image), c.carried);
+    const std::string before = lesson_words();
+    l = BtlLessonWords{};
+    l.hint_set_bound = c.hint_set;
+    BtlState().BtlTutorialSettings.down_status = 0;
+    tutorial.loads = 0;
+    ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+    EXPECT_EQ(lesson_words() == before, c.carried);
+    EXPECT_EQ(tutorial.loads, c.carried ? 1 : 0);
+    EXPECT_EQ(l.hint_set_bound, c.hint_set) << "which blocks ride along is no part of the image";
+    if (c.carried) {
+      // The rollback's snapshot gives them back alike.
+      const Bytes snapshot = SaveSnapshot(false);
+      l.talk = BtlTalkPlace{};
+      ASSERT_TRUE(BtlSnapshot_Load(false, snapshot.data(), snapshot.size()));
+      EXPECT_EQ(lesson_words(), before);
+      EXPECT_EQ(tutorial.loads, 2);
+    }
+  }
+  // The tutorial slot's image: the step word and the pending reversal.
+  g_BtlSetting.game_mode = 4;
+  g_BtlSetting.SetSinglePlayKind(kSinglePlayNone);
+  BtlState().BtlStateSlotFlags.tutorial_in_save = true;
+  l = BtlLessonWords{};
+  l.round.step_word = 1;
+  l.round.pending_reversal = 2;
+  l.step_index = 3;
+  const Bytes slot = SaveImage(false);
+  const auto spans = BtlState_Layout(false, slot.data(), slot.size());
+  ASSERT_NE(Find(spans, kBtlBlockTutorialManager), nullptr);
+  EXPECT_EQ(Find(spans, kBtlBlockTutorialManager)->size, 8u);
+  l = BtlLessonWords{};
+  tutorial.loads = 0;
+  ASSERT_TRUE(BtlState_Load(false, slot.data(), slot.size()));
+  EXPECT_EQ(l.round.step_word, 1);
+  EXPECT_EQ(l.round.pending_reversal, 2);
+  EXPECT_EQ(l.step_index, 0u) << "the slot's load takes the steps from the saved progress";
+  EXPECT_EQ(tutorial.loads, 0);
+  BtlState().BtlStateSlotFlags = BtlStateSlotFlags{};
+  l = BtlLessonWords{};
+  BtlState().BtlTutorialSettings.down_status = 0;
+  g_BtlSetting.game_mode = mode;
+  g_BtlSetting.SetSinglePlayKind(kind);
+  hosts.tutorial = was;
+  BtlProc_SetHosts(hosts);
 }
 
 TEST_F(BattleStateImageTest, ModeWordsAreThreeWordsAndRefuseWhatNoModeHas) {

@@ -9,6 +9,7 @@
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace test_support {
 
@@ -22,7 +23,7 @@ inline training::PauseMenuBattleHost& PauseMenuHost() {
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {
-  static tutorial::LessonBattleHost host;
+  static tutorial::LessonBattleHost host(tutorial::TutorialManager());
   return host;
 }
 // The scene host with no run of the shell's own keeping a finished match,

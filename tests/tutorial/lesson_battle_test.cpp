@@ -146,8 +146,6 @@ TEST_F(LessonBattleTest, AHintSetLeavesTheBattlesDrawsAsTheyWere) {
 // the step word and the pending reversal, and the lesson's progress comes
 // back from its saved copy with the start talk not shown again.
 TEST_F(LessonBattleTest, TheRetryPointKeepsTheLessonsWords) {
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {TutorialManager_SaveState, TutorialManager_LoadState,
-                                                               TutorialManager_CheckState}));
   StartLesson(4, 0);
   CTutorialManager& m = TutorialManager();
   m.Round().lesson_begun = 1;
@@ -171,17 +169,24 @@ TEST_F(LessonBattleTest, TheRetryPointKeepsTheLessonsWords) {
   EXPECT_EQ(m.Round().header_shown, 1);
   EXPECT_EQ(m.Round().last_judged_value, -1);
   EXPECT_FALSE(BtlState().BtlStateSlotFlags.tutorial_in_save) << "only while the slot saves or loads";
-  BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
 }
 
 // The battle's image now, as a checksum; the hold a load starts is not
-// part of the saved battle.
+// part of the saved battle, nor are the lesson's words (the tutorial
+// slot's load takes the lesson's progress from its saved copy and starts
+// the round's waits afresh).
 uint64_t BattleChecksum() {
   const uint8_t hold = BtlState().BtlHoldWords.tutorial_hold;
   BtlState().BtlHoldWords.tutorial_hold = 0;
+  const BtlLessonWords lesson = BtlState().lesson_words;
+  BtlState().lesson_words = BtlLessonWords{};
+  const int32_t down_status = BtlState().BtlTutorialSettings.down_status;
+  BtlState().BtlTutorialSettings.down_status = 0;
   std::vector<uint8_t> image(kBtlStateBufferSize);
   const size_t size = BtlState_Save(false, image.data(), image.size());
   BtlState().BtlHoldWords.tutorial_hold = hold;
+  BtlState().lesson_words = lesson;
+  BtlState().BtlTutorialSettings.down_status = down_status;
   EXPECT_GT(size, 0u);
   return BtlState_Checksum(image.data(), size);
 }

@@ -41,32 +41,32 @@ CTutorialTalk TwoPages() {
 // Frames (at least one) until the message window waits for the player.
 void UntilWaiting(CTutorialTalkReader& reader) {
   reader.Update(0, 0);
-  for (int32_t i = 0; i < 40 && reader.message.state != kTalkWindowWaiting; ++i) reader.Update(0, 0);
-  ASSERT_EQ(reader.message.state, kTalkWindowWaiting);
+  for (int32_t i = 0; i < 40 && reader.Place().message.state != kTalkWindowWaiting; ++i) reader.Update(0, 0);
+  ASSERT_EQ(reader.Place().message.state, kTalkWindowWaiting);
 }
 
 TEST(TutorialTalkReader, PagesOnDecideAndFinishesOnceBothWindowsClosed) {
   const CTutorialTalk talk = TwoPages();
   CTutorialTalkReader reader;
   reader.SetTalk(&talk);
-  EXPECT_EQ(reader.page_count, 2);
+  EXPECT_EQ(reader.Place().page_count, 2);
   EXPECT_FALSE(reader.IsPlaying()) << "nobody started it";
   EXPECT_EQ(reader.Update(0, kTalkInputDecide), 0);
   reader.Start();
   UntilWaiting(reader);
-  EXPECT_EQ(reader.page, 1);
+  EXPECT_EQ(reader.Place().page, 1);
   EXPECT_FALSE(reader.GoBack(false)) << "nothing before the first page";
   // A push on the frame the message settles is not taken; then it waits.
   for (int32_t i = 0; i < 30; ++i) reader.Update(0, 0);
-  EXPECT_EQ(reader.item_index, 0);
+  EXPECT_EQ(reader.Place().item_index, 0);
   reader.Update(0, kTalkInputDecide);
   UntilWaiting(reader);
-  EXPECT_EQ(reader.page, 2);
+  EXPECT_EQ(reader.Place().page, 2);
   // Cancel goes back to the first page.
   reader.Update(0, kTalkInputCancel);
   UntilWaiting(reader);
-  EXPECT_EQ(reader.item_index, 0);
-  EXPECT_EQ(reader.page, 1);
+  EXPECT_EQ(reader.Place().item_index, 0);
+  EXPECT_EQ(reader.Place().page, 1);
   reader.Update(0, kTalkInputDecide);
   UntilWaiting(reader);
   reader.Update(0, kTalkInputDecide);
@@ -89,12 +89,12 @@ TEST(TutorialTalkReader, StartSkipsToTheEndAndAWaitHoldsItsFrames) {
   reader.SetTalk(&talk);
   reader.Start();
   for (int32_t i = 0; i < 29; ++i) reader.Update(0, 0);
-  EXPECT_EQ(reader.item_index, 0);
+  EXPECT_EQ(reader.Place().item_index, 0);
   reader.Update(0, 0);
-  EXPECT_EQ(reader.item_index, 1);
+  EXPECT_EQ(reader.Place().item_index, 1);
   UntilWaiting(reader);
   reader.Update(0, kTalkInputStart);
-  EXPECT_EQ(reader.item_index, kTalkSkipped);
+  EXPECT_EQ(reader.Place().item_index, kTalkSkipped);
   for (int32_t i = 0; i < 40 && reader.IsPlaying(); ++i) reader.Update(0, 0);
   EXPECT_TRUE(reader.IsFinished());
 }
@@ -151,9 +151,9 @@ TEST_F(LessonEndTest, TheEndTalkPlaysBeforeTheLessonIsHandedOver) {
   EXPECT_TRUE(TutorialManager().TalkReader().IsPlaying());
   EXPECT_EQ(TutorialManager().GetTalkRow(), 1);
   // The battle frame's lesson step takes the talk's frame too.
-  const int32_t frames = TutorialManager().TalkReader().item_frames;
+  const int32_t frames = TutorialManager().TalkReader().Place().item_frames;
   BtlProc_Tutorial().UpdateTutorialLesson(BattleView(BtlState()), BtlFrameInput{});
-  EXPECT_EQ(TutorialManager().TalkReader().item_frames, frames + 1);
+  EXPECT_EQ(TutorialManager().TalkReader().Place().item_frames, frames + 1);
   Steps(204, 300, kTalkInputDecide);
   EXPECT_EQ(BtlResult_Get().finish_state, 205);
   EXPECT_TRUE(TutorialManager().TalkReader().IsFinished());

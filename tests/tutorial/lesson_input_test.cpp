@@ -75,24 +75,24 @@ TEST(InputCursor, ReadsHoldsTheLastWordAndDrawsANonEmptySet) {
   cursor.Point(&list);
   EXPECT_EQ(cursor.Read(), 0) << "set 0 is empty";
   cursor.Advance();
-  EXPECT_EQ(cursor.reading, 1);
-  EXPECT_EQ(cursor.position, 0);
-  cursor.set = 1;
+  EXPECT_EQ(cursor.Words().reading, 1);
+  EXPECT_EQ(cursor.Words().position, 0);
+  cursor.Words().set = 1;
   cursor.Rewind(false);
   EXPECT_EQ(cursor.Read(), 0x0601);
   cursor.Advance();
   EXPECT_EQ(cursor.Read(), 0x0602);
-  EXPECT_EQ(cursor.reading, 0);
+  EXPECT_EQ(cursor.Words().reading, 0);
   cursor.Advance();
-  EXPECT_EQ(cursor.reading, 1) << "the set has ended";
+  EXPECT_EQ(cursor.Words().reading, 1) << "the set has ended";
   EXPECT_EQ(cursor.Read(), 0x0602) << "its last word held";
   for (int32_t i = 0; i < 5; ++i) list.sets[3].Put(i, 0x0200);
   std::set<int32_t> picked;
   for (int32_t seed = 0; seed < 20; ++seed) {
     MasterRandSeed(seed);
     cursor.Rewind(true);
-    picked.insert(cursor.set);
-    EXPECT_EQ(cursor.length, list.sets[cursor.set].length);
+    picked.insert(cursor.Words().set);
+    EXPECT_EQ(cursor.Words().length, list.sets[cursor.Words().set].length);
   }
   EXPECT_EQ(picked, (std::set<int32_t>{1, 3}));
 }

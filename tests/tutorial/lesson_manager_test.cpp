@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
+#include "battle/battle_state_image.h"
 #include "battle/view.h"
 #include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
@@ -339,29 +341,55 @@ TEST_F(LessonManagerTest, AReversalWaitsUntilItIsTakenAndGivesTheLessonsCommand)
   EXPECT_EQ(m.Round().pending_reversal, 0);
 }
 
-// The tutorial slot's image carries the step word and the pending reversal
-// only; every other image of a lesson battle carries the whole lesson
-// state, so a rollback gives back the steps as they were.
-TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
+// The battle's own image carries the lesson's words, with no block handed
+// in: the tutorial slot's image the step word and the pending reversal
+// only; every other image of a lesson battle the whole lesson state, so a
+// rollback gives back the steps as they were and the talk reader goes on
+// in the loaded lesson's talk, where it was.
+std::vector<uint8_t> SaveBattle() {
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  image.resize(BtlState_Save(false, image.data(), image.size()));
+  EXPECT_FALSE(image.empty());
+  return image;
+}
+
+CTutorialTalk TwoPageTalk(const char* first, const char* second) {
+  CTutorialTalk talk;
+  for (const char* text : {first, second}) {
+    CTutorialTalk_Item item;
+    item.kind = kTalkItemMessage;
+    item.text = text;
+    talk.items.push_back(item);
+  }
+  return talk;
+}
+
+TEST_F(LessonManagerTest, TheBattlesImageGivesBackTheLessonsWords) {
   CTutorialManager& m = manager();
+  ASSERT_EQ(&m.Battle(), &BtlState());
   BtlState().BtlStateSlotFlags.tutorial_in_save = true;
   m.Round().step_word = 1;
   m.Round().pending_reversal = 2;
   m.SetStep(2);
-  uint8_t image[16] = {};
-  EXPECT_EQ(m.SaveState(image, 7), 0);
-  ASSERT_EQ(m.SaveState(image, sizeof image), 8);
+  const std::vector<uint8_t> slot = SaveBattle();
   m.Round().step_word = 0;
   m.Round().pending_reversal = 0;
   m.SetStep(0);
-  EXPECT_EQ(m.LoadState(image, 7), 0);
-  EXPECT_EQ(m.LoadState(image, sizeof image), 8);
+  ASSERT_TRUE(BtlState_Load(false, slot.data(), slot.size()));
   EXPECT_EQ(m.Round().step_word, 1);
   EXPECT_EQ(m.Round().pending_reversal, 2);
   EXPECT_EQ(m.GetSkillPos(), 0u) << "the slot's form leaves the steps to the saved progress";
 
   BtlState().BtlStateSlotFlags.tutorial_in_save = false;
-  std::vector<uint8_t> battle(8192);
+  m.SetLessonTalk(0, 1, TwoPageTalk("one", "two"));
+  m.SetLessonTalk(0, 2, TwoPageTalk("three", "four"));
+  m.SelectLessonTalk(0, 1);
+  const CTutorialTalk* talk = m.TalkReader().talk;
+  ASSERT_NE(talk, nullptr);
+  m.TalkReader().Start();
+  for (int32_t i = 0; i < 30; ++i) m.UpdateTalk(0, 0);
+  m.UpdateTalk(0, kTalkInputDecide);
+  const battle::BtlTalkPlace place = m.TalkReader().Place();
   m.SetStep(2);
   m.Round().progress[1].status = kStepDone;
   m.Round().failed = 1;
@@ -371,23 +399,33 @@ TEST_F(LessonManagerTest, TheStateImageBlockGivesBackItsWords) {
   // find it. So must the script input mode that routes the pads.
   BtlState().BtlTutorialSettings.down_status = 2;
   m.SetScriptInputMode(kScriptInputRecord);
-  const int32_t n = m.SaveState(battle.data(), battle.size());
-  ASSERT_GT(n, 8);
-  EXPECT_EQ(m.SaveState(battle.data(), static_cast<size_t>(n) - 1), 0);
-  EXPECT_EQ(CTutorialManager::CheckState(battle.data(), battle.size()), n);
+  const std::vector<uint8_t> image = SaveBattle();
+  EXPECT_GT(image.size(), slot.size());
+  // Another lesson and its talk, the progress gone.
+  m.SelectLessonTalk(0, 2);
+  m.TalkReader().Start();
+  m.UpdateTalk(0, 0);
+  ASSERT_NE(m.TalkReader().talk, talk);
   m.ResetProgress(1, 1);
   m.Round().clear_wait_name[0] = '\0';
   BtlState().BtlTutorialSettings.down_status = 0;
   m.SetScriptInputMode(kScriptInputNone);
-  EXPECT_EQ(m.LoadState(battle.data(), static_cast<size_t>(n) - 1), 0);
-  ASSERT_EQ(m.LoadState(battle.data(), battle.size()), n);
+  EXPECT_FALSE(BtlState_Load(false, image.data(), image.size() - 1)) << "a short image is refused";
+  EXPECT_EQ(m.GetLessonIndex(), 2) << "and changes nothing";
+  ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
   EXPECT_EQ(m.GetSkillPos(), 2u);
+  EXPECT_EQ(m.GetLessonIndex(), 1);
   EXPECT_EQ(m.Round().progress[1].status, kStepDone);
   EXPECT_EQ(m.Round().failed, 1);
   EXPECT_STREQ(m.Round().clear_wait_name, "Mv_5A");
   EXPECT_EQ(m.Round().step_word, 1);
   EXPECT_EQ(BtlState().BtlTutorialSettings.down_status, 2);
   EXPECT_EQ(m.GetScriptInputMode(), kScriptInputRecord);
+  // The reader reads the loaded lesson's talk again, from where it was.
+  EXPECT_EQ(m.TalkReader().talk, talk);
+  EXPECT_EQ(std::memcmp(&m.TalkReader().Place(), &place, sizeof place), 0);
+  EXPECT_TRUE(m.TalkReader().IsPlaying());
+  EXPECT_EQ(SaveBattle(), image) << "nothing else moved";
   BtlState().BtlTutorialSettings.down_status = 0;
 }
 

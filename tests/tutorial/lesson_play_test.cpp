@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -369,12 +370,6 @@ TEST_F(LessonPlayTest, AHintSetsStepCallsItsSuccessFunctionOnThePlayersHit) {
   ASSERT_TRUE(hints.Load(folder));
   ASSERT_TRUE(hints.LoadSuccessFuncs(folder));
   EXPECT_EQ(hints.GetSuccessFuncCount(), 2);
-  BtlStateHostBlock block;
-  block.save = TutorialManager_SaveState;
-  block.load = TutorialManager_LoadState;
-  block.check = TutorialManager_CheckState;
-  block.present = TutorialManager_HintStepsRun;
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, block));
   g_BtlSetting.SetMode(0, kSinglePlayTimeAttack);
   TutorialManager().Reset(&hints, kLessonKindHint);
   ASSERT_TRUE(TutorialManager().HintStepsRun());
@@ -465,7 +460,7 @@ TEST_P(LessonExampleTest, PlaysTheExampleThenHandsTheLessonBack) {
   EXPECT_EQ(m.Round().playback_ended, 0);
   EXPECT_EQ(m.Round().playback_source, kPlaybackNone);
   EXPECT_EQ(m.GetSkillPos(), 0u);
-  EXPECT_EQ(m.ExampleCursor().position, 0) << "rewound for the next demo";
+  EXPECT_EQ(m.ExampleCursor().Words().position, 0) << "rewound for the next demo";
   for (int32_t i = 0; i < 60; ++i) Step(back);
   EXPECT_FALSE(training::BtlPauseMenu_IsOpen());
   EXPECT_LT(BtlState().PlayerData[0].pos_x, start_x) << "the pad drives the fighter again";
@@ -637,13 +632,58 @@ TEST_F(LessonPlayTest, TheLastAttemptIsKeptAndReplayed) {
   EXPECT_TRUE(m.HasLastAttempt());
 }
 
+// The battle's own image carries the lesson, no block handed in: a
+// challenge saved in the middle of its recorded attempt, played on, loaded
+// and played on alike goes through the same frames, its lesson words and
+// its recording included (the load gives back the frames recorded after the
+// image).
+struct LessonFrame {
+  uint64_t checksum;
+  int32_t recorded;
+  bool operator==(const LessonFrame&) const = default;
+};
+
+TEST_F(LessonPlayTest, AChallengeLoadedFromItsImagePlaysOnAsItDidStraight) {
+  constexpr int32_t kComboLesson = 3;
+  StartLesson(kComboLesson, 5);
+  CTutorialManager& m = TutorialManager();
+  EXPECT_EQ(Play({{30, "5"}}, 30), 0);
+  ASSERT_EQ(m.Round().recording, 1) << "the attempt is being recorded";
+  std::vector<uint8_t> image(kBtlStateBufferSize);
+  image.resize(BtlState_Save(false, image.data(), image.size()));
+  ASSERT_FALSE(image.empty());
+  const auto run = [&] {
+    std::vector<LessonFrame> frames;
+    for (const auto& [n, text] : Script{{20, "6"}, {1, "5A"}, {30, "5"}}) {
+      FrameInput in;
+      std::string reason;
+      EXPECT_TRUE(ParsePlayerInput(text, &in.players[0], &reason)) << reason;
+      for (int32_t i = 0; i < n; ++i) {
+        Step(in);
+        std::vector<uint8_t> now(kBtlStateBufferSize);
+        const size_t size = BtlState_Save(false, now.data(), now.size());
+        frames.push_back({BtlState_Checksum(now.data(), size), m.RecordingList().sets[0].length});
+      }
+    }
+    return frames;
+  };
+  const std::vector<LessonFrame> straight = run();
+  const BtlLessonWords words = BtlState().lesson_words;
+  ASSERT_EQ(m.GetSkillPos(), 1u) << "the punch landed: the lesson moved on";
+  ASSERT_TRUE(BtlState_Load(false, image.data(), image.size()));
+  EXPECT_EQ(m.GetSkillPos(), 0u);
+  EXPECT_EQ(m.RecordingList().sets[0].length, m.Round().recorded_frames) << "the later frames taken back";
+  const std::vector<LessonFrame> again = run();
+  ASSERT_EQ(again.size(), straight.size());
+  for (size_t i = 0; i < straight.size(); ++i) EXPECT_EQ(again[i], straight[i]) << "frame " << i;
+  EXPECT_EQ(std::memcmp(&BtlState().lesson_words, &words, sizeof words), 0);
+}
+
 // The rollback self-test over a lesson battle: every few frames the session
 // loads a state of a few frames back and steps again, and each frame must
 // come out as it did, the lesson's steps, the opponent's scripted input,
 // the judgement and the lesson's end included.
 TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
-  ASSERT_TRUE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {TutorialManager_SaveState, TutorialManager_LoadState,
-                                                               TutorialManager_CheckState}));
   constexpr int32_t kGuardingLesson = 1;
   StartLesson(kGuardingLesson, 4, false);
   NetBattleStartOptions options;
@@ -671,7 +711,6 @@ TEST_F(LessonPlayTest, ALessonBattleKeepsItsLessonUnderTheRollbackSelfTest) {
   const auto* self_test = dynamic_cast<rollback::SyncTestBackend*>(NetBattle_Session());
   const int32_t verified = self_test != nullptr ? self_test->frames_verified() : 0;
   CloseRollbackSession();
-  BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
   EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
   EXPECT_EQ(TutorialManager().Round().lesson_result, 1) << "the lesson was cleared under the self-test";
   EXPECT_NE(BtlResult_Get().finish_state, 0) << "and the round ended on it";

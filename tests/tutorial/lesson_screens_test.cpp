@@ -485,7 +485,7 @@ TEST(LessonDisplay, TheAssistBarFollowsTheExampleOrTheReloadHold) {
   const TutorialRoundState kept = r;
   r.assist_mode = 1;
   r.assist_length = 200;
-  m.ExampleCursor().position = 50;
+  m.ExampleCursor().Words().position = 50;
   EXPECT_EQ(LessonAssistProgress(m, 120, true), 30);
   EXPECT_EQ(LessonAssistProgress(m, 120, false), -1);
   r.assist_length = 0;
@@ -496,17 +496,17 @@ TEST(LessonDisplay, TheAssistBarFollowsTheExampleOrTheReloadHold) {
   r.reload_hold_frames = 0;
   EXPECT_EQ(LessonAssistProgress(m, 120, false), -1);
   r = kept;
-  m.ExampleCursor().position = 0;
+  m.ExampleCursor().Words().position = 0;
 }
 
 TEST(LessonTalkDraw, TheHighlightTurnsToTheRightSideForKindsZeroAndOne) {
   CTutorialTalkReader reader;
   const int32_t cases[][3] = {{1, 0, 100}, {1, 1, 980}, {0, 1, 980}, {3, 1, 100}, {2, 1, 100}};
   for (const auto& c : cases) {
-    reader.highlight[0] = 1;
-    reader.highlight[1] = c[0];
-    reader.highlight[2] = 100;
-    reader.highlight[4] = 200;
+    reader.Place().highlight[0] = 1;
+    reader.Place().highlight[1] = c[0];
+    reader.Place().highlight[2] = 100;
+    reader.Place().highlight[4] = 200;
     EXPECT_EQ(TalkHighlightX(reader, c[1]), c[2]) << "kind " << c[0] << " side " << c[1];
   }
 }
@@ -528,7 +528,7 @@ TEST(LessonTalkVoice, AVoiceItemAsksForItsClipAndTheTalkGoesOn) {
   reader.SetTalk(&talk);
   reader.Start();
   reader.Update(0, 0);
-  EXPECT_EQ(reader.item_index, 1);
+  EXPECT_EQ(reader.Place().item_index, 1);
   EXPECT_EQ(TutorialVoice_Current(), "se/tutorial/no_such_clip");
   for (int i = 0; i < 10 && reader.IsPlaying(); ++i) reader.Update(0, 0);
   EXPECT_FALSE(TutorialVoice_Play("../outside"));

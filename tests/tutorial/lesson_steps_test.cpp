@@ -107,34 +107,34 @@ TEST_F(LessonStepsTest, EachStepKindTestsTheFighter) {
   move.mvcode_value[2] = 0x4;
   move.ng_kind[3] = 1;
   move.ng_value[3] = 0x10;
-  EXPECT_FALSE(LessonStep_Check(move, p)) << "the required code bit is missing";
+  EXPECT_FALSE(LessonStep_Check(BtlState(), move, p)) << "the required code bit is missing";
   p.move.SetMoveCode(2, 0x6);
-  EXPECT_TRUE(LessonStep_Check(move, p));
+  EXPECT_TRUE(LessonStep_Check(BtlState(), move, p));
   p.move.SetMoveCode(3, 0x30);
-  EXPECT_FALSE(LessonStep_Check(move, p)) << "a forbidden code bit is set";
+  EXPECT_FALSE(LessonStep_Check(BtlState(), move, p)) << "a forbidden code bit is set";
   p.move.SetMoveCode(3, 0);
   move.mvcode_kind[2] = 2;
-  EXPECT_FALSE(LessonStep_Check(move, p)) << "an exact code must equal the word";
+  EXPECT_FALSE(LessonStep_Check(BtlState(), move, p)) << "an exact code must equal the word";
 
   CTutorialInfo_SkillItem pat;
   pat.exists = true;
   pat.kind = kStepMove;
   pat.pat = {12};
   p.anim.pattern = 12;
-  EXPECT_TRUE(LessonStep_Check(pat, p));
+  EXPECT_TRUE(LessonStep_Check(BtlState(), pat, p));
   p.anim.pattern = 11;
-  EXPECT_FALSE(LessonStep_Check(pat, p));
+  EXPECT_FALSE(LessonStep_Check(BtlState(), pat, p));
   pat.pat.clear();
-  EXPECT_FALSE(LessonStep_Check(pat, p)) << "neither names nor patterns: never";
+  EXPECT_FALSE(LessonStep_Check(BtlState(), pat, p)) << "neither names nor patterns: never";
 
   CTutorialInfo_SkillItem flag;
   flag.exists = true;
   flag.kind = kStepMoveFlag;
   flag.mvflag = {5};
   p.tuto_mv_flag = 5;
-  EXPECT_TRUE(LessonStep_Check(flag, p));
+  EXPECT_TRUE(LessonStep_Check(BtlState(), flag, p));
   p.tuto_mv_flag = 0;
-  EXPECT_FALSE(LessonStep_Check(flag, p));
+  EXPECT_FALSE(LessonStep_Check(BtlState(), flag, p));
 
   CTutorialInfo_SkillItem gauge;
   gauge.exists = true;
@@ -142,24 +142,26 @@ TEST_F(LessonStepsTest, EachStepKindTestsTheFighter) {
   gauge.gaugetype = 1;
   gauge.checktype = 1;
   p.sp_gauge.value = 0;
-  EXPECT_TRUE(LessonStep_Check(gauge, p)) << "an empty SP gauge is at most 0";
+  EXPECT_TRUE(LessonStep_Check(BtlState(), gauge, p)) << "an empty SP gauge is at most 0";
   p.sp_gauge.value = 10;
-  EXPECT_FALSE(LessonStep_Check(gauge, p));
+  EXPECT_FALSE(LessonStep_Check(BtlState(), gauge, p));
   gauge.gaugetype = 20;
-  EXPECT_TRUE(LessonStep_Check(gauge, p)) << "no combo runs: 0 hits";
+  // The battles of the tests before may have left a combo running.
+  ComboRecord& combo = BtlState().BtlComboDisp[0].record;
+  combo = ComboRecord{};
+  EXPECT_TRUE(LessonStep_Check(BtlState(), gauge, p)) << "no combo runs: 0 hits";
   gauge.checktype = 0;
   gauge.checkvalue = 2;
-  ComboRecord& combo = BtlState().BtlComboDisp[0].record;
   combo.running = 1;
   combo.hits = 2;
-  EXPECT_TRUE(LessonStep_Check(gauge, p));
+  EXPECT_TRUE(LessonStep_Check(BtlState(), gauge, p));
   combo.running = 0;
-  EXPECT_FALSE(LessonStep_Check(gauge, p)) << "an ended combo counts nothing";
+  EXPECT_FALSE(LessonStep_Check(BtlState(), gauge, p)) << "an ended combo counts nothing";
   gauge.gaugetype = 0;
-  EXPECT_FALSE(LessonStep_Check(gauge, p));
+  EXPECT_FALSE(LessonStep_Check(BtlState(), gauge, p));
 
   CTutorialInfo_SkillItem space = Space();
-  EXPECT_FALSE(LessonStep_Check(space, p));
+  EXPECT_FALSE(LessonStep_Check(BtlState(), space, p));
 }
 
 TEST_F(LessonStepsTest, AStepHoldsItsTimeInARow) {
