@@ -50,6 +50,8 @@ constexpr int32_t kPbRowCaptions = 80;
 constexpr int32_t kPbRowResults = 68, kPbRowWinRate = 69, kPbRowInfoTitle = 70, kPbRowBestStreak = 71;
 constexpr int32_t kPbRowCharaTitles[3] = {72, 73, 74};      // win rate, wins, best streak
 constexpr int32_t kPbRowCharaColumns[4] = {75, 76, 77, 71};  // character, points, rating, streak
+// The lists' column words: battles, wins, win rate.
+constexpr int32_t kPbRowListBattles = 43, kPbRowListWins = 16, kPbRowListRate = 44;
 constexpr int32_t kPbRowMatchupChara = 89, kPbRowMatchupOpponents = 90;
 constexpr int32_t kPbRowCountTitles[2] = {91, 12};  // this month's battles, wins
 constexpr int32_t kPbRowTotal = 93, kPbRowUnfinished = 94, kPbRowWon = 95, kPbRowLost = 96, kPbRowMainChara = 97;
@@ -74,12 +76,6 @@ constexpr int32_t kPbMaxSmall = 999;
 int32_t PbCap(int32_t v, int32_t hi) { return std::clamp(v, 0, hi); }
 
 bool PbPushed(const BoardButtons& b, int32_t i) { return i >= 0 && i < kBoardButtons && b.pushed[i]; }
-
-// A held scroll sounds on the frames its direction repeats, not on every
-// frame it moves.
-bool PbScrollRepeat(const scene::MenuInput& input) {
-  return input.all.entered != 0 && input.all.entered == input.all.direction;
-}
 
 // Ties keep the order the characters are listed in.
 template <typename Row, typename Key>
@@ -294,6 +290,15 @@ PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(par
   if (parts_.activity != nullptr)
     info_source_ =
         std::make_unique<BoardActivitySource>(*parts_.activity, [this](int32_t chara) { return CharaName(chara); });
+  for (int32_t page = 1; page <= 4; ++page) {
+    netwidgets::PlayerInfoListParts list;
+    list.text = parts_.text;
+    list.faces = parts_.faces;
+    list.part_lists = parts_.characters != nullptr ? parts_.characters->PartLists() : nullptr;
+    list.names = [this](int32_t chara) { return CharaName(chara); };
+    list.sounds = &parts_.sounds;
+    lists_[page] = std::make_unique<netwidgets::CPlayerInfoList>(list);
+  }
   info_ = std::make_unique<netwidgets::CInfoListView>(
       netwidgets::InfoListParts{parts_.text, parts_.activity, info_source_.get(), &parts_.sounds, std::string()});
 }
@@ -387,7 +392,10 @@ void PlayerBoardScreen::Open(int32_t board_kind) {
   page_ = 0;
   sort1_ = sort2_ = 0;
   choice_ = 0;
-  std::fill(std::begin(list_scroll_), std::end(list_scroll_), 0);
+  for (int32_t page = 1; page <= 4; ++page) {
+    lists_[page]->Release();
+    lists_[page]->ScrollToTop();
+  }
   info_->Release();
   info_->ScrollToTop();
   chara_rows_.clear();
@@ -428,6 +436,63 @@ void PlayerBoardScreen::BuildPages(const PlayerBoardRecord& r) {
   opponent_rows_ = BuildBoardOpponentRows(r, order, chosen, sort2_);
   month_rows_ = BuildBoardCountRows(r, order, 3);
   win_rows_ = BuildBoardCountRows(r, order, 4);
+  for (int32_t page = 1; page <= 4; ++page) SetPageList(page);
+}
+
+void PlayerBoardScreen::SayListDrawn(int32_t page) const {
+  const int32_t renders = lists_[page]->renders();
+  if (renders == list_renders_seen_[page]) return;
+  list_renders_seen_[page] = renders;
+  std::printf("network menu: page %d's list is drawn into its texture (%d rows)\n", static_cast<int>(page),
+              static_cast<int>(lists_[page]->count()));
+  std::fflush(stdout);
+}
+
+void PlayerBoardScreen::SetPageList(int32_t page) {
+  netwidgets::CPlayerInfoList& list = *lists_[page];
+  const std::string labels[3] = {Cell(kPbRankingTable, kPbRowListBattles), Cell(kPbRankingTable, kPbRowListWins),
+                                 Cell(kPbRankingTable, kPbRowListRate)};
+  const std::string header[2] = {Cell(kPbRankingTable, kPbRowCharaColumns[0]),
+                                 Cell(kPbRankingTable, page == 4 ? kPbRowListWins : kPbRowListBattles)};
+  list.SetTexts(Cell(kPbRankingTable, kPbRowEmpty), labels, header);
+  const PlayerBoardRecord& r = parts_.slot.record;
+  switch (page) {
+    case 1:
+      chara_source_.Reset();
+      for (const BoardCharaRow& row : chara_rows_) {
+        netwidgets::PlayerInfoRecordRow out;
+        out.chara = row.chara;
+        out.value = row.score;
+        out.second_value = row.grade;
+        out.show_pair = r.title_flag;
+        out.grey = row.grade < 0;
+        out.count = static_cast<uint32_t>(std::max(0, row.matches));
+        out.small_count = static_cast<uint32_t>(std::max(0, row.streak));
+        out.rate_total = row.ratio_whole;
+        out.rate_part = row.ratio_part;
+        chara_source_.Add(out);
+      }
+      chara_source_.valid = true;
+      list.SetRecordRows(&chara_source_);
+      break;
+    case 2:
+      opponent_source_.Reset();
+      for (const BoardOpponentRow& row : opponent_rows_)
+        opponent_source_.Add(netwidgets::PlayerInfoCountRow{row.chara, static_cast<uint32_t>(std::max(0, row.matches)),
+                                                            static_cast<uint32_t>(std::max(0, row.wins))});
+      opponent_source_.valid = true;
+      list.SetCountRows(&opponent_source_);
+      break;
+    default: {
+      netwidgets::PlayerInfoNameRows& source = count_sources_[page - 3];
+      source.Reset();
+      for (const BoardCountRow& row : count_rows(page))
+        source.Add(netwidgets::PlayerInfoNameRow{row.chara, static_cast<uint32_t>(std::max(0, row.count)), {}});
+      source.valid = true;
+      list.SetNameRows(&source);
+      break;
+    }
+  }
 }
 
 void PlayerBoardScreen::Update(const scene::MenuInput& input, const BoardButtons& buttons) {
@@ -519,7 +584,8 @@ void PlayerBoardScreen::PageInput(const scene::MenuInput& input, const BoardButt
       PlayerBoardRecord r = parts_.slot.record;
       ClampPlayerBoardRecord(&r);
       opponent_rows_ = BuildBoardOpponentRows(r, Order(), matchup_charas_[static_cast<size_t>(choice_)], sort2_);
-      list_scroll_[2] = 0;
+      lists_[2]->ScrollToTop();
+      SetPageList(2);
     }
   }
   if (PbPushed(buttons, kSortButton)) {
@@ -529,11 +595,13 @@ void PlayerBoardScreen::PageInput(const scene::MenuInput& input, const BoardButt
       sort1_ = (sort1_ + 1) % 4;
       parts_.sounds.PlayNormal(kPbSeDecide);
       chara_rows_ = BuildBoardCharaRows(r, Order(), sort1_);
+      SetPageList(1);
     } else if (page_ == 2 && opponent_rows_.size() >= 2) {
       sort2_ = (sort2_ + 1) % 3;
       parts_.sounds.PlayNormal(kPbSeDecide);
       const int32_t chosen = matchup_charas_.empty() ? -1 : matchup_charas_[static_cast<size_t>(choice_)];
       opponent_rows_ = BuildBoardOpponentRows(r, Order(), chosen, sort2_);
+      SetPageList(2);
     }
   }
   // The action goes before any close of the same frame.
@@ -543,23 +611,13 @@ void PlayerBoardScreen::PageInput(const scene::MenuInput& input, const BoardButt
   }
   if (CloseCheck(input, buttons)) return;
   switch (page_) {
-    case 1: ScrollList(input, static_cast<int32_t>(chara_rows_.size()), 345); break;
-    case 2: ScrollList(input, static_cast<int32_t>(opponent_rows_.size()), 335); break;
-    case 3: ScrollList(input, static_cast<int32_t>(month_rows_.size()), 338); break;
-    case 4: ScrollList(input, static_cast<int32_t>(win_rows_.size()), 338); break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: lists_[page_]->UpdateScroll(input); break;
     case 5: ScrollInfo(input, buttons); break;
     default: break;
   }
-}
-
-void PlayerBoardScreen::ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible) {
-  const int32_t most = std::max(0, rows * kListPitch - visible);
-  int32_t& s = list_scroll_[page_];
-  const int32_t before = s;
-  if (input.all.direction == kPbDirDown) s = std::min(most, s + 8);
-  if (input.all.direction == kPbDirUp) s = std::max(0, s - 8);
-  s = std::clamp(s, 0, most);
-  if (s != before && PbScrollRepeat(input)) parts_.sounds.PlayNormal(kPbSeCursor);
 }
 
 void PlayerBoardScreen::ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons) {
@@ -597,27 +655,9 @@ void PlayerBoardScreen::DrawText(int32_t x, int32_t y, const std::string& s, uin
   text->State().textColour = saved;
 }
 
-void PlayerBoardScreen::DrawRowFighter(int32_t chara, int32_t y, int32_t layer) const {
-  // A row's face and its fighter's name after it.
-  if (DrawFighter(row_slot_++, chara, 282, y + 2, layer)) {
-    DrawText(340, y + 16, CharaName(chara), kPbWhite, layer, 0);
-  } else {
-    DrawText(290, y + 16, CharaName(chara), kPbWhite, layer, 0);
-  }
-}
-
 void PlayerBoardScreen::DrawSeparator(int32_t y, int32_t width, int32_t layer) const {
   const int32_t w = width / 4 * 3 + 50;
   FlatQuad(640 - w / 2, y, w, 2, kPbLineColour, layer);
-}
-
-std::optional<int32_t> PlayerBoardScreen::DrawListRow(size_t i, int32_t page, int32_t top, int32_t visible,
-                                                      int32_t chara, int32_t layer) const {
-  const int32_t y = top + static_cast<int32_t>(i) * kListPitch - list_scroll_[page];
-  if (y < top || y + kListPitch > top + visible) return std::nullopt;
-  FlatQuad(270, y + 2, 740, kListPitch - 4, 0x42000000u, layer + 4);
-  DrawRowFighter(chara, y, layer + 5);
-  return y;
 }
 
 void PlayerBoardScreen::DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content,
@@ -625,7 +665,7 @@ void PlayerBoardScreen::DrawScrollBar(int32_t x, int32_t y, int32_t height, int3
   if (content <= visible) return;
   FlatQuad(x, y, 6, height, 0x80FFFFFFu, layer);
   const int32_t knob = std::max(16, height * visible / content);
-  const int32_t at = (height - knob) * list_scroll_[page_] / std::max(1, content - visible);
+  const int32_t at = (height - knob) * -lists_[page_]->scroll() / std::max(1, content - visible);
   FlatQuad(x - 2, y + at, 10, knob, kPbWhite, layer);
 }
 
@@ -750,7 +790,6 @@ void PlayerBoardScreen::DrawProfile(const PlayerBoardRecord& r, int32_t layer) c
 
 void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer) const {
   const int32_t text = layer + 5;
-  row_slot_ = 2;
   DrawText(640, 178, Cell(kPbRankingTable, kPbRowCharaTitles[0]), kPbHighlight, text, 1);
   DrawText(390, 178, Cell(kPbRankingTable, kPbRowCharaTitles[1]), kPbHighlight, text, 1);
   DrawText(890, 178, Cell(kPbRankingTable, kPbRowCharaTitles[2]), kPbHighlight, text, 1);
@@ -759,33 +798,21 @@ void PlayerBoardScreen::DrawCharaPage(const PlayerBoardRecord& r, int32_t layer)
   DrawText(640, 219, FormatPercent(totals.ratio_part, totals.ratio_whole) + "%", kPbWhite, text, 1, true);
   DrawText(390, 219, FormatGroupedCount(r.count_a), kPbWhite, text, 1);
   DrawText(890, 219, std::to_string(PbCap(r.count_c, kPbMaxSmall)), kPbWhite, text, 1);
-  DrawText(290, 269, Cell(kPbRankingTable, kPbRowCharaColumns[0]), kPbHighlight, text, 0);
-  const std::string first = r.title_flag ? std::string(Cell(kPbRankingTable, 16)) + " / " + Cell(kPbRankingTable, 17)
-                                         : std::string(Cell(kPbRankingTable, 16));
-  DrawText(470, 269, first, kPbHighlight, text, 1);
-  DrawText(625, 269, Cell(kPbRankingTable, kPbRowCharaColumns[1]), kPbHighlight, text, 1);
-  DrawText(795, 269, Cell(kPbRankingTable, kPbRowCharaColumns[2]), kPbHighlight, text, 1);
+  // The columns of the list's record rows: the points (and rating) pair
+  // after the face, the battles, the win rate, the best streak.
+  DrawText(378, 269, Cell(kPbRankingTable, r.title_flag ? kPbRowPointsRating : kPbRowPoints), kPbHighlight, text, 0);
+  DrawText(625, 269, Cell(kPbRankingTable, kPbRowListBattles), kPbHighlight, text, 1);
+  DrawText(795, 269, Cell(kPbRankingTable, kPbRowListRate), kPbHighlight, text, 1);
   DrawText(965, 269, Cell(kPbRankingTable, kPbRowCharaColumns[3]), kPbHighlight, text, 1);
   DrawSeparator(295, 1000, text);
-  const int32_t top = 300, visible = 345;
-  for (size_t i = 0; i < chara_rows_.size(); ++i) {
-    const BoardCharaRow& row = chara_rows_[i];
-    const std::optional<int32_t> shown = DrawListRow(i, 1, top, visible, row.chara, layer);
-    if (!shown) continue;
-    const int32_t y = *shown;
-    DrawText(470, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
-             text, 1);
-    DrawText(625, y + 16, FormatGroupedCount(row.score), kPbYellow, text, 1);
-    DrawText(795, y + 16, FormatRatingValue(row.grade), kPbWhite, text, 1);
-    DrawText(965, y + 16, std::to_string(PbCap(row.streak, kPbMaxSmall)), kPbWhite, text, 1);
-  }
-  if (chara_rows_.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
-  DrawScrollBar(1000, 290, 325, visible, static_cast<int32_t>(chara_rows_.size()) * kListPitch, text);
+  netwidgets::CPlayerInfoList& list = *lists_[1];
+  list.Draw(270, 300, text);
+  SayListDrawn(1);
+  DrawScrollBar(1000, 290, 325, list.visible_height(), list.content_height(), text);
 }
 
 void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
   const int32_t text = layer + 5;
-  row_slot_ = 2;
   DrawText(383, 178, Cell(kPbRankingTable, kPbRowMatchupChara), kPbHighlight, text, 0);
   DrawSeparator(204, 700, text);
   if (matchup_charas_.empty()) {
@@ -797,37 +824,23 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
   }
   DrawText(443, 269, Cell(kPbRankingTable, kPbRowMatchupOpponents), kPbHighlight, text, 0);
   DrawSeparator(295, 700, text);
-  const int32_t top = 300, visible = 335;
-  for (size_t i = 0; i < opponent_rows_.size(); ++i) {
-    const BoardOpponentRow& row = opponent_rows_[i];
-    const std::optional<int32_t> shown = DrawListRow(i, 2, top, visible, row.chara, layer);
-    if (!shown) continue;
-    const int32_t y = *shown;
-    DrawText(600, y + 16, FormatGroupedCount(row.wins) + " / " + FormatGroupedCount(row.matches - row.wins), kPbWhite,
-             text, 1);
-    DrawText(860, y + 16, FormatPercent(row.wins, row.matches) + "%", kPbYellow, text, 1, true);
-  }
-  if (!matchup_charas_.empty() && opponent_rows_.empty())
-    DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
-  DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(opponent_rows_.size()) * kListPitch, text);
+  netwidgets::CPlayerInfoList& list = *lists_[2];
+  if (!matchup_charas_.empty()) list.Draw(270, 300, text);
+  SayListDrawn(2);
+  DrawScrollBar(915, 290, 325, list.visible_height(), list.content_height(), text);
 }
 
 void PlayerBoardScreen::DrawCountPage(const PlayerBoardRecord& r, int32_t page, int32_t layer) const {
   const int32_t text = layer + 5;
-  const std::vector<BoardCountRow>& rows = count_rows(page);
-  row_slot_ = 2;
   DrawText(640, 178, Cell(kPbRankingTable, kPbRowCountTitles[page - 3]), kPbHighlight, text, 1);
   DrawSeparator(204, 700, text);
   DrawText(640, 229, FormatGroupedCount(page == 3 ? r.count_b : r.count_d), kPbWhite, text, 1);
-  DrawText(640, 279, r.name, kPbWhite, text, 1);
+  netwidgets::CPlayerInfoList& list = *lists_[page];
+  list.DrawNameHeader(279, text);
   DrawSeparator(297, 700, text);
-  const int32_t top = 305, visible = 338;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::optional<int32_t> y = DrawListRow(i, page, top, visible, rows[i].chara, layer);
-    if (y) DrawText(860, *y + 16, FormatGroupedCount(rows[i].count), kPbYellow, text, 2);
-  }
-  if (rows.empty()) DrawText(640, 400, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
-  DrawScrollBar(915, 290, 325, visible, static_cast<int32_t>(rows.size()) * kListPitch, text);
+  list.Draw(270, 305, text);
+  SayListDrawn(page);
+  DrawScrollBar(915, 290, 325, list.visible_height(), list.content_height(), text);
 }
 
 std::vector<std::pair<std::string, std::string>> PlayerBoardScreen::InfoLines(const PlayerBoardRecord& r) const {

@@ -27,6 +27,7 @@
 #include "netmenu/net_ranking_board.h"
 #include "netwidgets/net_battle_activity.h"
 #include "netwidgets/net_board_loader.h"
+#include "netwidgets/net_player_info_list.h"
 
 namespace online {
 struct OnlinePlayerRecord;
@@ -221,6 +222,8 @@ class PlayerBoardScreen {
   int32_t sort_mode(int32_t page) const { return page == 1 ? sort1_ : page == 2 ? sort2_ : 0; }
   int32_t matchup_choice() const { return choice_; }
   int32_t info_scroll() const;
+  // Page 1 to 4's list (its rows drawn once into a texture).
+  const netwidgets::CPlayerInfoList& page_list(int32_t page) const { return *lists_[page]; }
   // The information page's list, drawn once into its texture.
   const netwidgets::CInfoListView& info_list() const { return *info_; }
   // The owner takes the action request.
@@ -250,7 +253,6 @@ class PlayerBoardScreen {
   bool CardOut();
   void PageInput(const scene::MenuInput& input, const BoardButtons& buttons);
   bool CloseCheck(const scene::MenuInput& input, const BoardButtons& buttons);
-  void ScrollList(const scene::MenuInput& input, int32_t rows, int32_t visible);
   void ScrollInfo(const scene::MenuInput& input, const BoardButtons& buttons);
   void DrawText(int32_t x, int32_t y, const std::string& s, uint32_t colour, int32_t layer, int32_t align,
                 bool raw = false) const;
@@ -264,12 +266,6 @@ class PlayerBoardScreen {
   // A fighter's face in sprite slot `slot` with its top left at (x, y);
   // false when there is none to draw.
   bool DrawFighter(int32_t slot, int32_t chara, int32_t x, int32_t y, int32_t layer) const;
-  void DrawRowFighter(int32_t chara, int32_t y, int32_t layer) const;
-  // Row i of a page's list, scrolled by that page's offset, in the window
-  // from `top` and `visible` high: its plate and fighter drawn and its y
-  // given, or nothing when the row does not fit wholly.
-  std::optional<int32_t> DrawListRow(size_t i, int32_t page, int32_t top, int32_t visible, int32_t chara,
-                                     int32_t layer) const;
   void DrawScrollBar(int32_t x, int32_t y, int32_t height, int32_t visible, int32_t content, int32_t layer) const;
 
   PlayerBoardParts parts_;
@@ -277,7 +273,6 @@ class PlayerBoardScreen {
   // the visible list rows.
   static constexpr int32_t kSpriteSlots = 10;
   std::unique_ptr<netwidgets::CNetworkCharaSprite> sprites_[kSpriteSlots];
-  mutable int32_t row_slot_ = 2;
   std::unique_ptr<netwidgets::NetBoardCard> card_;
   // The plates under the profile's results and main-character titles,
   // loaded as the board opens and let go once it has closed.
@@ -299,7 +294,16 @@ class PlayerBoardScreen {
   int32_t sort1_ = 0;
   int32_t sort2_ = 0;
   int32_t choice_ = 0;
-  int32_t list_scroll_[kPlayerBoardPages] = {};
+  // Pages 1 to 4: their rows as the lists take them, and the lists that
+  // draw them once into their textures (set again when a page is rebuilt).
+  void SetPageList(int32_t page);
+  // Says when a page's list has gone into its texture.
+  void SayListDrawn(int32_t page) const;
+  mutable int32_t list_renders_seen_[5] = {};
+  netwidgets::PlayerInfoRecordRows chara_source_;
+  netwidgets::PlayerInfoCountRows opponent_source_;
+  netwidgets::PlayerInfoNameRows count_sources_[2];
+  std::unique_ptr<netwidgets::CPlayerInfoList> lists_[5];
   // The information page: its lines' values and the list that draws them
   // once into a texture (redrawn when a line changes).
   std::unique_ptr<netwidgets::BattleActivitySource> info_source_;

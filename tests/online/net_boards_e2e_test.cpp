@@ -494,6 +494,9 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   // list's texture once.
   EXPECT_EQ(CountOf(run.out, "network menu: the information list is drawn into its texture (3 lines)\n"), 1u)
       << run.out;
+  // The characters page shows Kaede's two fighters for 20 frames: its list
+  // goes into its texture once.
+  EXPECT_EQ(CountOf(run.out, "network menu: page 1's list is drawn into its texture (2 rows)\n"), 1u) << run.out;
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
