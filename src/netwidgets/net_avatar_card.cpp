@@ -7,6 +7,7 @@
 #include "gfx/bmp_cut_sheet.h"
 #include "gfx/chara_sprite.h"
 #include "gfx/draw_list.h"
+#include "gfx/pixel_sprite_camera.h"
 #include "netwidgets/net_avatar_offsets.h"
 #include "netwidgets/net_avatars.h"
 
@@ -14,11 +15,6 @@ namespace netwidgets {
 
 namespace {
 
-constexpr float kHalfWidth = 640.0f;
-constexpr float kHalfHeight = 360.0f;
-constexpr float kFieldOfViewDegrees = 65.0f;
-constexpr float kNear = 0.2f;
-constexpr float kFar = 1000.0f;
 // The draw key of an avatar's cells: apart from every battle sprite's.
 constexpr uint32_t kAvatarKeyBase = 10000;
 
@@ -29,40 +25,6 @@ void KeyClear(Palette* p) {
   (*p)[0] = (*p)[1] = (*p)[2] = 0;
   for (size_t e = 4; e < p->size(); e += 4)
     if ((*p)[e] == 0 && (*p)[e + 1] == 0 && (*p)[e + 2] == 0) (*p)[e] = (*p)[e + 1] = (*p)[e + 2] = 1;
-}
-
-gfx::Mrv6Matrix Multiply4(const gfx::Mrv6Matrix& a, const gfx::Mrv6Matrix& b, const gfx::Mrv6Matrix& c,
-                          const gfx::Mrv6Matrix& d) {
-  return gfx::Mrv6_Multiply(gfx::Mrv6_Multiply(gfx::Mrv6_Multiply(a, b), c), d);
-}
-
-// The character select's camera for a body with its origin at (x, y): the
-// plane z = 0 lands 1:1 on the 1280 x 720 screen.
-gfx::Mrv6Matrix ScreenMatrix(int32_t x, int32_t y, bool left) {
-  const float half = kFieldOfViewDegrees * 0.5f * 3.14159265358979f / 180.0f;
-  const float ys = 1.0f / std::tan(half);
-  // Projection and world start from zero, the view and the screen's
-  // mapping from the identity.
-  gfx::Mrv6Matrix proj, view, world, screen;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) proj.m[r][c] = world.m[r][c] = 0.0f;
-  proj.m[0][0] = ys;
-  proj.m[1][1] = ys;
-  proj.m[2][2] = kFar / (kFar - kNear);
-  proj.m[2][3] = 1.0f;
-  proj.m[3][2] = -kNear * kFar / (kFar - kNear);
-  view.m[3][2] = ys;
-  world.m[0][0] = (left ? -1.0f : 1.0f) / kHalfWidth;
-  world.m[1][1] = -1.0f / kHalfHeight;
-  world.m[2][2] = 1.0f;
-  world.m[3][3] = 1.0f;
-  world.m[3][0] = static_cast<float>(x) / kHalfWidth - 1.0f;
-  world.m[3][1] = 1.0f - static_cast<float>(y) / kHalfHeight;
-  screen.m[0][0] = kHalfWidth;
-  screen.m[1][1] = -kHalfHeight;
-  screen.m[3][0] = kHalfWidth;
-  screen.m[3][1] = kHalfHeight;
-  return Multiply4(world, view, proj, screen);
 }
 
 }  // namespace
@@ -171,7 +133,8 @@ bool NetAvatarCard::Draw(int32_t x, int32_t y, bool left, const AvatarDrawPriori
   const chardata::Mrv6Set& set = e.record->data.set;
   gfx::CDxTex** palette = palette_ != nullptr ? palette_ : (set.sheet != nullptr ? set.sheet->palette_texture : nullptr);
   if (set.sheet == nullptr || palette == nullptr) return false;
-  const gfx::Mrv6Matrix screen = ScreenMatrix(x, y, left);
+  // The character select's camera: the body's pixels 1:1 at (x, y).
+  const gfx::Mrv6Matrix screen = gfx::PixelSpriteScreenMatrix(gfx::MakePixelSpriteCamera(x, y, left));
   const gfx::Mrv6FrameDrawInfo info = gfx::MakeFrameDrawInfo(anim_);
   gfx::CharaDrawParam p;
   gfx::InitCharaDrawParam(&p);

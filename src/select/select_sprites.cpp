@@ -38,11 +38,6 @@ constexpr int32_t kSelDrawPlain = 1;
 // The sprites' draw-list bucket: over the screen's backdrop, under its
 // panels and texts.
 constexpr int32_t kSpriteDepth = 60;
-constexpr float kFieldOfViewDegrees = 65.0f;
-constexpr float kNear = 0.2f;
-constexpr float kFar = 1000.0f;
-constexpr float kHalfWidth = 640.0f;
-constexpr float kHalfHeight = 360.0f;
 // The palette phase runs over this many animation frames.
 constexpr int32_t kPalettePhaseFrames = 600;
 
@@ -70,16 +65,6 @@ gfx::Mrv6Matrix ToMatrix(const float m[4][4]) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) out.m[r][c] = m[r][c];
   return out;
-}
-
-// Clip space to screen pixels (before the divide by w).
-gfx::Mrv6Matrix ViewportMatrix() {
-  gfx::Mrv6Matrix v;
-  v.m[0][0] = kHalfWidth;
-  v.m[1][1] = -kHalfHeight;
-  v.m[3][0] = kHalfWidth;
-  v.m[3][1] = kHalfHeight;
-  return v;
 }
 
 }  // namespace
@@ -211,37 +196,11 @@ int32_t CharaSelSlot_Draw(const CharaSelSlot* slot, bool facing, int32_t x) {
 // ---- the camera ----
 
 CharaSelCamera CharaSel_MakeCamera(int32_t x, int32_t y, bool facing) {
-  CharaSelCamera c{};
-  const float half = kFieldOfViewDegrees * 0.5f * 3.14159265358979f / 180.0f;
-  const float ys = 1.0f / std::tan(half);
-  const float xs = ys;  // aspect 1
-  c.proj[0][0] = xs;
-  c.proj[1][1] = ys;
-  c.proj[2][2] = kFar / (kFar - kNear);
-  c.proj[2][3] = 1.0f;
-  c.proj[3][2] = -kNear * kFar / (kFar - kNear);
-  // The eye on the negative z axis at the distance where the plane z = 0
-  // spans -1 to 1 up the screen: the sprite's pixels land 1:1.
-  for (int i = 0; i < 4; ++i) c.view[i][i] = 1.0f;
-  c.view[3][2] = ys;
-  c.world[0][0] = (facing ? -1.0f : 1.0f) / kHalfWidth;
-  c.world[1][1] = -1.0f / kHalfHeight;
-  c.world[2][2] = 1.0f;
-  c.world[3][3] = 1.0f;
-  c.world[3][0] = static_cast<float>(x) / kHalfWidth - 1.0f;
-  c.world[3][1] = 1.0f - static_cast<float>(y) / kHalfHeight;
-  return c;
+  return gfx::MakePixelSpriteCamera(x, y, facing);
 }
 
 void CharaSel_ProjectPoint(const CharaSelCamera& camera, float px, float py, float pz, float* sx, float* sy) {
-  const gfx::Mrv6Matrix m = gfx::Mrv6_Multiply(
-      gfx::Mrv6_Multiply(gfx::Mrv6_Multiply(ToMatrix(camera.world), ToMatrix(camera.view)), ToMatrix(camera.proj)),
-      ViewportMatrix());
-  const float x = px * m.m[0][0] + py * m.m[1][0] + pz * m.m[2][0] + m.m[3][0];
-  const float y = px * m.m[0][1] + py * m.m[1][1] + pz * m.m[2][1] + m.m[3][1];
-  const float w = px * m.m[0][3] + py * m.m[1][3] + pz * m.m[2][3] + m.m[3][3];
-  *sx = w != 0.0f ? x / w : x;
-  *sy = w != 0.0f ? y / w : y;
+  gfx::PixelSpriteProjectPoint(camera, px, py, pz, sx, sy);
 }
 
 void CharaSel_DrawCharaSprite(const CharaSelSprite& sprite, const CharaSelDrawParams& params, int32_t pattern,
@@ -255,8 +214,7 @@ void CharaSel_DrawCharaSprite(const CharaSelSprite& sprite, const CharaSelDrawPa
   const gfx::Mrv6Matrix world = ToMatrix(camera.world);
   const gfx::Mrv6Matrix view = ToMatrix(camera.view);
   const gfx::Mrv6Matrix proj = ToMatrix(camera.proj);
-  const gfx::Mrv6Matrix screen =
-      gfx::Mrv6_Multiply(gfx::Mrv6_Multiply(gfx::Mrv6_Multiply(world, view), proj), ViewportMatrix());
+  const gfx::Mrv6Matrix screen = gfx::PixelSpriteScreenMatrix(camera);
   const gfx::Mrv6FrameDrawInfo info = gfx::MakeFrameDrawInfo(sprite.anim);
   gfx::CharaDrawParam p;
   gfx::InitCharaDrawParam(&p);

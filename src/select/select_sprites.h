@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/pixel_sprite_camera.h"
 #include "battle/objects/chara_neighbours.h"
 #include "chardata/mrv6_playback.h"
 
@@ -112,12 +113,8 @@ void CharaSel_DrawCharaSpriteDefault(const CharaSelSprite& sprite, const CharaSe
                                      uint32_t key);
 
 // The select camera: projection, view and the world of a body at (x, y),
-// row-vector matrices; `toScreen` maps clip space to screen pixels.
-struct CharaSelCamera {
-  float proj[4][4];
-  float view[4][4];
-  float world[4][4];
-};
+// row-vector matrices, the sprite's pixels 1:1 on the screen.
+using CharaSelCamera = gfx::PixelSpriteCamera;
 CharaSelCamera CharaSel_MakeCamera(int32_t x, int32_t y, bool facing);
 // Where a point of the sprite's own pixel space lands on the 1280 x 720
 // screen through that camera.
