@@ -111,14 +111,15 @@ void SayMatchKind() {
 
 }  // namespace
 
-MenuOnlineBattle::MenuOnlineBattle(save::ReplayStoreFlow& replay_store)
+MenuOnlineBattle::MenuOnlineBattle(save::ReplayStoreFlow& replay_store, save::sysdata::SysSaveData& sysdata)
     : watch_([](int32_t se) { audio::SoundEffectManager().Play("normal_se", se, nullptr); },
              [this](int32_t row) { return WatchGuideText(row); }),
-      replay_store_(replay_store) {
+      replay_store_(replay_store),
+      sysdata_(sysdata) {
   // The watcher's hide choices go into the system save data as they are
   // switched, and are saved with it.
-  watch_.set_on_choices([](bool hide_input_display, bool hide_guide) {
-    save::sysdata::Get().watch_hide_choices =
+  watch_.set_on_choices([this](bool hide_input_display, bool hide_guide) {
+    sysdata_.watch_hide_choices =
         static_cast<uint8_t>((hide_input_display ? kHideInputDisplayBit : 0) | (hide_guide ? kHideGuideBit : 0));
     save::sysdata::MarkSavePending();
   });
@@ -313,9 +314,9 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   if (online::NetOnlineMode == 2 && online::NetLocalSide < 0) {
     // The replay options' room switch reserves every watched battle's
     // replay from its start.
-    const uint8_t hidden = save::sysdata::Get().watch_hide_choices;
+    const uint8_t hidden = sysdata_.watch_hide_choices;
     watch_.TakeHideChoices((hidden & kHideInputDisplayBit) != 0, (hidden & kHideGuideBit) != 0);
-    watch_.Open(plan.watch_mode, replay_store_.StoreTakesReplays(), save::sysdata::Get().replay_option_byte != 0);
+    watch_.Open(plan.watch_mode, replay_store_.StoreTakesReplays(), sysdata_.replay_option_byte != 0);
     std::printf("online battle: watching, the input display %s, the replay %s\n",
                 watch_.offers_input_display() ? (watch_.ShowsInputDisplay() ? "shown" : "hidden") : "not offered",
                 !watch_.offers_reservation() ? "not offered" : watch_.reserved() ? "reserved" : "not reserved");

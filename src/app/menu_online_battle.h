@@ -40,6 +40,10 @@
 #include "online/net_session.h"
 #include "scene/scene_step.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace app {
 
 // A room's battle as every member fights or watches it: the seat of this
@@ -66,8 +70,10 @@ struct RoomBattlePlan {
 
 class MenuOnlineBattle {
  public:
-  // A watcher's reserved replay is kept through `replay_store`.
-  explicit MenuOnlineBattle(save::ReplayStoreFlow& replay_store);
+  // A watcher's reserved replay is kept through `replay_store`; its hide
+  // choices and the replay options' room switch are the words of
+  // `sysdata`, the system data.
+  MenuOnlineBattle(save::ReplayStoreFlow& replay_store, save::sysdata::SysSaveData& sysdata);
   MenuOnlineBattle(const MenuOnlineBattle&) = delete;
   MenuOnlineBattle& operator=(const MenuOnlineBattle&) = delete;
   enum Phase : int32_t {
@@ -212,6 +218,7 @@ class MenuOnlineBattle {
   int32_t watch_frames_ = 0;
   // The reserved replay's save after the watched battle.
   save::ReplayStoreFlow& replay_store_;
+  save::sysdata::SysSaveData& sysdata_;
   std::unique_ptr<menus::CVsRepSaveMenu> replay_save_;
 };
 

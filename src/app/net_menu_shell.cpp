@@ -343,7 +343,7 @@ void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }
 
 vs_screen::RoomMenuShown& ShellRoomMenuShown() { return ShellRoomMenuOverScenes(); }
 
-void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwork& network_save) {
   storefront::Client& client = storefront::Default();
   online::NetworkServices& services = ShellNetworkServices();
   // The one online mode flow: a --lobby run goes online through it too.
@@ -357,7 +357,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound) {
                                                TaskEnvironment().finder(), ShellNetSession(), ShellStanding()});
   static netwidgets::AudioMenuMusic music;
   ShellNetMenuExitHost& exit_host = ExitHost();
-  netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, cards::NetBoardCardMaker()};
+  netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, network_save, cards::NetBoardCardMaker()};
   // A match found in a lobby asks the player on the matching screen before
   // the session starts it.
   static ShellMatchAnswer answers(ShellNetSession(), ShellSetUpAgreement(), ShellStanding());

@@ -11,6 +11,9 @@
 namespace online {
 class SessionTasks;
 }
+namespace save {
+class CSaveDataNetwork;
+}
 
 namespace app {
 
@@ -21,8 +24,9 @@ online::SessionTasks& ShellSessionTasks();
 // The ping manager's frame (the peers that ask to reach this machine and
 // the measurement under way), once every game frame.
 void StepShellPingManager();
-// Builds the menu once and registers it for scene 49.
-void InstallNetworkMenu(audio::CSoundEffect_Manager& sound);
+// Builds the menu once and registers it for scene 49; `network_save` is
+// the system data's network block it keeps its saved words in.
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwork& network_save);
 // The menu's exit to the battle of a linked matchmaking match (exit 4),
 // carried out as the menu carries it out: where it leads (the battle
 // preparation, or back into the menu when the battle cannot be made).

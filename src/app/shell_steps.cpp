@@ -213,7 +213,7 @@ screens::CPadJoinCheck& ShellPadJoinCheck() {
 }
 
 MenuOnlineBattle& ShellMenuBattle() {
-  static MenuOnlineBattle battle(ScreensContext().replay_store);
+  static MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
   return battle;
 }
 
@@ -543,7 +543,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kSystemSettings, &system_settings);
   InstallLanguageReload(ScreensContext().save_flow, ScreensContext().replay_store);
   // The network menu, over the game's online objects.
-  InstallNetworkMenu(ScreensContext().sound);
+  InstallNetworkMenu(ScreensContext().sound, ScreensContext().sysdata.network);
   InstallNotBuiltScreens();
   InstallCreditServices();
   // A changed play-time record is saved with the records that carry it; the

@@ -321,7 +321,7 @@ struct NetworkMenuScene::Owned {
                                context.online,
                                PlayerMatchMenuParts{MenuPanelLook{&widgets.text, &widgets.sheets, &widgets.textCells,
                                                                   &panel_notice, &widgets.resources},
-                                                    &context.online.Dialog(), save::sysdata::Get().network,
+                                                    &context.online.Dialog(), context.network_save,
                                                     &save::sysdata::Language, *context.room_texts},
                                sounds, context.room_list, &widgets, room_buttons.get(), &tables)
                          : nullptr),
@@ -337,7 +337,7 @@ struct NetworkMenuScene::Owned {
                       : nullptr),
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
-                                     &first_entry, history.get(), &save::sysdata::Get().network,
+                                     &first_entry, history.get(), &context.network_save,
                                      own_board.get(), &widgets.resources},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,

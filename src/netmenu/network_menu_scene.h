@@ -24,6 +24,9 @@
 namespace audio {
 class CSoundEffect_Manager;
 }
+namespace save {
+class CSaveDataNetwork;
+}
 namespace netwidgets {
 class MenuMusic;
 class NetCharaFiles;
@@ -140,6 +143,9 @@ struct NetworkMenuSceneContext {
   audio::CSoundEffect_Manager& sound;
   netwidgets::MenuMusic& music;
   NetMenuExitHost& exit_host;
+  // The system data's network block: the player match's saved room
+  // settings and the root menu's first-entry words.
+  save::CSaveDataNetwork& network_save;
   // The maker of the menu's player cards (the game's player card).
   netwidgets::NetBoardCardMaker cards;
   // The session's start agreement the matching screen answers; null: a

@@ -235,12 +235,12 @@ TEST(MenuOnlineBattleTest, TheBattleIsMadeBySideAndRefusesWhatItCannotFight) {
                            Refused{"a side past 1", HandOver(2, MenuMatchPick{1, 0})},
                            Refused{"a fighter the table lacks", HandOver(0, MenuMatchPick{9, 0})},
                            Refused{"a colour out of range", bad_colour}}) {
-    MenuOnlineBattle battle(ScreensContext().replay_store);
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
     EXPECT_FALSE(battle.Prepare(r.battle, own)) << r.what;
     EXPECT_FALSE(battle.HoldsBattle()) << r.what;
   }
   // Side 1: this side's pick is the second slot's.
-  MenuOnlineBattle battle(ScreensContext().replay_store);
+  MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
   ASSERT_TRUE(battle.Prepare(HandOver(1, MenuMatchPick{1, 7}), own));
   EXPECT_EQ(battle.phase(), MenuOnlineBattle::kArmed);
   EXPECT_EQ(selection::g_CharaSelectSlot[0].chara, 1);
@@ -264,7 +264,7 @@ TEST(MenuOnlineBattleTest, TheComputersSidesComeFromBothPicks) {
                         Case{true, true, 1}}) {
     uint32_t own[online::kSetUpWords];
     MenuMatchSetUpWords(MenuMatchPick{0, 4, c.own_cpu}, own);
-    MenuOnlineBattle battle(ScreensContext().replay_store);
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
     ASSERT_TRUE(battle.Prepare(HandOver(c.side, MenuMatchPick{1, 7, c.their_cpu}), own));
     const bool by_side[2] = {c.side == 0 ? c.own_cpu : c.their_cpu, c.side == 0 ? c.their_cpu : c.own_cpu};
     for (int32_t s = 0; s < 2; ++s) {
@@ -347,7 +347,7 @@ TEST(MenuOnlineBattleTest, BothSidesFightOnSideZerosStage) {
   for (const int32_t side : {0, 1}) {
     uint32_t own[online::kSetUpWords];
     MenuMatchSetUpWords(MenuMatchPick{0, 4, false, side == 0 ? 2 : 1}, own);
-    MenuOnlineBattle battle(ScreensContext().replay_store);
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
     ASSERT_TRUE(battle.Prepare(HandOver(side, MenuMatchPick{1, 7, false, side == 0 ? 1 : 2}), own)) << side;
     EXPECT_EQ(battle::BtlBg_GetSelected(), 2) << "side " << side;
   }
@@ -374,7 +374,7 @@ TEST(MenuOnlineBattleTest, TheBattleRecordsTakeThePicksWhateverTheMachineLeftInT
         info.chara_no = left;
         info.colour = left;
       }
-      MenuOnlineBattle battle(ScreensContext().replay_store);
+      MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
       scene::SceneChange change;
       ASSERT_TRUE(room ? battle.PrepareRoom(plan, &change) : battle.Prepare(HandOver(1, MenuMatchPick{1, 7}), own));
       const battle::CBtlPcInfo* info = battle::BtlState().BtlPcInfo;
@@ -411,7 +411,7 @@ TEST(MenuOnlineBattleTest, TheBattleIsSetUpAsTheMatchItWasHandedOver) {
       {"room, watching", true, -1, 0, {2, 0, -1}},
   };
   for (const Case& c : cases) {
-    MenuOnlineBattle battle(ScreensContext().replay_store);
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
     scene::SceneChange change;
     if (c.room) {
       RoomBattlePlan plan;
@@ -458,7 +458,7 @@ TEST(MenuOnlineBattleTest, TheBattleIsSetUpAsTheMatchItWasHandedOver) {
 TEST(MenuOnlineBattleTest, APreparationThatLeavesForAnotherSceneEndsTheBattleUnfought) {
   TwoFighterTable table;
   const int32_t scene_before = scene::g_SceneControl.scene_no;
-  MenuOnlineBattle battle(ScreensContext().replay_store);
+  MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
   ASSERT_TRUE(battle.Prepare(HandOver(0, MenuMatchPick{1, 0}), nullptr));
   // The exit's own frame and the preparation's keep it armed.
   for (const int32_t scene_now : {scene::scene_no::kNetworkMenu, scene::scene_no::kVsScreen}) {

@@ -34,6 +34,7 @@
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
+#include "save/sys_save_data.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
 #include "support/demo_chara_files.h"
@@ -1516,7 +1517,9 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   FakeMusic music;
   RecordingExitHost host;
   DemoCharaFiles characters;
-  NetworkMenuSceneContext context{online, audio::SoundEffectManager(), music, host, cards::NetBoardCardMaker()};
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
+  NetworkMenuSceneContext context{online, audio::SoundEffectManager(), music, host, sysdata->network,
+                                  cards::NetBoardCardMaker()};
   context.chara_files = &characters;
   auto scene_object = std::make_unique<NetworkMenuScene>(context);
   ASSERT_NE(scene_object->widgets(), nullptr);
