@@ -40,8 +40,8 @@ bool PlainArcade() { return core::g_BtlSetting.GetGameMode() == 0 && core::g_Btl
 
 int32_t LocalSide() { return core::g_BtlSetting.GetMainSide(); }
 
-void Enter(const battle::BattleView& battle, talk::TalkSystem& talk) {
-  save::RecordArcadeClearAndUnlocks(battle);
+void Enter(const battle::BattleView& battle, talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata) {
+  save::RecordArcadeClearAndUnlocks(battle, sysdata);
   if (PlainArcade()) save::ArcadeClearAchievements();
   ReleaseBattle();
   audio::StopBgmIfPlaying();
@@ -70,14 +70,14 @@ void DrawPlaceholder() {
 
 // The repeat-clear ending is marked for character 6's second clear, unless
 // the player left the talk through its menu.
-void MarkRepeatClear(const talk::TalkSystem& talk) {
+void MarkRepeatClear(const talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata) {
   const int32_t code = talk.EndCode();
   if (code == 6 || code == 7 || code == 8) return;
   const int32_t chara = battle::GameMode_GetActiveChara();
   if (chara != kRepeatClearChara) return;
-  const save::sysdata::CharaProgress* c = save::sysdata::Chara(chara);
+  const save::sysdata::CharaProgress* c = save::sysdata::Chara(sysdata, chara);
   if (c == nullptr || static_cast<uint32_t>(c->clear_record[0]) < 2) return;
-  uint8_t& flag = save::sysdata::Get().repeat_clear_ending;
+  uint8_t& flag = sysdata.repeat_clear_ending;
   if (flag == 0) save::MarkSysDataSavePending();
   flag = 1;
 }
@@ -92,14 +92,18 @@ void ReleaseAll(talk::TalkSystem& talk) {
 // frame's menu input.
 class EndingSceneObject : public scene::InputScene {
  public:
-  EndingSceneObject(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk)
-      : online_(online), battle_(battle), talk_(talk) {}
-  scene::SceneChange Step(const scene::MenuInput& /*input*/) override { return EndingScene_Step(online_, battle_, talk_); }
+  EndingSceneObject(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk,
+                    save::sysdata::SysSaveData& sysdata)
+      : online_(online), battle_(battle), talk_(talk), sysdata_(sysdata) {}
+  scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
+    return EndingScene_Step(online_, battle_, talk_, sysdata_);
+  }
 
  private:
   scene::SceneSessionProvider& online_;
   battle::BattleView battle_;
   talk::TalkSystem& talk_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 }  // namespace
@@ -110,14 +114,15 @@ void ResetEndingScene() { g_ending = EndingSceneState{}; }
 
 // The scene object keeps nothing of its own but the session it asks: any
 // one steps the scene.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk) {
-  EndingSceneObject scene(online, battle, talk);
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk,
+                           save::sysdata::SysSaveData& sysdata) {
+  EndingSceneObject scene(online, battle, talk, sysdata);
   return scene.Update();
 }
 
 scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const battle::BattleView& battle,
-                                    talk::TalkSystem& talk) {
-  if (core::SceneEntryCode != 0) Enter(battle, talk);
+                                    talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata) {
+  if (core::SceneEntryCode != 0) Enter(battle, talk, sysdata);
   if (g_ending.talkRunning == 1) {
     const bool ended = talk.UpdateAndCheckEnd();
     // A talk whose pictures cannot load is over: the run goes on rather
@@ -139,7 +144,7 @@ scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const b
   if (g_ending.done == 0 && !broken) return scene::SceneChange::Stay();
   if (!broken) {
     scene::GetAppCredit().players[LocalSide() != 0 ? 1 : 0].Reset();
-    MarkRepeatClear(talk);
+    MarkRepeatClear(talk, sysdata);
     const int32_t next = scene::g_SceneWords.ending_kind != 0 ? scene::g_SceneWords.ending_kind : 19;
     change = scene::SceneChange::Enter(next);
   }
@@ -148,8 +153,8 @@ scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const b
 }
 
 std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, const battle::BattleView& battle,
-                                                    talk::TalkSystem& talk) {
-  return std::make_unique<EndingSceneObject>(online, battle, talk);
+                                                    talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata) {
+  return std::make_unique<EndingSceneObject>(online, battle, talk, sysdata);
 }
 
 }  // namespace menus

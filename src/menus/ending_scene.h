@@ -19,6 +19,9 @@ namespace battle {
 class BattleView;
 }
 namespace talk { class TalkSystem; }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace menus {
 
@@ -31,16 +34,18 @@ struct EndingSceneState {
 const EndingSceneState& EndingScene();
 // One frame as the dispatcher runs it (the step, its change stored);
 // always 1.
-// The run's records are read of `battle`'s view.
-int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk);
+// The run's records are read of `battle`'s view; its clear and the
+// repeat-clear ending go into `sysdata`, the system data.
+int32_t EndingScene_Update(scene::SceneSessionProvider& online, const battle::BattleView& battle, talk::TalkSystem& talk,
+                           save::sysdata::SysSaveData& sysdata);
 // One frame; hands back the scene that follows the ending once it is over
 // (the game clear unless the run named another), else Stay.
 scene::SceneChange EndingScene_Step(scene::SceneSessionProvider& online, const battle::BattleView& battle,
-                                    talk::TalkSystem& talk);
+                                    talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata);
 void ResetEndingScene();
 // The object for scene 11 (the framework scenes' set holds it).
 // The ending's talk runs in the game's talk (`talk`, outliving it).
 std::unique_ptr<scene::SceneObject> MakeEndingScene(scene::SceneSessionProvider& online, const battle::BattleView& battle,
-                                                    talk::TalkSystem& talk);
+                                                    talk::TalkSystem& talk, save::sysdata::SysSaveData& sysdata);
 
 }  // namespace menus

@@ -609,7 +609,7 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk, hosts.carried));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,
                                                          hosts.talk, hosts.replay_store, hosts.sysdata, hosts.carried}));
-  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.battle, hosts.talk));
+  scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.battle, hosts.talk, hosts.sysdata));
 }
 
 FrameworkScenes::~FrameworkScenes() = default;

@@ -101,9 +101,9 @@ void CountCharaUse(const battle::BattleView& battle, int32_t side, int32_t chara
   if (sysdata::CharaProgress* c = sysdata::Chara(chara)) AddCapped(&c->use_count, sysdata::kCountCap);
 }
 
-void RecordArcadeClearAndUnlocks(const battle::BattleView& battle) {
+void RecordArcadeClearAndUnlocks(const battle::BattleView& battle, sysdata::SysSaveData& data) {
   if (!IsArcadeMode()) return;
-  sysdata::CharaProgress* c = sysdata::Chara(SideChara(battle, HumanSide()));
+  sysdata::CharaProgress* c = sysdata::Chara(data, SideChara(battle, HumanSide()));
   if (c == nullptr) return;
   AddCapped(&c->arcade_clear_count, sysdata::kCountCap);
   if (g_modes.story_route == -1) {
@@ -118,12 +118,12 @@ void RecordArcadeClearAndUnlocks(const battle::BattleView& battle) {
     bool cleared = true;
     for (int32_t r : e.required) {
       if (r == -1) continue;
-      const sysdata::CharaProgress* need = sysdata::Chara(r);
+      const sysdata::CharaProgress* need = sysdata::Chara(data, r);
       if (need == nullptr || (need->clear_record[0] == 0 && need->clear_record[1] == 0)) cleared = false;
     }
     if (!cleared) continue;
     for (int32_t slot : {e.unlock_slot, e.unlock_slot + 4}) {
-      uint8_t* flag = sysdata::UnlockFlag(slot);
+      uint8_t* flag = sysdata::UnlockFlag(data, slot);
       if (flag != nullptr && *flag == 0) *flag = 1;
     }
   }

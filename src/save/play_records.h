@@ -19,6 +19,10 @@ class BattleView;
 
 namespace save {
 
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
+
 // What the records read of the battle that just ended they read from the
 // battle's view, which their caller hands them: the sides' characters and
 // single-play runs (the records it carries, battle/battle_setup.h), the
@@ -47,7 +51,9 @@ bool IsTimeAttackMode();    // 0 and 3
 bool IsSurvivalMode();      // 0 and 4
 
 void CountCharaUse(const battle::BattleView& battle, int32_t side, int32_t chara, int32_t cls);
-void RecordArcadeClearAndUnlocks(const battle::BattleView& battle);
+// Into `data`, the system data: the clear counted, the clear record and
+// the unlocks the clears open.
+void RecordArcadeClearAndUnlocks(const battle::BattleView& battle, sysdata::SysSaveData& data);
 void CheckResultAchievements(const battle::BattleView& battle);
 void ArcadeClearAchievements();
 void CountFinishKind(const battle::BattleView& battle, int32_t side, int32_t finish_kind, int32_t cls);

@@ -27,6 +27,7 @@
 #include "talk/talk_ending.h"
 #include "talk/talk_picture.h"
 #include "support/scene_context_fixture.h"
+#include "support/sys_data.h"
 #include "support/talk_system.h"
 
 using namespace menus;
@@ -52,7 +53,6 @@ class EndingSceneTest : public ::testing::Test {
     input::ResetPadInputState();
     ResetEndingScene();
     talk::SetTalkPictureLoader(&SizedPicture);
-    talk::SetTalkSetting(test_support::TestSysData(), 1, 1);
     saved_table_ = battle::BtlCharaTable().entries;
     battle::BtlCharaTable().entries.clear();
     for (const char* name : {"demo_a", "demo_b"}) {
@@ -61,7 +61,8 @@ class EndingSceneTest : public ::testing::Test {
       e.name_short = name;
       battle::BtlCharaTable().entries.push_back(e);
     }
-    save::sysdata::Reset();
+    save::sysdata::InitNew(&test_support::TestSysData(), 1);
+    talk::SetTalkSetting(test_support::TestSysData(), 1, 1);
     save::sysdata::ClearSavePending();
     core::g_BtlSetting.SetMode(0, 0);
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
@@ -75,7 +76,7 @@ class EndingSceneTest : public ::testing::Test {
     input::ResetPadInputState();
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
     talk::ResetTalkEndingInfo();
-    save::sysdata::Reset();
+    save::sysdata::InitNew(&test_support::TestSysData(), 1);
     scene::ResetSceneGlobals();
     core::SetDataRoot(old_root_);
   }
@@ -89,7 +90,8 @@ class EndingSceneTest : public ::testing::Test {
   static void Frame(bool decide, int i) {
     input::SetScriptedPad(0, 5, decide && i % 2 == 0 ? 1u << input::kPadFaceA : 0u);
     input::UpdatePadInputsStep(1);
-    EndingScene_Update(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk());
+    EndingScene_Update(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk(),
+                       test_support::TestSysData());
     // A load takes a frame of its own, however busy the machine.
     const talk::CTalkController* c = test_support::TestTalk().Controller();
     for (int spin = 0; c != nullptr && spin < 5000 && c->state == talk::kStateLoading &&
@@ -144,36 +146,36 @@ TEST_F(EndingSceneTest, TheDemoFightersEndingPlaysItsTalkRollAndLastPicturesThen
   EXPECT_EQ(scene::g_SceneControl.scene_no, 19);
   EXPECT_EQ(test_support::TestTalk().Controller(), nullptr);  // released with the scene
   // The clear was counted for the fighter.
-  EXPECT_EQ(save::sysdata::Chara(0)->arcade_clear_count, 1u);
+  EXPECT_EQ(save::sysdata::Chara(test_support::TestSysData(), 0)->arcade_clear_count, 1u);
 }
 
 TEST_F(EndingSceneTest, TheSecondClearOfCharacterSixMarksTheRepeatEndingAndTheSaveOnce) {
-  save::sysdata::Chara(6)->clear_record[0] = 1;
+  save::sysdata::Chara(test_support::TestSysData(), 6)->clear_record[0] = 1;
   Clear(6);  // no table entry: the placeholder runs
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
-  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
+  EXPECT_EQ(test_support::TestSysData().repeat_clear_ending, 1);
   EXPECT_EQ(save::sysdata::SavePending(), 1);
   // The flag goes into the save image and comes back with it; a later run
   // (of a game that read that save) leaves the save flag alone.
   std::vector<uint8_t> image(save::sysimage::kEnd);
-  ASSERT_TRUE(save::SerializeSysDataRecord(save::sysdata::Get(), image.data(), image.size()));
-  save::sysdata::Reset();
-  ASSERT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
-  ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &save::sysdata::Get()), save::SysDataRead::kOk);
-  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
+  ASSERT_TRUE(save::SerializeSysDataRecord(test_support::TestSysData(), image.data(), image.size()));
+  save::sysdata::InitNew(&test_support::TestSysData(), 1);
+  ASSERT_EQ(test_support::TestSysData().repeat_clear_ending, 0);
+  ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &test_support::TestSysData()), save::SysDataRead::kOk);
+  EXPECT_EQ(test_support::TestSysData().repeat_clear_ending, 1);
   save::sysdata::ClearSavePending();
   ResetEndingScene();
   Clear(6);
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
-  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 1);
+  EXPECT_EQ(test_support::TestSysData().repeat_clear_ending, 1);
   EXPECT_EQ(save::sysdata::SavePending(), 0);
   // Another fighter's clears never mark it.
-  save::sysdata::Get().repeat_clear_ending = 0;
-  save::sysdata::Chara(1)->clear_record[0] = 5;
+  test_support::TestSysData().repeat_clear_ending = 0;
+  save::sysdata::Chara(test_support::TestSysData(), 1)->clear_record[0] = 5;
   Clear(1);
   core::g_BtlSetting.SetMode(0, core::kSinglePlayCsStory);
   for (int i = 0; i < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(false, i);
-  EXPECT_EQ(save::sysdata::Get().repeat_clear_ending, 0);
+  EXPECT_EQ(test_support::TestSysData().repeat_clear_ending, 0);
 }
 
 // The step hands the following scene back and stores none: the scene
@@ -193,7 +195,8 @@ TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
     int frames = 0;
     for (; frames < 400 && change.Stays(); ++frames) {
       input::UpdatePadInputsStep(1);
-      change = EndingScene_Step(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk());
+      change = EndingScene_Step(test_support::UnbrokenSession(), battle::BattleView(battle::BtlState()), test_support::TestTalk(),
+                                test_support::TestSysData());
       ASSERT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kEnding);
       ASSERT_EQ(core::SceneEntryCode, 0);
     }

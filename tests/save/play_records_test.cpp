@@ -147,8 +147,8 @@ TEST_F(PlayRecordsTest, CountersStopAtTheirCaps) {
   Mode(0, 0);
   d.base[3].arcade_clear_count = 99999999;
   d.base[3].clear_record[0] = 254;
-  RecordArcadeClearAndUnlocks(Fought());
-  RecordArcadeClearAndUnlocks(Fought());
+  RecordArcadeClearAndUnlocks(Fought(), d);
+  RecordArcadeClearAndUnlocks(Fought(), d);
   EXPECT_EQ(d.base[3].arcade_clear_count, 99999999u);
   EXPECT_EQ(d.base[3].clear_record[0], 255);
   EXPECT_EQ(d.base[3].rank_mark, 99);
@@ -440,18 +440,20 @@ TEST_F(PlayRecordsTest, ClearsUnlockCharactersWhoseRequirementsAreMet) {
   table[4].in_use = 0;  // the walk stops here
   table[5].required[0] = 2;
   table[5].unlock_slot = 0;
-  sysdata::Chara(31)->clear_record[1] = 1;
+  // The records go into the system data handed in.
+  std::unique_ptr<sysdata::SysSaveData> data = sysdata::NewRecord();
+  sysdata::Chara(*data, 31)->clear_record[1] = 1;
   BtlCharaTable().entries = table;
-  RecordArcadeClearAndUnlocks(Fought());
+  RecordArcadeClearAndUnlocks(Fought(), *data);
   const uint8_t want[8] = {0, 1, 0, 1, 0, 1, 0, 1};
-  EXPECT_EQ(0, std::memcmp(sysdata::Get().unlock_flags, want, 8));
+  EXPECT_EQ(0, std::memcmp(data->unlock_flags, want, 8));
   // With a story route the clear record does not count, so nothing new.
-  sysdata::Reset();
+  data = sysdata::NewRecord();
   PlayRecordModes().story_route = 2;
-  RecordArcadeClearAndUnlocks(Fought());
-  EXPECT_EQ(sysdata::Chara(2)->clear_record[0], 0);
-  EXPECT_EQ(sysdata::Chara(2)->arcade_clear_count, 1u);
-  EXPECT_EQ(sysdata::Get().unlock_flags[1], 0);
+  RecordArcadeClearAndUnlocks(Fought(), *data);
+  EXPECT_EQ(sysdata::Chara(*data, 2)->clear_record[0], 0);
+  EXPECT_EQ(sysdata::Chara(*data, 2)->arcade_clear_count, 1u);
+  EXPECT_EQ(data->unlock_flags[1], 0);
 }
 
 TEST_F(PlayRecordsTest, ArcadeClearAchievementsCountClearedCharactersInListOrder) {
