@@ -1427,10 +1427,9 @@ void CTalkController::StepKeys() {
     if (TalkCurrentScene() == kSceneGalleryTalk || TalkGameMode() != 0 || state == kStateStaffRoll ||
         state == kStateLastPictures) {
       const bool fading = screenFade.active && !screenFade.AtEnd();
-      if (!fading && loadBusy == 0 && endBusy == 0) {
-        skipRequested = 1;
-        Skip();
-      }
+      // Not the pause menu's skip item: an ending skipped here goes to its
+      // roll at once, keeping its picture.
+      if (!fading && loadBusy == 0 && endBusy == 0) Skip();
     } else if (CanOpenMenus()) {
       fastForward = 0;
       OpenPauseMenu(true, false);

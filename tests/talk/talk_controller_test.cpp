@@ -345,13 +345,24 @@ TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   Frame(c, {kKeyStart});
   EXPECT_EQ(c.state, kStateEnding);
-  EXPECT_EQ(c.skipRequested, 1);
+  EXPECT_EQ(c.skipRequested, 0) << "only the pause menu's skip item marks a skip";
+  EXPECT_TRUE(c.screenFade.active) << "a talk that is no ending fades out";
   // Once ended, a further start press leaves the talk ended: it does not
   // begin the end again.
   RunFrames(c, 120, [&] { return c.state == kStateEnded; });
   ASSERT_EQ(c.state, kStateEnded);
   Frame(c, {kKeyStart});
   EXPECT_EQ(c.state, kStateEnded);
+  // An ending started from a file, skipped by the start key: no fade, and
+  // its staff roll keeps the talk's picture.
+  StartTalk(c);
+  c.endFlags = 0x204;
+  c.endCode = 1;
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  Frame(c, {kKeyStart});
+  EXPECT_FALSE(c.screenFade.active && !c.screenFade.AtEnd());
+  RunFrames(c, 3, [&] { return c.state != kStateEnding; });
+  EXPECT_EQ(c.staffRollKeepPicture, 1);
   core::g_BtlSetting.game_mode = mode;
 }
 
