@@ -181,6 +181,26 @@ TEST_F(TalkControllerTest, TimedWaitsLastTheirFrames) {
   }
 }
 
+// A sound wait names its player by one digit; a digit past the three
+// players waits for player 0.
+TEST_F(TalkControllerTest, ASoundWaitPastTheThreePlayersWaitsForTheFirst) {
+  struct Case {
+    const char* code;
+    int32_t state, player;
+  };
+  const Case cases[] = {{"\\bgmw5", kStateWaitMusic, 0}, {"\\bgmw2", kStateWaitMusic, 2},
+                        {"\\vpw7", kStateWaitVoice, 0},  {"\\spw1", kStateWaitSound, 1}};
+  for (const Case& k : cases) {
+    Write(kScript, std::string("a") + k.code + "b\n\\e");
+    SetTalkSetting(*sysdata_, 1, 1);
+    // A music player fading holds its wait, so the wait is seen.
+    StartTalk(c);
+    for (CTalkSoundBGM& b : c.bgm) b.stream.fadeState = 1;
+    RunFrames(c, 5, [&] { return c.state == k.state; });
+    EXPECT_EQ(c.waitArg, k.player) << k.code;
+  }
+}
+
 TEST_F(TalkControllerTest, RevealSpeedAndInstantText) {
   Write(kScript, "abcdef\n\n\\e");
   StartTalk(c);
