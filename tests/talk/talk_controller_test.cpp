@@ -243,6 +243,22 @@ TEST_F(TalkControllerTest, AutomaticAdvanceWaitsThreeHundredFrames) {
   EXPECT_EQ(c.messageText, "One");
 }
 
+// A voiced message under automatic advance waits for its voice and then
+// until 121 frames have passed since its key wait began, not 300.
+TEST_F(TalkControllerTest, AVoicedMessageAdvancesByItselfAfter121Frames) {
+  Write(kScript, "One\n\nTwo\n\n\\e");
+  SetTalkSetting(*sysdata_, 0, 0);
+  SetTalkSetting(*sysdata_, 1, 0);
+  StartTalk(c);
+  ASSERT_EQ(c.state, kStateReveal);
+  c.voicedMessage = 1;  // as a voice started with the message would
+  RunFrames(c, 20, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(c.autoCountdown, 0);
+  const int took = RunFrames(c, 400, [&] { return c.messageText == "Two"; });
+  EXPECT_EQ(took, 121);
+}
+
 TEST_F(TalkControllerTest, APushActsOnceAndFastForwardTakesItFirst) {
   Write(kScript, "One\n\nTwo\n\nThree\n\n\\e");
   SetTalkSetting(*sysdata_, 1, 1);
