@@ -29,8 +29,21 @@ class SelectMatchLink {
   virtual int32_t SelectTimeSetting() = 0;
   // The remote side's latest pick.
   virtual SelectPick RemotePick(int32_t side) = 0;
-  // A local side's current pick for the peer.
-  virtual void PublishPick(int32_t side, int32_t chara, int32_t color) = 0;
+  // A local side's current pick for the peer, decided once it is final.
+  virtual void PublishPick(int32_t side, int32_t chara, int32_t color, int32_t decided) = 0;
+  // Where a side's cursor starts on a select both machines share: the
+  // fighter and colour its player brought to the match (chara -1: none).
+  virtual SelectPick StartPick(int32_t side) = 0;
+  // The link under a shared select broke (the peer gone, or silent past
+  // the select's time): the select leaves for the network menu.
+  virtual bool IsNetworkSessionBroken() = 0;
+  // What the select does with a broken link before it leaves: the session
+  // let go, so that the menu it goes back to starts from one at rest.
+  virtual void LeaveBrokenNetworkSession() = 0;
+  // A shared select's end: both sides' final picks by side, the same on
+  // both machines; false when no battle can be made of them (the select
+  // then goes back to the network menu).
+  virtual bool GiveAgreedPicks(const SelectPick (&by_side)[2]) = 0;
   // A player match's room, whose select data go out again when the colour
   // rule parted two picks (select/net_vs_picks.h).
   virtual bool IsRoomMatch() = 0;
@@ -55,7 +68,11 @@ class SelectMatchLinkNotBuilt : public SelectMatchLink {
   int32_t LocalMemberSide() override { return -1; }
   int32_t SelectTimeSetting() override { return 0; }
   SelectPick RemotePick(int32_t /*side*/) override { return {}; }
-  void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/) override {}
+  void PublishPick(int32_t /*side*/, int32_t /*chara*/, int32_t /*color*/, int32_t /*decided*/) override {}
+  SelectPick StartPick(int32_t /*side*/) override { return SelectPick{-1, 0, 0}; }
+  bool IsNetworkSessionBroken() override { return false; }
+  void LeaveBrokenNetworkSession() override {}
+  bool GiveAgreedPicks(const SelectPick (&/*by_side*/)[2]) override { return false; }
   bool IsRoomMatch() override { return false; }
   void SendRoomSelectData() override {}
   bool EventMode() override { return false; }

@@ -210,6 +210,11 @@ class CharaSelect {
   // Online: each local side's pick into its network pick record, until
   // the side has decided its colour (net_vs_picks.h).
   void SyncNetPicks();
+  // A shared select's side at the start of a visit: its controller and
+  // the pick its cursor starts on.
+  void StartSharedSide(int32_t side);
+  // The local sides' records to the peer.
+  void PublishNetPicks();
   // The side state's time-up rule: the lowest state among active sides.
   int32_t LowestActiveState();
 

@@ -328,12 +328,6 @@ void StepRemote(online::SelectMatchLink& match, int32_t side, CharaSelectPlayer&
   }
 }
 
-void Publish(CharaSelect& self, int32_t side, const CharaSelectPlayer& p) {
-  SelectRules& rules = self.Rules();
-  if (rules.IsOnline() && rules.NetworkMode() == 2 && rules.IsLocalSide(side))
-    self.Match().PublishPick(side, p.chara, p.color);
-}
-
 }  // namespace
 
 void CharaSelectPlayer_Reset(int32_t side) {
@@ -391,6 +385,31 @@ void CharaSelect::InitPlayers(bool restore) {
     } else {
       p.color = rules_.FavouriteColor(side, p.chara);
     }
+    if (rules_.IsOnlineVersus()) StartSharedSide(side);
+  }
+}
+
+void CharaSelect::StartSharedSide(int32_t side) {
+  CharaSelectPlayer& p = g_CharaSelectPlayer[side];
+  // This machine's player holds its side with its own first pad; the
+  // peer's side holds none here (nor may it be lent one) and follows the
+  // peer's picks.
+  p.controller = rules_.IsLocalSide(side) ? 0 : kControllerLent;
+  CharaSelectSlot_SetKind(side, 0);
+  // Each cursor starts on the fighter its player brought to the match.
+  const NetVsPick start = Match().StartPick(side);
+  if (start.chara < 0 || CharaSelect_FindCell(start.chara, nullptr, nullptr) < 0) return;
+  int32_t placed = start.chara;
+  p.cursor = CharaSelect_PlaceCursor(side, start.chara, &placed);
+  p.chara = placed;
+  p.color = start.color;
+}
+
+void CharaSelect::PublishNetPicks() {
+  for (int32_t side = 0; side < 2; ++side) {
+    if (!rules_.IsLocalSide(side)) continue;
+    const NetVsPickRecord& record = g_NetVsPicks[side];
+    Match().PublishPick(side, record.chara, record.color, record.decided);
   }
 }
 
@@ -403,6 +422,9 @@ void CharaSelect::ReadInput() {
     in.forceDecide = force;
   }
   if (record_.directStart || ExitOpen() || SelectSettingWindow_IsOpen()) return;
+  // Two machines picking together: a pick once sent is the peer's too, and
+  // nobody backs out of a match the other is picking for.
+  const bool cancel_read = !rules_.IsOnlineVersus();
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectInput& in = input_[side];
     SelectSettingWindow_ReadRequest(side, &in);
@@ -410,7 +432,7 @@ void CharaSelect::ReadInput() {
     if (snap.ReadPlayerPad(side, 0)) {
       in.direction = snap.Direction();
       if (snap.IsDecidePushed(1)) in.buttons |= kSelDecide;
-      if (snap.IsCancelPushed(1)) in.buttons |= kSelCancel;
+      if (cancel_read && snap.IsCancelPushed(1)) in.buttons |= kSelCancel;
       if (snap.TestStartButton(1)) {
         in.buttons |= kSelStartKind;
         in.extra |= kSelStartKind;
@@ -420,7 +442,7 @@ void CharaSelect::ReadInput() {
     if (SelectKeyboard_Read(input::GetPlayerPad(side), &keys)) {
       if (in.direction == 0) in.direction = keys.direction;
       if (keys.decide) in.buttons |= kSelDecide;
-      if (keys.cancel) in.buttons |= kSelCancel;
+      if (cancel_read && keys.cancel) in.buttons |= kSelCancel;
     }
     if (in.holdOff > 0) {
       --in.holdOff;
@@ -436,7 +458,8 @@ int32_t CharaSelect::LowestActiveState() {
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
     if (p.cursor < 0 || (p.state != kSideChoose && p.state != kSideColor)) continue;
-    if (rules_.IsOnline() && rules_.NetworkMode() == 2 && !rules_.IsLocalSide(side)) continue;
+    // The peer's side keeps the peer's own time: the rule is this machine's.
+    if (rules_.IsRemoteSide(side)) continue;
     lowest = std::min(lowest, p.state);
   }
   return lowest;
@@ -477,7 +500,6 @@ int32_t CharaSelect::StepPlayers() {
       p.chara = shown.chara;
       if (!rules_.IsColorAllowed(side, p.chara, p.color)) p.color = 0;
     }
-    if (p.state == kSideChoose || p.state == kSideColor) Publish(*this, side, p);
   }
   int32_t unfinished = 2;
   for (int32_t side = 0; side < 2; ++side) {
@@ -487,6 +509,8 @@ int32_t CharaSelect::StepPlayers() {
   if (unfinished != 0) return 1;
   const int32_t mode = SideGameMode();
   if (mode == 4 || mode == 5) return kSelGoLessonSelect;
+  // Both machines' picks are the battle's: its stage came with the match.
+  if (rules_.IsOnlineVersus()) return kSelGoDecided;
   // A network menu's match has its stage chosen too: it is the one the
   // match is fought on when this player makes the lobby.
   if (mode == 0 && !record_.menuMatch) return kSelGoDecided;
@@ -507,7 +531,10 @@ void CharaSelect::SyncNetPicks() {
     NetVsPickRecord& record = g_NetVsPicks[side];
     if (record.decided != 0) continue;
     const CharaSelectPlayer& p = g_CharaSelectPlayer[side];
-    record.chara = p.chara;
+    // A cursor on the random cell shows there to the peer, not on the
+    // faces its roulette turns through.
+    const bool on_random = p.state == kSideChoose && p.cursor >= 0 && SelectGrid_CellValue(p.cursor) == kRandomCell;
+    record.chara = on_random ? kRandomCell : p.chara;
     record.color = p.color;
     // Decided once the colour is: the character alone may still change.
     if (p.locked != 0 && p.state != kSideChoose && p.state != kSideColor) NetVsPicks_SetDecided(side);

@@ -128,6 +128,13 @@ SceneChange CharaSelect::NextScene() {
     Match().GiveMenuMatchPick(CharaSelectSlot_GetChara(side), CharaSelectSlot_GetColor(side));
     return SceneChange::EnterNetworkMenu();
   }
+  if (rules_.IsOnlineVersus() && !Match().IsRoomMatch()) {
+    // Both machines fight what both sides decided, by side.
+    const NetVsPick agreed[2] = {{g_NetVsPicks[0].chara, g_NetVsPicks[0].color, g_NetVsPicks[0].decided},
+                                 {g_NetVsPicks[1].chara, g_NetVsPicks[1].color, g_NetVsPicks[1].decided}};
+    if (!Match().GiveAgreedPicks(agreed)) return SceneChange::EnterNetworkMenu();
+    return SceneChange::EnterVsScreen(0, 0);
+  }
   if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) return SceneChange::Enter(scene_no::kArcadeMenu);
   return SceneChange::EnterVsScreen(0, record_.directStart ? 1 : 0);
 }
@@ -360,7 +367,17 @@ SceneChange CharaSelect::Step() {
     // them the same way.
     if (rules_.IsOnlineVersus()) {
       SyncNetPicks();
-      if (NetVsPicks_ResolveClash(Match().IsRoomMatch())) Match().SendRoomSelectData();
+      PublishNetPicks();
+      if (!Match().IsRoomMatch()) {
+        NetVsPicks_ResolveClashBetweenPeers();
+      } else if (NetVsPicks_ResolveClash(true)) {
+        Match().SendRoomSelectData();
+      }
+      // A peer gone, or silent past the select's time, ends the select.
+      if (s.state == kSelStateChoosing && change.Stays() && Match().IsNetworkSessionBroken()) {
+        Match().LeaveBrokenNetworkSession();
+        change = SceneChange::EnterNetworkMenu();
+      }
     }
     ControlTypeWindow* pair = ControlTypeWindows_Get(0);
     ControlTypeSelect_Advance(pair);

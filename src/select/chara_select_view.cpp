@@ -101,7 +101,8 @@ void ViewDrawSide(int32_t side, bool parts, bool shows) {
   // The panel stands above the fighter, who stands on the screen's foot.
   const int32_t panel_y = 330;
   if (p.controller == kControllerAbsent) return;
-  if (!parts && p.cursor >= 0 && p.state != 7 && p.controller >= 0 && SelectGrid_Columns() > 0) {
+  if (!parts && p.cursor >= 0 && p.state != 7 && (p.controller >= 0 || p.followsRemote != 0) &&
+      SelectGrid_Columns() > 0) {
     int32_t x = 0, y = 0;
     ViewCellRect(p.cursor, &x, &y);
     const int32_t inset = side * 8;

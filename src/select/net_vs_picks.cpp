@@ -108,4 +108,15 @@ bool NetVsPicks_ResolveClash(bool room) {
   return send;
 }
 
+void NetVsPicks_ResolveClashBetweenPeers() {
+  NetVsPickRecord& first = g_NetVsPicks[0];
+  NetVsPickRecord& second = g_NetVsPicks[1];
+  if (first.decided != 0 && second.decided != 0 && first.chara == second.chara && first.color == second.color)
+    second.color = first.color == 0 ? 1 : 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    g_CharaSelectPlayer[i].color = g_NetVsPicks[i].color;
+    g_NetVsPicks[i].confirmed = g_NetVsPicks[i].decided;
+  }
+}
+
 }  // namespace selection

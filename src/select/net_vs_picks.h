@@ -61,5 +61,13 @@ int32_t NetVsPicker_Step(NetVsPicker* picker);
 // its colour, and each side's `confirmed` its `decided`. True when a colour
 // changed in a room match (`room`): the room's select data must go out.
 bool NetVsPicks_ResolveClash(bool room);
+// Two machines linked to each other, with no room to put the decisions in
+// one order: which side decided first depends on when each heard of the
+// other, so the order rule above could part them differently on the two
+// machines. Once both sides have decided, side 1 takes colour 1 when side
+// 0 has 0, else 0, when both are on the same fighter in the same colour;
+// each side's select record takes its colour. Both machines end alike
+// whatever order the decisions came in.
+void NetVsPicks_ResolveClashBetweenPeers();
 
 }  // namespace selection

@@ -643,7 +643,8 @@ void CharaSelect_StepScreenParts(bool inputEnabled, int32_t activeSide, float sh
     const bool present = p.controller != kControllerAbsent && inputEnabled;
     const int32_t chara = present ? p.chara : -1;
     const bool random = present && p.cursor >= 0 && SelectGrid_CellValue(p.cursor) == kRandomCell;
-    v.shown = present && (p.controller >= 0 || p.locked != 0);
+    // The peer's side holds no pad here, and shows as it follows the peer.
+    v.shown = present && (p.controller >= 0 || p.locked != 0 || p.followsRemote != 0);
     v.chara = chara;
     v.onRandom = random;
     const CharaSelStatus* st = CharaSelect_GetStatus(i);

@@ -457,6 +457,122 @@ TEST_F(CharaSelectSceneTest, OnlineTheRemoteSideDecidingSecondOnTheSameColourIsP
   EXPECT_EQ(g_NetVsPicks[1].color, colour == 0 ? 1 : 0);
 }
 
+// A direct match's select both machines share: this machine holds side 1.
+struct SharedSelectHost : online::SelectMatchLinkNotBuilt {
+  bool IsOnline() override { return true; }
+  int32_t NetworkMode() override { return 1; }
+  int32_t LocalMemberSide() override { return 1; }
+  int32_t SelectTimeSetting() override { return 2; }
+  NetVsPick RemotePick(int32_t side) override { return side == 0 ? remote : NetVsPick{}; }
+  void PublishPick(int32_t side, int32_t chara, int32_t color, int32_t decided) override {
+    published.push_back({side, chara, color, decided});
+  }
+  NetVsPick StartPick(int32_t side) override { return start[side & 1]; }
+  bool IsNetworkSessionBroken() override { return broken; }
+  void LeaveBrokenNetworkSession() override { ++left; }
+  bool GiveAgreedPicks(const NetVsPick (&by_side)[2]) override {
+    agreed[0] = by_side[0];
+    agreed[1] = by_side[1];
+    ++given;
+    return fights;
+  }
+  struct Published {
+    int32_t side, chara, color, decided;
+  };
+  NetVsPick remote{1, 3, 0};
+  NetVsPick start[2] = {{1, 3, 0}, {0, 2, 0}};
+  std::vector<Published> published;
+  bool broken = false;
+  int32_t left = 0;
+  NetVsPick agreed[2];
+  int32_t given = 0;
+  bool fights = true;
+};
+
+// The grid is {0, random, 1}. This machine's player holds side 1 with its
+// first pad; the peer's side 0 holds no pad here and follows the peer.
+TEST_F(CharaSelectSceneTest, ASharedSelectPlaysThisMachinesSideWithItsFirstPadAndFollowsThePeer) {
+  SharedSelectHost host;
+  Use(&host);
+  EnterAndWait();
+  EXPECT_EQ(g_CharaSelectPlayer[1].controller, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].controller, kControllerLent);
+  // Each cursor starts on the fighter its player brought to the match.
+  EXPECT_EQ(g_CharaSelectPlayer[1].cursor, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[1].color, 2);
+  EXPECT_EQ(g_CharaSelectPlayer[0].cursor, 2);
+  EXPECT_EQ(g_CharaSelectPlayer[0].color, 3);
+  // The time is the shared setting's: 20 seconds.
+  EXPECT_GT(Record().timeLeft, 19.0f);
+  EXPECT_LT(Record().timeLeft, 20.0f);
+  // The first pad moves this side; the second pad moves nobody.
+  Press(0, 6, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[1].cursor, 1);
+  Press(1, 4, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].cursor, 2);
+  ASSERT_FALSE(host.published.empty());
+  EXPECT_EQ(host.published.back().side, 1);
+  EXPECT_EQ(host.published.back().chara, kRandomCell);
+  EXPECT_EQ(host.published.back().decided, 0);
+  for (const SharedSelectHost::Published& p : host.published) EXPECT_EQ(p.side, 1) << "only this machine's side";
+  // Nobody backs out of a shared select.
+  Cancel(0);
+  EXPECT_FALSE(Sel().ExitOpen());
+  // The peer moves onto fighter 0 in colour 5.
+  host.remote = NetVsPick{0, 5, 0};
+  Idle(2);
+  EXPECT_EQ(g_CharaSelectPlayer[0].cursor, 0);
+  EXPECT_EQ(g_CharaSelectPlayer[0].color, 5);
+  // This side decides fighter 0: final only once its colour is.
+  Press(0, 4, 0);
+  Decide(0);
+  EXPECT_EQ(host.published.back().chara, 0);
+  EXPECT_EQ(host.published.back().decided, 0) << "the colour is still chosen";
+  const int32_t colour = g_CharaSelectPlayer[1].color;
+  Decide(0);
+  Idle(2);
+  EXPECT_EQ(host.published.back().decided, 1);
+  EXPECT_EQ(host.published.back().chara, 0);
+  EXPECT_EQ(host.published.back().color, colour);
+  // The peer decides the same fighter in the same colour: side 1 is
+  // parted, as on the peer's machine.
+  host.remote = NetVsPick{0, colour, 1};
+  for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) Frame();
+  EXPECT_NE(Record().state, kSelStateStageSelect);
+  EXPECT_EQ(last_change, scene::SceneChange::EnterVsScreen(0, 0));
+  ASSERT_EQ(host.given, 1);
+  EXPECT_EQ(host.agreed[0].chara, 0);
+  EXPECT_EQ(host.agreed[0].color, colour);
+  EXPECT_EQ(host.agreed[1].chara, 0);
+  EXPECT_EQ(host.agreed[1].color, colour == 0 ? 1 : 0);
+  EXPECT_EQ(host.agreed[0].decided, 1);
+  EXPECT_EQ(host.agreed[1].decided, 1);
+}
+
+// Picks no battle can be made of, and a link that breaks, lead back to
+// the network menu.
+TEST_F(CharaSelectSceneTest, ASharedSelectGoesBackToTheMenuWhenItsLinkBreaksOrNoBattleIsMade) {
+  SharedSelectHost host;
+  Use(&host);
+  EnterAndWait();
+  host.broken = true;
+  Frame();
+  EXPECT_EQ(last_change, scene::SceneChange::EnterNetworkMenu());
+  EXPECT_EQ(host.left, 1);
+  EXPECT_EQ(host.given, 0);
+
+  SharedSelectHost refused;
+  refused.fights = false;
+  refused.remote = NetVsPick{1, 4, 1};
+  Use(&refused);
+  EnterAndWait();
+  Decide(0);
+  Decide(0);
+  for (int32_t i = 0; i < 300 && last_change.Stays(); ++i) Frame();
+  EXPECT_EQ(refused.given, 1);
+  EXPECT_EQ(last_change, scene::SceneChange::EnterNetworkMenu());
+}
+
 TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
   OnlineHost host;
   Use(&host);

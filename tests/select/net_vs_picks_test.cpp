@@ -74,6 +74,44 @@ TEST_F(NetVsPicksTest, DecidingInTheSameFramePartsSideOneAndARoomIsTold) {
   EXPECT_FALSE(NetVsPicks_ResolveClash(true));
 }
 
+// Two machines that heard of the two decisions in different orders still
+// part the same side the same way: side 1, and only once both decided.
+TEST_F(NetVsPicksTest, BetweenPeersTheOrderOfTheDecisionsDoesNotChooseTheSideParted) {
+  struct Case {
+    int32_t first;  // the side decided first (2: both in one frame)
+    int32_t color;
+    int32_t want1;
+  };
+  const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 3, 0}, {1, 3, 0}, {2, 3, 0}};
+  for (const Case& c : cases) {
+    CharaSelectPicks_ClearBoth();
+    Pick(0, 7, c.color);
+    Pick(1, 7, c.color);
+    if (c.first != 2) {
+      NetVsPicks_SetDecided(c.first);
+      NetVsPicks_ResolveClashBetweenPeers();
+      EXPECT_EQ(g_NetVsPicks[0].color, c.color) << "one decision alone parts nothing";
+      EXPECT_EQ(g_NetVsPicks[1].color, c.color);
+    }
+    NetVsPicks_SetDecided(0);
+    NetVsPicks_SetDecided(1);
+    NetVsPicks_ResolveClashBetweenPeers();
+    EXPECT_EQ(g_NetVsPicks[0].color, c.color) << "first " << c.first;
+    EXPECT_EQ(g_NetVsPicks[1].color, c.want1) << "first " << c.first;
+    EXPECT_EQ(g_CharaSelectPlayer[1].color, c.want1);
+    NetVsPicks_ResolveClashBetweenPeers();
+    EXPECT_EQ(g_NetVsPicks[1].color, c.want1) << "later frames keep it";
+  }
+  // Two fighters, or two colours, part nothing.
+  CharaSelectPicks_ClearBoth();
+  Pick(0, 7, 0);
+  Pick(1, 6, 0);
+  NetVsPicks_SetDecided(0);
+  NetVsPicks_SetDecided(1);
+  NetVsPicks_ResolveClashBetweenPeers();
+  EXPECT_EQ(g_NetVsPicks[1].color, 0);
+}
+
 TEST_F(NetVsPicksTest, ClearingKeepsWhichSideFollowsThePeer) {
   Pick(1, 4, 6);
   NetVsPicks_SetDecided(1);
