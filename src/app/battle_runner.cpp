@@ -1273,7 +1273,7 @@ bool StartMenuLobbyRun() {
   std::printf("--lobby: the match goes to the network menu's battle\n");
   std::fflush(stdout);
   ShellMenuBattle().LimitNextBattle(static_cast<int32_t>(g_run.net_target));
-  scene::ApplySceneChange(NetworkMenuMatchExit());
+  scene::ApplySceneChange(NetworkMenuMatchExit(false));
   g_run.menu_lobby_watch = true;
   return true;
 }

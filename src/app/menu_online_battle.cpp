@@ -171,7 +171,8 @@ void MenuOnlineBattle::StepWatchOverlay() {
   battle_view::InputDisplay_Draw(battle::NetBattle_RoomInputDisplay(), watch_sheet_);
 }
 
-bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const uint32_t* own) {
+bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const uint32_t* own,
+                               const online::SelectPick* agreed) {
   if (phase_ != kIdle) {
     std::fprintf(stderr, "online battle: a battle is already under way\n");
     return false;
@@ -192,6 +193,24 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   if (!ReadMenuMatchPick(battle.peer_words, &theirs)) {
     std::fprintf(stderr, "online battle: the other side's fighter is not one this game has\n");
     return false;
+  }
+  if (agreed != nullptr) {
+    // The picks came over the link as well as from this machine: each is
+    // checked as a peer's before it is loaded.
+    const online::SelectPick& own_pick = agreed[battle.local_side];
+    const online::SelectPick& peer_pick = agreed[1 - battle.local_side];
+    for (const online::SelectPick* pick : {&own_pick, &peer_pick}) {
+      if (selection::CharaTable_GetName(pick->chara) == nullptr || pick->color < 0 || pick->color > kMaxMatchColour ||
+          pick->decided == 0) {
+        std::fprintf(stderr, "online battle: the select's pick %d [%d] is not one this game can fight\n",
+                     static_cast<int>(pick->chara), static_cast<int>(pick->color));
+        return false;
+      }
+    }
+    mine.chara = own_pick.chara;
+    mine.colour = own_pick.color;
+    theirs.chara = peer_pick.chara;
+    theirs.colour = peer_pick.color;
   }
   if (selection::CharaTable_GetName(mine.chara) == nullptr) {
     std::fprintf(stderr, "online battle: this side has no fighter to play\n");

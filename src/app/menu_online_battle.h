@@ -38,6 +38,7 @@
 #include "menus/vs_rep_save_menu.h"
 #include "netmenu/net_watch_overlay.h"
 #include "online/net_session.h"
+#include "online/select_link.h"
 #include "scene/scene_step.h"
 
 namespace save::sysdata {
@@ -87,8 +88,12 @@ class MenuOnlineBattle {
     kReplayUp = 7,  // a ranked match's replay goes up to the replay board
   };
   // The battle of the hand-over; false, said why, when it cannot be made.
-  // own: the words this side's set-up sent (null: the menu's pick).
-  bool Prepare(const online::NetBattleHandOver& battle, const uint32_t* own);
+  // own: the words this side's set-up sent (null: the menu's pick);
+  // agreed: the fighters and colours by side that both machines decided on
+  // one select after the link (null: the set-up words' picks). The
+  // computer's sides and the stages stay the words'.
+  bool Prepare(const online::NetBattleHandOver& battle, const uint32_t* own,
+               const online::SelectPick* agreed = nullptr);
   // A room's battle, entered through the VS screen (the scene change it
   // gives); false, said why, when it cannot be made. It ends in kRoomOver,
   // where the battle scene stays until the room's next battle is prepared

@@ -113,7 +113,14 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
       return false;
     }
     const SetUpAgreement& agreement = ShellSetUpAgreement();
-    if (ShellMenuBattle().Prepare(*battle, agreement.menu_match() ? agreement.local_words() : nullptr)) return true;
+    const uint32_t* own = agreement.menu_match() ? agreement.local_words() : nullptr;
+    // A direct match's battle is made once both players have picked on
+    // the select they share.
+    if (exit.kind == netmenu::kExitMatchBattle && exit.data == netmenu::kMatchBattleSharedSelect) {
+      if (ShareShellSelect(*battle, own)) return true;
+    } else if (ShellMenuBattle().Prepare(*battle, own)) {
+      return true;
+    }
     // The session's link is let go, so that the menu the player comes back
     // to starts from a session at rest.
     ShellNetSession().NetBattle_ResetSession();
@@ -335,8 +342,11 @@ online::SessionTasks& ShellSessionTasks() {
 
 void StepShellPingManager() { TaskEnvironment().finder().UpdatePingFrame(); }
 
-scene::SceneChange NetworkMenuMatchExit() {
-  return netmenu::ExecuteNetworkMenuExit(netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle), ExitHost());
+scene::SceneChange NetworkMenuMatchExit(bool shared_select) {
+  return netmenu::ExecuteNetworkMenuExit(
+      netmenu::NetworkMenuExitRequest::Of(netmenu::kExitMatchBattle,
+                                          shared_select ? netmenu::kMatchBattleSharedSelect : 0),
+      ExitHost());
 }
 
 void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }

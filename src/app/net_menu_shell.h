@@ -30,7 +30,8 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwo
 // The menu's exit to the battle of a linked matchmaking match (exit 4),
 // carried out as the menu carries it out: where it leads (the battle
 // preparation, or back into the menu when the battle cannot be made).
-scene::SceneChange NetworkMenuMatchExit();
+// shared_select: a direct match's, whose players pick together first.
+scene::SceneChange NetworkMenuMatchExit(bool shared_select);
 // The menus' room's pop-up menu over the scenes of the room's battle (the
 // versus screen and the battle), once a frame after the scene's own step:
 // the pads read plainly, what it draws queued for the frame's drawing.

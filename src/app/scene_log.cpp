@@ -302,6 +302,7 @@ void FollowOnlineScreens() {
       case ShellNetEvent::kRoomMenuGone: WriteSceneLogLine("room menu gone over " + SceneLogName(e.cue)); break;
       case ShellNetEvent::kRoomIn: WriteSceneLogLine(e.cue != 0 ? "room entered as its owner" : "room entered as a guest"); break;
       case ShellNetEvent::kRoomOut: WriteSceneLogLine("room left"); break;
+      case ShellNetEvent::kSelectShared: WriteSceneLogLine("online select shared, side " + std::to_string(e.cue)); break;
     }
   }
 }

@@ -34,6 +34,10 @@
 //   5120 room menu up over VS screen
 //   5160 room menu gone over VS screen
 //   6900 room left
+//
+// and the select a direct match's two players share as it opens:
+//
+//   7200 online select shared, side 1
 // In a training battle the dummy's recorder
 // and its playback marks are written as they change:
 //

@@ -1,8 +1,10 @@
 #include "app/shell_net_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/linked_battle.h"
+#include "app/menu_online_battle.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
@@ -73,10 +75,127 @@ class ShellStandingData : public online::StandingGameData {
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
 };
 
-// The select's side of the network menu's matches: the ask, then the pick
-// the select gave, kept for the match and for the ones after it.
-class ShellMenuSelectLink final : public online::SelectMatchLinkNotBuilt {
+// What a peer's pick is checked against: the fighters of the character
+// table.
+class ShellPickCheck final : public online::SelectPickCheck {
  public:
+  bool IsFighter(int32_t chara) override { return selection::CharaTable_GetName(chara) != nullptr; }
+};
+
+std::string FighterText(int32_t chara, int32_t colour) {
+  const char* name = chara == online::kSelectPickRandomCell ? "the random cell" : selection::CharaTable_GetName(chara);
+  return std::string(name != nullptr ? name : "no fighter") + " [" + std::to_string(colour) + "]";
+}
+
+// The select's side of the network menu's matches: the ask, then the pick
+// the select gave, kept for the match and for the ones after it; and the
+// select a direct match's two players share once linked: this machine's
+// side and the peer's live picks over the session, the time both count,
+// and the agreed picks handed to the battle.
+class ShellMenuSelectLink final : public online::SelectMatchLink {
+ public:
+  explicit ShellMenuSelectLink(online::NetSession& session) : session_(session) {}
+
+  // A direct match is no room's: there are no room select data to send,
+  // and no room's event mode to show.
+  bool IsRoomMatch() override { return false; }
+  void SendRoomSelectData() override {}
+  bool EventMode() override { return false; }
+
+  // ---- the shared select
+  // The link's hand-over and this side's set-up words: both players' picks
+  // of the words are where the cursors start.
+  bool Share(const online::NetBattleHandOver& battle, const uint32_t* own_words) {
+    MenuMatchPick own, peer;
+    if (own_words == nullptr || !ReadMenuMatchPick(own_words, &own) || !ReadMenuMatchPick(battle.peer_words, &peer) ||
+        (battle.local_side != 0 && battle.local_side != 1)) {
+      std::fprintf(stderr, "character select: the match's set-up holds no picks to start from\n");
+      return false;
+    }
+    battle_ = battle;
+    std::copy(own_words, own_words + online::kSetUpWords, own_words_);
+    const int32_t side = battle.local_side;
+    start_[side] = online::SelectPick{own.chara, own.colour, 0};
+    start_[1 - side] = online::SelectPick{peer.chara, peer.colour, 0};
+    shared_ = true;
+    sent_any_ = false;
+    final_sent_ = false;
+    peer_said_ = false;
+    peer_final_said_ = false;
+    frames_ = 0;
+    std::printf("character select: both players pick on one select, this machine's side %d against %s\n",
+                static_cast<int>(side), FighterText(peer.chara, peer.colour).c_str());
+    std::fflush(stdout);
+    return true;
+  }
+  // Once a frame: the peer's pick as it changes, said; the select's time.
+  void Step() {
+    if (!shared_) return;
+    ++frames_;
+    online::SelectPick pick;
+    if (!session_.PeerSelectPick(&pick)) return;
+    if (peer_said_ && pick.chara == peer_seen_.chara && pick.color == peer_seen_.color &&
+        pick.decided == peer_seen_.decided)
+      return;
+    peer_said_ = true;
+    peer_seen_ = pick;
+    if (pick.decided != 0 && peer_final_said_) return;
+    peer_final_said_ = pick.decided != 0;
+    std::printf("character select: the peer's cursor %s %s\n", pick.decided != 0 ? "decided" : "is on",
+                FighterText(pick.chara, pick.color).c_str());
+    std::fflush(stdout);
+  }
+  bool IsOnline() override { return shared_; }
+  int32_t NetworkMode() override { return shared_ ? 1 : 0; }
+  int32_t LocalMemberSide() override { return shared_ ? battle_.local_side : -1; }
+  int32_t SelectTimeSetting() override { return shared_ ? kSharedSelectTime : 0; }
+  online::SelectPick RemotePick(int32_t side) override {
+    if (!shared_ || side == battle_.local_side || (side != 0 && side != 1)) return {};
+    online::SelectPick pick;
+    return session_.PeerSelectPick(&pick) ? pick : start_[side];
+  }
+  void PublishPick(int32_t side, int32_t chara, int32_t color, int32_t decided) override {
+    // A final pick is the peer's once sent: nothing after it goes.
+    if (!shared_ || side != battle_.local_side || final_sent_) return;
+    const online::SelectPick pick{chara, color, decided != 0 ? 1 : 0};
+    if (sent_any_ && pick.chara == sent_.chara && pick.color == sent_.color && pick.decided == sent_.decided) return;
+    // One the queue held back goes on a later frame.
+    if (!session_.SendSelectPick(pick)) return;
+    sent_any_ = true;
+    sent_ = pick;
+    if (pick.decided == 0) return;
+    final_sent_ = true;
+    std::printf("character select: this side decided %s\n", FighterText(chara, color).c_str());
+    std::fflush(stdout);
+  }
+  online::SelectPick StartPick(int32_t side) override {
+    if (!shared_ || (side != 0 && side != 1)) return online::SelectPick{-1, 0, 0};
+    return start_[side];
+  }
+  bool IsNetworkSessionBroken() override {
+    if (!shared_) return false;
+    return session_.state() != online::kNetSessionInSession || frames_ > kSharedSelectMostFrames;
+  }
+  void LeaveBrokenNetworkSession() override {
+    std::fprintf(stderr, "character select: the link broke under the shared select (session state %d after %d "
+                         "frames); back to the network menu\n",
+                 static_cast<int>(session_.state()), static_cast<int>(frames_));
+    shared_ = false;
+    session_.NetBattle_ResetSession();
+  }
+  bool GiveAgreedPicks(const online::SelectPick (&by_side)[2]) override {
+    if (!shared_) return false;
+    shared_ = false;
+    std::printf("character select: the agreed picks are %s vs %s\n",
+                FighterText(by_side[0].chara, by_side[0].color).c_str(),
+                FighterText(by_side[1].chara, by_side[1].color).c_str());
+    std::fflush(stdout);
+    if (ShellMenuBattle().Prepare(battle_, own_words_, by_side)) return true;
+    // The menu the player goes back to starts from a session at rest.
+    session_.NetBattle_ResetSession();
+    return false;
+  }
+
   bool TakeMenuMatchAsk() override {
     const bool asked = asked_;
     asked_ = false;
@@ -113,10 +232,29 @@ class ShellMenuSelectLink final : public online::SelectMatchLinkNotBuilt {
   }
 
  private:
+  // The shared select counts 20 seconds (setting 2). With the time a late
+  // or forced decision adds, both sides are done well within 90: a select
+  // that runs longer waits for a peer that is gone.
+  static constexpr int32_t kSharedSelectTime = 2;
+  static constexpr int32_t kSharedSelectMostFrames = 90 * 60;
+
   bool asked_ = false;
   bool given_ = false;
   bool fresh_ = false;
   MenuMatchPick pick_;
+
+  online::NetSession& session_;
+  bool shared_ = false;
+  online::NetBattleHandOver battle_;
+  uint32_t own_words_[online::kSetUpWords] = {};
+  online::SelectPick start_[2];
+  bool sent_any_ = false;
+  bool final_sent_ = false;
+  online::SelectPick sent_;
+  bool peer_said_ = false;
+  bool peer_final_said_ = false;
+  online::SelectPick peer_seen_;
+  int32_t frames_ = 0;
 };
 
 struct ShellMatch {
@@ -127,6 +265,7 @@ struct ShellMatch {
     session.set_end_stage(&end);
     session.set_records(&ShellNetworkServices().channel().bulk(), &standing);
     session.set_watch(&watch);
+    session.set_pick_check(&pick_check);
     ShellNetworkServices().channel().AttachSession(&session);
   }
   ShellSessionHost host;
@@ -139,7 +278,8 @@ struct ShellMatch {
   online::NetLoadingOverlay loading{scene::GetNowLoading()};
   online::CDebugColorTile debug_tiles;
   SetUpAgreement agreement;
-  ShellMenuSelectLink select;
+  ShellPickCheck pick_check;
+  ShellMenuSelectLink select{session};
   bool by_cpu = false;
   std::vector<ShellNetEvent> events;
 };
@@ -198,6 +338,12 @@ void NoteNetEvent(const ShellNetEvent& e) {
 
 }  // namespace
 
+bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words) {
+  if (!Match().select.Share(battle, own_words)) return false;
+  NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectShared, battle.local_side, false});
+  return true;
+}
+
 void SwitchShellNetLoading(bool on) {
   online::NetLoadingOverlay& overlay = Match().loading;
   if (overlay.on() != on) NoteNetEvent(ShellNetEvent{on ? ShellNetEvent::kWaitOn : ShellNetEvent::kWaitOff, 0, false});
@@ -252,6 +398,7 @@ void InstallNetSession() {
 void StepNetSession() {
   ShellMatch& match = Match();
   match.agreement.Step(match.session, ShellMenuMatchPick);
+  match.select.Step();
   // The members' scans read this machine's standing from its member data.
   match.watch.PublishOwnRank();
   match.session.UpdateNetworkSession();

@@ -26,6 +26,7 @@ class NetSession;
 class OnlineStanding;
 class SelectMatchLink;
 struct MatchmakingWait;
+struct NetBattleHandOver;
 struct VsSelectEntry;
 }  // namespace online
 
@@ -57,11 +58,19 @@ void MarkShellRoomPick(online::VsSelectEntry* pick);
 // match asks it for its fighter (AskShellMenuMatchPick, before the select
 // opens), the select's next visit takes the ask and gives its pick back,
 // and the menu takes that pick once (TakeShellMenuMatchPick: true when the
-// select gave one since the last take). Online versus picks are not built
-// on it: every other answer is an offline select's.
+// select gave one since the last take). Once a direct match is in session
+// its two players pick on one select (ShareShellSelect, before the select
+// opens): this machine's side, the peer's picks as they come over the
+// session and this side's going back, the time both count; the select's
+// end hands the agreed picks to the match's battle. Every other answer is
+// an offline select's.
 online::SelectMatchLink& ShellSelectMatchLink();
 void AskShellMenuMatchPick();
 bool TakeShellMenuMatchPick();
+// The next select is shared with the peer of the hand-over; own_words:
+// this side's set-up words. False, said why, when their picks cannot be
+// read.
+bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words);
 // Every fighter a match may pick, in the game's order (the first is the
 // pick above).
 std::vector<int32_t> ShellMenuMatchFighters();
@@ -81,7 +90,9 @@ struct ShellNetEvent {
   // kRoomMenuUp and kRoomMenuGone: the room's menu over a scene of its
   // battle (cue: the scene). kRoomIn (cue 1 as its owner, 0 a guest) and
   // kRoomOut: the player came into a room's screen, and left the room.
-  enum Kind : int32_t { kCue, kWaitOn, kWaitOff, kRoomMenuUp, kRoomMenuGone, kRoomIn, kRoomOut };
+  // kSelectShared: a direct match's select opens for both players (cue:
+  // this machine's side).
+  enum Kind : int32_t { kCue, kWaitOn, kWaitOff, kRoomMenuUp, kRoomMenuGone, kRoomIn, kRoomOut, kSelectShared };
   Kind kind = kCue;
   int32_t cue = 0;
   bool played = false;

@@ -55,7 +55,7 @@ void SayTrainingWait(const char* line) {
 }  // namespace
 
 void ShellTrainingWait::Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLink* lobby, netmenu::NetMenuOnline* online,
-                               scene::SceneChange (*match_exit)(), netwidgets::NetworkWidgetSet* widgets) {
+                               scene::SceneChange (*match_exit)(bool shared_select), netwidgets::NetworkWidgetSet* widgets) {
   flow_ = flow;
   lobby_ = lobby;
   online_ = online;
@@ -210,7 +210,8 @@ scene::SceneChange ShellTrainingWait::HandOver() {
     return scene::SceneChange::Enter(scene::scene_no::kTitle);
   }
   SayTrainingWait("to the match");
-  return match_exit_();
+  // A direct match's players pick together before its battle.
+  return match_exit_(flow_ != nullptr && flow_->direct_match());
 }
 
 bool ShellTrainingWait::SessionLost() { return online_ != nullptr && online_->SessionLost(); }

@@ -48,7 +48,7 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   // parts the overlay over the training draws; null: nothing is drawn),
   // once the menu is built.
   void Attach(netmenu::NetLobbyFlow* flow, netmenu::NetLobbyLink* lobby, netmenu::NetMenuOnline* online,
-              scene::SceneChange (*match_exit)(), netwidgets::NetworkWidgetSet* widgets);
+              scene::SceneChange (*match_exit)(bool shared_select), netwidgets::NetworkWidgetSet* widgets);
 
   // The search asks: the training button pushed this frame.
   bool TrainingAsked() override;
@@ -106,7 +106,7 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   netmenu::NetLobbyFlow* flow_ = nullptr;
   netmenu::NetLobbyLink* lobby_ = nullptr;
   netmenu::NetMenuOnline* online_ = nullptr;
-  scene::SceneChange (*match_exit_)() = nullptr;
+  scene::SceneChange (*match_exit_)(bool shared_select) = nullptr;
   scene::MenuInput input_;
   bool left_ = false;
   int32_t said_state_ = 0;

@@ -68,6 +68,12 @@ enum : int32_t {
   kExitTitle = 13,
 };
 
+// The data of a match battle (exit 4) of a direct match: both players
+// pick their fighters together on one character select before it.
+inline constexpr int32_t kMatchBattleSharedSelect = 1;
+// The lobby screen's result for a direct match that was made (its exit is
+// that match battle).
+inline constexpr int32_t kLobbyResultDirectBattle = 12;
 // The data of a wait battle (exit 1) that is the training the lobby's
 // search goes on under; 0 is the CPU battle through the select.
 inline constexpr int32_t kWaitBattleTraining = 1;

@@ -113,6 +113,7 @@ int32_t RootMenuScreens::ScreenResult(NetScreen screen) {
   if (screen == NetScreen::kRoomProcess) return player_match_->result();
   if (lobby_->training_asked()) return kLobbyResultTraining;
   if (lobby_->leaves_for_pick()) return kLobbyResultPick;
+  if (lobby_->direct_match() && lobby_->finish_code() == 1) return kLobbyResultDirectBattle;
   return LobbyScreenResult(lobby_->finish_code());
 }
 

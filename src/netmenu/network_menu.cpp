@@ -481,6 +481,9 @@ int32_t NetworkMenu::UpdateLobby(const scene::MenuInput& input) {
   const bool player_match = match_kind_.last_kind == 2;
   switch (screens_.ScreenResult(NetScreen::kLobby)) {
     case 2: exit_ = NetworkMenuExitRequest::Of(kExitMatchBattle); return 1;
+    case kLobbyResultDirectBattle:
+      exit_ = NetworkMenuExitRequest::Of(kExitMatchBattle, kMatchBattleSharedSelect);
+      return 1;
     // The direct match's fighter is picked first: a lobby's, whatever
     // kind of match came before it.
     case 3: exit_ = NetworkMenuExitRequest::Of(kExitCharaSelect); return 1;

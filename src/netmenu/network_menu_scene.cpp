@@ -94,6 +94,10 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
       core::g_BtlSetting.SetGameMode(1);
       // The battle's end finds the menu's way back in the scene words.
       scene::g_SceneWords.net_menu_entry_kind = back;
+      // A direct match's two players pick on one select first, which
+      // leads on to the battle.
+      if (exit.kind == kExitMatchBattle && exit.data == kMatchBattleSharedSelect)
+        return scene::SceneChange::Enter(n::kCharaSelect);
       if (exit.kind == kExitRoomBattle) return scene::SceneChange::EnterVsScreen(exit.valueA, exit.valueB);
       return scene::SceneChange::EnterVsScreen(0, 0);
     }

@@ -1317,21 +1317,26 @@ TEST(NetworkMenuExit, TheRoomsTrainingIsItsOwnAndLeavesForTheTitleWhenItCannotBe
 }
 
 // Exits 4 and 9: the session's hand-over, the opponent listed as met, the
-// battle preparation (scene 15, entry 1) and the way back into the menu.
+// battle preparation (scene 15, entry 1) and the way back into the menu; a
+// direct match's exit 4 goes by the select its two players share (in the
+// versus mode, the battle's way back already in the scene words).
 TEST(NetworkMenuExit, ABattleTakesTheSessionsHandOverAndComesBackAtItsEntryKind) {
   struct Case {
-    int32_t kind, a, b;
+    int32_t kind, data, a, b;
     scene::SceneChange change;
     int32_t back;
   };
-  const Case cases[] = {{kExitMatchBattle, 0, 0, scene::SceneChange::EnterVsScreen(0, 0), 2},
-                        {kExitRoomBattle, 1, 1, scene::SceneChange::EnterVsScreen(1, 1), 4}};
+  const Case cases[] = {{kExitMatchBattle, 0, 0, 0, scene::SceneChange::EnterVsScreen(0, 0), 2},
+                        {kExitMatchBattle, kMatchBattleSharedSelect, 0, 0,
+                         scene::SceneChange::Enter(scene::scene_no::kCharaSelect), 2},
+                        {kExitRoomBattle, 0, 1, 1, scene::SceneChange::EnterVsScreen(1, 1), 4}};
   for (const Case& c : cases) {
     RecordingExitHost host;
     scene::g_SceneWords.net_menu_entry_kind = 0;
-    const scene::SceneChange change = ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(c.kind, 0, c.a, c.b), host);
+    core::g_BtlSetting.SetGameMode(0);
+    const scene::SceneChange change =
+        ExecuteNetworkMenuExit(NetworkMenuExitRequest::Of(c.kind, c.data, c.a, c.b), host);
     EXPECT_EQ(change, c.change) << c.kind;
-    EXPECT_EQ(change.Scene(), scene::scene_no::kVsScreen);
     EXPECT_EQ(change.EntryCode(), 1);
     EXPECT_EQ(host.played_with, std::vector<uint64_t>{host.handover.opponent}) << c.kind;
     EXPECT_EQ(host.with_handover, std::vector<bool>{true}) << "the battle is made from the hand-over";

@@ -355,7 +355,8 @@ TEST(NetRootMenu, TheRankedRowLeadsThroughTheLobbyToTheMatchBattle) {
 // A direct match chosen on the ranked lobby's panel: a search that comes
 // back empty ends the lobby at once, and the screens tell why with the
 // shared dialog before the root menu is back (result 6); one in session
-// leaves for the match battle (result 2).
+// leaves for the match battle by the select both players share (its own
+// result, not a lobby's match).
 TEST(NetRootMenu, ADirectMatchsFailureIsToldBeforeTheRootMenu) {
   for (const bool in_session : {false, true}) {
     FakeOnline online;
@@ -387,7 +388,7 @@ TEST(NetRootMenu, ADirectMatchsFailureIsToldBeforeTheRootMenu) {
     EXPECT_EQ(link.joined, 1);
     if (in_session) {
       EXPECT_EQ(told, -1);
-      EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), 2);
+      EXPECT_EQ(screens.ScreenResult(NetScreen::kLobby), kLobbyResultDirectBattle);
     } else {
       // The search's failure -995 in the ranked lobby.
       EXPECT_EQ(told, 24);

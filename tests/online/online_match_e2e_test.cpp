@@ -374,11 +374,13 @@ MenuRun RunGamePair(const ServerProcess& server, const fs::path& root, std::chro
 // panel: the pads on the lobby's panel (its start row: the lobby list);
 // back_line: what each says once back (by default back in that lobby);
 // second_after_panel: the second game's pads after the panel instead of
-// its decides.
+// its decides; first_after_accept: the first game's after its decides;
+// second_draws: the second is drawn, for the pictures its pads take.
 MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, const std::string& kind, bool cpu,
                          const std::string& frames, const std::string& panel = "1 5A 5     # the lobby list\n",
                          const std::string& back_line = "", const std::string& first_after_panel = "",
-                         const std::string& second_after_panel = "") {
+                         const std::string& second_after_panel = "", const std::string& first_after_accept = "",
+                         bool second_draws = false) {
   const bool ranked = kind == "ranked";
   const auto game = [&](int side) {
     std::string accept;
@@ -386,9 +388,10 @@ MenuRun RunRootMenuMatch(const ServerProcess& server, const fs::path& root, cons
     if (side == 1 && !second_after_panel.empty()) accept = second_after_panel;
     PairedGame g;
     g.pads = PadsToRootMenu(side) + (ranked ? "1 2 5\n10 5 5\n" : "") + "1 5A 5     # the lobby's row\n20 5 5\n" +
-             panel + (side == 0 ? first_after_panel : "") + accept;
+             panel + (side == 0 ? first_after_panel : "") + accept + (side == 0 ? first_after_accept : "");
     g.args = {"--online-battle-frames", frames, "--frames", "3600"};
     if (cpu) g.args.push_back("--online-battle-cpu");
+    g.draw = side == 1 && second_draws;
     return g;
   };
   const auto back = [&](const std::string& out) {
@@ -844,10 +847,20 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetThroughTheRootMenusLobbyFightAndComeBackIn
 // the name view with a press; the second, while the first still picks,
 // leaves for a training of its fighter with the search (and its line)
 // going on under it, whose matching screen asks over the training, which
-// fades out into the match through the title; the computer fights both sides to a
-// winner with the two fighters picked, each on its own side on both
-// machines (the same checksum at the end), and back in the menu each
-// closes the direct match through its fade to the root menu.
+// fades out into the match through the title. Linked, the two pick on one
+// select: each holds its own side (the battle's) with its pad, its cursor
+// starting on the fighter it brought, and sees the other's cursor start on
+// that one's and move as the other moves it (the first game waits, then
+// moves to the next fighter and the next colour; the second decides at
+// once); the second keeps a picture of it before either moves (drawn only
+// for that frame). The computer fights both sides to a winner with the
+// picks both agreed on, each on its own side on both machines (the same
+// checksum at the end), and back in the menu each closes the direct match
+// through its fade to the root menu. The pictures, one for each side the
+// second may be given, are regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='OnlineMatchEndToEnd.*Direct*'
+// (run until both are written; look at tests/online/data/shared_select_side*.png
+// before committing them).
 TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
   const fs::path root = MakeTempDir("online-direct");
   ASSERT_FALSE(root.empty());
@@ -869,18 +882,36 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
       "90 5 5\n1 6 5\n10 5 5\n1 5A 5\n",
       // The second decides as the first, and pushes C (the training
       // button) between: C is asked only while its search waits, so it
-      // trains once its pick is in while the first still picks.
+      // trains once its pick is in while the first still picks. On the
+      // shared select it keeps a picture before anybody's input is read,
+      // then decides its fighter and colour.
       [] {
         std::string pads;
-        for (int i = 0; i < 70; ++i) pads += "14 5 5\n1 5C 5\n14 5 5\n1 5A 5\n";
+        for (int i = 0; i < 120; ++i) pads += "14 5 5\n1 5C 5\n14 5 5\n1 5A 5\n";
+        pads += "> online select shared\n150 5 5\n!\n";
+        for (int i = 0; i < 80; ++i) pads += "14 5 5\n1 5A 5\n";
         return pads;
-      }());
+      }(),
+      // The first, on the shared select, waits past the second's picture,
+      // then moves on to the next fighter and its next colour.
+      [] {
+        std::string pads = "> online select shared\n300 5 5\n1 6 5\n10 5 5\n1 5A 5\n30 5 5\n1 6 5\n10 5 5\n1 5A 5\n";
+        for (int i = 0; i < 60; ++i) pads += "28 6 5\n1 6A 5\n1 6P 5\n";
+        return pads;
+      }(),
+      true);
   int32_t made = 0, trained = 0;
   // Each game's pick, by the side it fought on.
   std::string picked_by_side[2];
   std::string fighters[2];
   // The stage each chose, the maker's first; the stage each fought on.
   std::string stage_of[2], fought_on[2];
+  // On the shared select, by side: the peer's pick its cursor started on,
+  // the side's own decision and the peer's as it was seen; by game: the
+  // agreed picks and the peer's cursor's moves seen.
+  std::string peer_start[2], own_decided[2], peer_decided[2], agreed[2];
+  size_t peer_moves[2] = {0, 0};
+  int second_side = -1;
   for (int k = 0; k < 2; ++k) {
     const std::string& out = run.outs[k];
     const size_t back_at = out.find("online battle: back to the network menu");
@@ -913,6 +944,25 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     const int s = side[std::strlen("online battle: side ")] - '0';
     ASSERT_TRUE(s == 0 || s == 1) << side;
     picked_by_side[s] = pick.substr(std::strlen("character select: the network menu's match fights "));
+    if (k == 1) second_side = s;
+    // Linked, both pick on one select, each on the battle's side, before
+    // the battle is made of their picks.
+    const char* shared_head = "character select: both players pick on one select, this machine's side ";
+    const std::string shared = Line(before, shared_head);
+    ASSERT_FALSE(shared.empty()) << out;
+    EXPECT_EQ(shared[std::strlen(shared_head)] - '0', s) << shared;
+    EXPECT_LT(picked_at, before.find(shared)) << out;
+    EXPECT_LT(before.find(shared), before.find("online battle: side ")) << out;
+    peer_start[s] = shared.substr(shared.find(" against ") + std::strlen(" against "));
+    const auto tail_of = [&before](const char* head) {
+      const std::string line = Line(before, head);
+      return line.empty() ? std::string("(none)") : line.substr(std::strlen(head));
+    };
+    own_decided[s] = tail_of("character select: this side decided ");
+    peer_decided[s] = tail_of("character select: the peer's cursor decided ");
+    agreed[k] = tail_of("character select: the agreed picks are ");
+    peer_moves[k] = CountOf(before, "character select: the peer's cursor is on ");
+    EXPECT_LT(before.find("character select: the agreed picks are "), before.find("online battle: side ")) << out;
     // The first game chose the first stage, the second the random entry
     // (its taps, or the stage select's time): the maker's is fought on.
     const std::string stage = Line(before, "character select: its stage is ");
@@ -987,19 +1037,48 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
     // its versus screen) and the title between the search and the match.
     // What follows the root menu is not looked at: the pads' decides go on
     // there, and a game stopped late may have gone on to another select.
-    const std::vector<int> expected =
-        trains ? std::vector<int>{49, 24, 49, 15, 1, 3, 15, 1, 49} : std::vector<int>{49, 24, 49, 15, 1, 49};
+    const std::vector<int> expected = trains ? std::vector<int>{49, 24, 49, 15, 1, 3, 24, 15, 1, 49}
+                                             : std::vector<int>{49, 24, 49, 24, 15, 1, 49};
     std::vector<int> walked(menu, path.end());
     if (walked.size() > expected.size()) walked.resize(expected.size());
     EXPECT_EQ(walked, expected) << run.scenes[k];
   }
   EXPECT_EQ(made, 1) << "one ranked lobby, made by the first";
   EXPECT_EQ(trained, 1) << "the second trains while the first picks";
-  // Both machines fight the two picks, each on its own side.
-  EXPECT_EQ(fighters[0], fighters[1]);
-  EXPECT_EQ(fighters[0], picked_by_side[0] + " vs " + picked_by_side[1]) << run.outs[0] << run.outs[1];
   const auto name = [](const std::string& pick) { return pick.substr(0, pick.find(" [")); };
   EXPECT_NE(name(picked_by_side[0]), name(picked_by_side[1])) << "the two players picked two fighters";
+  // Each saw the other's cursor start on the fighter the other brought,
+  // and the other's decision as the other made it; the second saw the
+  // first's cursor move (to a fighter, then a colour) and the first saw
+  // at least where the second stood.
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(peer_start[s], picked_by_side[1 - s]) << run.outs[0] << run.outs[1];
+    EXPECT_EQ(peer_decided[s], own_decided[1 - s]) << run.outs[0] << run.outs[1];
+  }
+  EXPECT_GE(peer_moves[1], 3u) << run.outs[1];
+  EXPECT_GE(peer_moves[0], 1u) << run.outs[0];
+  // Both machines agreed on the same picks, which both fight, each on its
+  // own side: side 0's as it decided, side 1's fighter as it decided (its
+  // colour parted when both took the same fighter in the same colour).
+  EXPECT_EQ(agreed[0], agreed[1]);
+  EXPECT_EQ(fighters[0], fighters[1]);
+  EXPECT_EQ(fighters[0], agreed[0]) << run.outs[0] << run.outs[1];
+  EXPECT_EQ(agreed[0].substr(0, agreed[0].find(" vs ")), own_decided[0]);
+  EXPECT_EQ(name(agreed[0].substr(agreed[0].find(" vs ") + 4)), name(own_decided[1]));
+  // The second's picture of the shared select: its side and the peer's,
+  // each cursor on the fighter its player brought, before either moves.
+  ASSERT_TRUE(second_side == 0 || second_side == 1);
+  {
+    const std::string bmp = ReadText(root / "m1" / "ScreenShot" / "00000000.bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << run.outs[1];
+    const std::string reference = "shared_select_side" + std::to_string(second_side) + ".png";
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + reference),
+              0)
+        << reference;
+    EXPECT_FALSE(fs::exists(root / "m0" / "ScreenShot" / "00000000.bmp"));
+  }
   // The maker's stage is the match's on both machines.
   EXPECT_EQ(stage_of[0], "character select: its stage is 1") << run.outs[0] << run.outs[1];
   EXPECT_EQ(stage_of[1], "character select: its stage is 0") << run.outs[0] << run.outs[1];
