@@ -379,6 +379,12 @@ TEST_F(TalkControllerTest, TheStartKeySkipsTheTalk) {
   StartTalk(c);
   c.endFlags = 1;
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  // Not while a screen fade runs: the push is taken and nothing happens.
+  c.screenFade.Start(255, 0, 40, 850, 0);
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStateKeyWait) << "a start push during a fade skips nothing";
+  RunFrames(c, 60, [&] { return c.screenFade.AtEnd(); });
+  ASSERT_TRUE(c.screenFade.AtEnd());
   Frame(c, {kKeyStart});
   EXPECT_EQ(c.state, kStateEnding);
   EXPECT_EQ(c.skipRequested, 0) << "only the pause menu's skip item marks a skip";
