@@ -309,6 +309,57 @@ TEST_F(TalkControllerTest, AMessageEndedByLFadesOutAsItCloses) {
   EXPECT_EQ(c.messageText, "Last");
 }
 
+// Fast-forward advances every third frame; its key-guide bar slides in by
+// 30 a frame from 300 to 0 and out again by 30 a frame once it is off.
+TEST_F(TalkControllerTest, FastForwardAdvancesEveryThirdFrameAndItsBarSlides) {
+  std::string pages;
+  for (int i = 0; i < 12; ++i) pages += "Page " + std::to_string(i) + "\n\n";
+  Write(kScript, pages + "\\e");
+  SetTalkSetting(*sysdata_, 1, 1);
+  StartTalk(c);
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  Frame(c, {kKeyFastForward});
+  ASSERT_EQ(c.fastForward, 1);
+  EXPECT_EQ(c.fastForwardBarOffset, 270);
+  std::vector<int> changes;
+  std::string last = c.messageText;
+  for (int frame = 1; frame <= 12; ++frame) {
+    Frame(c, {});
+    if (c.messageText != last) {
+      changes.push_back(frame);
+      last = c.messageText;
+    }
+  }
+  EXPECT_EQ(changes, std::vector<int>({3, 6, 9, 12}));
+  EXPECT_EQ(c.fastForwardBarOffset, 0);
+  Frame(c, {kKeyFastForward});
+  EXPECT_EQ(c.fastForward, 0);
+  EXPECT_EQ(c.fastForwardBarOffset, 30);
+  RunFrames(c, 9, [] { return false; });
+  EXPECT_EQ(c.fastForwardBarOffset, 300);
+  EXPECT_EQ(c.fastForwardBarActive, 1);
+  Frame(c, {});
+  EXPECT_EQ(c.fastForwardBarActive, 0) << "the bar goes once it is past 300";
+}
+
+// In single play the start key opens the pause menu only on a message
+// that ends in a key wait that clears it; on one that keeps it, nothing.
+TEST_F(TalkControllerTest, TheStartKeyOpensThePauseMenuOnlyOnAClearingKeyWait) {
+  Write(kScript, "Kept\\p\nCleared\\k\nLast\\k\\e");
+  SetTalkSetting(*sysdata_, 1, 1);
+  StartTalk(c);
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageDraw.waitKind, kWaitKeyKeep);
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStateKeyWait);
+  EXPECT_FALSE(c.PauseMenuOpen());
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.messageDraw.waitKind, kWaitKeyClear);
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStatePauseMenu);
+}
+
 TEST_F(TalkControllerTest, TheEndFadesThenEnds) {
   Write(kScript, "Bye\n\\e");
   SetTalkSetting(*sysdata_, 1, 1);
