@@ -298,6 +298,7 @@ PlayerBoardScreen::PlayerBoardScreen(const PlayerBoardParts& parts) : parts_(par
     list.names = [this](int32_t chara) { return CharaName(chara); };
     list.sounds = &parts_.sounds;
     lists_[page] = std::make_unique<netwidgets::CPlayerInfoList>(list);
+    if (page == 2) picker_ = std::make_unique<netwidgets::CPlayerInfoSpriteB>(list, Order());
   }
   info_ = std::make_unique<netwidgets::CInfoListView>(
       netwidgets::InfoListParts{parts_.text, parts_.activity, info_source_.get(), &parts_.sounds, std::string()});
@@ -437,6 +438,11 @@ void PlayerBoardScreen::BuildPages(const PlayerBoardRecord& r) {
   month_rows_ = BuildBoardCountRows(r, order, 3);
   win_rows_ = BuildBoardCountRows(r, order, 4);
   for (int32_t page = 1; page <= 4; ++page) SetPageList(page);
+  matchup_source_.Reset();
+  for (int32_t chara : matchup_charas_) matchup_source_.Add(netwidgets::PlayerInfoNameRow{chara, 0, {}});
+  matchup_source_.valid = true;
+  picker_->Bind(&matchup_source_);
+  picker_->SetEmptyText(Cell(kPbRankingTable, kPbRowEmpty));
 }
 
 void PlayerBoardScreen::SayListDrawn(int32_t page) const {
@@ -815,13 +821,8 @@ void PlayerBoardScreen::DrawMatchupPage(int32_t layer) const {
   const int32_t text = layer + 5;
   DrawText(383, 178, Cell(kPbRankingTable, kPbRowMatchupChara), kPbHighlight, text, 0);
   DrawSeparator(204, 700, text);
-  if (matchup_charas_.empty()) {
-    DrawText(640, 230, Cell(kPbRankingTable, kPbRowEmpty), kPbWhite, text, 1);
-  } else {
-    const int32_t chosen = matchup_charas_[static_cast<size_t>(choice_)];
-    DrawFighter(1, chosen, 560, 214, text);
-    DrawText(640, 230, "< " + CharaName(chosen) + " >", kPbWhite, text, 1);
-  }
+  // The chosen character between the glyphs of the buttons that change it.
+  picker_->DrawEntry(640, 214, choice_, text);
   DrawText(443, 269, Cell(kPbRankingTable, kPbRowMatchupOpponents), kPbHighlight, text, 0);
   DrawSeparator(295, 700, text);
   netwidgets::CPlayerInfoList& list = *lists_[2];

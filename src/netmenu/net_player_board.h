@@ -304,6 +304,9 @@ class PlayerBoardScreen {
   netwidgets::PlayerInfoCountRows opponent_source_;
   netwidgets::PlayerInfoNameRows count_sources_[2];
   std::unique_ptr<netwidgets::CPlayerInfoList> lists_[5];
+  // The matchup page's character picker over every character it offers.
+  netwidgets::PlayerInfoNameRows matchup_source_;
+  std::unique_ptr<netwidgets::CPlayerInfoSpriteB> picker_;
   // The information page: its lines' values and the list that draws them
   // once into a texture (redrawn when a line changes).
   std::unique_ptr<netwidgets::BattleActivitySource> info_source_;

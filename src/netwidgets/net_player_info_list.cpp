@@ -8,7 +8,10 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_style.h"
 #include "netwidgets/net_value_text.h"
+#include "scene/glyph_draw.h"
+#include "scene/glyph_measure.h"
 #include "scene/scene_step.h"
+#include "scene/sys_window.h"
 
 namespace netwidgets {
 
@@ -343,6 +346,84 @@ void CPlayerInfoList::Draw(int32_t x, int32_t y, int32_t layer) {
   const uint8_t blend = gfx::SetDrawBlendMode(gfx::kBlendLayerOver);
   texture_.DrawQuadAlpha(x, y, kWidth, visible_, 0, -scroll_, kWidth, visible_, layer, 255);
   gfx::SetDrawBlendMode(blend);
+}
+
+// ---- the picker
+
+CPlayerInfoSpriteB::CPlayerInfoSpriteB(const PlayerInfoListParts& parts, std::vector<int32_t> order)
+    : parts_(parts), order_(std::move(order)) {
+  if (parts_.faces != nullptr) sprite_ = std::make_unique<CNetworkCharaSprite>(*parts_.faces, parts_.part_lists);
+}
+
+void CPlayerInfoSpriteB::Bind(const PlayerInfoNameRows* rows) {
+  if (sprite_ != nullptr) sprite_->Clear();
+  rows_ = rows;
+}
+
+int32_t CPlayerInfoSpriteB::GetWidestCharaNameWidth() {
+  if (parts_.text == nullptr || !parts_.names) return 0;
+  NetworkText& text = *parts_.text;
+  CNetworkTextStyle style;
+  style.SetSmall(text);
+  style.Apply(text);
+  int32_t widest = 0;
+  {
+    const TypedTextScope raw(text);
+    for (int32_t chara : order_) widest = std::max(widest, text.GetNetworkTextWidth(parts_.names(chara).c_str()));
+  }
+  style.RestoreAndClear(text);
+  return widest;
+}
+
+int32_t CPlayerInfoSpriteB::Glyph(int32_t x, int32_t y, const char* tag, int32_t layer) {
+  const int32_t w = static_cast<int32_t>(scene::MeasureGlyphText(tag, 100, 100, 0));
+  if (layer >= 0)
+    scene::DrawGlyphTextAligned(x, y + 24 - 11, tag, scene::GetGuideIconTexture(), kWhite, layer, false, 100, 100, 0);
+  return w;
+}
+
+int32_t CPlayerInfoSpriteB::DrawAt(int32_t x, int32_t y, int32_t chara, const NetColorSelection& member,
+                                   int32_t layer) {
+  const bool choices = rows_ != nullptr && rows_->count > 1;
+  int32_t cursor = x;
+  if (choices) cursor += Glyph(cursor, y, "%L1%", layer);
+  cursor += kGap;
+  if (layer >= 0 && sprite_ != nullptr) {
+    sprite_->SetChara(chara, member);
+    sprite_->Draw(cursor, y, 0, kWhite, layer);
+  }
+  cursor += kFace + kNameGap;
+  if (layer >= 0 && parts_.text != nullptr && parts_.names) {
+    NetworkText& text = *parts_.text;
+    CNetworkTextStyle style;
+    style.SetSmall(text);
+    style.Apply(text);
+    {
+      const TypedTextScope raw(text);
+      text.DrawNetworkText(cursor, y + 24 - 9, parts_.names(chara).c_str(), layer);
+    }
+    style.RestoreAndClear(text);
+  }
+  cursor += GetWidestCharaNameWidth() + kGap;
+  if (choices) cursor += Glyph(cursor, y, "%R1%", layer);
+  return cursor - x;
+}
+
+void CPlayerInfoSpriteB::DrawEntry(int32_t x, int32_t y, int32_t n, int32_t layer) {
+  if (rows_ == nullptr) return;
+  if (rows_->count > 0) {
+    if (n < 0 || n >= rows_->count) return;
+    const PlayerInfoNameRow& row = rows_->rows[static_cast<size_t>(n)];
+    DrawAt(x - Measure() / 2, y, row.chara, row.member, layer);
+    return;
+  }
+  if (layer < 0 || parts_.text == nullptr || parts_.empty_text.empty()) return;
+  NetworkText& text = *parts_.text;
+  CNetworkTextStyle style;
+  style.SetDefault(text);
+  style.Apply(text);
+  text.DrawNetTextCentered(640, 230, parts_.empty_text.c_str(), layer);
+  style.RestoreAndClear(text);
 }
 
 }  // namespace netwidgets

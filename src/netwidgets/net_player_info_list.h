@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netwidgets/net_chara_sprite.h"
 #include "netwidgets/net_texture_row.h"
@@ -195,6 +196,39 @@ class CPlayerInfoList {
   int32_t renders_ = 0;
   // The layer rows are queued on (0 into the texture).
   int32_t queue_layer_ = 0;
+};
+
+// The one-line character picker over a list of characters (the rows'
+// characters and colours; their counts are not read): the chosen row's
+// face and name between the left and right button glyphs, which show only
+// while there is more than one row to choose from. The gaps beside the
+// face and after the name stay whether or not the glyphs show.
+class CPlayerInfoSpriteB {
+ public:
+  static constexpr int32_t kGap = 100, kNameGap = 8;
+
+  // order: the characters the widest name is taken over.
+  CPlayerInfoSpriteB(const PlayerInfoListParts& parts, std::vector<int32_t> order);
+  // The picker cleared and bound to the rows (which outlive it; null: none).
+  void Bind(const PlayerInfoNameRows* rows);
+  void SetEmptyText(const std::string& text) { parts_.empty_text = text; }
+  // Draws at (x, y) (a negative layer only measures) and returns the
+  // width: the glyphs', both gaps, the face, the name column.
+  int32_t DrawAt(int32_t x, int32_t y, int32_t chara, const NetColorSelection& member, int32_t layer);
+  int32_t Measure() { return DrawAt(0, 0, 0, NetColorSelection{}, -1); }
+  // Row n centred on x; nothing for a row past the list; for a list
+  // without rows the empty text, centred at (640, 230).
+  void DrawEntry(int32_t x, int32_t y, int32_t n, int32_t layer);
+  // The widest display name among the order's characters (0 for none).
+  int32_t GetWidestCharaNameWidth();
+
+ private:
+  int32_t Glyph(int32_t x, int32_t y, const char* tag, int32_t layer);
+
+  PlayerInfoListParts parts_;
+  std::vector<int32_t> order_;
+  const PlayerInfoNameRows* rows_ = nullptr;
+  std::unique_ptr<CNetworkCharaSprite> sprite_;
 };
 
 }  // namespace netwidgets

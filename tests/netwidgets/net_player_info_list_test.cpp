@@ -21,7 +21,9 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_gfx.h"
 #include "netwidgets/net_widget_set.h"
+#include "scene/glyph_measure.h"
 #include "scene/scene_step.h"
+#include "scene/sys_window.h"
 #include "support/demo_chara_files.h"
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
@@ -192,7 +194,55 @@ TEST_F(NetPlayerInfoListPicture, TheTextureShowsTheRowsDrawnStraightAndIsDrawnOn
   }
 }
 
+// The picker's width: the glyphs only while there is a choice, both gaps
+// always; a row past the list draws nothing, a list without rows its
+// empty text.
+TEST_F(NetPlayerInfoListPicture, ThePickerShowsItsGlyphsOnlyWithAChoice) {
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
+  CPlayerInfoSpriteB picker(Parts(), {0, 1});
+  const int32_t name = picker.GetWidestCharaNameWidth();
+  EXPECT_GT(name, 40);
+  PlayerInfoNameRows one;
+  one.Add(PlayerInfoNameRow{1, 0, {}});
+  one.valid = true;
+  picker.Bind(&one);
+  EXPECT_EQ(picker.Measure(), 100 + 48 + 8 + name + 100);
+  PlayerInfoNameRows two = one;
+  two.Add(PlayerInfoNameRow{0, 0, {}});
+  picker.Bind(&two);
+  const int32_t glyphs = static_cast<int32_t>(scene::MeasureGlyphText("%L1%", 100, 100, 0) +
+                                              scene::MeasureGlyphText("%R1%", 100, 100, 0));
+  EXPECT_GT(glyphs, 0);
+  EXPECT_EQ(picker.Measure(), glyphs + 100 + 48 + 8 + name + 100);
+
+  Backdrop();
+  const std::vector<uint32_t> plain = RenderScreen();
+  const auto changed = [&](const std::vector<uint32_t>& shown) {
+    int32_t n = 0;
+    for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != plain[i];
+    return n;
+  };
+  Backdrop();
+  picker.DrawEntry(640, 214, 2, 10);
+  EXPECT_EQ(changed(RenderScreen()), 0) << "no row 2";
+  Backdrop();
+  picker.DrawEntry(640, 214, 1, 10);
+  EXPECT_GT(changed(RenderScreen()), 200);
+  PlayerInfoNameRows none;
+  none.valid = true;
+  picker.Bind(&none);
+  Backdrop();
+  picker.DrawEntry(640, 214, 0, 10);
+  const std::vector<uint32_t> empty = RenderScreen();
+  int32_t around = 0;
+  for (int32_t y = 220; y < 255; ++y)
+    for (int32_t x = 540; x < 740; ++x) around += At(empty, x, y) != At(plain, x, y);
+  EXPECT_GT(around, 50) << "the empty text";
+  scene::SysWindowTextures_Release();
+}
+
 TEST_F(NetPlayerInfoListPicture, TheThreeRowKindsAndAnEmptyList) {
+  ASSERT_EQ(scene::SysWindowTextures_Load(), 1);
   CPlayerInfoList lists[3] = {CPlayerInfoList(Parts()), CPlayerInfoList(Parts()), CPlayerInfoList(Parts())};
   Backdrop();
   for (int32_t kind = 0; kind < 3; ++kind) {
@@ -200,6 +250,15 @@ TEST_F(NetPlayerInfoListPicture, TheThreeRowKindsAndAnEmptyList) {
     lists[kind].Draw(kPlayerInfoX, kPlayerInfoTops[kind], 10);
   }
   lists[2].DrawNameHeader(kPlayerInfoTops[2] - 22, 10);
+  // The picker over the two fighters, on the second row, above the count
+  // rows.
+  CPlayerInfoSpriteB picker(Parts(), {0, 1});
+  PlayerInfoNameRows two;
+  two.Add(PlayerInfoNameRow{0, 0, {}});
+  two.Add(PlayerInfoNameRow{1, 0, {}});
+  two.valid = true;
+  picker.Bind(&two);
+  picker.DrawEntry(640, kPlayerInfoTops[1] - 60, 1, 10);
   EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(RenderScreen()),
                                       std::string(GAME_SOURCE_DIR) + "/tests/netwidgets/data/net_player_info_list.png"),
             0);
@@ -217,6 +276,7 @@ TEST_F(NetPlayerInfoListPicture, TheThreeRowKindsAndAnEmptyList) {
   for (int32_t y = 415; y < 450; ++y)
     for (int32_t x = 540; x < 740; ++x) around_centre += At(shown, x, y) != At(plain, x, y);
   EXPECT_GT(around_centre, 50);
+  scene::SysWindowTextures_Release();
 }
 
 }  // namespace

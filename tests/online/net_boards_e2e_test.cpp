@@ -414,7 +414,7 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
 // Kaede's entry (rank 1) and sees her player board: the profile, the
 // characters page, then on to the information page with her last three
 // battles; cancel closes it, and Ren's board (rank 2) says there is no
-// record. Pictures of the own board and three of Kaede's pages.
+// record. Pictures of the own board and four of Kaede's pages.
 TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus) {
   const std::string dir = MakeTempDir("net_member_board");
   testsupport::VrkgameServerProcess server(fs::path(dir) / "server");
@@ -471,6 +471,8 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   const int opened = FramesOf(menu_pads) + FramesOf(own_pads) + FramesOf(kToRankings) + kBoardWait + 1;
   const int profile_picture = opened + kOpenWait - 10;
   const int chara_picture = opened + kOpenWait + 1 + 15;
+  // The matchup page, on the way: Kaede's first fighter and whom it met.
+  const int matchup_picture = opened + kOpenWait + 1 + 20 + 1 + 4;
   const int info_picture = opened + kOpenWait + 1 + 20 + FramesOf(to_information) - 5;
   fs::create_directories(fs::path(dir) / "Save");
   std::ofstream(fs::path(dir) / "Save" / "zavpw.ini")
@@ -479,7 +481,8 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
                "--print-screen-at",
                std::to_string(own_picture) + "," + std::to_string(profile_picture) + "," +
-                   std::to_string(chara_picture) + "," + std::to_string(info_picture),
+                   std::to_string(chara_picture) + "," + std::to_string(matchup_picture) + "," +
+                   std::to_string(info_picture),
                "--frames",
                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -500,9 +503,10 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
-  const char* const references[4] = {"net_own_board_profile.png", "net_member_board_profile.png",
-                                      "net_member_board_characters.png", "net_member_board_information.png"};
-  for (int i = 0; i < 4; ++i) {
+  const char* const references[5] = {"net_own_board_profile.png", "net_member_board_profile.png",
+                                      "net_member_board_characters.png", "net_member_board_matchup.png",
+                                      "net_member_board_information.png"};
+  for (int i = 0; i < 5; ++i) {
     const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
