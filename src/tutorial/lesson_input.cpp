@@ -71,7 +71,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
   const int32_t control = GetInputControl();
   // Only each side's active fighter plays a list: a cursor moves on once a
   // frame.
-  if (control == 0 || fighter == nullptr || Btl_GetActiveFighter(fighter->side & 1) != fighter) return 0;
+  if (control == 0 || fighter == nullptr || Btl_GetActiveFighter(battle_, fighter->side & 1) != fighter) return 0;
   TutorialRoundState& r = words_.round;
   const int32_t player = g_BtlSetting.GetMainSide();
   const bool mine = (fighter->side & 1) == player;

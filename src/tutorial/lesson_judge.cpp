@@ -123,7 +123,7 @@ void CTutorialManager::RunSuccessFunc(const CTutorialInfo_SkillItem* step) {
   // Only the hint sets' steps call their set's functions, for the player's
   // fighter.
   if (lessonKind_ != kLessonKindHint || step == nullptr || set_ == nullptr) return;
-  set_->CallSuccessFunc(step->successfuncnum, Btl_GetActiveFighter(PlayerSide()));
+  set_->CallSuccessFunc(step->successfuncnum, Btl_GetActiveFighter(battle_, PlayerSide()));
 }
 
 bool CTutorialManager::HintStepsRun() const {
@@ -274,8 +274,8 @@ void CTutorialManager::UpdateSteps() {
     const BtlResultRecord& result = BtlResult_Get();
     bool won = result.finish_state != 0 && result.winner == PlayerSide();
     if (result.finish_state == 0 && result.confirm_counter != 0) {
-      const PLAYER_DATA* mine = Btl_GetActiveFighter(PlayerSide());
-      const PLAYER_DATA* theirs = Btl_GetActiveFighter(1 - PlayerSide());
+      const PLAYER_DATA* mine = Btl_GetActiveFighter(battle_, PlayerSide());
+      const PLAYER_DATA* theirs = Btl_GetActiveFighter(battle_, 1 - PlayerSide());
       won = mine != nullptr && theirs != nullptr && mine->ko_state[kKoStateType] == 0 &&
             theirs->ko_state[kKoStateType] != 0;
     }
@@ -293,7 +293,7 @@ void CTutorialManager::UpdateSteps() {
   // The opponent reeling from a hit or a guard (the dummy's reaction
   // trigger) leaves it a reversal for its first free frame; a knock-down its
   // scripts reported this frame turns it into the reversal from the ground.
-  const PLAYER_DATA* opponent = Btl_GetActiveFighter(1 - PlayerSide());
+  const PLAYER_DATA* opponent = Btl_GetActiveFighter(battle_, 1 - PlayerSide());
   if (opponent != nullptr && opponent->exist != 0 && !Chara_IsMoveAble(opponent) && Chara_IsInBound(opponent))
     MarkReversalBound();
   if (battle_.BtlTutorialSettings.down_status != 0) MarkReversalDown();
@@ -382,7 +382,7 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
     a.ko.variant = kKoCallSuccess;
     if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(kSeLessonCleared, 0);
     ++r.cleared_count;
-    loser = Btl_GetActiveFighter(1 - player);
+    loser = Btl_GetActiveFighter(battle_, 1 - player);
   } else {
     a.ko.variant = kKoCallFailed;
     if (BtlSounds* presenter = BtlProc_GetSounds()) presenter->PlayNormalSe(kSeLessonFailed, 0);
@@ -439,7 +439,7 @@ void CTutorialManager::RebuildSideStates() {
   r.side_not_free[0] = r.side_not_free[1] = 0;
   r.side_guard_state[0] = r.side_guard_state[1] = 0;
   for (int32_t side = 0; side < 2; ++side) {
-    const PLAYER_DATA* p = Btl_GetActiveFighter(side);
+    const PLAYER_DATA* p = Btl_GetActiveFighter(battle_, side);
     if (p == nullptr || p->exist == 0) continue;
     const bool hit = Chara_IsInBound(p);
     if (hit) r.side_held = 1;

@@ -45,7 +45,7 @@ int32_t CTutorialManager::KeepLessonRules() {
   TutorialRoundState& r = words_.round;
   if (lesson == nullptr || lessonKind_ == kLessonKindHint) return 0;
   for (int32_t side = 0; side < 2; ++side) {
-    PLAYER_DATA* p = Btl_GetActiveFighter(side);
+    PLAYER_DATA* p = Btl_GetActiveFighter(battle_, side);
     if (p == nullptr || p->exist == 0) continue;
     bool u = Chara_IsInBound(p);
     if (lesson->ko == 0) {

@@ -542,10 +542,10 @@ int32_t StartKindOfLesson(int32_t startpos) {
 
 // A start distance d puts each fighter d x 64 units from the centre on the
 // side its facing says, so the two stand d x 128 units apart.
-void PlaceApart(int32_t distance) {
+void PlaceApart(battle::BattleState& state, int32_t distance) {
   constexpr int32_t kHalfStep = 64;
   for (int32_t side = 0; side < 2; ++side) {
-    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(side);
+    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(state, side);
     if (p == nullptr || p->exist == 0) continue;
     p->pos_x = p->muki != 0 ? distance * kHalfStep : -distance * kHalfStep;
   }
@@ -557,7 +557,7 @@ namespace {
 
 // The side's waiting partner takes the place of its fighting one.
 void SwitchToPartner(battle::BattleState& state, int32_t side) {
-  battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(side);
+  battle::PLAYER_DATA* active = battle::Btl_GetActiveFighter(state, side);
   if (active == nullptr) return;
   for (battle::PLAYER_DATA& p : state.PlayerData) {
     if (&p != active && p.exist != 0 && p.object_no == 0 && p.side == side &&
@@ -603,7 +603,7 @@ void CTutorialManager::RestartRound() {
     state.BtlStartWords.start_kind = StartKindOfLesson(lesson->startpos);
     battle::Btl_MoveAllToStartPosition();
     battle::Btl_PlaceAllAtStart(state.BtlStartWords.start_kind);
-    if (lesson->startdistance != 0) PlaceApart(lesson->startdistance);
+    if (lesson->startdistance != 0) PlaceApart(state, lesson->startdistance);
   }
   battle::Btl_RunBodyBoxPass(state);
   // 5. The player's own assisted try goes on from where the example was
@@ -623,7 +623,7 @@ void CTutorialManager::RestartRound() {
   // computer's unless the lesson plays it from its own input.
   const int32_t player = g_BtlSetting.GetMainSide();
   for (int32_t side = 0; side < 2; ++side) {
-    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(side);
+    battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(battle_, side);
     if (p == nullptr || p->exist == 0) continue;
     battle::Chara_AddSpGauge(p, 100000, true, 0);
     if (side != player && (lesson == nullptr || lesson->enemytype != 255)) p->control_kind = 1;
