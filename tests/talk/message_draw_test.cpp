@@ -169,6 +169,16 @@ TEST(TalkMessageDraw, SpeakerNamesFromKeysAndBrackets) {
   // A line that is no key is text.
   EXPECT_EQ(r[3].speaker, "");
   EXPECT_EQ(r[3].text, "chr_z\nNobody.");
+  // The first "@" of the rest of the line splits the name from the key:
+  // the whole line is no key ("x@chr_b" after its first "@"), but from the
+  // "x" on it is name "x" and key chr_b, and "Jo@" stays text. A bracket
+  // name is the quoted text only when no "," or ">" comes first.
+  const auto more = ReadAll(talktest::CrLf("Jo@x@chr_b\nText.\n\n[a,\"Hidden\"]\nMore.\n\n\\e"));
+  ASSERT_GE(more.size(), 2u);
+  EXPECT_EQ(more[0].speaker, "x");
+  EXPECT_EQ(more[0].text, "Jo@\nText.");
+  EXPECT_EQ(more[1].speaker, "");
+  EXPECT_EQ(more[1].text, "More.");
 }
 
 TEST(TalkMessageDraw, CommentsLabelsEscapesAndTagsAreNotDrawn) {
