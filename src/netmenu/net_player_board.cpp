@@ -19,6 +19,7 @@
 #include "netwidgets/net_text_cells.h"
 #include "netwidgets/net_windows.h"
 #include "online/online_player_record.h"
+#include "online/platform_services.h"
 
 namespace netmenu {
 
@@ -262,9 +263,21 @@ class BoardActivitySource final : public netwidgets::BattleActivitySource {
     return result >= 0 && result <= 2 ? kMarks[result] : "";
   }
   std::string CharaName(int32_t chara) override { return names_(chara); }
+  // The battle's date is kept in the service's time; the player reads it
+  // in their own. A date that cannot be converted is shown as kept.
   std::string DateText(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) override {
-    char s[40];
-    std::snprintf(s, sizeof s, "%04d/%02d/%02d %02d:%02d", static_cast<int>(year), static_cast<int>(month),
+    online::CRtcTick tick;
+    tick.FromDateTime(year, month, day, hour, minute);
+    tick.ToLocal();
+    if (tick.year != 0) {
+      year = tick.year;
+      month = tick.month;
+      day = tick.day;
+      hour = tick.hour;
+      minute = tick.minute;
+    }
+    char s[48];
+    std::snprintf(s, sizeof s, "%d/%d/%d %02d:%02d", static_cast<int>(year), static_cast<int>(month),
                   static_cast<int>(day), static_cast<int>(hour), static_cast<int>(minute));
     return s;
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -268,11 +270,27 @@ TEST(PlayerBoardScreen, TheInformationPageListsTheActivityOnceABattleIsThere) {
     own.log.Push(online::kLogResult, static_cast<uint16_t>(i == 1 ? 1 : 0));
   }
   r = PlayerBoardRecordOf(own);
+  // The date is kept in the service's time and read in the player's own.
+  const char* const zone = std::getenv("TZ");
+  const std::string was = zone != nullptr ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
   const auto lines = screen.InfoLines(r);
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  const auto east = screen.InfoLines(r);
+  if (zone != nullptr) {
+    setenv("TZ", was.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{"Last battle", "2026/12/20 09:05"}));
   EXPECT_EQ(lines[1].first, "Character played");
   EXPECT_EQ(lines[2].second, "O X O ");
+  ASSERT_GE(east.size(), 1u);
+  EXPECT_EQ(east[0].second, "2026/12/20 18:05") << "nine hours east";
 }
 
 TEST(PlayerBoardPages, OnlyCharactersInTheOrderThatPlayedAreListedAndSortsKeepTies) {
