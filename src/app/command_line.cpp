@@ -19,7 +19,7 @@ const char* UsageText() {
   return
       "usage: vrkgame [--data DIR] [--save DIR] [--headless] [--no-draw] [--frames N] [--runtime-dir DIR]\n"
       "               [--close-at N] [--print-screen-at N,M,...] [--pads FILE [--checksums FILE]] [--keys FILE]\n"
-      "               [--scene-log FILE]\n"
+      "               [--scene-log FILE] [--follow-scene-log FILE]\n"
       "               [--print-fps] [--trace-steps] [--verbose] [--storefront-fail init|stats] [--seed N]\n"
       "               [--server HOST:PORT] [--lobby TAG --side 0|1 [--rank]] [--online-battle-frames N]\n"
       "               [--online-battle-cpu] [--online-battle-replays]\n"
@@ -40,7 +40,7 @@ namespace {
 bool IsOwnSwitch(const char* arg) {
   static const char* const kValued[] = {
       "--data", "--save", "--runtime-dir", "--frames", "--close-at", "--print-screen-at", "--seed", "--pads",
-      "--scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
+      "--scene-log", "--follow-scene-log", "--keys", "--battle", "--inputs", "--random-inputs", "--colors", "--cpu", "--cpu-level",
       "--synctest", "--netplay", "--lobby", "--spectate", "--spectator-wait", "--side", "--spectators", "--delay-ms",
       "--loss-pct", "--checksums", "--match-checksums", "--record", "--replay", "--screenshot-at", "--storefront-fail", "--server",
       "--online-battle-frames", "--room-host", "--room-join", "--room-battles", "--room-rules"};
@@ -57,6 +57,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
   std::string& error = line->error;
   std::string game_line;
   bool first_game_token = true;
+  // The other game's scene log a pad script's "&" marks wait on.
+  std::string follow_log;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -119,6 +121,8 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       options.pads_path = argv[++i];
     } else if (std::strcmp(arg, "--scene-log") == 0 && has_value) {
       line->scene_log_path = argv[++i];
+    } else if (std::strcmp(arg, "--follow-scene-log") == 0 && has_value) {
+      follow_log = argv[++i];
     } else if (std::strcmp(arg, "--keys") == 0 && has_value) {
       options.keys_path = argv[++i];
     } else if (std::strcmp(arg, "--battle") == 0 && has_value) {
@@ -272,11 +276,16 @@ bool ReadCommandLine(int argc, const char* const* argv, CommandLine* line) {
       MenuPadScript script;
       if (!script.Load(options.pads_path, &error)) {
         if (error.empty()) error = "--pads: " + options.pads_path + " cannot be read";
+      } else if (script.WaitsOnPeer() && follow_log.empty()) {
+        error = "--pads: " + options.pads_path + " waits on the other game (\"&\"), whose log --follow-scene-log names";
       } else {
+        script.peer_log = follow_log;
         options.pad_script = std::move(script);
       }
     }
   }
+  if (error.empty() && !follow_log.empty() && options.pads_path.empty())
+    error = "--follow-scene-log is read by a pad script's waits: give --pads";
   if (error.empty() && !options.keys_path.empty()) {
     if (options.battle.enabled) {
       error = "--keys plays the menus; a battle run takes --inputs";

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "app/battle_runner.h"
 #include "app/menu_online_battle.h"
@@ -112,6 +114,10 @@ struct PadScriptPlay {
   int64_t held = 0;
   size_t next = 0;
   bool waiting = false;
+  // The other game's scene log as read so far, and where the next peer
+  // wait looks from (just past the line the last one went on at).
+  std::string peer_text;
+  size_t peer_from = 0;
 };
 PadScriptPlay g_pad_script;
 bool g_pad_script_on = false;
@@ -138,6 +144,44 @@ void UseScriptedClockWhileScripted() {
   } else {
     KeyGuide_SetClock(nullptr, 0);
   }
+}
+
+// A scene log is a line per scene change and event: far below this even in
+// a long run. A peer file that grows past it is no scene log; it is read no
+// further (its waits then hold).
+constexpr size_t kPeerLogMaxBytes = 4u << 20;
+
+// What the other game's scene log wrote since the last look, appended.
+void ReadPeerLog(PadScriptPlay& play) {
+  if (play.script.peer_log.empty() || play.peer_text.size() >= kPeerLogMaxBytes) return;
+  std::FILE* f = std::fopen(play.script.peer_log.c_str(), "rb");
+  // Not there yet: the other game has not opened its log.
+  if (f == nullptr) return;
+  if (std::fseek(f, static_cast<long>(play.peer_text.size()), SEEK_SET) == 0) {
+    char buf[4096];
+    size_t n = 0;
+    while (play.peer_text.size() < kPeerLogMaxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+      play.peer_text.append(buf, std::min(n, kPeerLogMaxBytes - play.peer_text.size()));
+  }
+  std::fclose(f);
+}
+
+// Whether a whole line of the other game's log from the last peer wait's
+// line on holds text; the next peer wait then looks past it.
+bool PeerLineCame(PadScriptPlay& play, const std::string& text) {
+  ReadPeerLog(play);
+  size_t at = play.peer_from;
+  while (at < play.peer_text.size()) {
+    const size_t end = play.peer_text.find('\n', at);
+    // A line still being written is looked at once it is whole.
+    if (end == std::string::npos) return false;
+    if (std::string_view(play.peer_text).substr(at, end - at).find(text) != std::string_view::npos) {
+      play.peer_from = end + 1;
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
 }
 
 // The script's frame for game frame `frame`, once its marks there are
@@ -171,6 +215,11 @@ int64_t PadScriptFrame(int64_t frame) {
       play.waiting = false;
     } else if (mark.kind == MenuPadMark::kUntil) {
       if (frame < mark.frame) {
+        ++play.held;
+        return -1;
+      }
+    } else if (mark.kind == MenuPadMark::kPeerWait) {
+      if (!PeerLineCame(play, mark.text)) {
         ++play.held;
         return -1;
       }
@@ -650,11 +699,18 @@ bool MenuPadScript::Parse(std::string_view text, std::string* error) {
     const size_t comment = line.find(" #");
     std::string_view body = TrimmedMark(comment == std::string_view::npos ? line : line.substr(0, comment));
     const char lead = body.empty() ? 0 : body.front();
-    if (lead == '?' || lead == '@' || lead == '!' || lead == '>') {
+    if (lead == '?' || lead == '@' || lead == '!' || lead == '>' || lead == '&') {
       const std::string where = "line " + std::to_string(line_no) + ": ";
       MenuPadMark mark;
       const std::string_view rest = TrimmedMark(body.substr(1));
-      if (lead == '?' || lead == '>') {
+      if (lead == '&') {
+        if (rest.empty()) {
+          *error = where + "a wait on the other game wants the text of its scene log's line (\"& room left\")";
+          return false;
+        }
+        mark.kind = MenuPadMark::kPeerWait;
+        mark.text = std::string(rest);
+      } else if (lead == '?' || lead == '>') {
         if (rest.empty()) {
           *error = where + (lead == '?' ? "a wait wants the text of the scene log's line it waits for (\"? scene 15\")"
                                         : "a jump wants the text of the scene log's line it goes on at (\"> scene 15\")");
@@ -708,6 +764,11 @@ bool MenuPadScript::TakesPictures() const {
                      [](const MenuPadMark& mark) { return mark.kind == MenuPadMark::kPicture; });
 }
 
+bool MenuPadScript::WaitsOnPeer() const {
+  return std::any_of(marks.begin(), marks.end(),
+                     [](const MenuPadMark& mark) { return mark.kind == MenuPadMark::kPeerWait; });
+}
+
 bool MenuPadScript::Load(const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;
   std::string why;
@@ -724,13 +785,16 @@ bool MenuPadScript::Load(const std::string& path, std::string* error) {
 }
 
 void SetPadScript(const MenuPadScript& script) {
-  g_pad_script = PadScriptPlay{script};
+  g_pad_script = PadScriptPlay{};
+  g_pad_script.script = script;
   g_pad_script_on = !script.Empty();
   g_scripted_frame = 0;
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
   UseScriptedClockWhileScripted();
 }
+
+int64_t PadScriptFrameOf(int64_t frame) { return PadScriptFrame(frame); }
 
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {
   std::lock_guard<std::mutex> lock(g_events_mutex);

@@ -106,16 +106,25 @@ void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_a
 //            that comes to it first goes on as if it were not there. Pads
 //            that must go on until a flow of its own times is over (a set
 //            of matches whose searches wait at random) are cut so.
+//   & TEXT   the pads let go until the other game's scene log (the
+//            script's peer_log, --follow-scene-log) holds a line with TEXT
+//            after the line the last such mark went on at (from its first
+//            line for the first mark): two scripted games that meet in a
+//            room keep pace with each other so, whatever the machine's
+//            load does to their frames. A peer that never writes the line
+//            holds the pads for the rest of the run.
 struct MenuPadMark {
-  enum Kind : int32_t { kWait = 0, kUntil = 1, kPicture = 2, kJump = 3 };
+  enum Kind : int32_t { kWait = 0, kUntil = 1, kPicture = 2, kJump = 3, kPeerWait = 4 };
   Kind kind = kWait;
   int64_t at = 0;     // the script's frame it stands before
   int64_t frame = 0;  // kUntil's
-  std::string text;   // kWait's and kJump's
+  std::string text;   // kWait's, kJump's and kPeerWait's
 };
 struct MenuPadScript {
   battle::InputScript runs;
   std::vector<MenuPadMark> marks;
+  // The other game's scene log its kPeerWait marks read (empty: none).
+  std::string peer_log;
   // The whole text: false with the bad line ("line N: ...") and nothing
   // kept.
   bool Parse(std::string_view text, std::string* error);
@@ -123,6 +132,8 @@ struct MenuPadScript {
   bool Empty() const { return runs.Length() == 0 && marks.empty(); }
   // A mark of it takes a picture.
   bool TakesPictures() const;
+  // A mark of it waits on the other game's scene log.
+  bool WaitsOnPeer() const;
   // The frames its runs play.
   int64_t Length() const { return runs.Length(); }
 };
@@ -130,6 +141,9 @@ struct MenuPadScript {
 // its marks held the pads, before the frame reads its input; after the
 // script both pads let go. Empty: none.
 void SetPadScript(const MenuPadScript& script);
+// The script's frame game frame `frame` plays (its marks there done), or -1
+// while a mark holds the pads; the frame loop asks once a frame, in order.
+int64_t PadScriptFrameOf(int64_t frame);
 // Our own: the keyboard of a scripted run (--keys). Frame n of the script
 // is the keyboard's state before frame n reads its input; while a script is
 // set the window's own keyboard snapshot is skipped. Empty: none.

@@ -32,6 +32,7 @@
 #include "netmenu/network_menu.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_room_list.h"
+#include "netmenu/net_room_notices.h"
 #include "netmenu/net_room_popup.h"
 #include "netmenu/network_menu_scene.h"
 #include "netwidgets/menu_bgm.h"
@@ -288,8 +289,49 @@ class RoomMenuOverScenes final : public vs_screen::RoomMenuShown {
       in_room_ = false;
       NoteShellRoom(false, false);
     }
+    NoteRoomState(list);
+  }
+  // The list's and the room's steps a script waits on (its own game's or
+  // the other's): the search menu, the list shown and failed, the idle
+  // room's members, the seats' readies as the room's screen says them, the
+  // result window up and answered, the entry notice's ask.
+  void NoteRoomState(netmenu::RoomListProcess* list) {
+    using Event = ShellNetEvent;
+    const int32_t state = list != nullptr ? list->state() : -1;
+    if (state != list_state_) {
+      if (state == netmenu::RoomListProcess::kList && list_state_ == netmenu::RoomListProcess::kSearching)
+        NoteShellRoomState(Event::kRoomListShown, static_cast<int32_t>(list->page().rooms().size()));
+      if (state == netmenu::RoomListProcess::kFailure) NoteShellRoomState(Event::kRoomListFailed, list->failure_kind());
+      if (state == netmenu::RoomListProcess::kResultWindow) NoteShellRoomState(Event::kRoomResultShown, 0);
+      if (list_state_ == netmenu::RoomListProcess::kResultWindow) NoteShellRoomState(Event::kRoomResultAnswered, 0);
+      if (state == netmenu::RoomListProcess::kSearchFlow) NoteShellRoomState(Event::kRoomSearchMenu, 0);
+      list_state_ = state;
+    }
+    const int32_t members = list != nullptr && list->InRoom() ? list->members_said() : 0;
+    if (members != members_) {
+      members_ = members;
+      if (members > 0) NoteShellRoomState(Event::kRoomMembers, members);
+    }
+    const netmenu::RoomScreen* screen = list != nullptr ? list->screen() : nullptr;
+    for (int32_t seat = 0; seat < 2; ++seat) {
+      const bool ready = screen != nullptr && screen->said_ready(seat);
+      if (ready != ready_[seat]) {
+        ready_[seat] = ready;
+        // A room left takes its readies with it unsaid.
+        if (screen != nullptr) NoteShellRoomState(Event::kRoomSeatReady, seat, ready);
+      }
+    }
+    const bool asks = screen != nullptr && screen->state() == netmenu::RoomScreen::kTraining &&
+                      screen->entry_notice() != nullptr &&
+                      screen->entry_notice()->state() == netmenu::RoomEntryNotice::kAsk;
+    if (asks && !turn_asked_) NoteShellRoomState(Event::kRoomTurnAsked, 0);
+    turn_asked_ = asks;
   }
   bool in_room_ = false;
+  int32_t list_state_ = -1;
+  int32_t members_ = 0;
+  bool ready_[2] = {false, false};
+  bool turn_asked_ = false;
   bool shown_ = false;
   int32_t shown_over_ = 0;
   static constexpr int32_t kBattleHoldFrames = 20;

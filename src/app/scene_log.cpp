@@ -303,6 +303,16 @@ void FollowOnlineScreens() {
       case ShellNetEvent::kRoomIn: WriteSceneLogLine(e.cue != 0 ? "room entered as its owner" : "room entered as a guest"); break;
       case ShellNetEvent::kRoomOut: WriteSceneLogLine("room left"); break;
       case ShellNetEvent::kSelectShared: WriteSceneLogLine("online select shared, side " + std::to_string(e.cue)); break;
+      case ShellNetEvent::kRoomListShown: WriteSceneLogLine("room list shows " + std::to_string(e.cue) + " rooms"); break;
+      case ShellNetEvent::kRoomListFailed: WriteSceneLogLine("room list failed, kind " + std::to_string(e.cue)); break;
+      case ShellNetEvent::kRoomMembers: WriteSceneLogLine("room holds " + std::to_string(e.cue) + " members"); break;
+      case ShellNetEvent::kRoomSeatReady:
+        WriteSceneLogLine("room player " + std::to_string(e.cue + 1) + (e.played ? " ready" : " not ready"));
+        break;
+      case ShellNetEvent::kRoomResultShown: WriteSceneLogLine("room result window up"); break;
+      case ShellNetEvent::kRoomResultAnswered: WriteSceneLogLine("room result window answered"); break;
+      case ShellNetEvent::kRoomSearchMenu: WriteSceneLogLine("room search menu opens"); break;
+      case ShellNetEvent::kRoomTurnAsked: WriteSceneLogLine("room entry notice asks for the turn"); break;
     }
   }
 }

@@ -358,6 +358,8 @@ void NoteShellRoom(bool in, bool owner) {
   NoteNetEvent(ShellNetEvent{in ? ShellNetEvent::kRoomIn : ShellNetEvent::kRoomOut, owner ? 1 : 0, false});
 }
 
+void NoteShellRoomState(ShellNetEvent::Kind kind, int32_t value, bool on) { NoteNetEvent(ShellNetEvent{kind, value, on}); }
+
 void PlayShellNetCue(bool (*play)(), int32_t cue) {
   const bool played = play();
   NoteNetEvent(ShellNetEvent{ShellNetEvent::kCue, cue, played});

@@ -90,9 +90,34 @@ struct ShellNetEvent {
   // kRoomMenuUp and kRoomMenuGone: the room's menu over a scene of its
   // battle (cue: the scene). kRoomIn (cue 1 as its owner, 0 a guest) and
   // kRoomOut: the player came into a room's screen, and left the room.
+  // kRoomListShown: a search's room list came up (cue: its rows);
+  // kRoomListFailed: the list's failure message (cue: the failure kind);
+  // kRoomMembers: the idle room holds cue members; kRoomSeatReady: the
+  // seat's player (cue 0 or 1) is ready (played) or no longer is, as the
+  // room's screen says it; kRoomResultShown and kRoomResultAnswered: the
+  // result window after a battle came up, and was answered;
+  // kRoomSearchMenu: the search menu opened; kRoomTurnAsked: over a
+  // training, the room's entry notice asks for the player's turn;
   // kSelectShared: a direct match's select opens for both players (cue:
   // this machine's side).
-  enum Kind : int32_t { kCue, kWaitOn, kWaitOff, kRoomMenuUp, kRoomMenuGone, kRoomIn, kRoomOut, kSelectShared };
+  enum Kind : int32_t {
+    kCue,
+    kWaitOn,
+    kWaitOff,
+    kRoomMenuUp,
+    kRoomMenuGone,
+    kRoomIn,
+    kRoomOut,
+    kRoomListShown,
+    kRoomListFailed,
+    kRoomMembers,
+    kRoomSeatReady,
+    kRoomResultShown,
+    kRoomResultAnswered,
+    kRoomSearchMenu,
+    kRoomTurnAsked,
+    kSelectShared
+  };
   Kind kind = kCue;
   int32_t cue = 0;
   bool played = false;
@@ -102,6 +127,9 @@ std::vector<ShellNetEvent> TakeShellNetEvents();
 void NoteShellRoomMenu(bool up, int32_t scene_no);
 // The player came into a room (its owner or not), or left the one it was in.
 void NoteShellRoom(bool in, bool owner);
+// What the room list and the room did (kRoomListShown to
+// kRoomResultAnswered), for the scene log.
+void NoteShellRoomState(ShellNetEvent::Kind kind, int32_t value, bool on = false);
 
 // The player's own record into the standing, from the cloud data the last
 // sign-in downloaded and the copy beside the save data (the newer good

@@ -383,6 +383,8 @@ class RoomListProcess {
   int32_t activity() const { return activity_; }
   int32_t failure_kind() const { return failure_kind_; }
   bool owner() const { return owner_; }
+  // The members the idle room was last said to hold (0 before).
+  int32_t members_said() const { return said_members_; }
   RoomListPage& page() { return page_; }
   CPlayerMatchSearchResultSwitch& result_switch() { return switch_; }
   // The search result index of the room picked from the list (-1 none).

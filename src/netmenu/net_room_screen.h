@@ -177,6 +177,8 @@ class RoomScreen {
   void Draw();
 
   int32_t state() const { return state_; }
+  // Whether the seat's player (0 or 1) was last said to be ready.
+  bool said_ready(int32_t seat) const { return seat >= 0 && seat < 2 && said_ready_[seat]; }
   int32_t pick() const { return fighters_.empty() ? -1 : fighters_[static_cast<size_t>(pick_index_)]; }
   int32_t colour() const { return colour_; }
   const RoomScreenView& view() const { return view_; }

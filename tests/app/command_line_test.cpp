@@ -49,6 +49,7 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
   const std::string& dir = folder.path;
   const std::string bad = WriteFile(dir, "bad.txt", "10 5 5\n\n# next is wrong\n5 6 4X\n");
   const std::string good = WriteFile(dir, "good.txt", "1 5 5\n");
+  const std::string peer_wait = WriteFile(dir, "peer.txt", "1 5 5\n& room left\n1 5A 5\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -67,6 +68,10 @@ TEST(CommandLine, RefusedRunsNameTheirReason) {
       {{"--inputs", bad}, bad + ": line 4: "},
       {{"--random-inputs", "3"}, "need --battle A,B"},
       {{"--scene-log", dir + "/no/such/scenes.txt"}, "--scene-log: " + dir + "/no/such/scenes.txt cannot be written"},
+      // A wait on the other game reads its log, which is named; a log
+      // named is only read by a pad script's waits.
+      {{"--pads", peer_wait}, "--pads: " + peer_wait + " waits on the other game (\"&\"), whose log --follow-scene-log names"},
+      {{"--follow-scene-log", dir + "/other.txt"}, "--follow-scene-log is read by a pad script's waits: give --pads"},
       {{"--seed", "seven"}, "--seed wants a number from 0 to 4294967295"},
       {{"--seed", "4294967296"}, "--seed wants a number from 0 to 4294967295"},
       {{"--battle", "demo_a,demo_b", "--synctest", "0"}, "--synctest wants a check distance from 1 to 15"},

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -314,6 +317,7 @@ TEST(MenuPadScript, MarksStandBeforeTheNextRunAndABadOneIsRefusedByItsLine) {
   const Bad bad[] = {
       {"10 5 5\n?\n", "line 2: a wait wants the text"},
       {">  \n", "line 1: a jump wants the text"},
+      {"& \n", "line 1: a wait on the other game wants the text"},
       {"@ soon\n", "line 1: \"@\" wants the game's frame"},
       {"@ 1234567890\n", "line 1: \"@\" wants the game's frame"},
       {"!now\n", "line 1: \"!\" takes nothing after it"},
@@ -330,6 +334,55 @@ TEST(MenuPadScript, MarksStandBeforeTheNextRunAndABadOneIsRefusedByItsLine) {
   MenuPadScript plain;
   ASSERT_TRUE(plain.Parse("10 5 5\n? scene 15\n1 5A 5\n", &error)) << error;
   EXPECT_FALSE(plain.TakesPictures()) << "a headless run draws only for a picture";
+  EXPECT_FALSE(plain.WaitsOnPeer());
+}
+
+// A wait on the other game holds the pads until that game's scene log has
+// a whole line with its text, past the line the last such wait went on at:
+// a line from before it, or half written, lets nothing go.
+TEST(MenuPadScript, AWaitOnTheOtherGameHoldsUntilItsLogWritesTheLinePastTheLastOne) {
+  char templ[] = "/tmp/vrk_peer_log_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  const std::string log = dir + "/scenes.txt";
+  const auto append = [&log](const std::string& text) {
+    std::FILE* f = std::fopen(log.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  MenuPadScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("2 5 5\n"
+                           "& room entered as its owner\n"
+                           "3 5A 5\n"
+                           "& room left\n"
+                           "1 5B 5\n",
+                           &error))
+      << error;
+  EXPECT_TRUE(script.WaitsOnPeer());
+  script.peer_log = log;
+  SetPadScript(script);
+  EXPECT_EQ(PadScriptFrameOf(0), 0);
+  EXPECT_EQ(PadScriptFrameOf(1), 1);
+  // The other game has no log yet.
+  EXPECT_EQ(PadScriptFrameOf(2), -1);
+  append("10 scene 49 network menu\n20 room left\n30 room entered as its owner");
+  EXPECT_EQ(PadScriptFrameOf(3), -1) << "a line half written";
+  append("\n");
+  EXPECT_EQ(PadScriptFrameOf(4), 2) << "the line whole: the script goes on where it was held";
+  EXPECT_EQ(PadScriptFrameOf(5), 3);
+  EXPECT_EQ(PadScriptFrameOf(6), 4);
+  // The "room left" before the line the last wait went on at is not this
+  // wait's.
+  EXPECT_EQ(PadScriptFrameOf(7), -1);
+  append("40 room holds 1 members\n");
+  EXPECT_EQ(PadScriptFrameOf(8), -1);
+  append("50 room left\n");
+  EXPECT_EQ(PadScriptFrameOf(9), 5);
+  SetPadScript(MenuPadScript{});
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

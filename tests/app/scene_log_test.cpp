@@ -106,6 +106,38 @@ TEST(SceneLog, ARoomsMenuOverItsBattlesScenesIsWrittenAndAWaitSeesItsLine) {
   app::AwaitSceneLogLine("");
 }
 
+// The room list's and the room's steps, which another game's script waits
+// on, are written in their own words, in the order they came.
+TEST(SceneLog, TheRoomListsAndTheRoomsStepsAreWrittenInTheirWords) {
+  using Event = app::ShellNetEvent;
+  const struct {
+    Event::Kind kind;
+    int32_t value;
+    bool on;
+    const char* line;
+  } cases[] = {
+      {Event::kRoomSearchMenu, 0, false, "room search menu opens"},
+      {Event::kRoomListShown, 8, false, "room list shows 8 rooms"},
+      {Event::kRoomMembers, 2, false, "room holds 2 members"},
+      {Event::kRoomTurnAsked, 0, false, "room entry notice asks for the turn"},
+      {Event::kRoomSeatReady, 1, true, "room player 2 ready"},
+      {Event::kRoomSeatReady, 0, false, "room player 1 not ready"},
+      {Event::kRoomResultShown, 0, false, "room result window up"},
+      {Event::kRoomResultAnswered, 0, false, "room result window answered"},
+      {Event::kRoomListFailed, 6, false, "room list failed, kind 6"},
+  };
+  const std::vector<std::string> lines = SceneLogRun({{49, 0, 0, 0}, {49, 0, 0, 0}}, false, [&cases](size_t i) {
+    if (i != 0) return;
+    for (const auto& c : cases) app::NoteShellRoomState(c.kind, c.value, c.on);
+  });
+  std::vector<std::string> room;
+  for (const std::string& line : lines)
+    if (line.rfind("room ", 0) == 0) room.push_back(line);
+  std::vector<std::string> want;
+  for (const auto& c : cases) want.push_back(c.line);
+  EXPECT_EQ(room, want) << ::testing::PrintToString(lines);
+}
+
 TEST(SceneLog, BattlesAreWrittenOnceFromStartToEnd) {
   // The cases are arcade battles, whatever mode an earlier test's battle
   // (an online one is a versus) left in the battle setting.

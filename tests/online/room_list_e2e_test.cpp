@@ -2,8 +2,8 @@
 // through a vrkgame-server this test starts on loopback, driven by scripted
 // pads: the first goes through the main menu's network entry to the root
 // menu's player match and makes a room from the create menu (its settings
-// as the menu first shows them); the second, a while later, decides the
-// search menu, finds that room on the room list, picks it and is taken in
+// as the menu first shows them); the second, once that room is made,
+// decides the search menu, finds that room on the room list, picks it and is taken in
 // as a guest, and the owner's room holds both, each on the room's screen.
 // The guest calls up the room's pop-up menu there with the start button,
 // looks at the room's settings and closes it with cancel, still in the
@@ -82,29 +82,39 @@ constexpr Band kAvatars[2] = {{100, 146, 180, 214}, {100, 146, 268, 302}};
 constexpr int kAvatarSway = 48;
 constexpr int kPingLeft = 195, kPingRight = 228, kPingTop = 40, kPingBottom = 165;
 
-// The seeker starts its search once the room is surely made.
-constexpr int kSeekerLater = 300;
-// The search and the list's rows take this long at most on loopback.
-constexpr int kListWait = 240;
-// In the room a while (the join and the screen's opening), then both press
-// decide for a while: ready, and the battle is on.
-constexpr int kInRoomWait = 400;
+// Each game's script keeps pace with the other through the scene logs:
+// where it waits on the other ("&"), the line it waits for is named; where
+// it waits on what the room tells it ("?"), likewise. Frames stand only
+// between steps of a game's own: a loaded machine stretches the two games'
+// frames apart, which waits on marks ride out.
+//
+// The seeker searches once the maker's room is made.
+constexpr const char* kMakerInRoom = "& room entered as its owner\n";
+// The list comes up with the room, its picture a while after.
+constexpr const char* kListShown = "? room list shows 1 rooms\n";
+constexpr int kListLooked = 60;
+// The room's screen opens with the join: its picture a while after, then
+// the pop-up menu.
+constexpr const char* kGuestInRoom = "? room entered as a guest\n";
+constexpr int kRoomLooked = 300;
 // The pop-up menu: start calls it up, down past the training onto the
 // room's settings, decide opens them, cancel closes them and (once back on
-// the list) the menu.
+// the list) the menu; a picture of the menu and one of the settings.
 constexpr const char* kMenu =
     "1 5P 5     # start: the room's menu\n"
-    "40 5 5\n"
+    "29 5 5\n"
+    "!\n"
+    "11 5 5\n"
     "1 2 5      # down past the training\n"
     "10 5 5\n"
     "1 5A 5     # decide: the room's settings\n"
-    "40 5 5\n"
+    "30 5 5\n"
+    "!\n"
+    "10 5 5\n"
     "1 5B 5     # cancel closes them\n"
     "20 5 5\n"
     "1 5B 5     # cancel closes the menu\n"
     "40 5 5\n";
-constexpr int kMenuShown = 30;
-constexpr int kSettingsShown = 84;
 // The training while the room waits: the training button asks, "yes" (up
 // onto it, then decide) lets the guest go, and over the training battle
 // the entry notice asks for the guest's turn, taken with start and up
@@ -114,23 +124,22 @@ constexpr const char* kTrain =
     "40 5 5\n"
     "1 8 5      # up onto yes\n"
     "20 5 5\n"
-    "1 5A 5     # yes: the training\n";
-constexpr int kNoticeWait = 600;
+    "1 5A 5     # yes: the training\n"
+    "? room entry notice asks for the turn\n"
+    "30 5 5\n";
 constexpr const char* kTakeTurn = "1 8P 5     # start with up held: the turn taken\n";
 constexpr int kReadyPresses = 8;
-// The battle (cut at battle frame 600) and the way back into the room take
-// this long at most; the result window stays up 15 seconds untouched.
-// The guest calls the room's menu up over the battle a while into it and
-// takes it down again.
-constexpr int kBattleWait = 1300;
+// The owner gets ready once the guest is.
+constexpr const char* kGuestReady = "? room player 2 ready\n";
 // The versus screen of the room's battle comes when the room's start and
 // the guest's way back from its training let it: both scripts go on at it
 // (from the guest's turn on: its training had one too), and each press
 // decide there, which lets the battle begin on both. The guest first
 // calls the room's menu up over it, looks at it, presses decide there on
 // its first row (grey: the room is not idle), which is the menu's and no
-// skip of the screen, and takes it down a while later.
-constexpr int kVersusWait = 900;
+// skip of the screen, and takes it down a while later. The idle frames
+// before it only bound the wait: the jump cuts them.
+constexpr int kVersusWait = 3000;
 constexpr const char* kAtTheVersusScreen = "> scene 15 VS screen\n";
 constexpr const char* kMenuOverVersus =
     "50 5 5\n"
@@ -149,34 +158,53 @@ constexpr const char* kMenuOverBattle =
     "1 5P 5     # start: the room's menu over the battle\n"
     "40 5 5\n"
     "1 5P 5     # start again takes it down\n";
-// Back in the room the result window asks; a picture of it a while after
-// the way back, whose frame the room screen's own clock starts on.
+// Back in the room the result window asks, and the seats' ready marks
+// from before the battle go; a picture of the window a while after the way
+// back, whose frame the room screen's own clock starts on. The guest
+// answers it with cancel; the owner, back later (it runs without drawing,
+// and the menu's resources, the seats' avatars among them, load again),
+// answers its own with decide, and the guest then leaves with cancel (a
+// cancel while its seat still read ready would only take the mark back).
 constexpr const char* kWindowPicture =
     "? scene 49 network menu\n"
-    "300 5 5\n"
-    "!\n";
-// The owner runs without drawing and finds its way back later than the
-// guest (the menu's resources, the seats' avatars among them, load again;
-// longer on a busy machine): it answers its result window this much later.
-// Until it has, the guest's seat may still read ready from before the
-// battle (a cancel would only take the mark back).
-constexpr int kOwnerBackLater = 300;
-// The guest's cancels: the result window answered, then the room left
-// once the owner has answered its own.
+    "? room player 2 not ready\n"
+    "262 5 5\n"
+    "!\n"
+    "10 5 5\n";
 constexpr const char* kLeave =
     "1 5B 5     # the result window: cancel answers it\n"
-    "450 5 5\n"
+    "& room result window answered\n"
+    "30 5 5\n"
     "1 5B 5     # in the room: cancel leaves it\n";
+constexpr const char* kOwnerAnswers =
+    "? room result window up\n"
+    "300 5 5\n"
+    "1 5A 5     # the result window: decide answers it\n";
 // Back on the search menu the guest searches again and finds the room,
 // whose owner then leaves it (the room is gone); the guest's pick of it is
 // refused, and the refusal answered.
-constexpr int kMenuAgainWait = 300;
-constexpr const char* kSearchAgain = "1 5A 5     # the search menu's first row: the search again\n";
-constexpr int kGoneWait = 120;
-constexpr const char* kPickGone = "1 5A 5     # the room that is gone picked\n";
-constexpr int kRefusalWait = 120;
-constexpr const char* kAnswerRefusal = "1 5A 5     # the refusal answered\n";
+constexpr const char* kSearchAgain =
+    "? room search menu opens\n"
+    "40 5 5\n"
+    "1 5A 5     # the search menu's first row: the search again\n";
+constexpr const char* kOwnerLeaves =
+    "& room left\n"
+    "& room list shows 1 rooms\n"
+    "30 5 5\n"
+    "1 5B 5     # the guest has listed the room again: cancel leaves it\n";
+constexpr const char* kPickGone =
+    "& room left\n"
+    "30 5 5\n"
+    "1 5A 5     # the room that is gone picked\n"
+    "? room list failed\n"
+    "100 5 5\n"
+    "!\n"
+    "10 5 5\n"
+    "1 5A 5     # the refusal answered\n";
 constexpr int kAfterFrames = 900;
+// Each run's frames: its script's and what its waits may hold on a loaded
+// machine (the test ends both once the flow is over).
+constexpr int kWaitedFrames = 12000;
 
 // The files of a folder (none when it is not there).
 std::vector<std::string> FilesIn(const std::string& dir) {
@@ -188,7 +216,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 // The room list, the room, its menu, the result window and the refusal are
-// on the seeker's screen at the pictures' frames; they are regenerated with
+// on the seeker's screen at the pictures' marks; they are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListEndToEnd.*'
 // (look at tests/online/data/room_list*.png before committing them).
 TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAndIsTakenIn) {
@@ -197,72 +225,55 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   VRK_REQUIRE_SERVER(server);
   const std::string maker_dir = root + "/maker";
   const std::string seeker_dir = root + "/seeker";
+  const std::string maker_log = maker_dir + "/scenes.txt";
+  const std::string seeker_log = seeker_dir + "/scenes.txt";
   const std::string head = testsupport::PadsToNetworkMenu();
-  const std::string seeker_to_list =
-      head + std::to_string(kSeekerLater) + " 5 5\n" + testsupport::kToPlayerMatchPads + testsupport::kFindRoomPads;
-  const std::string seeker_in_room = seeker_to_list + std::to_string(kListWait) + " 5 5\n" +
-                                     testsupport::kPickRoomPads + std::to_string(kInRoomWait) + " 5 5\n";
-  const std::string seeker_menu = seeker_in_room + kMenu + testsupport::kRoomChatPads;
-  const std::string seeker_turn = seeker_menu + kTrain + std::to_string(kNoticeWait) + " 5 5\n" + kTakeTurn;
-  const std::string seeker_ready = seeker_turn + testsupport::DecidePresses(kReadyPresses);
-  // The menu over the versus screen and the battle come when their scenes
-  // do; the script then goes back to its own frames, the owner's.
-  const std::string seeker_over_battle = seeker_turn + "@ " + std::to_string(FramesOf(seeker_turn)) + "\n" +
-                                         testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) +
-                                         kAtTheVersusScreen + kMenuOverVersus +
-                                         "1 5A 5     # decide: the versus screen gives way\n" + kMenuOverBattle +
-                                         kWindowPicture;
-  const std::string seeker_back =
-      seeker_over_battle + "@ " + std::to_string(FramesOf(seeker_ready) + kBattleWait) + "\n";
-  const std::string seeker_listed_again = seeker_back + kLeave + std::to_string(kMenuAgainWait) + " 5 5\n" +
-                                          kSearchAgain + std::to_string(kListWait) + " 5 5\n";
-  const std::string seeker_refused =
-      seeker_listed_again + std::to_string(kGoneWait) + " 5 5\n" + kPickGone + std::to_string(kRefusalWait) + " 5 5\n";
-  const std::string seeker_pads = seeker_refused + kAnswerRefusal + std::to_string(kAfterFrames) + " 5 5\n";
-  // The maker presses decide on the same frames as the seeker, and answers
-  // its result window with decide a while after the seeker answers its own.
-  const std::string maker_made = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
-  const std::string maker_pads = maker_made + std::to_string(FramesOf(seeker_turn) - FramesOf(maker_made)) +
-                                 " 5 5\n" + testsupport::DecidePresses(kReadyPresses) +
-                                 testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen + "20 5 5\n" +
-                                 "1 5A 5     # decide: the versus screen gives way\n" + "@ " +
-                                 std::to_string(FramesOf(seeker_ready) + kBattleWait + kOwnerBackLater) + "\n" +
-                                 "1 5A 5     # the result window: decide answers it\n" +
-                                 std::to_string(FramesOf(seeker_listed_again) - FramesOf(seeker_back) - 1 -
-                                                kOwnerBackLater) +
-                                 " 5 5\n" + "1 5B 5     # the guest has listed the room again: cancel leaves it\n" +
-                                 std::to_string(kAfterFrames + 1200) + " 5 5\n";
-  const int list_frame = FramesOf(seeker_to_list) + kListWait - 10;
-  const int room_frame = FramesOf(seeker_in_room) - 10;
-  const int menu_frame = FramesOf(seeker_in_room) + kMenuShown;
-  const int settings_frame = FramesOf(seeker_in_room) + kSettingsShown;
-  const int refusal_frame = FramesOf(seeker_refused) - 10;
-  RunningGame maker(testsupport::MenuPlayerArgs(
-      server, {maker_dir, "Maker", maker_pads, false,
-               {"--online-battle-frames", "600", "--online-battle-cpu", "--scene-log", maker_dir + "/scenes.txt"}}));
-  RunningGame seeker(testsupport::MenuPlayerArgs(
-      server, {seeker_dir, "Seeker", seeker_pads, true,
-               {"--print-screen-at",
-                std::to_string(list_frame) + "," + std::to_string(room_frame) + "," + std::to_string(menu_frame) +
-                    "," + std::to_string(settings_frame) + "," + std::to_string(refusal_frame),
-                "--online-battle-frames", "600", "--online-battle-cpu", "--scene-log", seeker_dir + "/scenes.txt"}}));
+  const std::string seeker_pads =
+      head + testsupport::kToPlayerMatchPads + kMakerInRoom + testsupport::kFindRoomPads + kListShown +
+      testsupport::IdlePads(kListLooked) + "!\n10 5 5\n" + testsupport::kPickRoomPads + kGuestInRoom +
+      testsupport::IdlePads(kRoomLooked) + "!\n10 5 5\n" + kMenu + testsupport::kRoomChatPads + kTrain + kTakeTurn +
+      testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen +
+      kMenuOverVersus + "1 5A 5     # decide: the versus screen gives way\n" + kMenuOverBattle + kWindowPicture +
+      kLeave + kSearchAgain + kListShown + kPickGone + testsupport::IdlePads(kAfterFrames);
+  // The maker makes the room, gets ready once the guest is, answers its
+  // result window after the guest and leaves once the guest has listed the
+  // room again.
+  const std::string maker_pads = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + kGuestReady +
+                                 testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) +
+                                 kAtTheVersusScreen + "20 5 5\n" +
+                                 "1 5A 5     # decide: the versus screen gives way\n" + kOwnerAnswers + kOwnerLeaves +
+                                 testsupport::IdlePads(kAfterFrames + 1200);
+  testsupport::MenuPlayer maker_player{maker_dir, "Maker", maker_pads, false,
+                                       {"--online-battle-frames", "600", "--online-battle-cpu", "--scene-log",
+                                        maker_log, "--follow-scene-log", seeker_log}};
+  maker_player.frames = FramesOf(maker_pads) + kWaitedFrames;
+  testsupport::MenuPlayer seeker_player{seeker_dir, "Seeker", seeker_pads, true,
+                                        {"--online-battle-frames", "600", "--online-battle-cpu", "--scene-log",
+                                         seeker_log, "--follow-scene-log", maker_log}};
+  seeker_player.frames = FramesOf(seeker_pads) + kWaitedFrames;
+  RunningGame maker(testsupport::MenuPlayerArgs(server, maker_player));
+  RunningGame seeker(testsupport::MenuPlayerArgs(server, seeker_player));
   // Over once the owner's room has held the guest, come back from the
   // battle, answered its result window and lost the guest again, and the
   // guest's pick of the room that then went was refused and answered (or a
-  // game ends).
+  // game ends). A flow that stops short says where each game stood.
   const auto deadline = Clock::now() + std::chrono::minutes(4);
-  while (Clock::now() < deadline && maker.Alive() && seeker.Alive()) {
+  bool flow_over = false;
+  while (!flow_over && Clock::now() < deadline && maker.Alive() && seeker.Alive()) {
     const std::string held = maker.OutputSoFar();
     const std::string sought_so_far = seeker.OutputSoFar();
     const size_t answered = held.find("network menu: the result window answers ");
     const size_t refused = sought_so_far.find("network menu: the room list failed");
-    if (answered != std::string::npos &&
-        held.find("network menu: the room holds 1 members\n", answered) != std::string::npos &&
-        refused != std::string::npos &&
-        sought_so_far.find("network menu: the room list ends", refused) != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    flow_over = answered != std::string::npos &&
+           held.find("network menu: the room holds 1 members\n", answered) != std::string::npos &&
+           refused != std::string::npos &&
+           sought_so_far.find("network menu: the room list ends", refused) != std::string::npos;
+    if (!flow_over) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  EXPECT_TRUE(flow_over) << "the flow stopped short (" << (Clock::now() >= deadline ? "four minutes passed" : "a game ended")
+                    << "); the maker's scene log:\n"
+                    << ReadWholeFile(maker_log) << "the seeker's:\n"
+                    << ReadWholeFile(seeker_log);
   maker.Signal(SIGKILL);
   seeker.Signal(SIGKILL);
   const GameRun made = maker.Wait();

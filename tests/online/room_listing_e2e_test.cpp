@@ -57,13 +57,21 @@ constexpr const char* kToSearch =
     "1 2 5\n10 5 5\n1 6 5\n10 5 5     # full rooms: show\n"
     "1 8 5\n10 5 5\n"
     "1 5A 5     # its first row: the search\n";
-constexpr int kListFrames = 1500;
+// The list comes up once the search and its pings are done; its picture
+// a while after.
+constexpr const char* kListShown = "? room list shows 8 rooms\n";
+constexpr int kListLooked = 120;
 // Up from the first row goes round to the last, the locked room: decide
-// there joins nothing.
+// there joins nothing; cancel then goes back to the search menu, which
+// ends the walk.
 constexpr const char* kPickLocked =
     "1 8 5\n10 5 5\n"
     "1 5A 5     # the locked room: no join\n"
-    "60 5 5\n";
+    "60 5 5\n"
+    "1 5B 5     # cancel: the search menu again\n"
+    "30 5 5\n";
+// The frames the waits may hold on a loaded machine.
+constexpr int kWaitedFrames = 6000;
 constexpr const char* kLocked = "Locked room 0";
 
 // The room of the create menu's first rows under `name`.
@@ -109,10 +117,13 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
   // The seeker's own account (its save folder's key) makes a room the
   // search lets through, from a game of its own (a moment later: the
   // server lets an address sign in ten times a second) that is held still
-  // once the seeker starts. The seeker's sign-in, before the server's
-  // keep-alive would find that game gone, ends its session; its room
-  // stays, the search finds it and the list never shows it.
+  // once the seeker is about to sign in: had it gone on, it would sign in
+  // again when the seeker's sign-in ended its session; held still longer,
+  // the server's keep-alive would find it gone, and its room with it. The
+  // seeker's sign-in ends its session; its room stays, the search finds it
+  // and the list never shows it.
   const std::string dir = root + "/seeker";
+  const std::string scenes = dir + "/scenes.txt";
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::unique_ptr<RunningGame> own_room =
       testsupport::StartNamedOnlineGame(server, dir, "Seeker", {"--room-host", "9", "--frames", "20000"});
@@ -120,16 +131,26 @@ TEST(RoomListingEndToEnd, TwelveRoomsListTheOnesTheSearchLetsThroughWithTheirPin
                                       Clock::now() + std::chrono::minutes(2)))
       << own_room->Report();
 
-  const std::string to_list = testsupport::PadsToNetworkMenu() + kToSearch;
-  const std::string pads = to_list + std::to_string(kListFrames) + " 5 5\n" + kPickLocked;
-  const int picture_frame = FramesOf(to_list) + kListFrames - 60;
-  RunningGame game(testsupport::MenuPlayerArgs(
-      server, {dir, "Seeker", pads, true, {"--print-screen-at", std::to_string(picture_frame)}}));
-  // Held still as the seeker starts, long before the seeker signs in.
-  own_room->Signal(SIGSTOP);
-  // Over once the game has played its pads out.
+  const std::string pads = testsupport::PadsToNetworkMenu() + kToSearch + kListShown +
+                           testsupport::IdlePads(kListLooked) + "!\n60 5 5\n" + kPickLocked;
+  testsupport::MenuPlayer seeker{dir, "Seeker", pads, true, {"--scene-log", scenes}};
+  seeker.frames = FramesOf(pads) + kWaitedFrames;
+  RunningGame game(testsupport::MenuPlayerArgs(server, seeker));
+  // The network entry reached: the sign-in follows.
   const auto deadline = Clock::now() + std::chrono::minutes(3);
-  while (Clock::now() < deadline && game.Alive()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (Clock::now() < deadline && game.Alive() &&
+         ReadWholeFile(scenes).find(" scene 49 network menu\n") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  own_room->Signal(SIGSTOP);
+  // Over once the game is back on the search menu from the list.
+  bool walked = false;
+  while (!walked && Clock::now() < deadline && game.Alive()) {
+    walked = CountOf(ReadWholeFile(scenes), " room search menu opens\n") >= 2;
+    if (!walked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(walked) << "the walk stopped short (" << (game.Alive() ? "three minutes passed" : "the game ended")
+                      << "); its scene log:\n"
+                      << ReadWholeFile(scenes);
   game.Signal(SIGKILL);
   const GameRun run = game.Wait();
   own_room->Signal(SIGKILL);

@@ -65,7 +65,7 @@ inline std::string PadsToNetworkMenu() {
 // A player of a test walked through the menus by its pads from the plain
 // start: its save and runtime folder `dir` (the settings trust the server
 // and name the player), headless, the server on the command line, the run
-// as long as its pads.
+// as long as its pads unless it says.
 struct MenuPlayer {
   std::string dir;
   std::string name;
@@ -74,6 +74,9 @@ struct MenuPlayer {
   bool draw = false;
   // Further arguments (--keys, --print-screen-at, the battle's own).
   std::vector<std::string> args;
+  // The run's frames; 0: as long as its pads. A script whose marks wait
+  // runs longer than its pads by what the waits held.
+  int frames = 0;
 };
 inline std::vector<std::string> MenuPlayerArgs(const VrkgameServerProcess& server, const MenuPlayer& player) {
   WriteServerSettings(player.dir, server, false, player.name);
@@ -81,7 +84,7 @@ inline std::vector<std::string> MenuPlayerArgs(const VrkgameServerProcess& serve
   if (!player.draw) args.push_back("--no-draw");
   args.insert(args.end(), {"--pads", WritePadsFile(player.dir, player.pads), "--server", server.address});
   args.insert(args.end(), player.args.begin(), player.args.end());
-  args.insert(args.end(), {"--frames", std::to_string(FramesOf(player.pads))});
+  args.insert(args.end(), {"--frames", std::to_string(player.frames > 0 ? player.frames : FramesOf(player.pads))});
   return args;
 }
 
