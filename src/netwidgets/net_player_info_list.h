@@ -15,6 +15,7 @@
 // only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -101,7 +102,11 @@ class CPlayerInfoList {
  public:
   enum Kind : int32_t { kRecordRows = 0, kCountRows = 1, kNameRows = 2 };
   static constexpr int32_t kRowHeight = 53, kFirstRow = 5, kStep = 8;
-  static constexpr int32_t kTextureWidth = 1024, kTextureHeight = 2048;
+  // Tall enough for all 39 rows: 5 + 39 x 53 = 2072 pixels would not fit
+  // a 2048-pixel texture, and the last row's foot, which the scroll
+  // reaches, would show nothing.
+  static constexpr int32_t kTextureWidth = 1024;
+  static constexpr int32_t kTextureHeight = std::max(2048, kFirstRow + kPlayerInfoRows * kRowHeight);
   static constexpr int32_t kWidth = CTextureRow::kWindowWidth;
   static constexpr int32_t kRecordHeight = 345, kCountHeight = 335, kNameHeight = 338;
   static constexpr int32_t kSeCursor = 150;

@@ -194,6 +194,26 @@ TEST_F(NetPlayerInfoListPicture, TheTextureShowsTheRowsDrawnStraightAndIsDrawnOn
   }
 }
 
+// With all 39 rows scrolled to the end the window shows the last row's
+// foot as the rows drawn straight show it: the texture holds every row.
+TEST_F(NetPlayerInfoListPicture, TheLastOfThirtyNineRowsIsWhollyInTheTexture) {
+  PlayerInfoNameRows many;
+  for (int32_t i = 0; i < kPlayerInfoRows; ++i) many.Add(PlayerInfoNameRow{i % 2, static_cast<uint32_t>(i), {}});
+  many.valid = true;
+  CPlayerInfoList list(Parts());
+  list.SetNameRows(&many);
+  for (int32_t f = 0; f < 300; ++f) list.UpdateScroll(PlayerInfoHeld(2, false));
+  ASSERT_EQ(list.scroll(), CPlayerInfoList::kNameHeight - 2072);
+  const int32_t top = 200;
+  Backdrop();
+  list.Draw(kPlayerInfoX, top, 10);
+  const std::vector<uint32_t> shown = RenderScreen();
+  Backdrop();
+  list.QueueRows(nullptr, kPlayerInfoX, top + list.scroll(), kPlayerInfoX, 10);
+  const std::vector<uint32_t> direct = RenderScreen();
+  EXPECT_EQ(WindowDifference(shown, direct, top, list.visible_height()), 0);
+}
+
 // The picker's width: the glyphs only while there is a choice, both gaps
 // always; a row past the list draws nothing, a list without rows its
 // empty text.
