@@ -10,12 +10,15 @@
 #include "core/battle_setting.h"
 #include "core/main_script_vm.h"
 #include "core/mode_words.h"
+#include "gfx/draw_list.h"
+#include "gfx/gfx_frame.h"
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "talk/talk.h"
 #include "talk/talk_controller.h"
 #include "talk_fixture.h"
 #include "support/scene_context_fixture.h"
+#include "support/queued_quads.h"
 #include "support/talk_system.h"
 
 namespace {
@@ -81,6 +84,9 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
   EXPECT_EQ(test_support::TestTalk().RequestTalkSceneIndexed(1), scene::SceneChange::EnterVsScreen(1, 0));
   EXPECT_EQ(test_support::TestTalk().GetTalkKind(), 258);
   EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
+  // The index is taken as a byte.
+  test_support::TestTalk().RequestTalkSceneIndexed(257);
+  EXPECT_EQ(test_support::TestTalk().GetTalkKind(), 258);
   // What follows is handed back too: the ending with its kind word.
   EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::EnterEnding(1));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 6);
@@ -89,6 +95,29 @@ TEST_F(TalkEntryTest, WhatFollowsATalk) {
   scene::g_SceneControl.scene_no = 26;
   EXPECT_EQ(test_support::TestTalk().TalkKind_NextScene(), scene::SceneChange::EnterVsScreen(1, 0));
   EXPECT_EQ(scene::g_SceneControl.scene_no, 26);
+}
+
+// A talk covers what lies behind it with black, except the arcade's stage
+// talk and a named file's talk without an ending mark.
+TEST_F(TalkEntryTest, ATalkCoversWhatLiesBehindItUnlessItIsAStageTalk) {
+  gfx::StartUpCreateDefaultDrawList();
+  Write("BattleRes/talk/script/ep.txt", "One\n\\e");
+  struct Case {
+    int32_t flags;
+    bool covered;
+  };
+  const Case cases[] = {{1, true},      {16, true},     {32, true}, {0x204, true},
+                        {0x10208, true}, {2, false},    {0x200, false}};
+  for (const Case& k : cases) {
+    ASSERT_EQ(test_support::TestTalk().StartTalkFromFile(0, "BattleRes/talk/script/ep.txt"), 1);
+    test_support::TestTalk().Controller()->endFlags = k.flags;
+    gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+    test_support::TestTalk().DrawOverlay();
+    bool covered = false;
+    for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads())
+      covered = covered || (q.colour == 0xFF000000u && q.x == 0 && q.y == 0 && q.w == 1280 && q.h == 720);
+    EXPECT_EQ(covered, k.covered) << k.flags;
+  }
 }
 
 // A request whose kind follows no talk leads nowhere and is still consumed.
