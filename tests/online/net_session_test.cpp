@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "online/net_bulk_transfer.h"
@@ -351,6 +352,34 @@ TEST(OnlineNetSession, ThePicksOfASharedSelectCrossAndABadOneIsRefused) {
   b.session.NetBattle_ResetSession();
   EXPECT_FALSE(b.session.PeerSelectPick(&got));
   EXPECT_EQ(b.session.refused_picks(), 0);
+}
+
+// A peer that sends nothing but bad picks: each is refused and counted,
+// but only the first few are said, so its flood fills no log.
+TEST(OnlineNetSession, AFloodOfBadPicksIsCountedButSaidOnlyAFewTimes) {
+  Machine a(0x500, 1), b(0x400, 2);
+  TenFighters check;
+  b.session.set_pick_check(&check);
+  LinkAndAgree(a, b);
+  ASSERT_EQ(b.session.state(), kNetSessionInSession);
+  testing::internal::CaptureStderr();
+  int32_t sent = 0;
+  for (int32_t f = 0; f < 120; ++f) {
+    // More than the receiver takes in a frame: it reads one message a frame.
+    for (int32_t i = 0; i < 3; ++i) sent += a.session.SendSelectPick(SelectPick{40 + i, 0, 1}) ? 1 : 0;
+    Frame(a, b);
+  }
+  for (int32_t f = 0; f < 400; ++f) Frame(a, b);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_GT(sent, 40);
+  EXPECT_EQ(b.session.refused_picks(), sent);
+  size_t lines = 0;
+  for (size_t at = said.find("network session: "); at != std::string::npos; at = said.find("network session: ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4u) << said;
+  EXPECT_NE(said.find("no fighter 40 in the table"), std::string::npos) << said;
+  SelectPick got;
+  EXPECT_FALSE(b.session.PeerSelectPick(&got));
 }
 
 // A cursor that moves every frame over a link that answers nothing: the
