@@ -118,7 +118,11 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     // A direct match's battle is made once both players have picked on
     // the select they share.
     if (exit.kind == netmenu::kExitMatchBattle && exit.data == netmenu::kMatchBattleSharedSelect) {
-      if (ShareShellSelect(*battle, own)) return true;
+      const SharedSelectBattleStart start = [](const online::NetBattleHandOver& hand_over, const uint32_t* words,
+                                               const online::SelectPick* agreed) {
+        return ShellMenuBattle().Prepare(hand_over, words, agreed);
+      };
+      if (ShareShellSelect(*battle, own, start)) return true;
     } else if (ShellMenuBattle().Prepare(*battle, own)) {
       return true;
     }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/linked_battle.h"
-#include "app/menu_online_battle.h"
 #include "app/shell_online.h"
 #include "audio/se_manager.h"
 #include "core/game_file.h"
@@ -105,14 +104,15 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   // ---- the shared select
   // The link's hand-over and this side's set-up words: both players' picks
   // of the words are where the cursors start.
-  bool Share(const online::NetBattleHandOver& battle, const uint32_t* own_words) {
+  bool Share(const online::NetBattleHandOver& battle, const uint32_t* own_words, SharedSelectBattleStart start) {
     MenuMatchPick own, peer;
-    if (own_words == nullptr || !ReadMenuMatchPick(own_words, &own) || !ReadMenuMatchPick(battle.peer_words, &peer) ||
+    if (start == nullptr || own_words == nullptr || !ReadMenuMatchPick(own_words, &own) || !ReadMenuMatchPick(battle.peer_words, &peer) ||
         (battle.local_side != 0 && battle.local_side != 1)) {
       std::fprintf(stderr, "character select: the match's set-up holds no picks to start from\n");
       return false;
     }
     battle_ = battle;
+    start_battle_ = start;
     std::copy(own_words, own_words + online::kSetUpWords, own_words_);
     const int32_t side = battle.local_side;
     start_[side] = online::SelectPick{own.chara, own.colour, 0};
@@ -190,7 +190,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
                 FighterText(by_side[0].chara, by_side[0].color).c_str(),
                 FighterText(by_side[1].chara, by_side[1].color).c_str());
     std::fflush(stdout);
-    if (ShellMenuBattle().Prepare(battle_, own_words_, by_side)) return true;
+    if (start_battle_(battle_, own_words_, by_side)) return true;
     // The menu the player goes back to starts from a session at rest.
     session_.NetBattle_ResetSession();
     return false;
@@ -255,6 +255,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   bool peer_final_said_ = false;
   online::SelectPick peer_seen_;
   int32_t frames_ = 0;
+  SharedSelectBattleStart start_battle_ = nullptr;
 };
 
 struct ShellMatch {
@@ -338,8 +339,9 @@ void NoteNetEvent(const ShellNetEvent& e) {
 
 }  // namespace
 
-bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words) {
-  if (!Match().select.Share(battle, own_words)) return false;
+bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words,
+                      SharedSelectBattleStart start) {
+  if (!Match().select.Share(battle, own_words, start)) return false;
   NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectShared, battle.local_side, false});
   return true;
 }

@@ -27,6 +27,7 @@ class OnlineStanding;
 class SelectMatchLink;
 struct MatchmakingWait;
 struct NetBattleHandOver;
+struct SelectPick;
 struct VsSelectEntry;
 }  // namespace online
 
@@ -67,10 +68,17 @@ void MarkShellRoomPick(online::VsSelectEntry* pick);
 online::SelectMatchLink& ShellSelectMatchLink();
 void AskShellMenuMatchPick();
 bool TakeShellMenuMatchPick();
+// What makes the match's battle from the agreed picks (the two sides',
+// by side) once the shared select ends; false when it cannot be made.
+// Handed in by the caller, which owns the battle, so that the session's
+// module does not lean on the battle's.
+using SharedSelectBattleStart = bool (*)(const online::NetBattleHandOver& battle, const uint32_t* own_words,
+                                         const online::SelectPick* agreed);
 // The next select is shared with the peer of the hand-over; own_words:
-// this side's set-up words. False, said why, when their picks cannot be
-// read.
-bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words);
+// this side's set-up words; start: what makes the battle at its end.
+// False, said why, when their picks cannot be read.
+bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words,
+                      SharedSelectBattleStart start);
 // Every fighter a match may pick, in the game's order (the first is the
 // pick above).
 std::vector<int32_t> ShellMenuMatchFighters();
