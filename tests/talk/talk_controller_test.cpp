@@ -193,12 +193,37 @@ TEST_F(TalkControllerTest, ASoundWaitPastTheThreePlayersWaitsForTheFirst) {
   for (const Case& k : cases) {
     Write(kScript, std::string("a") + k.code + "b\n\\e");
     SetTalkSetting(*sysdata_, 1, 1);
-    // A music player fading holds its wait, so the wait is seen.
+    // Every music player fades over 60 frames, so a music wait holds.
     StartTalk(c);
-    for (CTalkSoundBGM& b : c.bgm) b.stream.fadeState = 1;
+    for (CTalkSoundBGM& b : c.bgm) b.stream.StartFade(100, 0, 60, 0);
     RunFrames(c, 5, [&] { return c.state == k.state; });
     EXPECT_EQ(c.waitArg, k.player) << k.code;
+    if (k.state != kStateWaitMusic) continue;
+    // The music wait holds while its player fades and goes on after.
+    RunFrames(c, 3, [] { return false; });
+    EXPECT_EQ(c.state, kStateWaitMusic) << k.code;
+    const int took = RunFrames(c, 200, [&] { return c.state != kStateWaitMusic; });
+    EXPECT_GE(took, 50) << k.code;
+    EXPECT_LT(took, 200) << k.code;
   }
+}
+
+// A script's own advance mode: messages go on by themselves after its
+// two waits, the voiced one for a voiced message.
+TEST_F(TalkControllerTest, TheScriptsAdvanceModeWaitsItsOwnFrames) {
+  Write(kScript, "One\n\nTwo\n\n\\e");
+  SetTalkSetting(*sysdata_, 1, 0);
+  StartTalk(c);
+  ASSERT_EQ(c.state, kStateReveal);
+  c.SetAdvanceMode(1, 100, 50, 200);
+  c.voicedMessage = 1;
+  RunFrames(c, 20, [&] { return c.state == kStateKeyWait; });
+  ASSERT_EQ(c.state, kStateKeyWait);
+  EXPECT_EQ(c.autoCountdown, 50);
+  RunFrames(c, 80, [&] { return c.messageText == "Two"; });
+  ASSERT_EQ(c.messageText, "Two");
+  RunFrames(c, 20, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.autoCountdown, 200);
 }
 
 TEST_F(TalkControllerTest, RevealSpeedAndInstantText) {
