@@ -9,12 +9,14 @@
 // the battle's limit; both judge the same frame, the match is rated and
 // uploaded. The server's records then hold both new ratings and records
 // and both players on the ranking board. Then two more players on the
-// same hosts meet the same way, and some way into their battle B's host is
-// cut off the network: both see the other side leave, come back to the
-// network menu and search again once the host is back, and every record
-// the server and the games keep still holds what it held. Each game's
-// --scene-log holds the path from the plain start through the network
-// menu, the battle and back.
+// same hosts meet the same way (the first of them, on A's host, first
+// opens the replay board and keeps the rated match's replay, which then
+// plays back to that match's checksum), and some way into their battle
+// B's host is cut off the network: both see the other side leave, come
+// back to the network menu and search again once the host is back, and
+// every record the server and the games keep still holds what it held.
+// Each game's --scene-log holds the path from the plain start through
+// the network menu, the battle and back.
 // Without namespace rights or the link tools the case skips, saying why;
 // under CI=true it fails.
 #include <gtest/gtest.h>
@@ -32,9 +34,12 @@
 #include <thread>
 #include <vector>
 
+#include "battle/base/replay_file.h"
+#include "core/gzip_file.h"
 #include "online/leaderboards.h"
 #include "online/online_record_store.h"
 #include "online/result_uploads.h"
+#include "save/replay_store.h"
 #include "storefront/storefront.h"
 #include "support/net_hosts.h"
 #include "support/online_accounts.h"
@@ -100,12 +105,45 @@ HostProcess& StartWalkPlayer(testhosts::PlayerNetwork& net, const std::string& d
 // in about 15), and time for the battle and the way back. The first also
 // holds right and taps Start: the battle's first frame reads no pads on
 // either machine, and an online match takes no pause.
-std::string RankedSearchPads(int side) {
+std::string RankedPadsFromItsRow(int side) {
   std::string accept;
   for (int i = 0; i < 90; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
-  return testsupport::PadsToNetworkMenu() + (side == 1 ? "600 5 5\n" : "") +
-         "1 2 5\n10 5 5\n1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + accept +
-         "1200 5 5\n";
+  return "1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + accept + "1200 5 5\n";
+}
+std::string RankedSearchPads(int side) {
+  return testsupport::PadsToNetworkMenu() + (side == 1 ? "600 5 5\n" : "") + "1 2 5\n10 5 5\n" +
+         RankedPadsFromItsRow(side);
+}
+
+// From the root menu: six rows down to the replay board; its first entry
+// downloaded (its information window opens) and kept in the replay store,
+// the message answered; the window and the board closed with cancel, and
+// back up the root menu onto the ranked row: as long as the searching
+// side's wait before its search, a little more.
+std::string ReplayBoardVisitPads() {
+  std::string pads;
+  for (int i = 0; i < 6; ++i) pads += "1 2 5\n10 5 5\n";
+  pads +=
+      "1 5A 5     # the replay board\n240 5 5\n"
+      "1 5A 5     # its first entry: downloaded and checked, its window\n180 5 5\n"
+      "1 5A 5     # keep it\n120 5 5\n"
+      "1 5A 5     # the message answered: the window again\n40 5 5\n"
+      "1 5B 5     # the window closed\n40 5 5\n"
+      "1 5B 5     # the board closed\n60 5 5\n";
+  for (int i = 0; i < 5; ++i) pads += "1 8 5\n10 5 5\n";
+  return pads;
+}
+
+// The match checksum the end line of a game's battle printed, and its
+// battle frame.
+std::string PrintedMatchChecksum(const std::string& out, int* frame) {
+  const std::string head = "online battle: the match is over at battle frame ";
+  const size_t from = out.find(head);
+  if (from == std::string::npos) return {};
+  const std::string over = out.substr(from, out.find('\n', from) - from);
+  *frame = std::atoi(over.c_str() + head.size());
+  const size_t at = over.find(", match checksum ");
+  return at == std::string::npos ? std::string() : over.substr(at + std::strlen(", match checksum "));
 }
 
 // The cut pair's runs go on this long past their pads (the computer fights
@@ -249,7 +287,11 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
   }
   // Their runs outlast what the test waits for by far: the test ends them
   // once both have searched again, however long the leave took to be seen.
-  const WalkPlayer again[2] = {{"pa", "Chiyo", RankedSearchPads(1) + testsupport::IdlePads(kCutTail), true, "cut0"},
+  // Chiyo's game first opens the replay board and keeps its first entry,
+  // the ranked match between the two others.
+  const std::string chiyo_pads = testsupport::PadsToNetworkMenu() + ReplayBoardVisitPads() + RankedPadsFromItsRow(1) +
+                                 testsupport::IdlePads(kCutTail);
+  const WalkPlayer again[2] = {{"pa", "Chiyo", chiyo_pads, true, "cut0"},
                                {"pb", "Daichi", RankedSearchPads(0) + testsupport::IdlePads(kCutTail), false, "cut1"}};
   HostProcess* cut_games[2] = {&StartWalkPlayer(net, dir, again[0], 6000), &StartWalkPlayer(net, dir, again[1], 6000)};
   TESTHOSTS_REQUIRE(net.hosts);
@@ -302,6 +344,65 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
     const std::vector<std::string> battle = BattleLines(log);
     ASSERT_GE(battle.size(), 2u) << log;
     EXPECT_EQ(battle[1], "battle end winner none") << log;
+  }
+  // The ranked match's replay went to the replay board from both players'
+  // games; the first entry there, one of theirs, downloaded on Chiyo's
+  // game across the hosts and kept in its replay store, plays back to the
+  // match checksum both battles printed at their last frame (the replay's
+  // frame n + 1 is the battle's frame n).
+  {
+    int frame = 0, other_frame = 0;
+    const std::string printed = PrintedMatchChecksum(outs[0], &frame);
+    ASSERT_FALSE(printed.empty()) << outs[0];
+    EXPECT_EQ(PrintedMatchChecksum(outs[1], &other_frame), printed) << outs[1];
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_NE(outs[k].find("online battle: the match's replay is on the replay board (boards 2099, 2000)\n"),
+                std::string::npos)
+          << outs[k];
+    }
+    const std::string kept = LineOf(cut_outs[0], "network menu: the replay of rank 1 is kept in slot ");
+    ASSERT_FALSE(kept.empty()) << cut_outs[0];
+    const int slot = std::atoi(kept.c_str() + kept.rfind(' ') + 1);
+    ASSERT_GE(slot, 0);
+    {
+      testhosts::InHost at_server(net.hosts.Ns("srv"));
+      ASSERT_TRUE(at_server.entered());
+      testsupport::AccountClient account(net.ServerAddress(), net.fingerprint, fs::path(dir) / again[0].folder);
+      ASSERT_TRUE(account.signed_in);
+      int ranked_first = 0;
+      for (int k = 0; k < 2; ++k) {
+        const online::LeaderboardRow row =
+            account.BoardRowOf(online::GetLeaderboardTotalId(online::kRankMatchReplayKind), ids[k]);
+        EXPECT_TRUE(row.valid) << players[k].name << "'s replay is not on the replay board";
+        if (row.valid && row.rank == 1) ++ranked_first;
+      }
+      EXPECT_EQ(ranked_first, 1) << "the replay board's first entry is no ranked player's";
+    }
+    std::string packed;
+    for (const auto& folder : fs::directory_iterator(fs::path(dir) / again[0].folder / "Save"))
+      if (fs::exists(folder.path() / "REP-DATA")) packed = testhosts::ReadText((folder.path() / "REP-DATA").string());
+    ASSERT_FALSE(packed.empty()) << "no replay store";
+    std::vector<uint8_t> image(save::kRepDataBytes);
+    ASSERT_TRUE(core::DecodeGzipStore(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), image.data(),
+                                      static_cast<uint32_t>(image.size())));
+    ASSERT_LE(static_cast<size_t>(slot + 1) * save::kRepDataSlotBytes, image.size());
+    battle::ReplayHeader header;
+    battle::ReplayInputData replay;
+    std::string why;
+    ASSERT_TRUE(save::RepData_ReadSlotReplay(image.data() + static_cast<size_t>(slot) * save::kRepDataSlotBytes,
+                                             &header, &replay, nullptr, &why))
+        << why;
+    const std::vector<uint8_t> stored = battle::ReplayFile_Serialize(header, replay);
+    const std::string played = dir + "/kept.rep", sums = dir + "/kept_sums.txt";
+    std::ofstream(played, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    const std::string frames = std::to_string(frame + 1);
+    const GameRun playback = RunGame({"--runtime-dir", dir + "/cut0", "--save", dir + "/cut0", "--headless",
+                                      "--no-draw", "--battle", "demo_a,demo_a", "--versus", "--replay", played,
+                                      "--match-checksums", sums, "--frames", frames});
+    ASSERT_EQ(playback.exit_code, 0) << playback.out << playback.err;
+    EXPECT_NE(testhosts::ReadText(sums).find("\n" + frames + " " + printed + "\n"), std::string::npos)
+        << "the kept replay does not come to the match checksum " << printed << " at its frame " << frames;
   }
   // Nothing kept is lost: the server's records still hold the rated
   // match's players' results and the cut match's players' earlier
