@@ -388,6 +388,31 @@ TEST_F(TalkSceneTest, FocusColourAndMirrorActOnLoadedCharactersOnly) {
   EXPECT_EQ(c.charas[1].picture.mirror, 1);  // 7 keeps what the entrance set
 }
 
+// The motion wait "\aw" holds the next message while an event picture,
+// the background or an extra fade still moves.
+TEST_F(TalkSceneTest, TheMotionWaitHoldsWhilePicturesAndFadesMove) {
+  Write("BattleRes/talk/st_ev/bowl.png", "x", true);
+  Write("BattleRes/talk/st_bg/quay.png", "x", true);
+  const struct {
+    const char* tag;
+    int frames;
+  } cases[] = {{"\\@EVENTCG_IN@<1,\"bowl\",0,4>", 30},
+               {"\\@BG_IN@<\"quay\",0,4>", 30},
+               {"\\@FADE_OUT@<0,0,0,255,0>", 90}};
+  for (const auto& k : cases) {
+    Write(talktest::kScript, std::string("A\\k\n") + k.tag + "\\aw\nB\\k\\e");
+    Begin();
+    ASSERT_EQ(c.messageText, "A") << k.tag;
+    RunFrames(c, 1, [] { return false; });
+    bool decide[CTalkKeyState::kEntries] = {};
+    decide[kKeyDecide] = true;
+    c.UpdateWithKeys(decide);
+    const int took = RunFrames(c, 400, [&] { return c.messageText == "B"; });
+    EXPECT_GE(took, k.frames - 5) << k.tag;
+    EXPECT_LT(took, 400) << k.tag;
+  }
+}
+
 TEST_F(TalkSceneTest, ScreenFadesHoldTheirColourUntilCleared) {
   Write(talktest::kScript, "\\@FADE_OUT@<-1,255,0,0,1>\\@FADE_OUT@<0,0,0,255,0>\nA\\k\\@FADE_CLEAR@<-1>\\@FADE_IN@<0,0,0,255,0>\nB\\k\\e");
   Begin();
