@@ -40,6 +40,7 @@
 #include "select/fighter_load.h"
 #include "select/net_match_selection.h"
 #include "select/select_colors.h"
+#include "training/net_training_wait.h"
 #include "talk/talk.h"
 #include "online/online_state.h"
 #include "scene/scene_procedures.h"
@@ -855,6 +856,9 @@ scene::SceneChange PrepFrame(scene::SceneSessionProvider& online) {
   if (g_prep.leave_broken) {
     change = LeaveBrokenSession(online);
   } else if (result == 1) {
+    // A room's member who is listed to watch (not one of the two players)
+    // starts the room's input display afresh as its battle begins.
+    if (OnlineRoomMode(Battle())) training::NetRoomBattle_InitInputDisplay();
     PrepEnd(false);
     change = scene::SceneChange::Enter(scene::scene_no::kBattle);
   } else if (result < 0) {

@@ -34,6 +34,7 @@
 #include "talk/talk.h"
 #include "vs_screen/ac_map_resource.h"
 #include "vs_screen/battle_prep.h"
+#include "training/net_training_wait.h"
 #include "battle/battle_state.h"
 #include "battle/headless_hosts.h"
 #include "battle/view.h"
@@ -597,6 +598,59 @@ TEST_F(BattlePrepRulesTest, AnOnlinePassBeginsOnlyOnceTheStartIsAgreed) {
     BtlState().BtlSessionWords.online = 0;
     BtlState().BtlSessionWords.network_kind = 0;
     online::NetOnline_EndBattle();
+    for (int32_t side = 0; side < 2; ++side) {
+      BtlState().PlayerData[side].exist = 0;
+      BtlState().BtlActiveFighter[side] = nullptr;
+      BtlStart_SetFighterLoaded(side, false);
+    }
+  }
+  online::NetLocalSide = saved_side;
+}
+
+// As a room's battle begins, a member listed to watch it (third or later
+// in the room's list) has the room's input display started afresh; one of
+// the two players, or a battle that is not a room's, leaves it alone.
+TEST_F(BattlePrepRulesTest, ARoomsListedWatcherStartsTheInputDisplayAsTheBattleBegins) {
+  const int32_t saved_side = online::NetLocalSide;
+  const struct {
+    const char* what;
+    int32_t network_kind;
+    int32_t place;
+    bool started;
+  } cases[] = {
+      {"a watcher listed third", 2, 2, true},
+      {"the room's first player", 2, 0, false},
+      {"a matchmaking battle", 1, 2, false},
+  };
+  for (const auto& c : cases) {
+    g_BtlSetting.SetMode(1, 0);
+    for (int32_t side = 0; side < 2; ++side) {
+      BtlState().PlayerData[side].exist = 1;
+      BtlState().BtlActiveFighter[side] = &BtlState().PlayerData[side];
+      BtlStart_SetFighterLoaded(side, true);
+    }
+    BtlState().BtlSessionWords.online = 1;
+    BtlState().BtlSessionWords.network_kind = c.network_kind;
+    online::NetOnline_BeginBattle(c.network_kind, 0, c.place < 2 ? c.place : -1);
+    // The room in its battle phase, the local member at its place.
+    online::NetSceneKind = 24;
+    for (int32_t i = 0; i < 3; ++i) online::g_NetRoom.member_ids[i] = static_cast<uint16_t>(5 + i);
+    online::g_NetRoom.member_count = 3;
+    online::g_NetRoom.local_member_id = static_cast<uint16_t>(5 + c.place);
+    training::InputDisplay_Clear();
+    BattlePrep_SetKeepLoaded(true);
+    SceneEntryCode = 1;
+    scene::g_SceneControl.scene_no = scene::scene_no::kVsScreen;
+    for (int32_t frame = 0; frame < 200 && scene::g_SceneControl.scene_no == scene::scene_no::kVsScreen; ++frame)
+      BattlePreparationScene().Update();
+    EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kBattle) << c.what;
+    EXPECT_EQ(training::InputDisplay().active, c.started ? 1 : 0) << c.what;
+    EXPECT_EQ(training::InputDisplay().room_records, c.started ? 1 : 0) << c.what;
+    training::InputDisplay_Clear();
+    online::ResetNetOnlineState();
+    online::g_NetRoom = online::NetRoomState{};
+    BtlState().BtlSessionWords.online = 0;
+    BtlState().BtlSessionWords.network_kind = 0;
     for (int32_t side = 0; side < 2; ++side) {
       BtlState().PlayerData[side].exist = 0;
       BtlState().BtlActiveFighter[side] = nullptr;
