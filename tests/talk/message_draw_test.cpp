@@ -181,6 +181,19 @@ TEST(TalkMessageDraw, SpeakerNamesFromKeysAndBrackets) {
   EXPECT_EQ(more[1].text, "More.");
 }
 
+// A speaker's line followed by a blank line is a page of its own: the
+// blank line ends it, with the name and no text.
+TEST(TalkMessageDraw, ANameFollowedByABlankLineIsAPageOfItsOwn) {
+  for (const char* line : {"chr_a", "[\"Ardo\"]"}) {
+    const auto r = ReadAll(talktest::CrLf(std::string(line) + "\n\nNext\n\n\\e"));
+    ASSERT_GE(r.size(), 2u) << line;
+    EXPECT_EQ(r[0].kind, kWaitKeyClear) << line;
+    EXPECT_EQ(r[0].speaker, "Ardo") << line;
+    EXPECT_EQ(r[0].text, "") << line;
+    EXPECT_EQ(r[1].text, "Next") << line;
+  }
+}
+
 TEST(TalkMessageDraw, CommentsLabelsEscapesAndTagsAreNotDrawn) {
   const auto r = ReadAll(talktest::CrLf(
       "// a comment line\n:\"start\"\n/* a /* nested */ block */Text $: and\\@CHARA_IN@<1,2>on\n\\e"));
