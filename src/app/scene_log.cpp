@@ -303,6 +303,7 @@ void FollowOnlineScreens() {
       case ShellNetEvent::kRoomIn: WriteSceneLogLine(e.cue != 0 ? "room entered as its owner" : "room entered as a guest"); break;
       case ShellNetEvent::kRoomOut: WriteSceneLogLine("room left"); break;
       case ShellNetEvent::kSelectShared: WriteSceneLogLine("online select shared, side " + std::to_string(e.cue)); break;
+      case ShellNetEvent::kSelectPeerDecided: WriteSceneLogLine("online select peer decided"); break;
       case ShellNetEvent::kRoomListShown: WriteSceneLogLine("room list shows " + std::to_string(e.cue) + " rooms"); break;
       case ShellNetEvent::kRoomListFailed: WriteSceneLogLine("room list failed, kind " + std::to_string(e.cue)); break;
       case ShellNetEvent::kRoomMembers: WriteSceneLogLine("room holds " + std::to_string(e.cue) + " members"); break;

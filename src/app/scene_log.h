@@ -38,6 +38,7 @@
 // and the select a direct match's two players share as it opens:
 //
 //   7200 online select shared, side 1
+//   7390 online select peer decided
 // In a training battle the dummy's recorder
 // and its playback marks are written as they change:
 //

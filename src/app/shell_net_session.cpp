@@ -129,21 +129,23 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     return true;
   }
   // Once a frame: the peer's pick as it changes, said; the select's time.
-  void Step() {
-    if (!shared_) return;
+  // True on the frame the peer's final pick is first seen.
+  bool Step() {
+    if (!shared_) return false;
     ++frames_;
     online::SelectPick pick;
-    if (!session_.PeerSelectPick(&pick)) return;
+    if (!session_.PeerSelectPick(&pick)) return false;
     if (peer_said_ && pick.chara == peer_seen_.chara && pick.color == peer_seen_.color &&
         pick.decided == peer_seen_.decided)
-      return;
+      return false;
     peer_said_ = true;
     peer_seen_ = pick;
-    if (pick.decided != 0 && peer_final_said_) return;
+    if (pick.decided != 0 && peer_final_said_) return false;
     peer_final_said_ = pick.decided != 0;
     std::printf("character select: the peer's cursor %s %s\n", pick.decided != 0 ? "decided" : "is on",
                 FighterText(pick.chara, pick.color).c_str());
     std::fflush(stdout);
+    return pick.decided != 0;
   }
   bool IsOnline() override { return shared_; }
   int32_t NetworkMode() override { return shared_ ? 1 : 0; }
@@ -402,7 +404,7 @@ void InstallNetSession() {
 void StepNetSession() {
   ShellMatch& match = Match();
   match.agreement.Step(match.session, ShellMenuMatchPick);
-  match.select.Step();
+  if (match.select.Step()) NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectPeerDecided, 0, false});
   // The members' scans read this machine's standing from its member data.
   match.watch.PublishOwnRank();
   match.session.UpdateNetworkSession();

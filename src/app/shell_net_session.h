@@ -107,7 +107,7 @@ struct ShellNetEvent {
   // kRoomSearchMenu: the search menu opened; kRoomTurnAsked: over a
   // training, the room's entry notice asks for the player's turn;
   // kSelectShared: a direct match's select opens for both players (cue:
-  // this machine's side).
+  // this machine's side); kSelectPeerDecided: the peer's final pick came.
   enum Kind : int32_t {
     kCue,
     kWaitOn,
@@ -124,7 +124,8 @@ struct ShellNetEvent {
     kRoomResultAnswered,
     kRoomSearchMenu,
     kRoomTurnAsked,
-    kSelectShared
+    kSelectShared,
+    kSelectPeerDecided
   };
   Kind kind = kCue;
   int32_t cue = 0;

@@ -892,10 +892,12 @@ TEST(OnlineMatchEndToEnd, TwoGamesMeetByADirectMatchAndComeBackThroughItsFade) {
         for (int i = 0; i < 80; ++i) pads += "14 5 5\n1 5A 5\n";
         return pads;
       }(),
-      // The first, on the shared select, waits past the second's picture,
-      // then moves on to the next fighter and its next colour.
+      // The first, on the shared select, waits for the second's decision
+      // (after its picture), then moves on to the next fighter and its
+      // next colour.
       [] {
-        std::string pads = "> online select shared\n300 5 5\n1 6 5\n10 5 5\n1 5A 5\n30 5 5\n1 6 5\n10 5 5\n1 5A 5\n";
+        std::string pads = "> online select shared\n? online select peer decided\n"
+                           "30 5 5\n1 6 5\n10 5 5\n1 5A 5\n30 5 5\n1 6 5\n10 5 5\n1 5A 5\n";
         for (int i = 0; i < 60; ++i) pads += "28 6 5\n1 6A 5\n1 6P 5\n";
         return pads;
       }(),
