@@ -385,6 +385,28 @@ TEST_F(TalkControllerTest, TheStartKeyOpensThePauseMenuOnlyOnAClearingKeyWait) {
   EXPECT_EQ(c.state, kStatePauseMenu);
 }
 
+// Every message that ends in a key wait goes to the backlog as it is
+// read, the one a kept wait shows as well as the one a clearing wait
+// ends; under automatic advance the reveal shows the automatic mark.
+TEST_F(TalkControllerTest, KeyWaitsLogTheirMessagesAndAutomaticAdvanceShowsItsMark) {
+  Write(kScript, "Kept\\p\nMore\\k\nLast\\k\\e");
+  SetTalkSetting(*sysdata_, 1, 1);
+  StartTalk(c);
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.backLog.EntryCount(), 1);
+  Frame(c, {kKeyDecide});
+  RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
+  EXPECT_EQ(c.backLog.EntryCount(), 2);
+  EXPECT_FALSE(c.keyWaitMarkAuto.shown) << "no automatic advance, no mark";
+  SetTalkSetting(*sysdata_, 0, 0);
+  SetTalkSetting(*sysdata_, 1, 0);
+  StartTalk(c);
+  ASSERT_EQ(c.state, kStateReveal);
+  Frame(c, {});
+  ASSERT_EQ(c.state, kStateReveal);
+  EXPECT_TRUE(c.keyWaitMarkAuto.shown);
+}
+
 TEST_F(TalkControllerTest, TheEndFadesThenEnds) {
   Write(kScript, "Bye\n\\e");
   SetTalkSetting(*sysdata_, 1, 1);
