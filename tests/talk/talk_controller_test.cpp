@@ -365,6 +365,11 @@ TEST_F(TalkControllerTest, FastForwardAdvancesEveryThirdFrameAndItsBarSlides) {
   EXPECT_EQ(c.fastForwardBarActive, 1);
   Frame(c, {});
   EXPECT_EQ(c.fastForwardBarActive, 0) << "the bar goes once it is past 300";
+  // Cancel switches it off as well.
+  Frame(c, {kKeyFastForward});
+  ASSERT_EQ(c.fastForward, 1);
+  Frame(c, {kKeyCancel});
+  EXPECT_EQ(c.fastForward, 0);
 }
 
 // In single play the start key opens the pause menu only on a message
@@ -381,6 +386,16 @@ TEST_F(TalkControllerTest, TheStartKeyOpensThePauseMenuOnlyOnAClearingKeyWait) {
   Frame(c, {kKeyDecide});
   RunFrames(c, 3, [&] { return c.state == kStateKeyWait; });
   ASSERT_EQ(c.messageDraw.waitKind, kWaitKeyClear);
+  Frame(c, {kKeyStart});
+  EXPECT_EQ(c.state, kStatePauseMenu);
+  // Fast-forward's key does nothing while the menu is up.
+  Frame(c, {kKeyFastForward});
+  EXPECT_EQ(c.fastForward, 0);
+  // A choice on screen takes the pause menu too.
+  Write(kScript, "Which?\\@JUNCTION@<2,\"Yes\",\"No\">\nAfter\\k\\e");
+  StartTalk(c);
+  RunFrames(c, 5, [&] { return c.state == kStateChoice; });
+  ASSERT_EQ(c.state, kStateChoice);
   Frame(c, {kKeyStart});
   EXPECT_EQ(c.state, kStatePauseMenu);
 }
