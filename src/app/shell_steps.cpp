@@ -424,7 +424,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kMainMenu, &MainMenuObject());
   static ShellTitleReturnHost title_return_host;
   static menus::TitleSceneObject title(ScreensContext().online, title_return_host, ScreensContext().session.single,
-                                       battle::BattleView(ShellBattle()));
+                                       battle::BattleView(ShellBattle()), ScreensContext().sysdata);
   RegisterScene(scene_no::kTitle, &title);
   // The arcade menu (scene 6) shows the active player's plate; the win demo
   // (scene 12) goes back to the character select and shows the side

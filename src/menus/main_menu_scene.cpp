@@ -204,7 +204,7 @@ void MainMenuScene::StepOptionPage() {
 
 void MainMenuScene::Enter() {
   delete cs_.screen;
-  cs_.screen = new CMainMenuScreen(words_.cursor);
+  cs_.screen = new CMainMenuScreen(words_.cursor, context_.sysdata);
   cs_.screen->Init();
   cs_.state = kMainMenuLoad;
   cs_.forced_choice = kMainMenuNoForcedChoice;

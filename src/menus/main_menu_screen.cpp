@@ -217,14 +217,14 @@ std::string NavigatorCutPath(const std::string& folder) {
   return "./grpdat/MainMenuCS/menucha/menucha_" + name + ".pat";
 }
 
-uint8_t PickSystemVoiceEntry() {
+uint8_t PickSystemVoiceEntry(save::sysdata::SysSaveData& sysdata) {
   int32_t charas[kVoiceEntries];
   for (int32_t i = 0; i < kVoiceEntries; ++i) charas[i] = battle::BtlCharaTbl_Exists(i) ? i : -1;
-  return save::sysdata::PickRandomSystemVoice(charas, kVoiceEntries, NextMasterRandom);
+  return save::sysdata::PickRandomSystemVoice(sysdata, charas, kVoiceEntries, NextMasterRandom);
 }
 
-std::string PickMainMenuNavigator() {
-  const uint8_t entry = PickSystemVoiceEntry();
+std::string PickMainMenuNavigator(save::sysdata::SysSaveData& sysdata) {
+  const uint8_t entry = PickSystemVoiceEntry(sysdata);
   std::string folder;
   battle::BtlCharaTbl_CopyName(entry, &folder);
   return folder;
@@ -323,7 +323,10 @@ void MenuFadePart_Step(MainMenuCursorPart* p) {
 
 // ---- the screen ----
 
-CMainMenuScreen::CMainMenuScreen(int32_t& cursor) : cursor_(cursor) { Init(); }
+CMainMenuScreen::CMainMenuScreen(int32_t& cursor, save::sysdata::SysSaveData& sysdata)
+    : cursor_(cursor), sysdata_(sysdata) {
+  Init();
+}
 
 CMainMenuScreen::~CMainMenuScreen() { ReleaseResources(); }
 
@@ -497,7 +500,7 @@ void CMainMenuScreen::BuildParts() {
     ++n;
   }
   // The navigator and its voices: the system voice's character.
-  navigator_folder = PickMainMenuNavigator();
+  navigator_folder = PickMainMenuNavigator(sysdata_);
   MainMenuVoices_Load(table, navigator_folder);
   if (!navigator_folder.empty()) {
     const std::string path = NavigatorCutPath(navigator_folder);

@@ -17,6 +17,10 @@
 #include "scene/part_anime.h"
 #include "scene/part_anime_manager.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace menus {
 
 inline constexpr int32_t kMainMenuRows = 24;
@@ -69,10 +73,11 @@ std::string NavigatorCutPath(const std::string& folder);
 // character n of the character table. When the options ask for a random
 // voice a new one is picked among the entries in the voice pool (from the
 // master generator); otherwise the chosen entry stays. Its folder name, ""
-// when the entry names no character.
-std::string PickMainMenuNavigator();
+// when the entry names no character. The options and the voice are the
+// words of `sysdata`, the system data.
+std::string PickMainMenuNavigator(save::sysdata::SysSaveData& sysdata);
 // The pick alone: the entry that speaks the system's calls from now on.
-uint8_t PickSystemVoiceEntry();
+uint8_t PickSystemVoiceEntry(save::sysdata::SysSaveData& sysdata);
 // "se/mainmenu_se/<folder>/sys_010_s_07<nn>": an entry's voice.
 std::string MainMenuVoicePath(const std::string& folder, int32_t number);
 
@@ -129,8 +134,9 @@ class CMainMenuScreen {
  public:
   // `cursor` is the menu's cursor code, kept between visits in the session
   // record (a code of 100 or more is a sub-entry; Init reopens the menu on
-  // its parent row); it must outlive the screen.
-  explicit CMainMenuScreen(int32_t& cursor);
+  // its parent row); it must outlive the screen, as must `sysdata`, the
+  // system data whose voice the navigator speaks with.
+  CMainMenuScreen(int32_t& cursor, save::sysdata::SysSaveData& sysdata);
   ~CMainMenuScreen();
   CMainMenuScreen(const CMainMenuScreen&) = delete;
   CMainMenuScreen& operator=(const CMainMenuScreen&) = delete;
@@ -191,6 +197,7 @@ class CMainMenuScreen {
 
  private:
   int32_t& cursor_;
+  save::sysdata::SysSaveData& sysdata_;
   // The row (table position) of a top-level slot or of a sub-entry.
   int32_t TopRow(int32_t top) const;
   int32_t SubRow(int32_t top, int32_t k) const;

@@ -68,9 +68,9 @@ void TitleJoinLoader() {
 }
 
 // The title call's folder: the system voice's character, else the shared one.
-std::string TitleVoiceFolder() {
+std::string TitleVoiceFolder(const save::sysdata::SysSaveData& sysdata) {
   std::string name;
-  if (!battle::BtlCharaTbl_CopyName(save::sysdata::Get().system_voice, &name) || name.empty()) return kTitleVoiceFallback;
+  if (!battle::BtlCharaTbl_CopyName(sysdata.system_voice, &name) || name.empty()) return kTitleVoiceFallback;
   return name;
 }
 
@@ -151,7 +151,7 @@ int32_t TitleScene_LoadThread(TitleSceneState* s) {
   }
   s->voice_state = kTitleVoiceNotSpoken;
   s->voice = audio::CSoundEffect_Element::Create(&audio::SoundEffectManager());
-  if (s->voice && !s->voice->LoadFile(TitleVoicePath(TitleVoiceFolder()))) s->voice->LoadFile(TitleVoicePath(kTitleVoiceFallback));
+  if (s->voice && !s->voice->LoadFile(TitleVoicePath(s->voice_folder))) s->voice->LoadFile(TitleVoicePath(kTitleVoiceFallback));
   s->loader_result.store(1, std::memory_order_release);
   return 1;
 }
@@ -191,13 +191,14 @@ void TitleEnsureScriptMachine() {
   if (core::CSquirrel* vm = core::BattleScript_GetVM()) RegisterScriptPAni(vm->GetVM());
 }
 
-int32_t TitleScene_StartLoader() {
+int32_t TitleScene_StartLoader(save::sysdata::SysSaveData& sysdata) {
   TitleJoinLoader();
   TitleEnsureScriptMachine();
   // A random system voice is drawn anew for each title, here on the game
   // thread (the menus' generator is not the loader's to step); the loader
   // then loads the call of the voice drawn.
-  PickSystemVoiceEntry();
+  PickSystemVoiceEntry(sysdata);
+  g_title.voice_folder = TitleVoiceFolder(sysdata);
   g_title.script_loaded = 0;
   if (!g_title.loader) g_title.loader = std::make_unique<CTitleLoadThread>();
   const bool started = g_title.loader->Start();
@@ -209,7 +210,7 @@ int32_t TitleScene_StartLoader() {
   return started ? 1 : 0;
 }
 
-scene::SceneChange TitleScene_Update(TitleReturnHost* host) {
+scene::SceneChange TitleScene_Update(save::sysdata::SysSaveData& sysdata, TitleReturnHost* host) {
   TitleSceneState& s = g_title;
   scene::SceneChange change;
   ++s.frame_counter;
@@ -224,7 +225,7 @@ scene::SceneChange TitleScene_Update(TitleReturnHost* host) {
         g_globals.player_side = 0;
         FinalizeTitleScene();
       } else {
-        TitleScene_StartLoader();
+        TitleScene_StartLoader(sysdata);
       }
       break;
     case kTitleLoading:
@@ -375,7 +376,8 @@ void TitleScene_Render() {
 }
 
 scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host,
-                                  scene::SingleMenuSession& single, const battle::BattleView& battle) {
+                                  scene::SingleMenuSession& single, const battle::BattleView& battle,
+                                  save::sysdata::SysSaveData& sysdata) {
   SceneControl& sc = g_SceneControl;
   TitleGlobals& g = g_globals;
   if (core::SceneEntryCode != 0) {
@@ -426,7 +428,7 @@ scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleRetu
     g_SceneWords.title_state = 0;
     core::SceneEntryCode = 0;
   }
-  scene::SceneChange change = TitleScene_Update(&host);
+  scene::SceneChange change = TitleScene_Update(sysdata, &host);
   TitleScene_Render();
   bool broken = false;
   if (online.IsNetworkSessionBroken()) {

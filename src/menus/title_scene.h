@@ -29,6 +29,9 @@
 #include "scene/scene_step.h"
 
 namespace audio { class CSoundEffect_Element; }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace menus {
 
@@ -92,6 +95,9 @@ struct TitleSceneState {
   int32_t fade_counter = 0;
   int32_t voice_state = kTitleVoiceNotSpoken;
   std::unique_ptr<audio::CSoundEffect_Element> voice;
+  // The folder of the title call the loader loads, settled on the game
+  // thread before it starts: the loader never reads the system data.
+  std::string voice_folder;
   core::CSqScriptHandle script;
   std::unique_ptr<CTitleLoadThread> loader;
 };
@@ -109,14 +115,15 @@ struct TitleGlobals {
 TitleGlobals& GetTitleGlobals();
 
 // One frame of the title; the scene it leaves for, once decided (a
-// network hand-over of `host` first, when one is given).
-scene::SceneChange TitleScene_Update(TitleReturnHost* host = nullptr);
+// network hand-over of `host` first, when one is given). The title call
+// speaks with the system voice of `sysdata`, the system data.
+scene::SceneChange TitleScene_Update(save::sysdata::SysSaveData& sysdata, TitleReturnHost* host = nullptr);
 void TitleScene_Render();
 void FinalizeTitleScene();
 void TitleScene_Reset();
 // Joins an old loader and starts a new one: state 2 (1) or, when no thread
 // could start, state 3 (0).
-int32_t TitleScene_StartLoader();
+int32_t TitleScene_StartLoader(save::sysdata::SysSaveData& sysdata);
 int32_t TitleScene_LoadThread(TitleSceneState* state);
 int32_t TitleScene_Input();
 void TitleScene_Decide(int32_t result, int32_t sound);
@@ -145,19 +152,21 @@ std::string TitlePromptText(int32_t language);
 // A single-player game that ends at the title is remembered in `single`,
 // as `battle` carries its records.
 scene::SceneChange TitleScene_Run(scene::SceneSessionProvider& online, TitleReturnHost& host,
-                                  scene::SingleMenuSession& single, const battle::BattleView& battle);
+                                  scene::SingleMenuSession& single, const battle::BattleView& battle,
+                                  save::sysdata::SysSaveData& sysdata);
 
 class TitleSceneObject final : public scene::InputScene {
  public:
   // `online`: the session whose break the title answers; `single`: the
   // single-player menu's words; `battle`: the battle whose single-player
-  // game the title remembers when it ends.
+  // game the title remembers when it ends; `sysdata`: the system data
+  // whose voice speaks the title call.
   TitleSceneObject(scene::SceneSessionProvider& online, TitleReturnHost& host, scene::SingleMenuSession& single,
-                   const battle::BattleView& battle)
-      : online_(online), host_(host), single_(single), battle_(battle) {}
+                   const battle::BattleView& battle, save::sysdata::SysSaveData& sysdata)
+      : online_(online), host_(host), single_(single), battle_(battle), sysdata_(sysdata) {}
   // The title reads its pads itself (any pad's fresh press).
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
-    return TitleScene_Run(online_, host_, single_, battle_);
+    return TitleScene_Run(online_, host_, single_, battle_, sysdata_);
   }
   void Release() override { FinalizeTitleScene(); }
 
@@ -166,6 +175,7 @@ class TitleSceneObject final : public scene::InputScene {
   TitleReturnHost& host_;
   scene::SingleMenuSession& single_;
   battle::BattleView battle_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 // Back to the state at program start (tests).

@@ -152,7 +152,11 @@ const uint8_t* PadButtonMap(int32_t pad) {
 }
 
 uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)()) {
-  SysSaveData& d = Get();
+  return PickRandomSystemVoice(Get(), table_charas, count, next_random);
+}
+
+uint8_t PickRandomSystemVoice(SysSaveData& d, const int32_t* table_charas, int32_t count,
+                              uint32_t (*next_random)()) {
   if (d.settings[kSetSystemVoice] != 1) return d.system_voice;
   if (count > kVoiceEntries) count = kVoiceEntries;
   int32_t pool[kVoiceEntries];

@@ -87,6 +87,8 @@ const uint8_t* PadButtonMap(int32_t pad);  // null outside 0..3
 // whose pool flag is 0, with `next_random` (the master generator); with
 // none, the first entry of character 50 (else 0). Returns the entry now
 // current.
+uint8_t PickRandomSystemVoice(SysSaveData& data, const int32_t* table_charas, int32_t count,
+                              uint32_t (*next_random)());
 uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)());
 
 // ---- customisation ----

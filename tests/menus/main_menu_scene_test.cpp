@@ -388,25 +388,26 @@ TEST_F(MainMenuSceneTest, TheNavigatorIsTheSystemVoiceAndARandomOneComesFromTheV
       {1, 0, 1, "demo_b"},   // random: the only pooled entry with a character
       {1, 1, 5, "demo_a"},   // random with nothing to pick: entry 0
   };
+  const std::unique_ptr<save::sysdata::SysSaveData> record = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& d = *record;
   for (const Case& c : cases) {
-    save::sysdata::Reset();
-    save::sysdata::SysSaveData& d = save::sysdata::Get();
+    save::sysdata::InitNew(&d, 1);
     d.settings[save::sysdata::kSetSystemVoice] = c.setting;
     d.system_voice = c.chosen;
     std::memset(d.voice_flags, 1, 64);
     if (c.pooled >= 0) d.voice_flags[c.pooled] = 0;
-    EXPECT_EQ(PickMainMenuNavigator(), c.folder) << int(c.setting) << " " << int(c.chosen);
+    EXPECT_EQ(PickMainMenuNavigator(d), c.folder) << int(c.setting) << " " << int(c.chosen);
   }
-  save::sysdata::Reset();
   battle::BtlCharaTable().entries.clear();
 }
 
 TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilent) {
   ASSERT_TRUE(audio::CreateSoundDevice(vrk::SoundOutput::kLoopback));
   SetTwoFighterTable();
-  save::sysdata::Reset();
-  save::sysdata::Get().settings[save::sysdata::kSetSystemVoice] = 0;
-  save::sysdata::Get().system_voice = 1;
+  // The navigator speaks with the voice of the system data the menu was
+  // built with.
+  scene_.sysdata.settings[save::sysdata::kSetSystemVoice] = 0;
+  scene_.sysdata.system_voice = 1;
   // Rows 0 and 5 have their files; row 1's is missing; row 6 has no number.
   for (int32_t n : {0, 5, 6}) folder_.Put(MainMenuVoicePath("demo_b", n) + ".wav", SilentWave());
   EXPECT_EQ(MainMenuVoicePath("demo_b", 5), "se/mainmenu_se/demo_b/sys_010_s_0705");
@@ -434,7 +435,6 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
   MainMenuVoices_Release();
   EXPECT_FALSE(MainMenuVoices_Has(0));
   audio::ReleaseSoundDevice();
-  save::sysdata::Reset();
   battle::BtlCharaTable().entries.clear();
 }
 

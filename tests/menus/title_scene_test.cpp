@@ -141,7 +141,8 @@ class TitleSceneTest : public ::testing::Test {
   bool vm_made_ = false;
   RecordingReturnHost return_host_;
   test_support::SceneContextFixture screens_;
-  TitleSceneObject title_{screens_.online, return_host_, screens_.session.single, battle::BattleView(battle::BtlState())};
+  TitleSceneObject title_{screens_.online, return_host_, screens_.session.single, battle::BattleView(battle::BtlState()),
+                         screens_.sysdata};
 };
 
 TEST_F(TitleSceneTest, PassThroughCodesOpenTheMenuAModeCameFromAfterTheFade) {
@@ -426,20 +427,22 @@ TEST_F(TitleSceneTest, ARandomSystemVoiceIsDrawnForEachTitleAndAChosenOneStays) 
   battle::BtlCharaTable().entries = entries;
   struct Case {
     uint8_t setting, voice_after;
+    const char* folder;  // the title call's folder the loader is given
   };
-  for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+  save::sysdata::SysSaveData& d = screens_.sysdata;
+  for (const Case c : {Case{1, 2, "demo_c"}, Case{0, 0, kTitleVoiceFallback}}) {
     SetUp();
-    save::sysdata::Reset();
-    save::sysdata::Get().settings[save::sysdata::kSetSystemVoice] = c.setting;
-    save::sysdata::Get().system_voice = 0;
-    save::sysdata::SetVoiceSelected(2, true);
+    save::sysdata::InitNew(&d, 1);
+    d.settings[save::sysdata::kSetSystemVoice] = c.setting;
+    d.system_voice = 0;
+    d.voice_flags[2] = 0;  // in the random pool
     Enter(1);
     RunToWaiting();
-    EXPECT_EQ(save::sysdata::Get().system_voice, c.voice_after) << int(c.setting);
+    EXPECT_EQ(d.system_voice, c.voice_after) << int(c.setting);
+    EXPECT_EQ(GetTitleSceneState().voice_folder, c.folder) << int(c.setting);
     TearDown();
   }
   battle::BtlCharaTable().entries = kept_entries;
-  save::sysdata::Reset();
 }
 
 // A mode left for the title before its side finished (a pause menu's way
