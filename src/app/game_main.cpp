@@ -159,7 +159,7 @@ int StartUpInit() {
   TraceStep("ResetSystemSaveData");
   // The save data holds new data before anything may read it; the stored
   // file replaces it once the save folder's user is known.
-  save::SysData_InitNew(StorefrontLanguageIndex());
+  save::SysData_InitNew(save::sysdata::Get(), StorefrontLanguageIndex());
   if (!InitializeInputDevices()) return 0;
   // The shared pad-state record starts clear in a fresh process.
   TraceStep("ClearSharedPadState");

@@ -183,18 +183,20 @@ namespace app {
 // once, for the whole run. The system data's image carries the training's
 // and the lessons' blocks through their hosts.
 scene::SceneContext& ScreensContext() {
+  // The system data's live record, the one every screen below is handed.
+  save::sysdata::SysSaveData& sysdata = save::sysdata::Get();
   static scene::GameSession session;
   static battle_view::SceneSideTimers side_timers(ShellBattle());
   static menus::SceneFlow flow;
   static screens::SystemScreens system_screens;
-  static save::SceneSaveData save_data;
+  static save::SceneSaveData save_data(sysdata);
   static training::TrainingSettingsSaveHost training_block;
   static tutorial::LessonProgressSaveHost lesson_block(tutorial::TutorialManager());
-  static save::SysDataSaveFlow save_flow(save::SaveBlockHosts{&training_block, &lesson_block});
+  static save::SysDataSaveFlow save_flow(save::SaveBlockHosts{&training_block, &lesson_block}, sysdata);
   static save::ReplayStoreFlow replay_store;
   static scene::SceneContext context{session,
                                      save_data,
-                                     save::sysdata::Get(),
+                                     sysdata,
                                      save_flow,
                                      replay_store,
                                      online::SceneSessionProvider(),

@@ -209,12 +209,13 @@ bool IsSysDataImageSound(const uint8_t* image, size_t size) {
          ReadSysDataTrailer(image + kTrailerOffset, size - kTrailerOffset, &t) && t.magic == SysDataTrailer::kMagic;
 }
 
-SysDataSaveFlow::SysDataSaveFlow(const SaveBlockHosts& hosts) : hosts_(hosts) {}
+SysDataSaveFlow::SysDataSaveFlow(const SaveBlockHosts& hosts, sysdata::SysSaveData& record)
+    : hosts_(hosts), record_(record) {}
 SysDataSaveFlow::~SysDataSaveFlow() = default;
 
 bool SysDataSaveFlow::SerializeSysData(uint8_t* image, size_t size) {
   if (image == nullptr || size < kSysDataImageBytes) return false;
-  sysdata::SysSaveData& d = sysdata::Get();
+  sysdata::SysSaveData& d = record_;
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -230,12 +231,12 @@ bool SysDataSaveFlow::SerializeSysData(uint8_t* image, size_t size) {
   if (!SerializeSysDataRecord(d, image, size)) return false;
   // The image keeps a language it does not know as it was (a newer game may
   // know it); the running game falls back to the first one.
-  if (sysdata::Language() >= sysdata::kLanguageCount) sysdata::SetLanguage(0);
+  if (sysdata::Language(d) >= sysdata::kLanguageCount) sysdata::SetLanguage(d, 0);
   return true;
 }
 
-void SysData_InitNew(int32_t language) {
-  sysdata::InitNew(&sysdata::Get(), language);
+void SysData_InitNew(sysdata::SysSaveData& data, int32_t language) {
+  sysdata::InitNew(&data, language);
   // New save data is a new player: the local profile starts over with it,
   // and is the one in play from now on (an inactive one would keep no
   // best of any run).
@@ -269,7 +270,7 @@ bool ReadStoredImage(const std::string& file_name, sysdata::SysSaveData* record,
 // The blocks the save buffer carries go back to their owners; the buffer
 // passed the image's own check already.
 void SysDataSaveFlow::TakeOverSaveBuffer() {
-  std::vector<uint8_t>& buffer = sysdata::Get().save_buffer;
+  std::vector<uint8_t>& buffer = record_.save_buffer;
   CSaveDataBuffer::Deserialize(buffer.data(), buffer.size(), hosts_);
 }
 
@@ -287,7 +288,7 @@ void SysDataSaveFlow::NoteDamaged(const std::string& host, const std::string& wh
 SysDataSource SysDataSaveFlow::LoadSysDataAtStartUp(int32_t language) {
   const std::string file_name = SysDataPath();
   const std::string host = ResolveSavePath(file_name);
-  SysData_InitNew(language);
+  SysData_InitNew(record_, language);
   load_message_.clear();
   replace_allowed_ = false;
   // What a save killed before its rename left behind.
@@ -310,7 +311,7 @@ SysDataSource SysDataSaveFlow::LoadSysDataAtStartUp(int32_t language) {
   auto record = std::make_unique<sysdata::SysSaveData>();
   std::string why;
   if (ReadStoredImage(file_name, record.get(), &why)) {
-    sysdata::Get() = *record;
+    record_ = *record;
     TakeOverSaveBuffer();
     sysdata::ClearSavePending();
     source_ = SysDataSource::kLoaded;
@@ -405,7 +406,7 @@ void SysDataSaveFlow::MakeOwnImage() {
 }
 
 void SysDataSaveFlow::TakeReadImage() {
-  sysdata::Get() = *flow_.read;
+  record_ = *flow_.read;
   TakeOverSaveBuffer();
   sysdata::ClearSavePending();
   source_ = SysDataSource::kLoaded;
@@ -564,7 +565,7 @@ void SysDataSaveFlow::UpdateSysDataDialog() {
         case kChoiceNo:
           // The player starts over: new data, and the file stays on the
           // disk until the player saves.
-          SysData_InitNew(sysdata::Language());
+          SysData_InitNew(record_, sysdata::Language(record_));
           RunSysDataDialogStep(kLoadGiveUp);
           break;
         default: break;
@@ -577,14 +578,14 @@ void SysDataSaveFlow::UpdateSysDataDialog() {
 bool SysDataSaveFlow::IsBusy() const { return running_; }
 
 void SysDataSaveFlow::TurnAutoSaveOff() {
-  sysdata::SetAutoSave(0);
+  sysdata::SetAutoSave(record_, 0);
   run_auto_save_ = false;
 }
 
 bool SysDataSaveFlow::SaveSysDataNow(bool player_chose) {
   if (IsBusy()) return false;
   // A language the game does not know is not saved as if it were one.
-  if (sysdata::Language() >= sysdata::kLanguageCount) sysdata::SetLanguage(0);
+  if (sysdata::Language(record_) >= sysdata::kLanguageCount) sysdata::SetLanguage(record_, 0);
   flow_.player_chose = player_chose;
   flow_.write_failed = false;
   if (player_chose) AllowReplacingStoredFile();

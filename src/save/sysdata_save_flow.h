@@ -37,9 +37,9 @@ enum class SysDataSource {
   kDamaged,  // the file could not be read whole: new data, the file kept
 };
 
-// New data in the live record (with the storefront's language index), and
-// a save pending.
-void SysData_InitNew(int32_t language);
+// New data in `data`, the system data (with the storefront's language
+// index), and a save pending.
+void SysData_InitNew(sysdata::SysSaveData& data, int32_t language);
 
 // The image's 61-byte header (little-endian) and 32-byte trailer
 // (big-endian), field by field. Readers take what they are given and refuse
@@ -103,7 +103,9 @@ struct SysDataSaveRequest;
 
 class SysDataSaveFlow {
  public:
-  explicit SysDataSaveFlow(const SaveBlockHosts& hosts);
+  // `record`: the system data's live record, which the flow writes from
+  // and reads into (it must outlive the flow).
+  SysDataSaveFlow(const SaveBlockHosts& hosts, sysdata::SysSaveData& record);
   SysDataSaveFlow(const SysDataSaveFlow&) = delete;
   SysDataSaveFlow& operator=(const SysDataSaveFlow&) = delete;
   ~SysDataSaveFlow();
@@ -225,6 +227,7 @@ class SysDataSaveFlow {
   void TurnAutoSaveOff();
 
   SaveBlockHosts hosts_;
+  sysdata::SysSaveData& record_;
   FlowState flow_;
   std::vector<std::string> text_rows_;
   // Where the live record came from. A save replaces the file only when

@@ -41,7 +41,7 @@ bool SysDataSaveRequest_IsIdleOrDone(const SysDataSaveRequest* request) {
 bool SysDataSaveFlow::RequestSystemDataSave(SysDataSaveRequest* request) {
   // Two switches: the player's autosave option, kept in the save data, and
   // this run's, which a file that could not be read turns off.
-  if (request == nullptr || request->started != 0 || !run_auto_save_ || !sysdata::AutoSave() ||
+  if (request == nullptr || request->started != 0 || !run_auto_save_ || !sysdata::AutoSave(record_) ||
       !sysdata::SavePending()) {
     return false;
   }
@@ -114,7 +114,7 @@ namespace save {
 // Where the game goes at start-up (the system page's choice): 0 the title,
 // 1 the main menu, 2 training, 3 the network menu; a byte past them is 0.
 uint8_t SceneSaveData::StartUpOptionByte() {
-  const uint8_t option = sysdata::Get().option_a;
+  const uint8_t option = sysdata_.option_a;
   return option <= 3 ? option : 0;
 }
 void SceneSaveData::WriteAll() { SaveData_WriteAll(); }

@@ -40,13 +40,17 @@ void SaveData_WriteAll();
 const std::array<SaveDataRecord, 6>& SaveData_WriteAllOrder();
 
 // What the scene dispatcher asks of the save data: every file written when
-// the options are left. The system data keeps no start-up destination yet,
-// so start-up has none to go to (0). The shell builds one for the screens'
-// context.
+// the options are left, and the start-up destination the system page
+// keeps in `sysdata`, the system data it is built with. The shell builds
+// one for the screens' context.
 class SceneSaveData : public scene::SceneSaveProvider {
  public:
+  explicit SceneSaveData(const sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   uint8_t StartUpOptionByte() override;
   void WriteAll() override;
+
+ private:
+  const sysdata::SysSaveData& sysdata_;
 };
 // What a changed play-time record writes, in this order: the play-time,
 // score ranking, versus win ranking and character result records

@@ -80,12 +80,16 @@ void ResetSetting(int32_t offset) {
   std::memcpy(Settings() + offset, defaults + offset, static_cast<size_t>(width));
 }
 
-bool AutoSave() { return Settings()[kSetAutoSave] != 0; }
-void SetAutoSave(uint8_t value) { Settings()[kSetAutoSave] = value; }
-uint8_t Language() { return Settings()[kSetLanguage]; }
-void SetLanguage(int32_t value) {
-  Settings()[kSetLanguage] = static_cast<uint8_t>(value >= 0 && value < kLanguageCount ? value : 0);
+bool AutoSave(const SysSaveData& data) { return data.settings[kSetAutoSave] != 0; }
+void SetAutoSave(SysSaveData& data, uint8_t value) { data.settings[kSetAutoSave] = value; }
+uint8_t Language(const SysSaveData& data) { return data.settings[kSetLanguage]; }
+void SetLanguage(SysSaveData& data, int32_t value) {
+  data.settings[kSetLanguage] = static_cast<uint8_t>(value >= 0 && value < kLanguageCount ? value : 0);
 }
+bool AutoSave() { return AutoSave(Get()); }
+void SetAutoSave(uint8_t value) { SetAutoSave(Get(), value); }
+uint8_t Language() { return Language(Get()); }
+void SetLanguage(int32_t value) { SetLanguage(Get(), value); }
 uint8_t OnlineInputDelay() { return Settings()[kSetInputDelay]; }
 void SetOnlineInputDelay(uint8_t value) { Settings()[kSetInputDelay] = value; }
 

@@ -51,9 +51,13 @@ uint8_t SettingByte(int32_t offset);
 void ResetSetting(int32_t offset);
 bool AutoSave();
 void SetAutoSave(uint8_t value);
+bool AutoSave(const SysSaveData& data);
+void SetAutoSave(SysSaveData& data, uint8_t value);
 // 0 to 8; a stored value above 8 still reads as it is until the next save.
 uint8_t Language();
 void SetLanguage(int32_t value);  // 0 for a value outside 0..8
+uint8_t Language(const SysSaveData& data);
+void SetLanguage(SysSaveData& data, int32_t value);
 uint8_t OnlineInputDelay();
 void SetOnlineInputDelay(uint8_t value);
 uint32_t SettingWord(int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse

@@ -132,7 +132,7 @@ TEST_F(MatchRecordTest, TheRunsBestReachesThePlayersOwnProfile) {
   CPlayerResult& own = PlayerResult_GetLocal();
   const CPlayerResult kept = own;
   // A fresh save's player.
-  save::SysData_InitNew(0);
+  save::SysData_InitNew(save::sysdata::Get(), 0);  // the record the match records write
   core::g_BtlSetting.SetMainSide(0);
   CBtlPcInfo& info = BtlState().BtlPcInfo[0];
   info.total_score = 50;

@@ -439,9 +439,8 @@ TEST_F(MainMenuSceneTest, EachEntrySpeaksItsOwnVoiceAndAMissingFileLeavesItSilen
 }
 
 TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
-  save::sysdata::Reset();
   save_flow_.Reset();
-  save::sysdata::SetAutoSave(1);
+  save::sysdata::SetAutoSave(scene_.sysdata, 1);
   save::sysdata::ClearSavePending();
   EnterMenu();
   g_SceneControl.ChangeTo(scene_no::kLanguageReload);
@@ -462,7 +461,6 @@ TEST_F(MainMenuSceneTest, ALanguageChangeIsSavedWhenTheMenuIsBack) {
   EXPECT_EQ(save::sysdata::SavePending(), 0);
   EXPECT_EQ(save_flow_.LastResult(), 1);
   save_flow_.Reset();
-  save::sysdata::Reset();
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ class Options : public ::testing::Test {
   std::vector<int32_t> Sounds() const { return log_->Elements(audio::SoundCall::kStartAtOnce); }
 
   std::unique_ptr<audio::SoundCallLog> log_;
-  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}};
+  // The options pages still write the live record: the flow saves that one.
+  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}, sd::Get()};
 };
 
 TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
@@ -228,7 +229,7 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   for (int32_t i = 0; i < kStartUp; ++i) Tap(*page, kDown);
   Tap(*page, kRight);
   EXPECT_EQ(sd::Get().option_a, 1);
-  save::SceneSaveData save_data;
+  save::SceneSaveData save_data(sd::Get());  // the record the options page writes
   EXPECT_EQ(save_data.StartUpOptionByte(), 1) << "the start-up goes on to the main menu";
   sd::Get().option_a = 9;
   EXPECT_EQ(save_data.StartUpOptionByte(), 0);

@@ -56,13 +56,15 @@ class SysDataFlowTest : public ::testing::Test {
   }
   void Clean() {
     sysdata::ClearSavePending();
-    sysdata::Reset();
+    sysdata::InitNew(record_.get(), 1);
     flow_.Reset();
     flow_.FreeImageBuffer();
     SetReplaceHostFileInterrupted(false);
     GetSaveDataFiles().Reset();
   }
-  SysDataSaveFlow flow_{SaveBlockHosts{}};
+  // The system data the flow writes from and reads into.
+  const std::unique_ptr<sysdata::SysSaveData> record_ = sysdata::NewRecord();
+  SysDataSaveFlow flow_{SaveBlockHosts{}, *record_};
   std::string Host() const { return folder_->root() + "/" + kFlowFile; }
   std::vector<uint8_t> FileBytes() const {
     std::vector<uint8_t> bytes;
@@ -114,7 +116,7 @@ class SysDataFlowTest : public ::testing::Test {
         if (answers.empty()) break;
         const bool yes = answers.front();
         answers.erase(answers.begin());
-        AnswerSaveFlowQuestion(flow_, yes, false);
+        AnswerSaveFlowQuestion(flow_, *record_, yes, false);
       } else {
         flow_.UpdateSysDataDialog();
       }
@@ -132,7 +134,7 @@ using Asked = std::vector<std::string>;
 TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
   folder_->PutBytes(kFlowFile, SavedFile(3));
   Load();
-  sysdata::Get().total_c = 4321;
+  record_->total_c = 4321;
   sysdata::MarkSavePending();
   SysDataSaveRequest req;
   ASSERT_TRUE(flow_.RequestSystemDataSave(&req));
@@ -152,7 +154,7 @@ TEST_F(SysDataFlowTest, ASaveOverTheStoredFileChecksWritesAndEnds) {
   Clean();
   Load();
   EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
-  EXPECT_EQ(sysdata::Get().total_c, 4321u);
+  EXPECT_EQ(record_->total_c, 4321u);
 }
 
 // Each message stays up for its opening and closing fades, though its file
@@ -192,7 +194,7 @@ TEST_F(SysDataFlowTest, NoToCreateAndYesToGoOnTurnsAutosaveOff) {
   const Trace t = Run({false, true});
   EXPECT_EQ(t.steps, (Steps{9, 10, 14, 18}));
   EXPECT_EQ(t.asked, (Asked{"10:create?", "14:go on without saving?"}));
-  EXPECT_FALSE(sysdata::AutoSave());
+  EXPECT_FALSE(sysdata::AutoSave(*record_));
   EXPECT_FALSE(folder_->Exists(kFlowFile));
   sysdata::MarkSavePending();
   SysDataSaveRequest req;
@@ -206,15 +208,15 @@ TEST_F(SysDataFlowTest, AFileOfANewerVersionIsLeftAloneWithNewDataInPlay) {
   Load();
   const std::vector<uint8_t> newer = SavedFile(5, 30);
   folder_->PutBytes(kFlowFile, newer);
-  sysdata::Get().total_c = 77;  // progress of this run so far
+  record_->total_c = 77;  // progress of this run so far
   ASSERT_TRUE(flow_.LoadSysData_Begin());
   const Trace t = Run({false, true});
   EXPECT_EQ(t.steps, (Steps{9, 11, 16, 14, 18}));
   EXPECT_EQ(t.asked, (Asked{"16:cannot be used; retry?", "14:go on without saving?"}));
   EXPECT_NE(t.err.find(Host()), std::string::npos) << t.err;
   EXPECT_EQ(flow_.LastLoadResult(), -1);
-  EXPECT_EQ(sysdata::Get().total_c, 0u);
-  EXPECT_FALSE(sysdata::AutoSave());
+  EXPECT_EQ(record_->total_c, 0u);
+  EXPECT_FALSE(sysdata::AutoSave(*record_));
   EXPECT_EQ(FileBytes(), newer);
   // Nothing automatic replaces it; the player's own save does, keeping it.
   sysdata::MarkSavePending();
@@ -238,20 +240,20 @@ TEST_F(SysDataFlowTest, AFileOfANewerVersionIsLeftAloneWithNewDataInPlay) {
 TEST_F(SysDataFlowTest, RetryReadsTheFileAgain) {
   Load();
   folder_->Put(kFlowFile, "not a save");
-  sysdata::Get().total_c = 12;
+  record_->total_c = 12;
   ASSERT_TRUE(flow_.LoadSysData_Begin());
   Trace t = Run({});
   ASSERT_EQ(t.asked, (Asked{"16:cannot be used; retry?"}));
-  EXPECT_EQ(sysdata::Get().total_c, 12u);
+  EXPECT_EQ(record_->total_c, 12u);
   folder_->PutBytes(kFlowFile, SavedFile(8));
-  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, true, false));
+  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, *record_, true, false));
   t = Run({});
   EXPECT_EQ(t.steps, (Steps{9, 11, 12, 18}));
   EXPECT_EQ(flow_.LastLoadResult(), 1);
   EXPECT_EQ(flow_.Source(), SysDataSource::kLoaded);
   auto want = std::make_unique<sysdata::SysSaveData>();
   FillSampleRecord(want.get(), 8);
-  EXPECT_EQ(sysdata::Get().total_c, want->total_c);
+  EXPECT_EQ(record_->total_c, want->total_c);
 }
 
 // A write that fails (a full disk, a crash before the rename) is never
@@ -272,11 +274,11 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
   EXPECT_EQ(flow_.LastResult(), -1);
   // Free space again: the retry goes through.
   SetReplaceHostFileInterrupted(false);
-  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, false, false));
+  ASSERT_TRUE(AnswerSaveFlowQuestion(flow_, *record_, false, false));
   t = Run({});
   EXPECT_EQ(t.steps, (Steps{0, 2, 3, 18}));
   EXPECT_EQ(flow_.LastResult(), 1);
-  EXPECT_TRUE(sysdata::AutoSave());
+  EXPECT_TRUE(sysdata::AutoSave(*record_));
   // And failing once more, "yes" gives up.
   SetReplaceHostFileInterrupted(true);
   sysdata::MarkSavePending();
@@ -285,7 +287,7 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
   t = Run({true});
   EXPECT_EQ(t.steps, (Steps{0, 2, 8, 18}));
   EXPECT_EQ(flow_.LastResult(), -1);
-  EXPECT_FALSE(sysdata::AutoSave());
+  EXPECT_FALSE(sysdata::AutoSave(*record_));
   EXPECT_FALSE(flow_.IsBusy());
 }
 
@@ -294,7 +296,7 @@ TEST_F(SysDataFlowTest, AFailedWriteIsToldAndAskedNeverDone) {
 TEST_F(SysDataFlowTest, AFileDeletedBehindTheGameIsMadeAgainFromTheLiveRecord) {
   folder_->PutBytes(kFlowFile, SavedFile(6));
   Load();
-  sysdata::Get().total_c = 999;
+  record_->total_c = 999;
   std::filesystem::remove(Host());
   sysdata::MarkSavePending();
   SysDataSaveRequest req;
@@ -304,7 +306,7 @@ TEST_F(SysDataFlowTest, AFileDeletedBehindTheGameIsMadeAgainFromTheLiveRecord) {
   EXPECT_EQ(t.asked, (Asked{"1:create?"}));
   Clean();
   Load();
-  EXPECT_EQ(sysdata::Get().total_c, 999u);
+  EXPECT_EQ(record_->total_c, 999u);
 }
 
 // Without its text table the flow still runs to its end; its messages have

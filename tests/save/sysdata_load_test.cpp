@@ -54,7 +54,7 @@ class SysDataLoadTest : public ::testing::Test {
   }
   void Clean() {
     sysdata::ClearSavePending();
-    sysdata::Reset();
+    sysdata::InitNew(record_.get(), 1);
     flow_.Reset();
     flow_.FreeImageBuffer();
     SetReplaceHostFileInterrupted(false);
@@ -62,7 +62,9 @@ class SysDataLoadTest : public ::testing::Test {
     GetCharaResult().Reset();
     core::PlayTimeRecord() = core::PlayTimeFields{};
   }
-  SysDataSaveFlow flow_{SaveBlockHosts{}};
+  // The system data the flow writes from and reads into.
+  const std::unique_ptr<sysdata::SysSaveData> record_ = sysdata::NewRecord();
+  SysDataSaveFlow flow_{SaveBlockHosts{}, *record_};
   std::string Host() const { return folder_->root() + "/" + kFile; }
   std::vector<uint8_t> FileBytes() const {
     std::vector<uint8_t> bytes;
@@ -79,9 +81,9 @@ class SysDataLoadTest : public ::testing::Test {
     EXPECT_TRUE(EncodeGzipStore(image->data(), static_cast<uint32_t>(image->size()), &file));
     return file;
   }
-  static std::vector<uint8_t> LiveImage() {
+  std::vector<uint8_t> LiveImage() const {
     std::vector<uint8_t> image(kSysDataImageBytes);
-    EXPECT_TRUE(SerializeSysDataRecord(sysdata::Get(), image.data(), image.size()));
+    EXPECT_TRUE(SerializeSysDataRecord(*record_, image.data(), image.size()));
     return image;
   }
   // One automatic save, as a scene's safe point makes it; its result.
@@ -90,7 +92,7 @@ class SysDataLoadTest : public ::testing::Test {
     sysdata::MarkSavePending();
     if (!flow_.RequestSystemDataSave(&req)) return 0;
     ::testing::internal::CaptureStderr();
-    PollSaveRequestToEnd(flow_, &req, 80, nullptr);
+    PollSaveRequestToEnd(flow_, *record_, &req, 80, nullptr);
     ::testing::internal::GetCapturedStderr();
     return flow_.LastResult();
   }
@@ -104,21 +106,21 @@ class SysDataLoadTest : public ::testing::Test {
 };
 
 TEST_F(SysDataLoadTest, WithoutAFileTheGameStartsFromNewDataAndSavesIt) {
-  sysdata::Get().total_c = 5;
+  record_->total_c = 5;
   std::string err;
   EXPECT_EQ(Load(&err), SysDataSource::kNoFile);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(sysdata::Get().total_c, 0u);
+  EXPECT_EQ(record_->total_c, 0u);
   EXPECT_EQ(sysdata::SavePending(), 1);
-  EXPECT_EQ(sysdata::Language(), 1);
-  sysdata::Get().total_c = 1234;
-  sysdata::SetLanguage(4);
+  EXPECT_EQ(sysdata::Language(*record_), 1);
+  record_->total_c = 1234;
+  sysdata::SetLanguage(*record_, 4);
   EXPECT_EQ(AutoSave(), 1);
-  sysdata::Reset();
+  sysdata::InitNew(record_.get(), 1);
   flow_.Reset();
   EXPECT_EQ(Load(&err), SysDataSource::kLoaded);
-  EXPECT_EQ(sysdata::Get().total_c, 1234u);
-  EXPECT_EQ(sysdata::Language(), 4);
+  EXPECT_EQ(record_->total_c, 1234u);
+  EXPECT_EQ(sysdata::Language(*record_), 4);
   EXPECT_EQ(sysdata::SavePending(), 0);
 }
 
@@ -139,7 +141,7 @@ class FakeBlock : public Host {
 TEST_F(SysDataLoadTest, TheHostsTheFlowIsBuiltWithWriteAndTakeTheirBlocks) {
   FakeBlock<TrainingSaveBlockHost> training(kTrainingSaveBlockBytes, 0xA1);
   FakeBlock<ProgressSaveBlockHost> progress(kProgressSaveBlockBytes, 0xB2);
-  SysDataSaveFlow flow(SaveBlockHosts{&training, &progress});
+  SysDataSaveFlow flow(SaveBlockHosts{&training, &progress}, *record_);
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(flow.LoadSysDataAtStartUp(1), SysDataSource::kNoFile);
   ::testing::internal::GetCapturedStderr();
@@ -152,10 +154,10 @@ TEST_F(SysDataLoadTest, TheHostsTheFlowIsBuiltWithWriteAndTakeTheirBlocks) {
   EXPECT_EQ(image[buffer + save_buffer::kSinglePlay + kProgressSaveBlockBytes - 1], 0xB2);
   ASSERT_TRUE(flow.SaveSysDataAtFirstStart());
 
-  sysdata::Reset();
+  sysdata::InitNew(record_.get(), 1);
   training.fill = 0;
   progress.fill = 0;
-  SysDataSaveFlow next(SaveBlockHosts{&training, &progress});
+  SysDataSaveFlow next(SaveBlockHosts{&training, &progress}, *record_);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(next.LoadSysDataAtStartUp(1), SysDataSource::kLoaded);
   ::testing::internal::GetCapturedStderr();
@@ -170,7 +172,7 @@ TEST_F(SysDataLoadTest, AStoredFileComesBackValueForValue) {
   EXPECT_EQ(Load(&err), SysDataSource::kLoaded);
   EXPECT_EQ(LiveImage(), image);
   // A save in this run replaces it with the live record.
-  sysdata::Get().total_c = 99;
+  record_->total_c = 99;
   EXPECT_EQ(AutoSave(), 1);
   std::vector<uint8_t> back(kSysDataImageBytes);
   const std::vector<uint8_t> file = FileBytes();
@@ -189,11 +191,11 @@ TEST_F(SysDataLoadTest, ALanguageTheGameDoesNotKnowIsKeptInTheImageOnly) {
   folder_->PutBytes(kFile, file);
   std::string err;
   ASSERT_EQ(Load(&err), SysDataSource::kLoaded);
-  EXPECT_EQ(sysdata::Language(), 12);
+  EXPECT_EQ(sysdata::Language(*record_), 12);
   std::vector<uint8_t> out(kSysDataImageBytes);
   ASSERT_TRUE(flow_.SerializeSysData(out.data(), out.size()));
   EXPECT_EQ(out[sysimage::kSettings + sysdata::kSetLanguage], 12);
-  EXPECT_EQ(sysdata::Language(), 0);
+  EXPECT_EQ(sysdata::Language(*record_), 0);
 }
 
 // Every byte of a saved file cut off or flipped: the load either gives the
@@ -237,7 +239,7 @@ TEST_F(SysDataLoadTest, ACutOrFlippedFileLoadsWholeOrIsKeptUntilThePlayerSaves) 
     EXPECT_NE(err.find("could not be loaded"), std::string::npos);
     EXPECT_EQ(LiveImage(), fresh_image);
     // The game goes on and saves as it plays: the file stays as it was.
-    sysdata::Get().total_c = 8;
+    record_->total_c = 8;
     EXPECT_EQ(AutoSave(), 0);
     flow_.SetRunAutoSave(true);  // even with the run's autosave back on
     EXPECT_EQ(AutoSave(), -1);
@@ -251,7 +253,7 @@ TEST_F(SysDataLoadTest, ACutOrFlippedFileLoadsWholeOrIsKeptUntilThePlayerSaves) 
     EXPECT_EQ(kept, bytes);
     Clean();
     ASSERT_EQ(Load(&err), SysDataSource::kLoaded);
-    EXPECT_EQ(sysdata::Get().total_c, 8u);
+    EXPECT_EQ(record_->total_c, 8u);
   }
   // Most of the sample is damage the reader must see.
   EXPECT_GT(refused, 20);

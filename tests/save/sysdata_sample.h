@@ -75,14 +75,17 @@ inline void FillSampleRecord(save::sysdata::SysSaveData* d, uint32_t seed) {
 // the decide button on "yes" (or the second choice for "no"); true when
 // one was answered. A "yes" to "go on without saving?" turns autosave off:
 // `keep_autosave` turns it on again for tests that save once more after.
-inline bool AnswerSaveFlowQuestion(save::SysDataSaveFlow& flow, bool yes, bool keep_autosave) {
+// `record`: the system data the flow was built with (whose autosave
+// option `keep_autosave` turns back on).
+inline bool AnswerSaveFlowQuestion(save::SysDataSaveFlow& flow, save::sysdata::SysSaveData& record, bool yes,
+                                   bool keep_autosave) {
   scene::CSceneMessageDlg* dlg = scene::GetSaveDialog();
   if (dlg == nullptr || dlg->kind != scene::kDlgYesNo || dlg->state != scene::kDlgOpen) return false;
   dlg->answer = yes ? 2 : 1;
   dlg->Finish();
   flow.UpdateSysDataDialog();
   if (keep_autosave) {
-    save::sysdata::SetAutoSave(1);
+    save::sysdata::SetAutoSave(record, 1);
     flow.SetRunAutoSave(true);
   }
   return true;
@@ -90,11 +93,12 @@ inline bool AnswerSaveFlowQuestion(save::SysDataSaveFlow& flow, bool yes, bool k
 
 // Polls a started request each frame until it has finished, answering
 // "yes" to any question; the frames it took, or -1 after `limit`.
-inline int PollSaveRequestToEnd(save::SysDataSaveFlow& flow, save::SysDataSaveRequest* req, int limit, int* questions) {
+inline int PollSaveRequestToEnd(save::SysDataSaveFlow& flow, save::sysdata::SysSaveData& record,
+                                save::SysDataSaveRequest* req, int limit, int* questions) {
   for (int frame = 1; frame <= limit; ++frame) {
     flow.SysDataDialog_Poll(req);
     if (req->finished != 0) return frame;
-    if (AnswerSaveFlowQuestion(flow, true, true) && questions != nullptr) ++*questions;
+    if (AnswerSaveFlowQuestion(flow, record, true, true) && questions != nullptr) ++*questions;
   }
   return -1;
 }

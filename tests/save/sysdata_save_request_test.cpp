@@ -44,7 +44,7 @@ class SysDataSaveTest : public ::testing::Test {
     flow_.Reset();
     DeleteSaveDialog();
     sysdata::ClearSavePending();
-    sysdata::Reset();
+    sysdata::InitNew(record_.get(), 1);
     folder_.reset();
   }
   // Polls until the request has finished, as the scene does each frame.
@@ -52,7 +52,7 @@ class SysDataSaveTest : public ::testing::Test {
   // is answered "yes".
   int RunToEnd(SysDataSaveRequest* req) {
     EXPECT_TRUE(flow_.SysDataDialog_Poll(req));
-    return PollSaveRequestToEnd(flow_, req, 80, nullptr);
+    return PollSaveRequestToEnd(flow_, *record_, req, 80, nullptr);
   }
   // One save from request to end; *printed gets what it printed.
   void SaveToTheEnd(std::string* printed) {
@@ -65,7 +65,9 @@ class SysDataSaveTest : public ::testing::Test {
     EXPECT_GT(frames, 0);
   }
   static const char* kFile;
-  SysDataSaveFlow flow_{SaveBlockHosts{}};
+  // The system data the flow writes from and reads into.
+  const std::unique_ptr<sysdata::SysSaveData> record_ = sysdata::NewRecord();
+  SysDataSaveFlow flow_{SaveBlockHosts{}, *record_};
   std::unique_ptr<TempGameFolder> folder_;
 };
 const char* SysDataSaveTest::kFile = "Save/{0}/SYS-DATA";
@@ -307,7 +309,7 @@ TEST_F(SysDataSaveTest, AnImageThatWasNotMadeIsNeverWritten) {
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 80 && flow_.IsBusy(); ++i) {
     flow_.UpdateSysDataDialog();
-    AnswerSaveFlowQuestion(flow_, true, false);
+    AnswerSaveFlowQuestion(flow_, *record_, true, false);
   }
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(flow_.LastResult(), -1);
@@ -413,7 +415,8 @@ TEST(SysDataImageFormat, ValidityAndTalkDefaults) {
     EXPECT_EQ(b, c.want_b);
   }
   std::vector<uint8_t> image(kSysDataImageBytes);
-  SysDataSaveFlow flow{SaveBlockHosts{}};
+  const std::unique_ptr<sysdata::SysSaveData> record = sysdata::NewRecord();
+  SysDataSaveFlow flow{SaveBlockHosts{}, *record};
   ASSERT_TRUE(flow.SerializeSysData(image.data(), image.size()));
   EXPECT_TRUE(IsSysDataImageSound(image.data(), image.size()));
   image[16] = 30;  // a version this game does not read

@@ -138,7 +138,7 @@ struct HostDispatcher {
         dispatcher(context) {}
   GameSession session;
   const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
-  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}, *sysdata};
   save::ReplayStoreFlow replay_store;
   SceneContext context;
   SceneDispatcher dispatcher;
@@ -233,9 +233,9 @@ void Tell(int32_t scene_no) { g_told.push_back(scene_no); }
 TEST_F(UpdateSceneTest, TheHookItWasBuiltWithHearsEachSceneOnce) {
   g_told.clear();
   GameSession session;
-  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
-  save::ReplayStoreFlow replay_store;
   const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}, *sysdata};
+  save::ReplayStoreFlow replay_store;
   SceneContext context{session, host_, *sysdata, save_flow, replay_store, host_, host_, host_, host_, audio::SoundEffectManager()};
   SceneDispatcher told(context, &Tell);
   for (const int32_t number : {5, 13}) Scene(number).update = [] { return 0; };

@@ -105,7 +105,7 @@ struct SceneContextFixture {
   // The system data the scenes are handed: a record of the test's own.
   std::unique_ptr<save::sysdata::SysSaveData> sysdata_record = save::sysdata::NewRecord();
   save::sysdata::SysSaveData& sysdata = *sysdata_record;
-  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}};
+  save::SysDataSaveFlow save_flow{save::SaveBlockHosts{}, sysdata};
   save::ReplayStoreFlow replay_store;
   FakeSceneOnline online;
   FakeSceneSideTimers side_timers;
