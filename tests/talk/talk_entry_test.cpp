@@ -223,6 +223,33 @@ TEST_F(TalkEntryTest, AModeTalkSceneRunsToTheBattlePreparation) {
   for (const battle::BtlSideInfo& side : battle::BtlState().BtlSideInfo) EXPECT_EQ(side.text, "");
 }
 
+// What the talk scene hands on once its talk ends, by the talk kind: the
+// battle preparation without the now-loading overlay after a battle's
+// talk, the title (in its returning form) for a kind that follows none.
+TEST_F(TalkEntryTest, TheTalkSceneHandsOnByTheTalkKind) {
+  Write("BattleRes/talk/script/xyz/talk_xyz_00.txt", "Off we go.\n\\e");
+  core::g_BtlSetting.SetMode(0, 0);
+  static TalkScene talk_scene(test_support::UnbrokenSession(), test_support::TestTalk());
+  talk_scene.Register();
+  const struct {
+    int32_t kind;
+    scene::SceneChange then;
+  } cases[] = {{kTalkKindPostBattle, scene::SceneChange::EnterVsScreen(0, 0)},
+               {kTalkKindPostBattle + 1, scene::SceneChange::EnterTitle(1)}};
+  for (const auto& k : cases) {
+    test_support::TestTalk().SetTalkKind(k.kind);
+    scene::g_SceneControl.ChangeTo(26);
+    scene::SceneChange last = scene::SceneChange::Stay();
+    for (int frame = 0; frame < 200 && scene::g_SceneControl.scene_no == 26; ++frame) {
+      const scene::SceneChange change = test_support::TestTalk().SceneStep(test_support::UnbrokenSession());
+      if (!change.Stays()) last = change;
+      scene::ApplySceneChange(change);
+      talktest::WaitForLoader(test_support::TestTalk().Controller());
+    }
+    EXPECT_EQ(last, k.then) << k.kind;
+  }
+}
+
 // A memory episode ends as its talk ends: on to its battle; leaving the
 // story goes back to the single-player menu's episode list in the arcade's
 // default mode; the title's two ways out stay the title's.
