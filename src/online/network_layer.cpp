@@ -1,5 +1,7 @@
 #include "online/network_layer.h"
 
+#include <chrono>
+
 #include "online/leaderboards.h"
 #include "online/online_layer.h"
 #include "online/platform_services.h"
@@ -16,7 +18,25 @@ int32_t QueryAdapters() {
   return 0;
 }
 
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// How long the adapters' answer is kept.
+constexpr int64_t kNetworkQueryHoldMs = 1000;
+
 }  // namespace
+
+int32_t HeldNetworkQuery::Ask() {
+  const int64_t now = clock_();
+  if (!answered_ || now - answered_at_ >= hold_ms_) {
+    answer_ = query_();
+    answered_ = true;
+    answered_at_ = now;
+  }
+  return answer_;
+}
 
 int32_t MapSignInResult(CNetwork& network, uint32_t code) {
   switch (code) {
@@ -167,7 +187,8 @@ bool CNpBandWidthTest::Poll() {
 
 // ---- The network layer ----
 
-CNetwork::CNetwork(OnlineLayer& layer) : layer_(layer), dialog_(*this), session_(layer) {}
+CNetwork::CNetwork(OnlineLayer& layer)
+    : layer_(layer), dialog_(*this), session_(layer), os_network_(QueryAdapters, SteadyMilliseconds, kNetworkQueryHoldMs) {}
 
 CNetwork::~CNetwork() {
   ShutdownOnlineServiceObjects();
@@ -270,7 +291,7 @@ void CNetwork::OnServersDisconnected() {
 
 bool CNetwork::IsNetworkAvailable() {
   if (server_connection_lost_ && !servers_connected_) return false;
-  const int32_t os = network_query_ ? network_query_() : QueryAdapters();
+  const int32_t os = network_query_ ? network_query_() : os_network_.Ask();
   // A state the system cannot tell counts as available.
   return os != 0;
 }

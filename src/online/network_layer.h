@@ -151,6 +151,30 @@ class PushEventRegistration {
   int32_t budget_ = 0;
 };
 
+// The operating system's answer to whether a link is up, kept for a while:
+// listing the adapters reads a handful of system files for each one, and
+// every online screen asks for the link's state each frame (under the
+// sanitizers the reads were an eighth of an online game's time). A cable
+// pulled still shows within the hold.
+class HeldNetworkQuery {
+ public:
+  using Query = std::function<int32_t()>;
+  // Milliseconds from any start, never going back.
+  using Clock = std::function<int64_t()>;
+  HeldNetworkQuery(Query query, Clock clock, int64_t hold_ms)
+      : query_(std::move(query)), clock_(std::move(clock)), hold_ms_(hold_ms) {}
+  // The last answer while it is younger than the hold, else a fresh one.
+  int32_t Ask();
+
+ private:
+  Query query_;
+  Clock clock_;
+  int64_t hold_ms_ = 0;
+  bool answered_ = false;
+  int64_t answered_at_ = 0;
+  int32_t answer_ = 0;
+};
+
 class CNetwork {
  public:
   // How the operating system sees the network: -1 it cannot tell, 0 no
@@ -434,6 +458,7 @@ class CNetwork {
   bool service_fault_ = false;
   bool service_fault2_ = false;
   NetworkQuery network_query_;
+  HeldNetworkQuery os_network_;
 };
 
 // The game's network layer, over DefaultOnlineLayer(), made on first use.

@@ -428,5 +428,32 @@ TEST(OnlineNetworkLayer, AttributeFlagsReachTheLobbyAndPushedMessagesTheSession)
   EXPECT_EQ(*value, 7);
 }
 
+// The system's answer on the link is asked again only once it is a hold old:
+// within the hold a changed answer is not seen, after it it is.
+TEST(OnlineNetworkLayer, TheSystemsLinkAnswerIsKeptForItsHold) {
+  int asked = 0;
+  int32_t link = 1;
+  int64_t now = 5000;
+  HeldNetworkQuery held([&] { ++asked; return link; }, [&] { return now; }, 1000);
+  EXPECT_EQ(held.Ask(), 1);
+  EXPECT_EQ(asked, 1) << "the first question is always asked";
+  link = 0;
+  now += 999;
+  EXPECT_EQ(held.Ask(), 1) << "a cable pulled within the hold is not seen yet";
+  EXPECT_EQ(asked, 1);
+  now += 1;
+  EXPECT_EQ(held.Ask(), 0) << "at the hold's end the system is asked again";
+  EXPECT_EQ(asked, 2);
+  link = 1;
+  for (int frame = 0; frame < 59; ++frame) {
+    now += 16;
+    EXPECT_EQ(held.Ask(), 0);
+  }
+  EXPECT_EQ(asked, 2) << "a second of frames asks once";
+  now += 100;
+  EXPECT_EQ(held.Ask(), 1);
+  EXPECT_EQ(asked, 3);
+}
+
 }  // namespace network_layer_test
 }  // namespace online
