@@ -12,7 +12,7 @@
 #include "menus/win_demo.h"
 #include "menus/win_demo_scene.h"
 #include "support/lesson_selection.h"
-#include "support/replay_store.h"
+#include "save/replay_store_flow.h"
 #include "support/scene_context_fixture.h"
 #include "support/sys_data.h"
 #include "support/talk_system.h"
@@ -37,9 +37,12 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // The demo asks `online` whether the session broke (by default it never
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
-    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), test_support::TestReplayStore(),
+    return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), replay_store,
                                test_support::TestSysData(), battle::BtlState()};
   }
+  // The replay store the end menu keeps a match in, as the shell's context
+  // holds the run's.
+  save::ReplayStoreFlow replay_store;
 };
 
 // One set for a test binary's scenes, which live to its end.
@@ -56,7 +59,7 @@ inline menus::FrameworkHosts NullFrameworkHosts(scene::SingleMenuSession& single
   const menus::WinDemoHosts win_demo = NullWinDemo();
   return menus::FrameworkHosts{test_support::UnbrokenSession(), single, NullPlates(), win_demo.select, win_demo.panels, test_support::LessonSelection(),
                                test_support::StagePanel(), tutorial::ScreenMessageTextOps(), test_support::TestTalk(),
-                               test_support::TestReplayStore(), test_support::TestSysData(),
+                               win_demo.replay_store, test_support::TestSysData(),
                                battle::BattleView(battle::BtlState()), battle::BtlState()};
 }
 

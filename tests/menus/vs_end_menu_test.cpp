@@ -33,7 +33,6 @@
 
 #include "support/gfx_fixture.h"
 #include "support/reference_image.h"
-#include "support/replay_store.h"
 #include "support/temp_save_root.h"
 #include "scene/sys_window.h"
 
@@ -181,8 +180,9 @@ class VsEndMenuTest : public ::testing::Test {
     Idle(m, 8 + 31);
   }
   static constexpr int kDecide = input::kPadFaceA;
-  // The system data the flows are handed.
+  // The system data and the replay store the flows are handed.
   const std::unique_ptr<save::sysdata::SysSaveData> sysdata_ = save::sysdata::NewRecord();
+  save::ReplayStoreFlow replay_store_;
 };
 
 TEST_F(VsEndMenuTest, OfflineOffersOnceAgainSelectAndTheMainMenu) {
@@ -285,7 +285,7 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     option = keep ? 1u : 0u;
-    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
+    CVsEndFlow flow(battle::BtlState(), replay_store_, *sysdata_);
     flow.Begin(VsEndFlowStart{});
     int frame = 0;
     for (; frame < 80 && flow.RepSaveMenu() == nullptr; ++frame) {
@@ -295,7 +295,6 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
     EXPECT_EQ(flow.RepSaveMenu() != nullptr, keep) << "after " << frame << " frames";
     EXPECT_EQ(flow.ReplayPromptArmed(), !keep);
   }
-  test_support::TestReplayStore().Reset();
 }
 
 // One player's answer leaves the save offer up while the other still
@@ -303,7 +302,7 @@ TEST_F(VsEndMenuTest, KeepingOfflineMatchesSavesWithoutAPress) {
 TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   TempSaveRoot save_root{"offer_stays"};
   sysdata_->replay_option_value = 0;
-  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
+  CVsEndFlow flow(battle::BtlState(), replay_store_, *sysdata_);
   flow.Begin(VsEndFlowStart{});
   for (int frame = 0; frame < 60; ++frame) {
     Pads(5, {});
@@ -319,7 +318,6 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
   Pads(5, {input::kPadStart});
   flow.Step();
   EXPECT_NE(flow.RepSaveMenu(), nullptr);
-  test_support::TestReplayStore().Reset();
 }
 
 // A menu that ends with no choice (nobody takes part) changes nothing on
@@ -327,7 +325,7 @@ TEST_F(VsEndMenuTest, TheSaveOfferStaysWhileTheOtherPlayerChooses) {
 // select: never the leave for the main menu.
 TEST_F(VsEndMenuTest, AMenuThatEndsWithoutAChoiceGoesBackToTheCharacterSelect) {
   TempSaveRoot save_root{"no_choice"};
-  CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
+  CVsEndFlow flow(battle::BtlState(), replay_store_, *sysdata_);
   VsEndFlowStart start;
   start.computer[0] = start.computer[1] = true;
   start.can_save = false;
@@ -355,7 +353,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
     battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
     battle::BtlState().BtlPcInfo[1].vs_streak = 1;
-    CVsEndFlow flow(battle::BtlState(), test_support::TestReplayStore(), *sysdata_);
+    CVsEndFlow flow(battle::BtlState(), replay_store_, *sysdata_);
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;
@@ -371,7 +369,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
     auto other = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
     other->BtlPcInfo[0].vs_streak = 3;
     battle::BtlState().BtlPcInfo[0].vs_streak = 3;
-    CVsEndFlow flow(*other, test_support::TestReplayStore(), *sysdata_);
+    CVsEndFlow flow(*other, replay_store_, *sysdata_);
     VsEndFlowStart start;
     start.computer[0] = start.computer[1] = true;
     start.can_save = false;
@@ -396,18 +394,19 @@ class VsRepSaveMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     battle::CReplayRecorder::Reset();
-    test_support::TestReplayStore().Reset();
   }
   TempSaveRoot save_{"rep_save"};
+  // The store the replay-save menus are handed.
+  save::ReplayStoreFlow replay_store_;
   std::string root_ = save_.root();
 };
 
 // Runs the menu until it reports, answering the store's notice as a
 // player would; the frames it took and the dialog kinds it showed.
-int RunRepSaveMenu(CVsRepSaveMenu* menu, std::vector<int32_t>* kinds) {
+int RunRepSaveMenu(CVsRepSaveMenu* menu, save::ReplayStoreFlow& store, std::vector<int32_t>* kinds) {
   int frames = 0;
   for (; menu->result == 0 && frames < 300; ++frames) {
-    scene::CSceneMessageDlg* dlg = test_support::TestReplayStore().Dialog();
+    scene::CSceneMessageDlg* dlg = store.Dialog();
     if (dlg != nullptr && !dlg->IsIdle()) {
       if (kinds->empty() || kinds->back() != dlg->kind) kinds->push_back(dlg->kind);
       if (dlg->kind == scene::kDlgOk && dlg->state == scene::kDlgOpen) {
@@ -421,11 +420,11 @@ int RunRepSaveMenu(CVsRepSaveMenu* menu, std::vector<int32_t>* kinds) {
 }
 
 TEST_F(VsRepSaveMenuTest, SavesThroughTheStoresMessagesThenFadesOutWithResultOne) {
-  CVsRepSaveMenu menu(test_support::TestReplayStore());
+  CVsRepSaveMenu menu(replay_store_);
   menu.state = kRepSaveBuild;
   menu.pad_mask = 3;
   std::vector<int32_t> kinds;
-  const int frames = RunRepSaveMenu(&menu, &kinds);
+  const int frames = RunRepSaveMenu(&menu, replay_store_, &kinds);
   EXPECT_EQ(menu.result, 1);
   EXPECT_TRUE(menu.stored) << menu.message;
   EXPECT_EQ(menu.slot, 0);
@@ -447,11 +446,11 @@ TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
     std::fputs("not a store", f);
     std::fclose(f);
   }
-  CVsRepSaveMenu menu(test_support::TestReplayStore());
+  CVsRepSaveMenu menu(replay_store_);
   menu.state = kRepSaveBuild;
   std::vector<int32_t> kinds;
   ::testing::internal::CaptureStderr();
-  RunRepSaveMenu(&menu, &kinds);
+  RunRepSaveMenu(&menu, replay_store_, &kinds);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(menu.result, 1) << "the menu ends as after a save";
   EXPECT_FALSE(menu.stored);
@@ -461,7 +460,7 @@ TEST_F(VsRepSaveMenuTest, AStoreThatDoesNotReadWholeIsNotWrittenOver) {
 }
 
 TEST_F(VsRepSaveMenuTest, AnIdleMenuAskedToCloseEndsWithResultTwo) {
-  CVsRepSaveMenu menu(test_support::TestReplayStore());
+  CVsRepSaveMenu menu(replay_store_);
   menu.state = kRepSaveWaitDecide;
   menu.RequestClose();
   EXPECT_EQ(menu.state, kRepSaveFadeClosed);

@@ -35,7 +35,6 @@
 #include "save/replay_store_flow.h"
 
 #include "support/temp_save_root.h"
-#include "support/replay_store.h"
 #include "support/talk_system.h"
 #include "menus_null_hosts.h"
 
@@ -97,7 +96,7 @@ class WinDemoSceneTest : public ::testing::Test {
     }
     const menus::WinDemoHosts null_hosts = menus_test::NullWinDemo();
     scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels, test_support::TestTalk(),
-                                                                    test_support::TestReplayStore(), null_hosts.sysdata,
+                                                                    null_hosts.replay_store, null_hosts.sysdata,
                                                                     battle::BtlState()}));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
@@ -308,7 +307,7 @@ TEST_F(WinDemoSceneTest, TheComputerAgainstItselfKeepsItsMatchAndGoesOnToTheSele
                         save::RepDataSlot_IsUsed(image.data());
     EXPECT_EQ(stored, recorded) << why;
     battle::CReplayRecorder::Reset();
-    test_support::TestReplayStore().Reset();
+    menus_test::NullWinDemo().replay_store.Reset();
     TearDown();
   }
 }
