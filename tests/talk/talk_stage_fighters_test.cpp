@@ -265,6 +265,20 @@ TEST_F(TalkStageFightersTest, TheStageStaysDrawnWhileAFighterLoads) {
   EXPECT_EQ(c.messageText, "Two.");
 }
 
+// A fighter's load that ends reads the talk on in the same frame: the
+// page after the tag is up in the frame the loader is done.
+TEST_F(TalkStageFightersTest, TheTalkReadsOnInTheFrameAFighterLoadEnds) {
+  Write(talktest::kScript, "\\@NPC_LOAD_SYNC@<5,1>\nThere.\\k\\e");
+  talktest::StartTalk(c);
+  const bool none[CTalkKeyState::kEntries] = {};
+  for (int frame = 0; frame < 50 && c.state == kStateLoading; ++frame) {
+    talktest::WaitForLoader(&c);
+    c.UpdateWithKeys(none);
+  }
+  EXPECT_NE(c.state, kStateLoading);
+  EXPECT_EQ(c.messageText, "There.");
+}
+
 TEST_F(TalkStageFightersTest, MinusOneEmptiesTheSlotAndOtherSlotsAreNotTheTalks) {
   Begin("\\@NPC_LOAD_SYNC@<4,2>\\@NPC_LOAD_SYNC@<3,2>\\@NPC_LOAD_SYNC@<11,2>\nOne.\\k\n\\@NPC_LOAD_SYNC@<4,-1>\nTwo.\\k\\e");
   // Only slot 4 loaded: character 2 at the centre on the ground, at once.
