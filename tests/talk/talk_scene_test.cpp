@@ -92,6 +92,23 @@ TEST(TalkQuake, TheOneAxisKindsShakeTheirOwnAxis) {
   }
 }
 
+// Each draw turns the curved quakes' direction word: kinds 5 and 7 negate
+// it (the stage swings to and fro), kind 6 toggles its low bit; the other
+// kinds keep it.
+TEST(TalkQuake, EachDrawTurnsTheCurvedQuakesDirection) {
+  const struct {
+    int32_t kind, before, after;
+  } cases[] = {{TalkQuake::kSineA, 1, -1},      {TalkQuake::kSineShake, -1, 1}, {TalkQuake::kSineB, 0, 1},
+               {TalkQuake::kSineB, 3, 2},       {TalkQuake::kShake, 1, 1},      {TalkQuake::kDecay, 5, 5}};
+  for (const auto& k : cases) {
+    TalkQuake q;
+    q.kind = k.kind;
+    q.p[4] = k.before;
+    q.FlipDirection();
+    EXPECT_EQ(q.p[4], k.after) << k.kind << " " << k.before;
+  }
+}
+
 TEST(TalkQuake, AStartReplacesARunningQuakeAndALockedOneStays) {
   TalkQuake q;
   const int32_t big[] = {40};
