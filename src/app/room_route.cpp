@@ -340,6 +340,8 @@ void RoomRun::SayRoom() {
   std::printf("--room: in the room in slot %u, owner slot %u, order %s\n", room.local_index(), room.owner_index(),
               OrderText(order).c_str());
   std::fflush(stdout);
+  // A scripted member waits on who is in (the scene log's line).
+  NoteShellRoomState(ShellNetEvent::kRoomMembers, static_cast<int32_t>(order.size()));
 }
 
 void RoomRun::OpenScreen() {

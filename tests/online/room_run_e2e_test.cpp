@@ -111,8 +111,9 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     VRK_REQUIRE_SERVER(server);
     const auto deadline = Clock::now() + std::chrono::seconds(240);
     // The guests press decide from the start; the owner steps right once
-    // to its second fighter and gets ready only after 25 seconds, by when
-    // the second guest is in the room. Just before, it sends the room the
+    // to its second fighter and gets ready only once its room holds the
+    // second guest too (its scene log says so, however long the guest's
+    // start takes on a loaded machine). Just before, it sends the room the
     // chat's first message and shows its log and the member list again.
     const std::string guest_pads = root + "/guest_pads.txt";
     const std::string watcher_pads = root + "/watcher_pads.txt";
@@ -124,7 +125,8 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
         "1 5A 5\n40 5 5\n"  // decide: the first message to everyone
         "1 5D 5\n30 5 5\n"  // the log button: the log
         "1 5D 5\n";         // and the member list again
-    std::ofstream(owner_pads, std::ios::binary) << "600 5 5\n1 6 5\n785 5 5\n" + chat + Presses(200, true);
+    std::ofstream(owner_pads, std::ios::binary)
+        << "? room holds 3 members\n30 5 5\n1 6 5\n60 5 5\n" + chat + Presses(200, true);
     WriteReservingSave(root + "/guest2");
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
