@@ -685,7 +685,7 @@ void ReleaseGameSystems() {
   {
     // The boot logo and the movie's textures go while the device is current.
     gfx::DeviceContextScope scope(false);
-    menus::BootLogo_FreePictures();
+    if (scene::SceneObject* boot = scene::RegisteredScene(scene_no::kBootSequence)) boot->Release();
     movie::CAppCliMovieManager::Delete();
   }
   {

@@ -48,7 +48,6 @@ constexpr uint32_t kBootRed = 0xFFFF0000u;
 
 BootLogoEntry g_logos[kBootLogoEntries];
 const BootLogoEntry g_empty_logo{};
-BootSequenceState g_boot;
 
 void BootBlackQuad(uint32_t colour, int32_t priority) {
   gfx::DrawColorQuad(nullptr, 0, 0, kBootScreenW, kBootScreenH, colour, colour, colour, colour, priority, 1);
@@ -95,12 +94,6 @@ scene::SceneChange BootMoviePhase() {
 
 }  // namespace
 
-BootSequenceState& GetBootSequenceState() { return g_boot; }
-
-void ResetBootSequenceState() {
-  BootLogo_FreePicture();
-  g_boot = BootSequenceState{};
-}
 
 void BootLogoList_Load(const char* path) {
   for (BootLogoEntry& e : g_logos) e = BootLogoEntry{};
@@ -145,23 +138,23 @@ void BootSequence_SetPhaseStart() { g_SceneWords.boot_return_from_menu = 1; }
 bool IsBootSeen(const save::sysdata::SysSaveData& sysdata) { return sysdata.boot_marker == kBootSeenMarker; }
 void MarkBootSeen(save::sysdata::SysSaveData& sysdata) { sysdata.boot_marker = kBootSeenMarker; }
 
-bool BootLogos_CanSkip(const save::sysdata::SysSaveData& sysdata) {
-  return IsBootSeen(sysdata) || g_boot.logo_frame > BootLogoList_Entry(g_boot.logo_index).skip_threshold;
+bool BootLogos_CanSkip(const BootSequenceState& b, const save::sysdata::SysSaveData& sysdata) {
+  return IsBootSeen(sysdata) || b.logo_frame > BootLogoList_Entry(b.logo_index).skip_threshold;
 }
 
-void BootLogo_FreePicture() {
-  if (g_boot.picture != nullptr) gfx::DeleteDxTexture(g_boot.picture);
-  g_boot.picture = nullptr;
+void BootLogo_FreePicture(BootSequenceState& b) {
+  if (b.picture != nullptr) gfx::DeleteDxTexture(b.picture);
+  b.picture = nullptr;
 }
 
-void BootLogo_FreePictures() {
-  BootLogo_FreePicture();
+void BootLogo_FreePictures(BootSequenceState& b) {
+  BootLogo_FreePicture(b);
   movie::ReleaseMovieTexture();
 }
 
-int32_t BootCaution_Run() {
-  g_boot.caution_shown = 1;
-  if (g_boot.caution_counter >= kCautionTextRun) {
+int32_t BootCaution_Run(BootSequenceState& b) {
+  b.caution_shown = 1;
+  if (b.caution_counter >= kCautionTextRun) {
     if (gfx::CBMFont* font = gfx::GetBMFont(-1)) {
       font->draw_scale_x = font->draw_scale_y = 200;
       char line[128];
@@ -176,8 +169,8 @@ int32_t BootCaution_Run() {
     }
   }
   BootBlackQuad(kBootBlackColour, 0);
-  ++g_boot.caution_counter;
-  BootLogo_FreePictures();
+  ++b.caution_counter;
+  BootLogo_FreePictures(b);
   return 1;
 }
 
@@ -187,8 +180,7 @@ int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration) {
   return 0;
 }
 
-int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
-  BootSequenceState& b = g_boot;
+int32_t BootLogos_Run(BootSequenceState& b, const save::sysdata::SysSaveData& sysdata) {
   if (g_SceneWords.boot_return_from_menu != 0) {
     scene::GetAppCredit().ClearStartBlock();
     g_SceneControl.attract_flag = 1;
@@ -209,7 +201,7 @@ int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
     b.jump_now = 0;
   }
   if (load && e.name[0] != '\0') {
-    BootLogo_FreePicture();
+    BootLogo_FreePicture(b);
     b.picture = gfx::LoadTextureFromFile(e.name);
     if (b.picture == nullptr) std::fprintf(stderr, "boot logo %s: the picture cannot be loaded\n", e.name);
   }
@@ -224,7 +216,7 @@ int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
     const uint32_t c = static_cast<uint32_t>(alpha) << 24;
     BootBlackQuad(c, kBootFadePriority);
   }
-  if (BootLogos_CanSkip(sysdata) && pushed && b.skip_taken == 0) {
+  if (BootLogos_CanSkip(b, sysdata) && pushed && b.skip_taken == 0) {
     if (j == kBootSkipEndsPhase) {
       b.logo_frame = d + kBootLogoTail;
     } else if (IsBootSeen(sysdata)) {
@@ -237,7 +229,7 @@ int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
     b.skip_taken = 1;
   }
   if (b.logo_frame >= d + kBootLogoTail || b.jump_now != 0) {
-    BootLogo_FreePictures();
+    BootLogo_FreePictures(b);
     if (b.skip_taken != 0) {
       if (j == kBootSkipEndsPhase) return 1;
       b.logo_index += j;
@@ -252,8 +244,8 @@ int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata) {
   return 0;
 }
 
-scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata) {
-  BootSequenceState& b = g_boot;
+scene::SceneChange BootSequenceScene_Update(BootSequenceState& b, scene::SceneSessionProvider& online,
+                                            save::sysdata::SysSaveData& sysdata) {
   scene::SceneChange change;
   if (SceneEntryCode != 0) {
     RestoreMusicVolume();
@@ -274,14 +266,14 @@ scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online,
   switch (b.boot_state) {
     case kBootBlack: BootBlackQuad(kBootBlackColour, kBootBlackPriority); break;
     case kBootCaution:
-      if (BootCaution_Run() == 1) {
+      if (BootCaution_Run(b) == 1) {
         g_SceneWords.boot_return_from_menu = 1;
         b.boot_state = kBootLogos;
       }
       break;
     case kBootLogos:
     case 2:
-      if (BootLogos_Run(sysdata) == 1) {
+      if (BootLogos_Run(b, sysdata) == 1) {
         g_SceneWords.boot_return_from_menu = 1;
         b.boot_state = kBootMovie;
       }
@@ -296,12 +288,12 @@ scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online,
   if (scene::SceneBrokenSessionCheck(online, quiet ? 0 : 1)) change = scene::SceneChange::Stay();
   if (!change.Stays() || g_SceneControl.scene_no != scene::scene_no::kBootSequence || SceneEntryCode != 0) {
     MarkBootSeen(sysdata);
-    BootLogo_FreePictures();
+    BootLogo_FreePictures(b);
   }
   ++b.logo_frame;
   return change;
 }
 
-void BootSequenceSceneObject::Release() { BootLogo_FreePictures(); }
+void BootSequenceSceneObject::Release() { BootLogo_FreePictures(state_); }
 
 }  // namespace menus

@@ -60,9 +60,6 @@ struct BootSequenceState {
   uint8_t jump_now = 0;
   gfx::DxTexHandle picture = nullptr;
 };
-BootSequenceState& GetBootSequenceState();
-// The state at load (tests).
-void ResetBootSequenceState();
 
 // The logo list: cleared, then read from the row headed "jp" on, one entry
 // per row, at most 8, up to a row whose second cell is "-1", missing or
@@ -78,19 +75,21 @@ void BootSequence_SetPhaseStart();
 // The boot-seen word of the system data handed in.
 bool IsBootSeen(const save::sysdata::SysSaveData& sysdata);
 void MarkBootSeen(save::sysdata::SysSaveData& sysdata);
-bool BootLogos_CanSkip(const save::sysdata::SysSaveData& sysdata);
-void BootLogo_FreePicture();
-void BootLogo_FreePictures();
+bool BootLogos_CanSkip(const BootSequenceState& state, const save::sysdata::SysSaveData& sysdata);
+void BootLogo_FreePicture(BootSequenceState& state);
+void BootLogo_FreePictures(BootSequenceState& state);
 
 // One frame of the caution phase (always 1: it lasts one frame).
-int32_t BootCaution_Run();
+int32_t BootCaution_Run(BootSequenceState& state);
 // One frame of the logo phase: 1 once the phase is done.
-int32_t BootLogos_Run(const save::sysdata::SysSaveData& sysdata);
+int32_t BootLogos_Run(BootSequenceState& state, const save::sysdata::SysSaveData& sysdata);
 // The fade's black alpha at logo frame t of a logo lasting `duration`.
 int32_t BootLogo_FadeAlpha(int32_t t, int32_t duration);
 // The scene-10 frame: the scene it leaves for, the title, once decided.
-// `sysdata` holds the boot-seen word the sequence reads and sets.
-scene::SceneChange BootSequenceScene_Update(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata);
+// `state` is the sequence's (its scene object's); `sysdata` holds the
+// boot-seen word the sequence reads and sets.
+scene::SceneChange BootSequenceScene_Update(BootSequenceState& state, scene::SceneSessionProvider& online,
+                                            save::sysdata::SysSaveData& sysdata);
 
 // The scene object the shell builds and registers for scene 10.
 class BootSequenceSceneObject : public scene::InputScene {
@@ -101,13 +100,18 @@ class BootSequenceSceneObject : public scene::InputScene {
       : online_(online), sysdata_(sysdata) {}
   // The boot sequence reads its pads itself (any fresh press skips).
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
-    return BootSequenceScene_Update(online_, sysdata_);
+    return BootSequenceScene_Update(state_, online_, sysdata_);
   }
+  // Frees the logo's picture and the movie's texture (the device current).
   void Release() override;
+  // The sequence's state: its phase, the logo under way, and the caution
+  // phase's run count, which lasts as long as the object (the process).
+  BootSequenceState& State() { return state_; }
 
  private:
   scene::SceneSessionProvider& online_;
   save::sysdata::SysSaveData& sysdata_;
+  BootSequenceState state_;
 };
 
 }  // namespace menus

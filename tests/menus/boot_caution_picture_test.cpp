@@ -34,21 +34,21 @@ TEST_F(BootCautionPicture, TheThirdRunShowsTheWarningTexts) {
   gfx::DemoDataRoot demo;
   gfx::CreateTextDrawList();
   ASSERT_EQ(gfx::LoadBMFont("./grpdat/Font/NewCezanne-B_18.fnt", 0, 0, 0), 1);
-  ResetBootSequenceState();
+  BootSequenceState state;
   // The first two runs are one black frame each: nothing but the backdrop.
   for (int run = 0; run < 2; ++run) {
     gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-    BootCaution_Run();
+    BootCaution_Run(state);
   }
   std::vector<uint32_t> black = gfx::QuarterSize(RenderScreen());
   for (size_t i = 0; i < black.size(); ++i) ASSERT_EQ(black[i] & 0xFFFFFFu, 0u) << i;
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
-  BootCaution_Run();
+  BootCaution_Run(state);
   const std::vector<uint32_t> screen = RenderScreen();
   EXPECT_EQ(gfx::CompareWithReference(WithoutBuildStamp(gfx::QuarterSize(screen)),
                                       std::string(GAME_SOURCE_DIR) + "/tests/menus/data/boot_caution.png"),
             0);
-  ResetBootSequenceState();
+  BootLogo_FreePictures(state);
   gfx::UnloadAllBMFonts();
   gfx::ReleaseTextDrawList();
 }

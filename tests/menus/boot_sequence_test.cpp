@@ -29,12 +29,11 @@ class BootSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSceneGlobals();
-    ResetBootSequenceState();
     input::ResetPadInputState();
     RegisterScene(scene_no::kBootSequence, &boot_);
   }
   void TearDown() override {
-    ResetBootSequenceState();
+    boot_.Release();
     ResetSceneGlobals();
     ClearRegisteredScenes();
     BootLogoList_Load("grpdat/BootLogo/none.csv");
@@ -60,15 +59,15 @@ class BootSequenceTest : public ::testing::Test {
   // Frames without a press until the logo phase's next frame runs at logo
   // frame t.
   void RunUntil(int32_t t) {
-    for (int i = 0; i < 1000 && GetBootSequenceState().logo_frame < t; ++i) Frame();
-    ASSERT_EQ(GetBootSequenceState().logo_frame, t);
+    for (int i = 0; i < 1000 && boot_.State().logo_frame < t; ++i) Frame();
+    ASSERT_EQ(boot_.State().logo_frame, t);
   }
   // Frames (the press frame counted) until the logo index moves on.
   int32_t FramesToNextLogo(bool press_first) {
-    const int32_t index = GetBootSequenceState().logo_index;
+    const int32_t index = boot_.State().logo_index;
     for (int32_t f = 1; f < 1000; ++f) {
       Frame(press_first && f == 1);
-      if (GetBootSequenceState().logo_index != index || GetBootSequenceState().boot_state != kBootLogos) return f;
+      if (boot_.State().logo_index != index || boot_.State().boot_state != kBootLogos) return f;
     }
     return -1;
   }
@@ -120,16 +119,16 @@ TEST_F(BootSequenceTest, TheCautionLastsOneFrameAndTheLogosFollow) {
   List("jp,a,100,10,1,-1\r\n,-1\r\n");
   Enter();
   Frame();
-  EXPECT_EQ(GetBootSequenceState().boot_state, kBootLogos);
-  EXPECT_EQ(GetBootSequenceState().caution_counter, 1);
-  EXPECT_EQ(GetBootSequenceState().caution_shown, 1);
+  EXPECT_EQ(boot_.State().boot_state, kBootLogos);
+  EXPECT_EQ(boot_.State().caution_counter, 1);
+  EXPECT_EQ(boot_.State().caution_shown, 1);
   // A second visit skips the caution unless its entry code asks for it.
   Enter();
   Frame();
-  EXPECT_EQ(GetBootSequenceState().caution_counter, 1);
+  EXPECT_EQ(boot_.State().caution_counter, 1);
   Enter(1 | kBootEntryCautionAgain);
   Frame();
-  EXPECT_EQ(GetBootSequenceState().caution_counter, 2);
+  EXPECT_EQ(boot_.State().caution_counter, 2);
 }
 
 // First boot: no skip up to the threshold; a skip in the fade-in jumps to
@@ -166,8 +165,8 @@ TEST_F(BootSequenceTest, ASkipJumpOf65565EndsTheLogos) {
   Enter();
   RunUntil(21);
   Frame(true);
-  EXPECT_EQ(GetBootSequenceState().boot_state, kBootMovie);
-  EXPECT_EQ(GetBootSequenceState().logo_index, 0);
+  EXPECT_EQ(boot_.State().boot_state, kBootMovie);
+  EXPECT_EQ(boot_.State().logo_index, 0);
 }
 
 // Seen before: a press at any frame cuts to the next logo (index + J),
@@ -178,9 +177,9 @@ TEST_F(BootSequenceTest, OnceSeenAPressCutsToTheNextLogoFullyShown) {
   Enter();
   RunUntil(3);
   EXPECT_EQ(FramesToNextLogo(true), 1);
-  EXPECT_EQ(GetBootSequenceState().logo_index, 2);
+  EXPECT_EQ(boot_.State().logo_index, 2);
   Frame();
-  EXPECT_EQ(GetBootSequenceState().logo_frame, 31);
+  EXPECT_EQ(boot_.State().logo_frame, 31);
   EXPECT_EQ(BootLogo_FadeAlpha(30, 100), 0);
 }
 
@@ -189,7 +188,7 @@ TEST_F(BootSequenceTest, AnEmptyListEndsTheLogosAtFrameEight) {
   Enter();
   Frame();  // the caution
   int32_t frames = 0;
-  while (GetBootSequenceState().boot_state == kBootLogos && frames < 100) {
+  while (boot_.State().boot_state == kBootLogos && frames < 100) {
     Frame();
     ++frames;
   }
@@ -202,7 +201,7 @@ TEST_F(BootSequenceTest, WithoutAMovieTheTitleFollowsAndTheBootIsSeen) {
   Enter();
   RunUntil(12);
   Frame(true);
-  ASSERT_EQ(GetBootSequenceState().boot_state, kBootMovie);
+  ASSERT_EQ(boot_.State().boot_state, kBootMovie);
   EXPECT_FALSE(IsBootSeen(screens_.sysdata));
   Frame();
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
@@ -215,7 +214,7 @@ TEST_F(BootSequenceTest, AStartUpDestinationGoesToTheTitleAtOnce) {
   g_SceneControl.startup_option = 1;
   Enter();
   Frame();
-  EXPECT_EQ(GetBootSequenceState().boot_state, kBootBlack);
+  EXPECT_EQ(boot_.State().boot_state, kBootBlack);
   EXPECT_EQ(g_SceneControl.scene_no, scene_no::kTitle);
   EXPECT_TRUE(IsBootSeen(screens_.sysdata));
 }
