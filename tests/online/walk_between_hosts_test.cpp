@@ -451,20 +451,20 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
 // from the second, each answers its result window with cancel; then the
 // watcher leaves with cancel, then the guest, and the owner, alone, leaves
 // last. The server lists the room with its members while they are in, and
-// no room once they have gone. (The pads follow the games' scene logs from
-// the readies on: each battle's start ends the presses, the way back into
-// the room starts the next ones.)
+// no room once they have gone. (The pads follow the games' scene logs: the
+// guest searches once the owner's game is in its room, the watcher once
+// the owner's room holds the guest, each picks once its list shows the
+// room; the watcher chats once it is in, the owner readies a while after
+// the watcher's game says it is in; each battle's start ends the presses,
+// the way back into the room starts the next ones.)
 constexpr int kRoomBattleFrames = 300;
 constexpr int kRoomBattles = 2;
-// After the sign-in: the guest searches once the room is surely made; the
-// list (with its ping to the owner behind the NAT) is up this long after
-// the search; the watcher searches once the guest is surely in the room.
-constexpr int kRoomGuestLater = 420;
-constexpr int kRoomListWait = 420;
-constexpr int kRoomWatcherLater = 600;
-// The chat once the room's screen is surely open after the join (across
-// the lossy link it opens late); the owner's readies a while after that.
-constexpr int kRoomChatAfterJoin = 500;
+// The pick a moment after the list shows; the chat once the watcher's
+// room screen has surely settled after its join; the owner's readies once
+// the chat has surely gone round: the guest's room log hears it across
+// the lossy link, and a battle that began first takes the log away.
+constexpr int kRoomPickAfterList = 30;
+constexpr int kRoomChatAfterJoin = 60;
 constexpr int kRoomReadyAfterChat = 200;
 // A player presses decide every half second until its battle begins (the
 // first press back in the room answers the last battle's result window),
@@ -490,7 +490,7 @@ constexpr int kOwnerLaterFrames = 120;
 // Each run outlasts the owner's leave; the test ends them then. The
 // watcher's frames, which its waits take, run that much longer for each
 // battle it waits out (a battle there and back takes 700 to 1,000 frames
-// across these links).
+// across these links), and for its waits before it is in.
 constexpr int kRoomTail = 1200;
 constexpr int kRoomWatchedFrames = 3000;
 
@@ -562,18 +562,21 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
   using testsupport::IdlePads;
   const std::string head = testsupport::PadsToNetworkMenu();
   const std::string seek = std::string(testsupport::kToPlayerMatchPads) + testsupport::kFindRoomPads +
-                           IdlePads(kRoomListWait) + testsupport::kPickRoomPads;
-  const std::string guest_in = head + IdlePads(kRoomGuestLater) + seek;
-  const std::string watcher_in = head + IdlePads(kRoomGuestLater + kRoomWatcherLater) + seek;
-  const std::string chatted =
-      watcher_in + IdlePads(kRoomChatAfterJoin) + testsupport::kRoomChatPads;
-  const std::string owner_in = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads;
-  const int ready_at = FramesOf(chatted) + kRoomReadyAfterChat;
+                           "? room list shows 1 rooms\n" + IdlePads(kRoomPickAfterList) + testsupport::kPickRoomPads;
+  // Both follow the owner's scene log.
+  const std::string guest_in = head + "& room entered as its owner\n" + seek;
+  const std::string watcher_in = head + "& room holds 2 members\n" + seek;
+  const std::string chatted = watcher_in + "? room holds 3 members\n" + IdlePads(kRoomChatAfterJoin) +
+                              testsupport::kRoomChatPads;
+  // The owner follows the watcher's scene log.
+  const std::string owner_in = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads +
+                               "& room holds 3 members\n" +
+                               IdlePads(kRoomChatAfterJoin + FramesOf(testsupport::kRoomChatPads) + kRoomReadyAfterChat);
   std::string sets;
   for (int n = 0; n < kRoomBattles; ++n) sets += ReadyUntilTheBattle();
   const std::string answered = IdlePads(kRoomWindowUp) + kRoomAnswerPads;
   // The owner once the watcher is in, the guest from its join on.
-  const std::string owner_pads = owner_in + IdlePads(ready_at - FramesOf(owner_in)) + sets + answered +
+  const std::string owner_pads = owner_in + sets + answered +
                                  IdlePads(kRoomWatcherLeaves + kRoomGuestAfterWatcher + kOwnerLeavesAfterGuest) +
                                  kRoomLeavePads + IdlePads(kRoomTail);
   const std::string guest_pads = guest_in + sets + answered + IdlePads(kRoomWatcherLeaves + kRoomGuestAfterWatcher) +
@@ -582,10 +585,13 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
   std::string watched;
   for (int n = 0; n < kRoomBattles; ++n) watched += "? scene 49 network menu\n";
   const std::string watcher_pads = chatted + watched + answered + IdlePads(kRoomWatcherLeaves) + kRoomLeavePads +
-                                   IdlePads(kRoomTail + kRoomBattles * kRoomWatchedFrames);
-  const WalkPlayer players[3] = {{hosts[kOwner], names[kOwner], owner_pads, false, ""},
-                                 {hosts[kGuest], names[kGuest], guest_pads, true, ""},
-                                 {hosts[kWatcher], names[kWatcher], watcher_pads, true, ""}};
+                                   IdlePads(kRoomTail + (kRoomBattles + 1) * kRoomWatchedFrames);
+  const std::vector<std::string> follow_owner = {"--follow-scene-log", dir + "/" + hosts[kOwner] + "/scenes.txt"};
+  const std::vector<std::string> follow_watcher = {"--follow-scene-log",
+                                                   dir + "/" + hosts[kWatcher] + "/scenes.txt"};
+  const WalkPlayer players[3] = {{hosts[kOwner], names[kOwner], owner_pads, false, "", follow_watcher},
+                                 {hosts[kGuest], names[kGuest], guest_pads, true, "", follow_owner},
+                                 {hosts[kWatcher], names[kWatcher], watcher_pads, true, "", follow_owner}};
   HostProcess* games[3] = {nullptr, nullptr, nullptr};
   for (int k = 0; k < count; ++k) games[k] = &StartWalkPlayer(net, dir, players[k], kRoomBattleFrames);
   TESTHOSTS_REQUIRE(net.hosts);
