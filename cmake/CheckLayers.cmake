@@ -93,7 +93,6 @@ set(BATTLE_STATE_CALLS
   "battle_script 82"
   "battle_view 2"
   "cpu 3"
-  "training 24"
   "tutorial 1"
 )
 

@@ -1,5 +1,6 @@
 #include "app/battle_online_host.h"
 
+#include "app/process_state.h"
 #include "app/shell_connect.h"
 #include "app/shell_net_session.h"
 #include "app/shell_room_training.h"
@@ -89,7 +90,7 @@ void OnlineBattleHost::RoomNotices() {
 }
 
 void OnlineBattleHost::NetworkUpkeep() {
-  training::NetSession_UpdateTransfer();
+  training::NetSession_UpdateTransfer(ShellBattle());
   online::NetRoomBattleEnd_Check();
   online::SearchingAnims_UpdateInBattle();
   netmenu::NetBattleState_Draw();

@@ -193,8 +193,8 @@ void FollowTrainingDummy() {
     return;
   }
   const battle::InputLog& log = battle::InputLog_Get(battle::kInputLogDummy);
-  const int32_t state = training::Training_IsRecording() ? battle::kInputLogRecording
-                        : training::Training_IsPlaying() ? battle::kInputLogPlaying
+  const int32_t state = training::Training_IsRecording(ShellBattle()) ? battle::kInputLogRecording
+                        : training::Training_IsPlaying(ShellBattle()) ? battle::kInputLogPlaying
                                                          : 0;
   const uint32_t marks = DummyMarks();
   // Whatever the battle starts with is the baseline, not a change.

@@ -4,6 +4,7 @@
 
 #include "app/shell_net_session.h"
 #include "app/linked_battle.h"
+#include "app/process_state.h"
 #include "audio/se_manager.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
@@ -280,7 +281,7 @@ void ShellTrainingWait::RequestTrainingPause(bool on) {
   }
   if (pause_asked_ || TrainingPaused()) return;
   pause_asked_ = true;
-  training::Training_EnterMenuPause();
+  training::Training_EnterMenuPause(ShellBattle());
 }
 
 void ShellTrainingWait::PlaySound(int32_t element) { audio::SoundEffectManager().PlayNormal(element); }

@@ -57,7 +57,7 @@ int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask) {
   return value;
 }
 
-void NetSession_UpdateTransfer() {
+void NetSession_UpdateTransfer(const battle::BattleState& battle) {
   online::NetTrainingWaitState& wait = g_NetTrainingWait;
   const int32_t hold_kind = Btl_GetHoldKind();
   if (wait.on == 0 || hold_kind == 10 || online::NetOnlineFlag != 0) return;
@@ -85,7 +85,7 @@ void NetSession_UpdateTransfer() {
   }
   // 5: the hold flag.
   const bool dialog_flags = (g_wait_words.dialog_flags & 0x3000000u) != 0;
-  wait.hold_flag = (held && !dialog_flags && BtlState().BtlTrainingSlot.slot_load == 0) ? 1 : 0;
+  wait.hold_flag = (held && !dialog_flags && battle.BtlTrainingSlot.slot_load == 0) ? 1 : 0;
   // 6: move the session when its activity differs from the wish.
   if (wait.session_state == 8) return;
   const int32_t activity = (wait.session_state == 2 || wait.session_state == 6) ? 1 : 0;

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace battle {
+struct BattleState;
+}
+
 namespace training {
 
 // The training input display (its rings are not kept yet).
@@ -45,8 +49,9 @@ void NetRoomBattle_InitInputDisplay();
 int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask);
 
 // The session upkeep of the network training wait; only while the wait is
-// on, no network hold is current and no network battle runs.
-void NetSession_UpdateTransfer();
+// on, no network hold is current and no network battle runs; the hold
+// waits while `battle` loads its training slot.
+void NetSession_UpdateTransfer(const battle::BattleState& battle);
 
 // Tests: back to the state at load.
 void ResetNetTrainingWait();

@@ -51,12 +51,12 @@ void StartTakeOver() {
   ReplayAssist_Start(PauseMenu_TakeOverSide());
 }
 
-void EndTakeOver() {
+void EndTakeOver(BattleState& battle) {
   PauseMenu_SetAssistExtended(false);
   ReplayAssist_End();
-  BtlState().TrainingRec.slot_state[0] = kInputLogOff;
-  BtlState().TrainingRec.second_buffer_active = 0;
-  BtlState().TrainingRec.side_flag = 0;
+  battle.TrainingRec.slot_state[0] = kInputLogOff;
+  battle.TrainingRec.second_buffer_active = 0;
+  battle.TrainingRec.side_flag = 0;
   InputLog_Get(kInputLogAssist).state = kInputLogOff;
 }
 
@@ -192,7 +192,7 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
       break;
     case kMenuCodeLeaveTutorial:
       // The lesson's fighters and stage go on as a training battle.
-      EndTakeOver();
+      EndTakeOver(battle_);
       // The challenge is remembered for the training menu's way back.
       tutorial::Tutorial_GoToTraining();
       core::g_BtlSetting.SetGameMode(kHostTrainingMode);
@@ -200,15 +200,15 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
       TrainingSetting().block.changeChara2P = view.CharaNo(1);
       TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
       TrainingSetting().block.changeBgm = 0;
-      Training_RestartWithSettings();
-      Training_ApplyRoundSettings(core::g_BtlSetting.GetMainSide(), 0);
+      Training_RestartWithSettings(battle_);
+      Training_ApplyRoundSettings(battle_, core::g_BtlSetting.GetMainSide(), 0);
       // No menu request is left behind: the battle ends here, and a request
       // to end this pause would end the training battle's first pause
       // instead (its menu never showed).
       scenes.ChangeScene(kSceneBattlePrep, 1);
       break;
     case kMenuCodeTutorialMenu:
-      EndTakeOver();
+      EndTakeOver(battle_);
       scenes.ChangeScene(kSceneTutorialMenu, 1);
       break;
     case kMenuCodeNextReplayRound:
@@ -227,7 +227,7 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
       StartTakeOver();
       break;
     case kMenuCodeTakeOverEnd:
-      EndTakeOver();
+      EndTakeOver(battle_);
       break;
     case kMenuCodeTakeOverPlusStart:
       if (TakeOverRuns()) ReplayAssist_StartPlus();

@@ -9,6 +9,10 @@
 
 #include "battle/battle_hosts.h"
 
+namespace battle {
+struct BattleState;
+}
+
 namespace replay {
 class ReplayHud;
 }
@@ -19,16 +23,17 @@ class TutorialBattleHost;
 
 namespace training {
 
-// The shell builds one and hands it to the battle. The lessons it starts
+// The shell builds one for its battle and hands it to that battle. The
+// lessons it starts
 // are set up through `lessons` (the select's records); its lesson menu
 // offers the stage and music on `stage_panel`.
 class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
   // A playback left through the menu starts again from the replay's start
   // with `replay_hud`'s seek bar hidden.
-  PauseMenuBattleHost(tutorial::TutorialBattleHost& lessons, tutorial::LessonStagePanel& stage_panel,
-                      replay::ReplayHud& replay_hud)
-      : lessons_(lessons), stage_panel_(stage_panel), replay_hud_(replay_hud) {}
+  PauseMenuBattleHost(battle::BattleState& battle, tutorial::TutorialBattleHost& lessons,
+                      tutorial::LessonStagePanel& stage_panel, replay::ReplayHud& replay_hud)
+      : battle_(battle), lessons_(lessons), stage_panel_(stage_panel), replay_hud_(replay_hud) {}
   bool OpenPauseMenu(const battle::BattleView& view, int32_t player, int32_t kind, uint32_t flags,
                      const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
@@ -39,6 +44,7 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
   void CarryOutMenuResult(const battle::BattleView& view, int32_t code) override;
 
  private:
+  battle::BattleState& battle_;
   tutorial::TutorialBattleHost& lessons_;
   tutorial::LessonStagePanel& stage_panel_;
   replay::ReplayHud& replay_hud_;

@@ -356,7 +356,9 @@ void Training_RequestStateLoad() { Request(2); }
 void Training_ClearStateRequest() { StateSlot() = TrainingStateSlot{}; }
 bool Training_IsStateBusy() { return StateSlot().stateBusy != 0; }
 // The battle's training slot holds the image (battle/battle_slots.h).
-bool Training_HasStoredState() { return StateSlot().stateStored != 0 || battle::BtlState().BtlTrainingSlot.has_data != 0; }
+bool Training_HasStoredState(const battle::BattleState& battle) {
+  return StateSlot().stateStored != 0 || battle.BtlTrainingSlot.has_data != 0;
+}
 
 }  // namespace training
 #include "audio/se_manager.h"

@@ -19,6 +19,10 @@
 #include "save/training_save_block.h"
 #include "scene/select_cursor.h"
 
+namespace battle {
+struct BattleState;
+}
+
 namespace core { class CSquirrel; }
 
 namespace training {
@@ -356,6 +360,7 @@ void Training_RequestStateLoad();
 // Every word 0 (battle start, leaving).
 void Training_ClearStateRequest();
 bool Training_IsStateBusy();
-bool Training_HasStoredState();
+// A position kept by the menu, or the battle's own training slot holding one.
+bool Training_HasStoredState(const battle::BattleState& battle);
 
 }  // namespace training

@@ -76,12 +76,12 @@ int32_t GrvStart(const TrainingSettingsBlock& b, int32_t side) {
 
 }  // namespace
 
-void Training_ApplyBattleSettings(int32_t player_side) {
+void Training_ApplyBattleSettings(BattleState& battle, int32_t player_side) {
   const CBtlTrainingSetting& s = TrainingSetting();
   const TrainingSettingsBlock& b = s.block;
   const int32_t mine = player_side & 1, other = 1 - mine;
 
-  BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
+  BtlTrainingSettings& t = battle.BtlTrainingSettings;
   t.counter_hit = CounterSetting(b.counterHit);
   t.counter_percent = std::clamp(b.counterHitRate, 0, 100);
   t.show_gauges = b.viewHud != 0 ? 1 : 0;
@@ -100,7 +100,7 @@ void Training_ApplyBattleSettings(int32_t player_side) {
   t.round_call = core::g_BtlSetting.IsTrainingAC() && b.vsMessageDisp != 0 ? 1 : 0;
   t.cpu_level = std::clamp(b.cpuLevel, 0, kCpuLevelMax);
 
-  BtlTrainingGaugeSettings& g = BtlState().BtlTrainingGauge;
+  BtlTrainingGaugeSettings& g = battle.BtlTrainingGauge;
   g.player_side = mine;
   g.life[0] = LifeSetting(b, mine);
   g.life[1] = LifeSetting(b, other);
@@ -111,7 +111,7 @@ void Training_ApplyBattleSettings(int32_t player_side) {
     g.grv_start[i] = GrvStart(b, side);
   }
 
-  BtlState().BattleInput.training_delay = std::clamp(b.inputDelay, 0, kInputDelayMax);
+  battle.BattleInput.training_delay = std::clamp(b.inputDelay, 0, kInputDelayMax);
 }
 
 void Training_RefillLife() {

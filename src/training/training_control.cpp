@@ -46,9 +46,9 @@ uint32_t g_menu_open_flags = 0;
 bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
 int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
 
-void OpenTrainingMenu(const BattleView& view) {
+void OpenTrainingMenu(BattleState& battle, const BattleView& view) {
   const bool ended = view.Record().TrainingRec.slot_state[1] == kInputLogRecording;
-  if (ended) Training_EndRecording();
+  if (ended) Training_EndRecording(battle);
   g_training_menu = std::make_unique<CTrainingMenuCS>();
   g_training_menu->Open(view, Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
   g_menu_open_flags = 0;
@@ -81,18 +81,18 @@ void GivePicksToSelection(tutorial::TutorialBattleHost& selection, CBtlPcInfo& m
   }
 }
 
-void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
+void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& battle, int32_t result, int32_t restart_request,
                             int32_t after_recording);
 
 // Once the menu has faded out with a result: the menu goes and its result
 // is carried out.
-void CarryOutMenuResult(tutorial::TutorialBattleHost& lessons) {
+void CarryOutMenuResult(tutorial::TutorialBattleHost& lessons, BattleState& battle) {
   if (g_training_menu == nullptr || g_training_menu->result == kTrainingResultNone) return;
   const int32_t result = g_training_menu->result;
   const int32_t restart_request = g_training_menu->restartRequest;
   const int32_t after_recording = g_training_menu->afterRecording;
   g_training_menu.reset();
-  CarryOutTrainingResult(lessons, result, restart_request, after_recording);
+  CarryOutTrainingResult(lessons, battle, result, restart_request, after_recording);
 }
 
 void ResumeTraining() {
@@ -100,8 +100,8 @@ void ResumeTraining() {
   Btl_SetPauseSource(0);
 }
 
-void RestartTraining() {
-  Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+void RestartTraining(BattleState& battle) {
+  Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
   ResumeTraining();
   g_training_control.restarting = 1;
   // The battle process sets the battle up again on its next run.
@@ -110,31 +110,31 @@ void RestartTraining() {
 
 // Asks the battle's training slot to save or load before its next step; the
 // request waits for the menu's pause to end.
-void RequestSlot(int32_t request) {
-  BtlTrainingSlot& slot = BtlState().BtlTrainingSlot;
+void RequestSlot(BattleState& battle, int32_t request) {
+  BtlTrainingSlot& slot = battle.BtlTrainingSlot;
   slot.request = request;
   slot.pending = 1;
 }
 
-void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t result, int32_t restart_request,
+void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& battle, int32_t result, int32_t restart_request,
                             int32_t after_recording) {
   BtlSceneHost& scenes = BtlProc_SceneHost();
   TrainingSettingsBlock& block = TrainingSetting().block;
   switch (result) {
     case kTrainingResultStateSave:
-      RequestSlot(kSlotRequestSave);
-      Training_ApplyRoundSettings(TrainingPlayerSide(), 1);
+      RequestSlot(battle, kSlotRequestSave);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 1);
       ResumeTraining();
       break;
     case kTrainingResultQuickRestart:
       if (after_recording != 0) {
-        Training_StartRecording();
+        Training_StartRecording(battle);
         if (block.dummyRecType == 1) block.recordInputSeen = 0;
       }
-      RestartTraining();
+      RestartTraining(battle);
       break;
     case kTrainingResultContinue:
-      Training_ApplyRoundSettings(TrainingPlayerSide(), 1);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 1);
       ResumeTraining();
       break;
     case kTrainingResultTitle:
@@ -151,27 +151,27 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t resul
     case kTrainingResultPositionReset:
       // The kept position: the battle comes back to it where it stands.
       if (restart_request == 10) {
-        RequestSlot(kSlotRequestLoad);
-        Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+        RequestSlot(battle, kSlotRequestLoad);
+        Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
         ResumeTraining();
         break;
       }
       block.appliedPosition = block.restartPosition;
       if (block.dummyRecType == 1) block.recordInputSeen = 0;
-      RestartTraining();
+      RestartTraining(battle);
       break;
     case kTrainingResultRecord:
-      Training_StartRecording();
+      Training_StartRecording(battle);
       // What is recorded is there to be played back.
       block.slotEnable[std::clamp(block.recordSlot, 0, kInputLogSlots - 1)] = 1;
       block.recordInputSeen = 0;
-      Training_ApplyRoundSettings(TrainingPlayerSide(), 0);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
       ResumeTraining();
       break;
     case kTrainingResultCharaChange:
       // The arcade-style training stays itself; anything else is training.
       if (!g_BtlSetting.IsTrainingAC()) g_BtlSetting.SetGameMode(3);
-      Training_RestartWithSettings(&lessons);
+      Training_RestartWithSettings(battle, &lessons);
       if (Training_SideNeedsReload(0) || Training_SideNeedsReload(1)) {
         // New fighters load in the battle preparation scene.
         ResumeTraining();
@@ -179,7 +179,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t resul
       } else {
         // Nothing to load: the battle is set up again where it runs, on the
         // stage and with the music just applied.
-        RestartTraining();
+        RestartTraining(battle);
       }
       break;
     case kTrainingResultMission:
@@ -188,41 +188,41 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, int32_t resul
       if (tutorial::Tutorial_ReturnFromTraining(lessons, BtlBg_GetCurrentIndex(), BattleBgmNumber_Get())) {
         scenes.ChangeScene(kSceneBattlePrep, 1);
       } else {
-        RestartTraining();
+        RestartTraining(battle);
       }
       break;
     case kTrainingResultRestart:
     default:
-      RestartTraining();
+      RestartTraining(battle);
       break;
   }
 }
 
 }  // namespace
 
-void Training_SetShortcutLock(int32_t value) { DummyWords().shortcut_lock = value != 0 ? 1 : 0; }
-int32_t Training_ShortcutLock() { return DummyWords().shortcut_lock; }
+void Training_SetShortcutLock(BattleState& battle, int32_t value) { DummyWords(battle).shortcut_lock = value != 0 ? 1 : 0; }
+int32_t Training_ShortcutLock(BattleState& battle) { return DummyWords(battle).shortcut_lock; }
 
-int32_t Training_ReadHotkeys(const BtlFrameInput& input) {
-  TrainingDummyWords& d = DummyWords();
-  Training_ReadFunctionButtons(input);
+int32_t Training_ReadHotkeys(BattleState& battle, const BtlFrameInput& input) {
+  TrainingDummyWords& d = DummyWords(battle);
+  Training_ReadFunctionButtons(battle, input);
   if (d.fn_held[0] == 0 && d.fn_held[1] == 0) d.shortcut_lock = 0;
   if (!InTrainingMode() || Training_IsMenuBusy()) return 0;
-  Training_UpdateShortcuts();
-  Training_UpdatePlayback();
-  return Training_IsRecordingFull() ? 1 : 0;
+  Training_UpdateShortcuts(battle);
+  Training_UpdatePlayback(battle);
+  return Training_IsRecordingFull(battle) ? 1 : 0;
 }
 
-bool Training_PollPadCommand() {
-  const TrainingDummyWords& d = DummyWords();
+bool Training_PollPadCommand(BattleState& battle) {
+  const TrainingDummyWords& d = DummyWords(battle);
   if (d.shortcut_lock != 0) return false;
   return (d.fn_pushed[0] != 0 && d.fn_held[1] != 0) || (d.fn_pushed[1] != 0 && d.fn_held[0] != 0);
 }
 
 int32_t Training_MenuRequest() { return g_training_control.menu_request; }
 
-int32_t Training_EnterMenuPause() {
-  const bool running = BtlState().BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
+int32_t Training_EnterMenuPause(const BattleState& battle) {
+  const bool running = battle.BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
                        Btl_GetHoldKind() == 0;
   if (running) {
     Btl_RequestPause(g_BtlSetting.GetMainSide());
@@ -234,7 +234,8 @@ int32_t Training_EnterMenuPause() {
   return 1;
 }
 
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, const BattleView& view) {
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, BattleState& battle) {
+  const BattleView view(battle);
   if (g_training_control.menu_request == kTrainingMenuRequestClose && g_training_menu == nullptr) {
     g_training_control.menu_request = 0;
     ResumeTraining();
@@ -244,21 +245,21 @@ void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, const Battl
   if (g_training_menu == nullptr && view.Paused()) {
     // The press that paused is not the menu's: it takes input from the
     // next frame on.
-    OpenTrainingMenu(view);
+    OpenTrainingMenu(battle, view);
     return;
   }
   if (g_training_menu == nullptr) return;
   if (g_training_menu->result == kTrainingResultNone) g_training_menu->Update();
-  CarryOutMenuResult(lessons);
+  CarryOutMenuResult(lessons, battle);
 }
 
 const CTrainingMenuCS* Training_Menu() { return g_training_menu.get(); }
 CTrainingMenuCS* Training_MenuForTest() { return g_training_menu.get(); }
 
-void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, const TrainingMenuPad& in) {
+void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, BattleState& battle, const TrainingMenuPad& in) {
   if (g_training_menu == nullptr || g_training_menu->result != kTrainingResultNone) return;
   g_training_menu->UpdateWithPad(in);
-  CarryOutMenuResult(lessons);
+  CarryOutMenuResult(lessons, battle);
 }
 
 void Training_SetMenuOpenFlags(uint32_t flags) { g_menu_open_flags = flags; }
@@ -270,14 +271,14 @@ bool Training_IsMenuBusy() { return g_training_menu != nullptr && g_training_men
 int32_t Training_IsRestarting() { return g_training_control.restarting; }
 void Training_SetRestarting(int32_t value) { g_training_control.restarting = value; }
 
-void Training_RestartWithSettings(tutorial::TutorialBattleHost* selection) {
+void Training_RestartWithSettings(BattleState& battle, tutorial::TutorialBattleHost* selection) {
   TrainingSettingsBlock& block = TrainingSetting().block;
   const int32_t player = TrainingPlayerSide();
   const int32_t dummy = 1 - player;
   const int32_t wanted[2] = {player == 0 ? block.changeChara1P : block.changeChara2P,
                              player == 0 ? block.changeChara2P : block.changeChara1P};
   const int32_t sides[2] = {player, dummy};
-  CBtlPcInfo* const infos = BtlState().BtlPcInfo;
+  CBtlPcInfo* const infos = battle.BtlPcInfo;
   for (int32_t i = 0; i < 2; ++i) {
     CBtlPcInfo& info = infos[sides[i]];
     g_training_control.reload[sides[i]] = info.chara_no != wanted[i];
@@ -317,9 +318,9 @@ void Training_RestartWithSettings(tutorial::TutorialBattleHost* selection) {
 bool Training_SideNeedsReload(int32_t side) { return g_training_control.reload[side & 1]; }
 
 
-void Training_ResetControl() {
+void Training_ResetControl(BattleState& battle) {
   g_training_control = TrainingControlWords{};
-  DummyWords() = TrainingDummyWords{};
+  DummyWords(battle) = TrainingDummyWords{};
   g_training_menu.reset();
   g_menu_open_flags = 0;
 }

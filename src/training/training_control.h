@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace battle {
+struct BattleState;
 class BattleView;
 struct BtlFrameInput;
 }
@@ -27,17 +28,17 @@ namespace training {
 // While set, FN1 reads as neither held nor pushed and the quick restart is
 // not recognised (set at every battle start and restart, and by the quick
 // restart itself; released once neither function button is held).
-void Training_SetShortcutLock(int32_t value);
-int32_t Training_ShortcutLock();
+void Training_SetShortcutLock(battle::BattleState& battle, int32_t value);
+int32_t Training_ShortcutLock(battle::BattleState& battle);
 // The frame's hotkeys, from its input: the shortcut lock released when neither function
 // button is held; in training, while no training menu waits for a result,
 // the dummy's recording is watched. 1 when the recording ran full (the
 // battle then pauses and opens the training menu, which ends it).
-int32_t Training_ReadHotkeys(const battle::BtlFrameInput& input);
+int32_t Training_ReadHotkeys(battle::BattleState& battle, const battle::BtlFrameInput& input);
 // The quick restart: false while the shortcut lock is set; else true when,
 // on the local player's pad, FN1 is pushed while FN2 is held or FN2 is
 // pushed while FN1 is held.
-bool Training_PollPadCommand();
+bool Training_PollPadCommand(battle::BattleState& battle);
 
 // ---- the menu pause ----
 
@@ -48,7 +49,7 @@ int32_t Training_MenuRequest();
 // When the battle runs (not paused, not held): the pause is requested and
 // adopted at once and the training menu asked for (request 1); otherwise
 // the end of the pause is asked for (request 2). Returns 1.
-int32_t Training_EnterMenuPause();
+int32_t Training_EnterMenuPause(const battle::BattleState& battle);
 
 // Results of the training menu (training_menu.h).
 enum TrainingMenuResult : int32_t {
@@ -75,8 +76,9 @@ enum TrainingMenuResult : int32_t {
 // the battle leaves its pause. In the arcade-style training a side timer
 // run out while the menu is open counts as continue. A way back to a
 // challenge sets its lesson up through `lessons` (the select's records).
-// The menu opens over the battle `view` shows.
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, const battle::BattleView& view);
+// The menu opens over `battle`, whose training slot the results ask to
+// save or load and whose fighters a restart changes.
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, battle::BattleState& battle);
 // The open menu (null: none).
 class CTrainingMenuCS;
 struct TrainingMenuPad;
@@ -84,7 +86,8 @@ const CTrainingMenuCS* Training_Menu();
 CTrainingMenuCS* Training_MenuForTest();
 // A frame of the open menu with that input instead of the pad's (its
 // result carried out once it has one).
-void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, const TrainingMenuPad& input);
+void Training_StepMenuWithPad(tutorial::TutorialBattleHost& lessons, battle::BattleState& battle,
+                              const TrainingMenuPad& input);
 // The open-flag word the next menu opens with (the quick restart's bits).
 void Training_SetMenuOpenFlags(uint32_t flags);
 // The menu deleted without a result.
@@ -94,8 +97,8 @@ bool Training_IsMenuBusy();
 
 // The dummy's recording into the record slot, for the player's side's
 // opponent, and its end.
-void Training_StartRecording();
-void Training_EndRecording();
+void Training_StartRecording(battle::BattleState& battle);
+void Training_EndRecording(battle::BattleState& battle);
 
 // Whether the battle restarts (scene entry code 1 given by a result).
 int32_t Training_IsRestarting();
@@ -115,7 +118,7 @@ void Training_SetRestarting(int32_t value);
 // like the player's when the two are the same character, and in the
 // arcade-style training the player's start words take both characters and
 // the colour, and its stage the current one.
-void Training_RestartWithSettings(tutorial::TutorialBattleHost* selection = nullptr);
+void Training_RestartWithSettings(battle::BattleState& battle, tutorial::TutorialBattleHost* selection = nullptr);
 // Whether the last restart changed the side's character.
 bool Training_SideNeedsReload(int32_t side);
 
@@ -124,13 +127,13 @@ bool Training_SideNeedsReload(int32_t side);
 // shield, input delay, the read-outs and the HUD), seen
 // from the player's side. Run with the round settings and when a training
 // battle is created.
-void Training_ApplyBattleSettings(int32_t player_side);
+void Training_ApplyBattleSettings(battle::BattleState& battle, int32_t player_side);
 // A pending life refill (a start, a restart, or the menu closing with its
 // life choices changed): both active fighters take their side's life
 // setting at once, which the "keep" choice then leaves alone.
 void Training_RefillLife();
 
 // Every word of this file back to rest (a battle reset, tests).
-void Training_ResetControl();
+void Training_ResetControl(battle::BattleState& battle);
 
 }  // namespace training

@@ -40,11 +40,12 @@ constexpr int32_t kReplayReactionUnlessPlaying = 8;
 
 int32_t PlayerSide() { return g_BtlSetting.GetMainSide() & 1; }
 int32_t DummySide() { return 1 - PlayerSide(); }
-int32_t& ControlWord() { return BtlState().BattleInput.training_swap_state; }
-int32_t RecState() { return BtlState().TrainingRec.slot_state[kDummySlot]; }
+int32_t& ControlWord(BattleState& battle) { return battle.BattleInput.training_swap_state; }
+int32_t ControlWord(const BattleState& battle) { return battle.BattleInput.training_swap_state; }
+int32_t RecState(const BattleState& battle) { return battle.TrainingRec.slot_state[kDummySlot]; }
 InputLog& DummyLog() { return InputLog_Get(kInputLogDummy); }
 CBtlTrainingSetting& Setting() { return TrainingSetting(); }
-TrainingDummyWords& Dummy() { return BtlState().training_dummy; }
+TrainingDummyWords& Dummy(BattleState& battle) { return battle.training_dummy; }
 TrainingSettingsBlock& Block() { return TrainingSetting().block; }
 bool InTraining() { return g_BtlSetting.IsTraining(); }
 
@@ -58,31 +59,31 @@ void ClearCpuControl() {
   }
 }
 
-void SetRecState(int32_t state) {
-  BtlState().TrainingRec.slot_state[kDummySlot] = state;
+void SetRecState(BattleState& battle, int32_t state) {
+  battle.TrainingRec.slot_state[kDummySlot] = state;
   DummyLog().state = state;
 }
 
 void ControlToPlayer() { Training_SetControlledSide(PlayerSide(), PlayerSide()); }
 void ControlToDummy() { Training_SetControlledSide(PlayerSide(), DummySide()); }
 
-void StopAndApply() {
-  Training_StopRecorder();
-  Training_ApplyRoundSettings(PlayerSide(), 0);
+void StopAndApply(BattleState& battle) {
+  Training_StopRecorder(battle);
+  Training_ApplyRoundSettings(battle, PlayerSide(), 0);
 }
 
 // The first input that counts when a recording waits for one: a direction
 // other than neutral or a button, on the side the player drives.
-bool RecordedSideMoved() {
-  const uint16_t word = BtlState().TrainingRec.words[kDummySlot][PlayerSide()];
+bool RecordedSideMoved(const BattleState& battle) {
+  const uint16_t word = battle.TrainingRec.words[kDummySlot][PlayerSide()];
   const int32_t dir = word >> 8;
   return (dir != 0 && dir != 5) || (word & 0xFF) != 0;
 }
 
 // 1 when every fighter of the side may act; -1 when the first one that
 // may not is reeling from a hit; 0 otherwise.
-int32_t DummyState() {
-  const int32_t side = Training_IsRecording() ? PlayerSide() : DummySide();
+int32_t DummyState(const BattleState& battle) {
+  const int32_t side = Training_IsRecording(battle) ? PlayerSide() : DummySide();
   const PLAYER_DATA* f = Btl_GetActiveFighter(side);
   if (f == nullptr) return 1;
   if (Chara_IsMoveAble(f)) return 1;
@@ -109,31 +110,31 @@ void StepHoldState(int32_t& state, bool held) {
 
 }  // namespace
 
-TrainingDummyWords& DummyWords() { return Dummy(); }
+TrainingDummyWords& DummyWords(BattleState& battle) { return Dummy(battle); }
 
 bool Training_IsReeling(const CHARA_DATA* c) { return c != nullptr && Chara_IsInBound(c); }
 bool Training_IsGuarding(const CHARA_DATA* c) {
   return c != nullptr && c->guard_rec.words[CHARA_STATUS_REC::kGuardMarker] != 0;
 }
-int32_t Training_ControlState() { return ControlWord(); }
+int32_t Training_ControlState(const BattleState& battle) { return ControlWord(battle); }
 
-void Training_ReadFunctionButtons(const BtlFrameInput& input) {
+void Training_ReadFunctionButtons(BattleState& battle, const BtlFrameInput& input) {
   const int32_t side = PlayerSide();
   const uint8_t bits = input.players[side].function_buttons;
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t held = (bits >> i) & 1;
-    Dummy().fn_pushed[i] = held != 0 && Dummy().fn_held[i] == 0 ? 1 : 0;
-    Dummy().fn_held[i] = held;
+    Dummy(battle).fn_pushed[i] = held != 0 && Dummy(battle).fn_held[i] == 0 ? 1 : 0;
+    Dummy(battle).fn_held[i] = held;
   }
 }
 
-bool Training_IsRecording() { return RecState() == kInputLogRecording; }
-bool Training_IsPlaying() { return RecState() == kInputLogPlaying; }
-bool Training_IsPlayerControllingDummy() { return ControlWord() == kControlDummy; }
+bool Training_IsRecording(const BattleState& battle) { return RecState(battle) == kInputLogRecording; }
+bool Training_IsPlaying(const BattleState& battle) { return RecState(battle) == kInputLogPlaying; }
+bool Training_IsPlayerControllingDummy(const BattleState& battle) { return ControlWord(battle) == kControlDummy; }
 
-bool Training_IsRecordingFull() {
+bool Training_IsRecordingFull(const BattleState& battle) {
   const InputLog& log = DummyLog();
-  return Training_IsRecording() && log.count >= log.maximum;
+  return Training_IsRecording(battle) && log.count >= log.maximum;
 }
 
 bool Training_SlotHasData(int32_t n) { return InputLog_SlotFrames(kInputLogDummy, n) > 0; }
@@ -165,121 +166,121 @@ int32_t Training_PickRandomSlot() {
   return slots[static_cast<size_t>(MasterRandDraw(static_cast<int32_t>(slots.size())))];
 }
 
-void Training_StartRecording() {
+void Training_StartRecording(BattleState& battle) {
   ClearCpuControl();
-  SetRecState(kInputLogRecording);
+  SetRecState(battle, kInputLogRecording);
   InputLog_BeginSegment(kInputLogDummy, ClampSlot(Block().recordSlot));
   DummyLog().counting = 1;
 }
 
-int32_t Training_EndRecordingSlot() {
+int32_t Training_EndRecordingSlot(BattleState& battle) {
   InputLog& log = DummyLog();
-  if (Training_IsRecording()) {
-    SetRecState(kInputLogOff);
+  if (Training_IsRecording(battle)) {
+    SetRecState(battle, kInputLogOff);
     log.count = 0;
     log.counting = 0;
     return 1;
   }
-  if (Training_IsPlaying()) return 2;
-  SetRecState(kInputLogOff);
+  if (Training_IsPlaying(battle)) return 2;
+  SetRecState(battle, kInputLogOff);
   return 0;
 }
 
-void Training_EndRecording() { Training_EndRecordingSlot(); }
+void Training_EndRecording(BattleState& battle) { Training_EndRecordingSlot(battle); }
 
-void Training_StartPlayback(int32_t slot, int32_t keep_same) {
+void Training_StartPlayback(BattleState& battle, int32_t slot, int32_t keep_same) {
   if (slot < 0) {
-    Training_StopRecorder();
+    Training_StopRecorder(battle);
     return;
   }
   ClearCpuControl();
   InputLog& log = DummyLog();
-  if (keep_same != 0 && Training_IsPlaying() && log.slot == slot && log.counting != 0) return;
-  SetRecState(kInputLogPlaying);
+  if (keep_same != 0 && Training_IsPlaying(battle) && log.slot == slot && log.counting != 0) return;
+  SetRecState(battle, kInputLogPlaying);
   InputLog_BeginSegment(kInputLogDummy, ClampSlot(slot));
   log.counting = 1;
 }
 
-void Training_StopRecorder() {
+void Training_StopRecorder(BattleState& battle) {
   ClearCpuControl();
-  SetRecState(kInputLogOff);
+  SetRecState(battle, kInputLogOff);
   DummyLog().counting = 1;
 }
 
-void Training_StartRandomPlayback() {
-  Training_EndRecordingSlot();
-  Training_StartPlayback(Training_PickRandomSlot(), 0);
-  Dummy().replay_phase = 2;
-  Dummy().replay_ready = 0;
+void Training_StartRandomPlayback(BattleState& battle) {
+  Training_EndRecordingSlot(battle);
+  Training_StartPlayback(battle, Training_PickRandomSlot(), 0);
+  Dummy(battle).replay_phase = 2;
+  Dummy(battle).replay_ready = 0;
 }
 
-void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same) {
+void Training_ApplyRoundSettings(BattleState& battle, int32_t player_side, int32_t keep_same) {
   const int32_t side = player_side & 1;
   // The menu's battle speed (its slow kinds skip steps, its fast ones run
   // several a shown frame); part of the battle's state from here on.
   battle::Btl_SetTrainingSpeed(std::clamp(Block().battleSpeed, 0, 9));
-  Training_ApplyBattleSettings(side);
+  Training_ApplyBattleSettings(battle, side);
   Training_RefillLife();
-  Dummy().replay_phase = 0;
-  Dummy().reaction_armed = 0;
-  if (Training_IsRecording()) {
+  Dummy(battle).replay_phase = 0;
+  Dummy(battle).reaction_armed = 0;
+  if (Training_IsRecording(battle)) {
     Training_SetControlledSide(side, 1 - side);
     return;
   }
   const int32_t kind = Block().replayType;
   if (kind != kReplayOnce && Training_HasPlayableSlot() && !Training_IsPlaybackHeld()) {
-    Training_EndRecordingSlot();
-    Training_StartPlayback(Training_PickRandomSlot(), keep_same);
-    Dummy().replay_phase = 2;
-    Dummy().replay_ready = 0;
+    Training_EndRecordingSlot(battle);
+    Training_StartPlayback(battle, Training_PickRandomSlot(), keep_same);
+    Dummy(battle).replay_phase = 2;
+    Dummy(battle).replay_ready = 0;
     if (kind == kReplayLoop) {
       DummyLog().counting = 1;
       return;
     }
     const bool restarting = Training_IsRestarting() != 0;
     if (kind == kReplayArmed && restarting) return;
-    Training_StopRecorder();
-    Dummy().replay_phase = 1;
-    Dummy().replay_ready = 0;
+    Training_StopRecorder(battle);
+    Dummy(battle).replay_phase = 1;
+    Dummy(battle).replay_ready = 0;
     Training_SetControlledSide(side, side);
     return;
   }
-  Training_StopRecorder();
+  Training_StopRecorder(battle);
   Training_SetControlledSide(side, side);
 }
 
-void Training_UpdateShortcuts() {
-  TrainingDummyWords& d = Dummy();
+void Training_UpdateShortcuts(BattleState& battle) {
+  TrainingDummyWords& d = Dummy(battle);
   const bool lock = d.shortcut_lock != 0;
   const bool h = d.fn_held[0] != 0 && !lock;
   const bool p = d.fn_pushed[0] != 0 && !lock;
   for (int32_t i = 0; i < 2; ++i) StepHoldState(d.fn_hold[i], d.fn_held[i] != 0);
   const bool want_play = d.fn_hold[1] == kFnReleased && Training_HasPlayableSlot();
-  int32_t& control = ControlWord();
+  int32_t& control = ControlWord(battle);
   bool start_recording = false;
   switch (control) {
     case kControlNormal:
-      if (Training_IsRecording()) {
+      if (Training_IsRecording(battle)) {
         // A recording the menu started ends with FN1 as well.
         control = kControlRecording;
         break;
       }
       if (h) {
-        if (RecState() != kInputLogOff) StopAndApply();
+        if (RecState(battle) != kInputLogOff) StopAndApply(battle);
         control = kControlDummy;
         ControlToDummy();
         d.re_press_latch = 0;
       }
       break;
     case kControlRecording:
-      if (!Training_IsRecording()) {
+      if (!Training_IsRecording(battle)) {
         // Ended elsewhere (the menu, a full slot).
         control = kControlWaitRelease;
         break;
       }
       if (d.fn_hold[0] == kFnReleased) {
         control = kControlWaitRelease;
-        StopAndApply();
+        StopAndApply(battle);
         return;
       }
       break;
@@ -311,13 +312,13 @@ void Training_UpdateShortcuts() {
       break;
   }
   if (start_recording) {
-    if (Training_IsRecording()) {
-      StopAndApply();
+    if (Training_IsRecording(battle)) {
+      StopAndApply(battle);
       return;
     }
-    Training_StartRecording();
+    Training_StartRecording(battle);
     Block().slotEnable[ClampSlot(Block().recordSlot)] = 1;
-    Training_ApplyRoundSettings(PlayerSide(), 0);
+    Training_ApplyRoundSettings(battle, PlayerSide(), 0);
     Block().recordInputSeen = 0;
     if (Block().dummyRecType == 1) DummyLog().counting = 0;
     return;
@@ -326,103 +327,103 @@ void Training_UpdateShortcuts() {
     control = kControlNormal;
     d.fn_hold_frames = 0;
     d.re_press_latch = 0;
-    if (RecState() == kInputLogOff) ControlToPlayer();
-    if (RecState() != kInputLogOff) StopAndApply();
-    Training_StartRandomPlayback();
+    if (RecState(battle) == kInputLogOff) ControlToPlayer();
+    if (RecState(battle) != kInputLogOff) StopAndApply(battle);
+    Training_StartRandomPlayback(battle);
   }
 }
 
-int32_t Training_ReactionTrigger() {
-  const int32_t side = Training_IsRecording() ? PlayerSide() : DummySide();
+int32_t Training_ReactionTrigger(const BattleState& battle) {
+  const int32_t side = Training_IsRecording(battle) ? PlayerSide() : DummySide();
   const PLAYER_DATA* f = Btl_GetActiveFighter(side);
   if (f == nullptr || Chara_IsMoveAble(f) || !Training_IsReeling(f)) return 0;
   return Training_IsGuarding(f) ? 2 : 1;
 }
 
-void Training_UpdatePlayback() {
-  BtlTrainingCounters& counters = BtlState().BtlTrainingCounters;
-  if (!Training_IsRecording()) {
-    const int32_t trigger = Training_ReactionTrigger();
+void Training_UpdatePlayback(BattleState& battle) {
+  BtlTrainingCounters& counters = battle.BtlTrainingCounters;
+  if (!Training_IsRecording(battle)) {
+    const int32_t trigger = Training_ReactionTrigger(battle);
     if (trigger != 0) {
-      Dummy().reaction_armed = 1;
-      Dummy().reaction_is_guard = trigger == 2 ? 1 : 0;
+      Dummy(battle).reaction_armed = 1;
+      Dummy(battle).reaction_is_guard = trigger == 2 ? 1 : 0;
     }
   } else {
-    Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
+    Dummy(battle).reaction_armed = Dummy(battle).reaction_is_guard = 0;
     counters = BtlTrainingCounters{};
     // A recording that waits for the first input counts from it.
-    if (Block().dummyRecType == 1 && Block().recordInputSeen == 0 && RecordedSideMoved()) {
+    if (Block().dummyRecType == 1 && Block().recordInputSeen == 0 && RecordedSideMoved(battle)) {
       Block().recordInputSeen = 1;
       DummyLog().counting = 1;
     }
   }
-  if (Dummy().replay_phase == 0) return;
+  if (Dummy(battle).replay_phase == 0) return;
   const int32_t kind = Block().replayType;
   InputLog& log = DummyLog();
-  if (Training_IsPlaying()) {
+  if (Training_IsPlaying(battle)) {
     if (kind == kReplayOnce || kind == kReplayLoop) {
       if (log.count + 1 >= log.length) {
         log.counting = 0;
         if (kind == kReplayOnce) {
-          StopAndApply();
+          StopAndApply(battle);
         } else {
-          Training_StartRandomPlayback();
+          Training_StartRandomPlayback(battle);
         }
       }
     } else if (InputLog_IsAtEnd(kInputLogDummy)) {
-      Training_StopRecorder();
-      Dummy().replay_phase = 1;
+      Training_StopRecorder(battle);
+      Dummy(battle).replay_phase = 1;
       ControlToPlayer();
     }
   }
-  if (Training_IsPlayerControllingDummy()) {
-    Training_StopRecorder();
+  if (Training_IsPlayerControllingDummy(battle)) {
+    Training_StopRecorder(battle);
     ControlToDummy();
-    Dummy().replay_ready = 1;
+    Dummy(battle).replay_ready = 1;
     return;
   }
-  const int32_t state = DummyState();
+  const int32_t state = DummyState(battle);
   const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld();
   switch (kind) {
     case kReplayAfterRecovery:
       if (state == -1) {
-        Dummy().replay_ready = 1;
-      } else if (state == 1 && Dummy().replay_ready != 0 && may_start && !Training_IsPlaying()) {
-        Training_StartRandomPlayback();
+        Dummy(battle).replay_ready = 1;
+      } else if (state == 1 && Dummy(battle).replay_ready != 0 && may_start && !Training_IsPlaying(battle)) {
+        Training_StartRandomPlayback(battle);
       }
       break;
     case kReplayWhenHit:
       if (state == 1) {
-        Dummy().replay_ready = 1;
-      } else if (state == -1 && Dummy().replay_ready != 0 && may_start && !Training_IsPlaying()) {
-        Training_StartRandomPlayback();
+        Dummy(battle).replay_ready = 1;
+      } else if (state == -1 && Dummy(battle).replay_ready != 0 && may_start && !Training_IsPlaying(battle)) {
+        Training_StartRandomPlayback(battle);
       }
       break;
     case kReplayArmed:
-      Dummy().replay_ready = 1;
+      Dummy(battle).replay_ready = 1;
       break;
     default:
       break;
   }
 }
 
-int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
+int32_t TrainingDummy_DecideReaction(BattleState& battle, PLAYER_DATA* chara, int32_t* started) {
   if (started != nullptr) *started = 0;
-  if (chara == nullptr || !InTraining() || Training_IsRecording() || (chara->side & 1) == PlayerSide() ||
-      Training_IsPlayerControllingDummy()) {
+  if (chara == nullptr || !InTraining() || Training_IsRecording(battle) || (chara->side & 1) == PlayerSide() ||
+      Training_IsPlayerControllingDummy(battle)) {
     return 0;
   }
   CBtlTrainingSetting& s = Setting();
   TrainingSettingsBlock& b = s.block;
-  BtlTrainingCounters& counters = BtlState().BtlTrainingCounters;
+  BtlTrainingCounters& counters = battle.BtlTrainingCounters;
   int32_t (&wake_pending)[5] = counters.reaction;
   int32_t (&guard_pending)[5] = counters.other;
   const int32_t kind = b.replayType;
-  const bool armed = Dummy().reaction_armed == 1;
+  const bool armed = Dummy(battle).reaction_armed == 1;
   if (armed) {
     for (int32_t j = 0; j < 5; ++j) wake_pending[j] = guard_pending[j] = 0;
     if (kind != kReplayOnReaction && kind != kReplayOnReactionIdle) {
-      const bool guard = Dummy().reaction_is_guard == 1;
+      const bool guard = Dummy(battle).reaction_is_guard == 1;
       const int32_t* choice = guard ? s.guardReactionChoice : b.wakeReactionChoice;
       const int32_t* enable = guard ? s.guardReactionEnable : b.wakeReactionEnable;
       const int32_t* delay = guard ? s.guardReactionDelay : b.wakeReactionDelay;
@@ -446,66 +447,66 @@ int32_t TrainingDummy_DecideReaction(PLAYER_DATA* chara, int32_t* started) {
     const bool wake_due = wake_pending[j] == 1;
     if (!guard_due && !wake_due) continue;
     if (guard_due) {
-      result = wake_due && Dummy().reaction_is_guard != 1 ? b.wakeReactionChoice[j] : s.guardReactionChoice[j];
+      result = wake_due && Dummy(battle).reaction_is_guard != 1 ? b.wakeReactionChoice[j] : s.guardReactionChoice[j];
     } else {
       result = b.wakeReactionChoice[j];
     }
     fired = true;
     if (kind == kReplayWithReaction && may_start) {
-      Training_StartRandomPlayback();
+      Training_StartRandomPlayback(battle);
     } else if (kind == kReplayReactionUnlessPlaying) {
-      if (Training_IsPlaying()) {
+      if (Training_IsPlaying(battle)) {
         if (result > 0) result = 0;
       } else if (may_start) {
-        Training_StartRandomPlayback();
+        Training_StartRandomPlayback(battle);
       }
     }
-    if (kind != kReplayLoop && !Training_IsPlaying()) ControlToPlayer();
+    if (kind != kReplayLoop && !Training_IsPlaying(battle)) ControlToPlayer();
   }
   if (armed || fired) {
-    Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
+    Dummy(battle).reaction_armed = Dummy(battle).reaction_is_guard = 0;
     if (kind == kReplayOnReaction && may_start) {
-      Training_StartRandomPlayback();
+      Training_StartRandomPlayback(battle);
       if (started != nullptr) *started = 1;
-    } else if (kind == kReplayOnReactionIdle && may_start && !Training_IsPlaying()) {
-      Training_StartRandomPlayback();
+    } else if (kind == kReplayOnReactionIdle && may_start && !Training_IsPlaying(battle)) {
+      Training_StartRandomPlayback(battle);
       if (started != nullptr) *started = 1;
     }
   }
-  if (result == 0 && Dummy().reaction_word != 0) {
-    result = Dummy().reaction_word;
-    Dummy().reaction_word = 0;
+  if (result == 0 && Dummy(battle).reaction_word != 0) {
+    result = Dummy(battle).reaction_word;
+    Dummy(battle).reaction_word = 0;
   }
   return result;
 }
 
-void Training_RoundReset() {
-  TrainingDummyWords& d = Dummy();
-  BtlState().BtlTrainingCounters = BtlTrainingCounters{};
-  Dummy().reaction_armed = Dummy().reaction_is_guard = 0;
-  ControlWord() = kControlNormal;
+void Training_RoundReset(BattleState& battle) {
+  TrainingDummyWords& d = Dummy(battle);
+  battle.BtlTrainingCounters = BtlTrainingCounters{};
+  Dummy(battle).reaction_armed = Dummy(battle).reaction_is_guard = 0;
+  ControlWord(battle) = kControlNormal;
   d.fn_hold_frames = 0;
   d.re_press_latch = 0;
   d.reaction_word = 0;
   // Neither function button acts again until it is let go.
   d.fn_hold[0] = d.fn_hold[1] = kFnWaitRelease;
   d.shortcut_lock = 1;
-  if (RecState() == kInputLogOff) ControlToPlayer();
+  if (RecState(battle) == kInputLogOff) ControlToPlayer();
   // The start set the fighters up at full life: the life choices take
   // their place from the first frame (the keep choice leaves them there).
   Block().lifeRefillRequest = 1;
   Training_RefillLife();
 }
 
-void Training_BeginRound() {
-  if (Training_IsRecording()) {
-    Training_StartRecording();
-    Training_ApplyRoundSettings(PlayerSide(), 0);
+void Training_BeginRound(BattleState& battle) {
+  if (Training_IsRecording(battle)) {
+    Training_StartRecording(battle);
+    Training_ApplyRoundSettings(battle, PlayerSide(), 0);
     return;
   }
-  if (!Training_IsPlaying()) return;
+  if (!Training_IsPlaying(battle)) return;
   if (DummyLog().counting == 1) {
-    Training_StartRandomPlayback();
+    Training_StartRandomPlayback(battle);
   } else {
     DummyLog().counting = 1;
   }

@@ -23,6 +23,7 @@
 #include "battle/training_words.h"
 
 namespace battle {
+struct BattleState;
 struct BtlFrameInput;
 struct CHARA_DATA;
 struct PLAYER_DATA;
@@ -48,37 +49,37 @@ inline constexpr int32_t kFnWaitRelease = -1;
 // The dummy's words are the battle's (battle/training_words.h): the
 // battle's record keeps them and its image carries them.
 using TrainingDummyWords = battle::BtlTrainingDummyWords;
-TrainingDummyWords& DummyWords();
-int32_t Training_ControlState();
+TrainingDummyWords& DummyWords(battle::BattleState& battle);
+int32_t Training_ControlState(const battle::BattleState& battle);
 
 // Reads the frame's function buttons of the player's side into the words
 // (held, and pushed since the last read). Once a frame, first.
-void Training_ReadFunctionButtons(const battle::BtlFrameInput& input);
+void Training_ReadFunctionButtons(battle::BattleState& battle, const battle::BtlFrameInput& input);
 
 // The frame's shortcut step and playback step, in this order.
-void Training_UpdateShortcuts();
-void Training_UpdatePlayback();
+void Training_UpdateShortcuts(battle::BattleState& battle);
+void Training_UpdatePlayback(battle::BattleState& battle);
 
 // The recorder, with the dummy's control (a player's pad or the computer)
 // to go with it. Playing: negative slot stops; keep_same leaves a running,
 // counting playback of the same slot alone.
-void Training_StartPlayback(int32_t slot, int32_t keep_same);
-void Training_StopRecorder();
+void Training_StartPlayback(battle::BattleState& battle, int32_t slot, int32_t keep_same);
+void Training_StopRecorder(battle::BattleState& battle);
 // 1 when a recording was ended, 2 while playing (nothing changes), 0 else.
-int32_t Training_EndRecordingSlot();
+int32_t Training_EndRecordingSlot(battle::BattleState& battle);
 // A recorded, enabled slot drawn with the battle's generator; -1 none.
 int32_t Training_PickRandomSlot();
 bool Training_HasPlayableSlot();
 // Ends a recording, plays a drawn slot; the automatic playback is playing.
-void Training_StartRandomPlayback();
+void Training_StartRandomPlayback(battle::BattleState& battle);
 int32_t Training_CountEnabledSlots();
 bool Training_SlotHasData(int32_t n);
 // The menu's second gauge value holds automatic playback back.
 bool Training_IsPlaybackHeld();
-bool Training_IsRecordingFull();
-bool Training_IsPlayerControllingDummy();
-bool Training_IsRecording();
-bool Training_IsPlaying();
+bool Training_IsRecordingFull(const battle::BattleState& battle);
+bool Training_IsPlayerControllingDummy(const battle::BattleState& battle);
+bool Training_IsRecording(const battle::BattleState& battle);
+bool Training_IsPlaying(const battle::BattleState& battle);
 
 // A fighter in a hit or guard reaction (its bound runs), and in a guard.
 bool Training_IsReeling(const battle::CHARA_DATA* c);
@@ -86,16 +87,16 @@ bool Training_IsGuarding(const battle::CHARA_DATA* c);
 
 // 2 when the dummy (the player's fighter while recording) is guarding, 1
 // when it is reeling from a hit, 0 otherwise.
-int32_t Training_ReactionTrigger();
+int32_t Training_ReactionTrigger(const battle::BattleState& battle);
 // The dummy's reaction for one of its fighters this step: a training
 // command code (0 none); *started is set when a playback started instead.
-int32_t TrainingDummy_DecideReaction(battle::PLAYER_DATA* chara, int32_t* started);
+int32_t TrainingDummy_DecideReaction(battle::BattleState& battle, battle::PLAYER_DATA* chara, int32_t* started);
 
 // A battle start or restart (not a replay's): the dummy's words back to
 // rest, the function buttons locked until let go.
-void Training_RoundReset();
+void Training_RoundReset(battle::BattleState& battle);
 // A replayed round, or a state load while the dummy records or plays: a
 // recording starts afresh, a finished playback plays another slot.
-void Training_BeginRound();
+void Training_BeginRound(battle::BattleState& battle);
 
 }  // namespace training

@@ -37,7 +37,7 @@ void Training_SetControlledSide(int32_t player_side, int32_t side) {
 }
 
 void TrainingBattleHost::ApplyTrainingRoundSettings(int32_t side, int32_t keep_same) {
-  Training_ApplyRoundSettings(side, keep_same);
+  Training_ApplyRoundSettings(battle_, side, keep_same);
 }
 
 
@@ -49,7 +49,7 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
   // Every training battle starts or restarts with the function buttons
   // locked until both are let go, and with no menu left over.
   Training_CloseMenu();
-  Training_RoundReset();
+  Training_RoundReset(battle_);
   Training_SetRestarting(0);
 }
 
@@ -68,11 +68,13 @@ int32_t TrainingBattleHost::TrainingReadoutSwitches() {
          (b.damageDisp != 0 ? battle::kTrainingReadoutDamage : 0);
 }
 
-void TrainingBattleHost::UpdateTrainingMenu(const BattleView& view) { Training_UpdateMenuState(lessons_, view); }
+// The view shows the battle this host is built for: the menu works on that
+// battle itself.
+void TrainingBattleHost::UpdateTrainingMenu(const BattleView&) { Training_UpdateMenuState(lessons_, battle_); }
 
-int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(input); }
+int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(battle_, input); }
 
-bool TrainingBattleHost::PollTrainingPadCommand() { return Training_PollPadCommand(); }
+bool TrainingBattleHost::PollTrainingPadCommand() { return Training_PollPadCommand(battle_); }
 
 bool TrainingBattleHost::NetTrainingWaitForbidsPause() {
   // The wait's state 2 takes the player to the match (the network hold is
@@ -85,17 +87,17 @@ void TrainingBattleHost::UpdateTrainingDisplays(const BattleView& view, bool act
   Training_UpdateDisplays(view, active ? 1 : 0);
 }
 int32_t TrainingBattleHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
-bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(); }
+bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(battle_); }
 bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() != 0; }
 
 // The dummy's recording played back as a round of its own, its CPU reader
 // restarted after a position load and its reactions are not built yet:
 // nothing starts and nothing is asked of the dummy.
-void TrainingBattleHost::BeginTrainingRound() { Training_BeginRound(); }
+void TrainingBattleHost::BeginTrainingRound() { Training_BeginRound(battle_); }
 int32_t TrainingBattleHost::DecideDummyReaction(PLAYER_DATA* body, int32_t* refresh) {
-  return TrainingDummy_DecideReaction(body, refresh);
+  return TrainingDummy_DecideReaction(battle_, body, refresh);
 }
-int32_t TrainingBattleHost::DummyReactionWord() { return DummyWords().reaction_word; }
-void TrainingBattleHost::SetDummyReactionWord(int32_t word) { DummyWords().reaction_word = word; }
+int32_t TrainingBattleHost::DummyReactionWord() { return DummyWords(battle_).reaction_word; }
+void TrainingBattleHost::SetDummyReactionWord(int32_t word) { DummyWords(battle_).reaction_word = word; }
 
 }  // namespace training

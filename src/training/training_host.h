@@ -6,17 +6,24 @@
 
 #include "battle/battle_hosts.h"
 
+namespace battle {
+struct BattleState;
+}
+
 namespace tutorial {
 class TutorialBattleHost;
 }
 
 namespace training {
 
-// The shell builds one and hands it to the battle. The menu's way back to
-// a challenge sets the lesson up through `lessons` (the select's records).
+// The shell builds one for its battle and hands it to that battle: the
+// dummy, the menu and the read-outs work on that battle's words. The menu's
+// way back to a challenge sets the lesson up through `lessons` (the
+// select's records).
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
-  explicit TrainingBattleHost(tutorial::TutorialBattleHost& lessons) : lessons_(lessons) {}
+  TrainingBattleHost(battle::BattleState& battle, tutorial::TutorialBattleHost& lessons)
+      : battle_(battle), lessons_(lessons) {}
   // The dummy's recorded round and its reactions (training_dummy.h).
   void BeginTrainingRound() override;
   int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
@@ -38,6 +45,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   bool TrainingRestarting() override;
 
  private:
+  battle::BattleState& battle_;
   tutorial::TutorialBattleHost& lessons_;
 };
 
@@ -55,6 +63,6 @@ void Training_SetControlledSide(int32_t player_side, int32_t side);
 // trigger, or leaves the dummy to the computer. The recovery settings and
 // the positions join it with the training menu. Defined with the dummy
 // (training_dummy.cpp).
-void Training_ApplyRoundSettings(int32_t player_side, int32_t keep_same);
+void Training_ApplyRoundSettings(battle::BattleState& battle, int32_t player_side, int32_t keep_same);
 
 }  // namespace training

@@ -362,6 +362,7 @@ void CTrainingMenuCS::Open(const battle::BattleView& view, int32_t menuPlayer, u
   for (auto& items : pageItems) items.clear();
   // As the battle holds them: the close compares the items with these, and a
   // difference restarts with new fighters.
+  shownBattle = &view.Record();
   currentChara[0] = view.CharaNo(0);
   currentChara[1] = view.CharaNo(1);
   currentStage = battle::BtlBg_GetCurrentIndex();
@@ -586,7 +587,7 @@ bool CTrainingMenuCS::IsItemDisabled(int32_t id) const {
   switch (id) {
     case kTmRestart: return v(kTmRestart) == kRestartSavedState && hold;
     case kTmStateSave: return hold;
-    case kTmStateLoad: return hold || !Training_HasStoredState();
+    case kTmStateLoad: return hold || shownBattle == nullptr || !Training_HasStoredState(*shownBattle);
     case kTmFervorMode: return v(kTmGrvMode) <= 2 && v(kTmGrvMode) >= 0;
     case kTmEnemyStatus:
     case kTmAllBoundRecovery: return reptype == 1;

@@ -20,7 +20,10 @@
 
 #include "scene/select_cursor.h"
 
-namespace battle { class BattleView; }
+namespace battle {
+class BattleView;
+struct BattleState;
+}
 namespace scene { class CSceneMessageDlg; }
 
 namespace training {
@@ -281,6 +284,8 @@ class CTrainingMenuCS {
   int32_t restartRequest = -1;
   int32_t afterRecording = 0;
   int32_t viewing = 0;
+  // The paused battle the menu was opened over (null before the first open).
+  const battle::BattleState* shownBattle = nullptr;
   int32_t result = kTmResultNone;
   int32_t state = kTmIdle;
   int32_t stateFrames = 0;

@@ -48,7 +48,7 @@ class TrainingBattle : public ::testing::Test {
     test_support::UseHost(&battle::BtlHosts::pause_menu, &test_support::PauseMenuHost());
   }
   void TearDown() override {
-    training::Training_ResetControl();
+    training::Training_ResetControl(battle::BtlState());
     test_support::UseHost(&battle::BtlHosts::training, nullptr);
     test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
     test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);

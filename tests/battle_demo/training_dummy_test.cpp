@@ -68,7 +68,7 @@ class TrainingDummyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     core::g_BtlSetting.SetMode(3, 0);
-    Training_ResetControl();
+    Training_ResetControl(battle::BtlState());
     TrainingSetting().ResetSettings();
     TrainingSetting().block.replayType = 0;
     TrainingSetting().block.recordSlot = 3;
@@ -80,7 +80,7 @@ class TrainingDummyTest : public ::testing::Test {
   }
   void TearDown() override {
     CBtlTrainingMode_Get().Reset();
-    Training_ResetControl();
+    Training_ResetControl(battle::BtlState());
     TrainingSetting().ResetSettings();
     test_support::UseHost(&battle::BtlHosts::training, nullptr);
     test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
@@ -127,9 +127,9 @@ TEST_F(TrainingDummyTest, FunctionButtonsRecordTheDummyAndPlayItBack) {
   b.Step(Input("5"));
   const int32_t player_x = X(0), dummy_x = X(1);
   b.Step(Input("5E"));
-  EXPECT_EQ(Training_ControlState(), kControlDummy) << "FN1 takes the dummy";
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlDummy) << "FN1 takes the dummy";
   for (int32_t i = 0; i < kFnHoldToRecord; ++i) b.Step(Input("5E"));
-  ASSERT_TRUE(Training_IsRecording()) << "held half a second: recording";
+  ASSERT_TRUE(Training_IsRecording(battle::BtlState())) << "held half a second: recording";
   EXPECT_EQ(InputLog_Get(kInputLogDummy).slot, 3) << "into the chosen slot";
   EXPECT_EQ(TrainingSetting().block.slotEnable[3], 1);
   b.Step(Input("5"));
@@ -137,20 +137,20 @@ TEST_F(TrainingDummyTest, FunctionButtonsRecordTheDummyAndPlayItBack) {
   EXPECT_LT(X(1), dummy_x) << "the player's pad walks the dummy";
   EXPECT_EQ(X(0), player_x) << "and not the player's fighter";
   Play(b, {{1, "5A"}, {40, "5"}, {2, "5E"}, {1, "5"}});
-  EXPECT_FALSE(Training_IsRecording()) << "FN1 pressed and let go ends it";
+  EXPECT_FALSE(Training_IsRecording(battle::BtlState())) << "FN1 pressed and let go ends it";
   const int32_t recorded = InputLog_SlotFrames(kInputLogDummy, 3);
   EXPECT_GT(recorded, 60);
   b.Step(Input("5"));
-  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlNormal);
   // The dummy goes back where it was; FN2 plays the walk again.
   const int32_t before_play = X(1);
   Play(b, kPlayBack);
-  ASSERT_TRUE(Training_IsPlaying());
+  ASSERT_TRUE(Training_IsPlaying(battle::BtlState()));
   for (int32_t i = 0; i < 20; ++i) b.Step(Input("5"));
   EXPECT_LT(X(1), before_play) << "the dummy walks as recorded while the player stands";
   // Played once (kind 0), the dummy is the computer's again.
   for (int32_t i = 0; i < recorded + 5; ++i) b.Step(Input("5"));
-  EXPECT_FALSE(Training_IsPlaying());
+  EXPECT_FALSE(Training_IsPlaying(battle::BtlState()));
   EXPECT_EQ(Btl_GetActiveFighter(1)->control_kind, 1);
 }
 
@@ -244,14 +244,14 @@ TEST_F(TrainingDummyTest, FnTwoWithNothingRecordedAndTheQuickRestartDoNothing) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   Play(b, {{1, "5"}, {2, "5F"}, {2, "5"}});
-  EXPECT_FALSE(Training_IsPlaying()) << "no slot holds anything";
+  EXPECT_FALSE(Training_IsPlaying(battle::BtlState())) << "no slot holds anything";
   // The shortcut lock of a battle start: FN1 held through it does nothing
   // until let go.
-  Training_RoundReset();
+  Training_RoundReset(battle::BtlState());
   Play(b, {{5, "5E"}});
-  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlNormal);
   Play(b, {{1, "5"}, {1, "5E"}});
-  EXPECT_EQ(Training_ControlState(), kControlDummy);
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlDummy);
 }
 
 // FN1 takes the dummy; a second press and release while the player drives
@@ -260,11 +260,11 @@ TEST_F(TrainingDummyTest, ASecondFnOnePressGivesTheDummyBack) {
   DemoBattle b;
   ASSERT_TRUE(b.Start());
   Play(b, {{1, "5"}, {1, "5E"}, {1, "5"}});
-  ASSERT_EQ(Training_ControlState(), kControlDummy);
+  ASSERT_EQ(Training_ControlState(battle::BtlState()), kControlDummy);
   Play(b, {{1, "5E"}, {1, "5"}});
-  EXPECT_EQ(Training_ControlState(), kControlWaitRelease);
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlWaitRelease);
   b.Step(Input("5"));
-  EXPECT_EQ(Training_ControlState(), kControlNormal);
+  EXPECT_EQ(Training_ControlState(battle::BtlState()), kControlNormal);
   const int32_t player_x = X(0), dummy_x = X(1);
   Play(b, {{20, "4"}});
   EXPECT_LT(X(0), player_x) << "the player's pad walks the player's fighter";
@@ -280,13 +280,13 @@ TEST_F(TrainingDummyTest, APlaybackOnceEndsOnItsLastRecordedFrame) {
   const int32_t recorded = InputLog_SlotFrames(kInputLogDummy, 3);
   ASSERT_GT(recorded, 0);
   Play(b, kPlayBack);
-  ASSERT_TRUE(Training_IsPlaying());
+  ASSERT_TRUE(Training_IsPlaying(battle::BtlState()));
   int32_t playing = 0;
-  for (int32_t i = 0; i < recorded + 10 && Training_IsPlaying(); ++i) {
+  for (int32_t i = 0; i < recorded + 10 && Training_IsPlaying(battle::BtlState()); ++i) {
     b.Step(Input("5"));
     ++playing;
   }
-  EXPECT_FALSE(Training_IsPlaying());
+  EXPECT_FALSE(Training_IsPlaying(battle::BtlState()));
   // The frame that lets FN2 go plays the first recorded frame; the slot
   // stops on the frame its frame count plus one reaches its length.
   EXPECT_EQ(playing, recorded - 1);
@@ -305,7 +305,7 @@ TEST_F(TrainingDummyTest, TheLoopKindPlaysTheSlotAgainAsItEnds) {
   int32_t restarts = 0, last = 0;
   for (int32_t i = 0; i < 2 * recorded + 10; ++i) {
     b.Step(Input("5"));
-    ASSERT_TRUE(Training_IsPlaying()) << "frame " << i;
+    ASSERT_TRUE(Training_IsPlaying(battle::BtlState())) << "frame " << i;
     const int32_t at = InputLog_Get(kInputLogDummy).count;
     restarts += at < last ? 1 : 0;
     last = at;
@@ -671,12 +671,12 @@ TEST_F(TrainingDummyTest, TheMenusCpuLevelIsTheLevelTheComputerPlays) {
     EXPECT_EQ(cpu::Cpu_GetLevel(shown), 4) << "the level the computer's reader is given each frame";
     // The menu closes with another level.
     TrainingSetting().block.cpuLevel = 0;
-    Training_ApplyRoundSettings(0, 1);
+    Training_ApplyRoundSettings(battle::BtlState(), 0, 1);
     b.Step(Input("5"));
     EXPECT_EQ(cpu::Cpu_GetLevel(shown), 0);
     // A level past the menu's range (a damaged save) is held to it.
     TrainingSetting().block.cpuLevel = 9;
-    Training_ApplyRoundSettings(0, 1);
+    Training_ApplyRoundSettings(battle::BtlState(), 0, 1);
     EXPECT_EQ(cpu::Cpu_GetLevel(shown), 4);
   }
 }
@@ -750,8 +750,8 @@ TEST_P(TrainingDummySelfTest, RecordingAndPlaybackHoldUnderTheRollbackSelfTest) 
       Btl_SetFrameInput(battle_view::ReadBattlePads());
       NetBattle_Idle();
       result = NetBattle_AddAndSyncInput();
-      recorded = recorded || Training_IsRecording();
-      played = played || Training_IsPlaying();
+      recorded = recorded || Training_IsRecording(battle::BtlState());
+      played = played || Training_IsPlaying(battle::BtlState());
     }
   }
   const std::string error = NetBattle_SyncError();

@@ -1210,7 +1210,7 @@ TEST(TrainingMenu, StateSlotRequestsWaitForTheOnePending) {
   training::Training_RequestStateLoad();
   EXPECT_EQ(training::StateSlot().stateRequest, 1) << "a save is pending";
   EXPECT_EQ(training::StateSlot().stateRequestNew, 1);
-  EXPECT_FALSE(training::Training_HasStoredState());
+  EXPECT_FALSE(training::Training_HasStoredState(battle::BtlState()));
   EXPECT_FALSE(training::Training_IsStateBusy());
   training::Training_ClearStateRequest();
   training::Training_RequestStateLoad();

@@ -235,7 +235,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
     g_NetTrainingWait.session_state = c.session_state;
     SceneEntryCode = c.entry_code;
     g_SceneControl.scene_no = c.scene;
-    NetSession_UpdateTransfer();
+    NetSession_UpdateTransfer(battle::BtlState());
     // Entering state 1 moves the session to 6, state 0 to 7.
     const int32_t want_state = c.enter < 0 ? c.session_state : (c.enter == 1 ? 6 : 7);
     EXPECT_EQ(g_NetTrainingWait.session_state, want_state)
@@ -251,7 +251,7 @@ TEST_F(OnlineHooksTest, SessionTransferDecisionTable) {
     NetOnlineFlag = variant == 2 ? 1 : 0;
     g_NetTrainingWait.hold_flag = 5;
     g_NetTrainingWait.session_state = 7;  // idle while the wish would be active
-    NetSession_UpdateTransfer();
+    NetSession_UpdateTransfer(battle::BtlState());
     EXPECT_EQ(g_NetTrainingWait.session_state, 7);
     EXPECT_EQ(g_NetTrainingWait.hold_flag, 5);
   }

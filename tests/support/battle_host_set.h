@@ -2,6 +2,7 @@
 // them once for the run: each test binary shares one of each likewise.
 #pragma once
 
+#include "battle/battle_state.h"
 #include "battle_view/battle_scene.h"
 #include "support/lesson_selection.h"
 #include "support/scene_context_fixture.h"
@@ -14,12 +15,12 @@
 namespace test_support {
 
 inline training::TrainingBattleHost& TrainingHost() {
-  static training::TrainingBattleHost host(LessonSelection());
+  static training::TrainingBattleHost host(battle::BtlState(), LessonSelection());
   return host;
 }
 inline training::PauseMenuBattleHost& PauseMenuHost() {
   static replay::ReplayHud replay_hud;
-  static training::PauseMenuBattleHost host(LessonSelection(), StagePanel(), replay_hud);
+  static training::PauseMenuBattleHost host(battle::BtlState(), LessonSelection(), StagePanel(), replay_hud);
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {

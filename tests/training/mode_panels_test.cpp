@@ -249,7 +249,7 @@ TEST_F(ReplayHudTest, APlaybackLeftThroughThePauseMenuHidesTheSeekBarOfTheShared
   hud_.ShowTimer();
   replay::ReplayHud other;
   other.ShowTimer();
-  training::PauseMenuBattleHost host(test_support::LessonSelection(), test_support::StagePanel(), hud_);
+  training::PauseMenuBattleHost host(battle::BtlState(), test_support::LessonSelection(), test_support::StagePanel(), hud_);
   host.CarryOutMenuResult(HudBattle(), kMenuResultCharaSelect);
   EXPECT_EQ(hud_.Timer(), 0);
   EXPECT_EQ(other.Timer(), replay::kReplayHudShowFrames);
@@ -335,7 +335,7 @@ TEST_F(RecorderPanelTest, ShowsTheSlotThatRecordsOrPlaysByTheTimeDisplaySetting)
 
 // The bar under the panel fills while FN1 is held towards a recording.
 TEST_F(RecorderPanelTest, TheHoldBarFollowsFnOneWhileThePlayerDrivesTheDummy) {
-  training::TrainingDummyWords& d = training::DummyWords();
+  training::TrainingDummyWords& d = training::DummyWords(battle::BtlState());
   training::TrainingSettingsBlock& b = training::TrainingSetting().block;
   struct Case {
     int32_t swap, held, time_disp;

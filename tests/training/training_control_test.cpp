@@ -47,9 +47,6 @@ using namespace training;
 
 namespace {
 
-// The battle the menus are shown over: the process's own.
-battle::BattleView ControlShownBattle() { return battle::BattleView(battle::BtlState()); }
-
 class TrainingControlTest : public ::testing::Test {
  protected:
   void SetUp() override { Clean(); }
@@ -58,7 +55,7 @@ class TrainingControlTest : public ::testing::Test {
     test_support::UseHost(&battle::BtlHosts::scene, nullptr);
   }
   static void Clean() {
-    Training_ResetControl();
+    Training_ResetControl(battle::BtlState());
     input::ClearScriptedPads();
     input::ResetPadInputState();
     input::GetPadConfig(0).ResetToDefaults();
@@ -76,7 +73,7 @@ class TrainingControlTest : public ::testing::Test {
     input::SetScriptedPad(input::GetPlayerPad(0), 5, buttons);
     input::UpdatePadInputsStep(1);
     frame_ = battle_view::ReadBattlePads();
-    Training_ReadFunctionButtons(frame_);
+    Training_ReadFunctionButtons(battle::BtlState(), frame_);
   }
   // The frame's input the last Pad made.
   BtlFrameInput frame_;
@@ -94,38 +91,38 @@ TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
   for (const Step& s : {Step{fn1, false}, Step{fn1 | fn2, true}, Step{fn1 | fn2, false}, Step{0, false},
                         Step{fn2, false}, Step{fn2 | fn1, true}}) {
     Pad(s.buttons);
-    EXPECT_EQ(Training_PollPadCommand(), s.want) << "buttons " << s.buttons;
+    EXPECT_EQ(Training_PollPadCommand(battle::BtlState()), s.want) << "buttons " << s.buttons;
   }
   // The lock of a battle start keeps it quiet until both are let go.
-  Training_SetShortcutLock(1);
+  Training_SetShortcutLock(battle::BtlState(), 1);
   Pad(fn1);
   Pad(fn1 | fn2);
-  EXPECT_FALSE(Training_PollPadCommand());
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
-  EXPECT_EQ(Training_ShortcutLock(), 1) << "still held";
+  EXPECT_FALSE(Training_PollPadCommand(battle::BtlState()));
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0);
+  EXPECT_EQ(Training_ShortcutLock(battle::BtlState()), 1) << "still held";
   Pad(0);
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
-  EXPECT_EQ(Training_ShortcutLock(), 0);
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0);
+  EXPECT_EQ(Training_ShortcutLock(battle::BtlState()), 0);
 }
 
 TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
-  Training_StartRecording();
+  Training_StartRecording(battle::BtlState());
   ASSERT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogRecording);
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 0);
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0);
   InputLog& log = InputLog_Get(kInputLogDummy);
   log.count = log.maximum;
   ASSERT_TRUE(InputLog_IsRecordFull(kInputLogDummy));
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 1);
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 1);
   core::g_BtlSetting.SetMode(1, 0);
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 0) << "only in training";
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0) << "only in training";
   core::g_BtlSetting.SetMode(3, 0);
   // The battle pauses; the menu opens and ends the recording.
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
   EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
-  EXPECT_EQ(Training_ReadHotkeys(frame_), 0) << "not while the menu waits";
+  EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0) << "not while the menu waits";
 }
 
 // The menu opens on the battle it is shown: its character and music
@@ -138,7 +135,7 @@ TEST_F(TrainingControlTest, TheMenuOpensOnTheShownBattlesCharactersAndMusic) {
   info[1].chara_no = 5;
   BtlState().battle_bgm_number = 7;
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
   const CTrainingMenuCS* menu = Training_Menu();
   ASSERT_NE(menu, nullptr);
   const TrainingSettingsBlock& block = TrainingSetting().block;
@@ -156,14 +153,14 @@ TEST_F(TrainingControlTest, TheMenuOpensOnTheShownBattlesCharactersAndMusic) {
 }
 
 TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
-  EXPECT_EQ(Training_EnterMenuPause(), 1);
+  EXPECT_EQ(Training_EnterMenuPause(battle::BtlState()), 1);
   EXPECT_EQ(Btl_GetHoldKind(), 100);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
-  Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_MenuRequest(), 0);
   // Paused already: the request is the pause's end.
-  EXPECT_EQ(Training_EnterMenuPause(), 1);
+  EXPECT_EQ(Training_EnterMenuPause(battle::BtlState()), 1);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
 }
 
@@ -198,14 +195,14 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     BtlState().BtlTrainingSlot = BtlTrainingSlot{};
     TrainingSetting().block.restartPosition = 3;
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
     ASSERT_NE(Training_Menu(), nullptr);
-    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
     ASSERT_EQ(Training_Menu()->state, kTmOpen) << c.action;
     Training_MenuForTest()->Finish(c.action);
     int32_t frames = 0;
     while (Training_Menu() != nullptr && frames < 30) {
-      Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
+      Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
       ++frames;
     }
     EXPECT_EQ(frames, 11) << "the fade-out takes ten frames after the close asked, action " << c.action;
@@ -264,15 +261,15 @@ TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTh
     selection.SetSelectionPick(side, BtlState().BtlPcInfo[side].chara_no, 2);
   }
   Btl_RequestPause(0);
-  Training_UpdateMenuState(selection, ControlShownBattle());
+  Training_UpdateMenuState(selection, battle::BtlState());
   ASSERT_NE(Training_Menu(), nullptr);
-  for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(selection, TrainingMenuPad{});
+  for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(selection, battle::BtlState(), TrainingMenuPad{});
   CTrainingMenuCS& menu = *Training_MenuForTest();
   ASSERT_NE(menu.FindItem(kTmChara2P), nullptr);
   menu.SetItemValue(kTmChara2P, mine);
   ASSERT_EQ(menu.GetItemValue(kTmChara2P), mine);
   menu.Finish(kTmCharaChange);
-  for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(selection, TrainingMenuPad{});
+  for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(selection, battle::BtlState(), TrainingMenuPad{});
   EXPECT_EQ(Training_Menu(), nullptr);
   EXPECT_EQ(log.scenes, std::vector<int32_t>{kSceneBattlePrep});
   EXPECT_EQ(selection.chara[0], mine);
@@ -309,12 +306,12 @@ TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameF
   core::g_BtlSetting.SetMode(3, 0);
   const auto open_and_finish = [](int32_t action) {
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection(), ControlShownBattle());
+    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
     ASSERT_NE(Training_Menu(), nullptr);
-    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
     ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered while the way back is known";
     Training_MenuForTest()->Finish(action);
-    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), TrainingMenuPad{});
+    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
   };
   open_and_finish(kTmToMission);
   EXPECT_EQ(log.scenes, std::vector<int32_t>{15});
@@ -342,10 +339,10 @@ TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameF
 // (each start, restart and close of the menu).
 TEST_F(TrainingControlTest, TheMenusBattleSpeedReachesTheBattleWithTheRoundSettings) {
   TrainingSetting().block.battleSpeed = 3;
-  Training_ApplyRoundSettings(0, 0);
+  Training_ApplyRoundSettings(battle::BtlState(), 0, 0);
   EXPECT_EQ(BtlState().mode_flow.training_speed, 3);
   TrainingSetting().block.battleSpeed = 0;
-  Training_ApplyRoundSettings(0, 1);
+  Training_ApplyRoundSettings(battle::BtlState(), 0, 1);
   EXPECT_EQ(BtlState().mode_flow.training_speed, 0);
 }
 
@@ -369,7 +366,7 @@ TEST_F(TrainingControlTest, TheMenusChoicesAreHandedToTheBattleFromThePlayersSid
   b.counterHitRate = 30;
   b.inputDelay = 25;
   b.viewHud = 0;
-  Training_ApplyBattleSettings(1);
+  Training_ApplyBattleSettings(battle::BtlState(), 1);
   const BtlTrainingGaugeSettings& g = BtlState().BtlTrainingGauge;
   const BtlTrainingSettings& t = BtlState().BtlTrainingSettings;
   EXPECT_EQ(g.player_side, 1);
@@ -394,14 +391,14 @@ TEST_F(TrainingControlTest, TheMenusChoicesAreHandedToTheBattleFromThePlayersSid
   b.exmMode = 1;
   b.counterHit = 2;
   b.guardGaugeMode = 0;
-  Training_ApplyBattleSettings(0);
+  Training_ApplyBattleSettings(battle::BtlState(), 0);
   EXPECT_EQ(g.life[0], -1);
   EXPECT_EQ(g.life[1], -1);
   EXPECT_EQ(g.gauge_recovery, 3);
   EXPECT_EQ(g.grv_start[0] + g.grv_start[1], 0);
   EXPECT_EQ(t.counter_hit, -1) << "never";
   TrainingSetting().block = TrainingSettingsBlock{};
-  Training_ApplyBattleSettings(0);
+  Training_ApplyBattleSettings(battle::BtlState(), 0);
   BtlState().BtlTrainingSettings = BtlTrainingSettings{};
   BtlState().BtlTrainingGauge = BtlTrainingGaugeSettings{};
 }
@@ -416,21 +413,21 @@ TEST_F(TrainingControlTest, ARestartTakesTheMenusCharactersAndANewDummyForgetsIt
   block.changeChara1P = 2;
   block.changeChara2P = 1;
   setting.wakeReaction[0].name = "Mv_Sweep";
-  Training_RestartWithSettings();
+  Training_RestartWithSettings(battle::BtlState());
   EXPECT_EQ(BtlState().BtlPcInfo[0].chara_no, 2);
   EXPECT_TRUE(Training_SideNeedsReload(0));
   EXPECT_FALSE(Training_SideNeedsReload(1));
   EXPECT_EQ(setting.wakeReaction[0].name, "Mv_Sweep");
   // The dummy changes: its reactions go.
   block.changeChara2P = 0;
-  Training_RestartWithSettings();
+  Training_RestartWithSettings(battle::BtlState());
   EXPECT_EQ(BtlState().BtlPcInfo[1].chara_no, 0);
   EXPECT_TRUE(Training_SideNeedsReload(1));
   EXPECT_EQ(setting.wakeReaction[0].name, "");
   // The player on the right takes the second choice.
   core::g_BtlSetting.main_side = 1;
   block.changeChara2P = 3;
-  Training_RestartWithSettings();
+  Training_RestartWithSettings(battle::BtlState());
   EXPECT_EQ(BtlState().BtlPcInfo[1].chara_no, 3);
   core::g_BtlSetting.main_side = 0;
   BtlState().BtlPcInfo[0] = kept[0];

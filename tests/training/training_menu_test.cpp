@@ -53,7 +53,7 @@ class TrainingMenuTest : public ::testing::Test {
     core::SetDataRoot("");
   }
   static void Clean() {
-    Training_ResetControl();
+    Training_ResetControl(battle::BtlState());
     TrainingMenu_FreeText();
     input::ResetPadInputState();
     core::g_BtlSetting.SetMode(3, 0);
@@ -395,12 +395,12 @@ TEST_F(TrainingMenuTest, AMarkedDummySlotShowsItsTickOverItsBox) {
   battle::InputLog_Get(battle::kInputLogDummy).slots[5].length = 4 * 90;
   TrainingSetting().block.slotEnable[2] = 1;
   battle::Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), MenuShownBattle());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
   CTrainingMenuCS* open = Training_MenuForTest();
   ASSERT_NE(open, nullptr);
-  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), {});
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), {});
   open->ChangePage(4);
-  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), {});
+  for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), {});
   gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
   battle_view::TrainingMenu_Draw();
   // The box frames (white, 24 wide at x 242) and the ticks (12 wide at
