@@ -1262,19 +1262,25 @@ TEST(OnlineMatchEndToEnd, OneWaitsInTrainingBothAcceptAndTheBattleStartsFromTheT
       // the root menu's second row (the ranked match) and the panel's
       // lobby list. Then the first pushes C (the training button) and A
       // in turn: C is asked only while its search waits, A answers the
-      // matching screen over the training; the second, 300 frames later,
-      // keeps tapping A.
+      // matching screen over the training; the second, once the first's
+      // scene log has its training battle begun (however far apart a
+      // loaded machine puts their frames), keeps tapping A.
       std::string after;
       for (int i = 0; i < 70; ++i) after += side == 0 ? "14 5 5\n1 5C 5\n14 5 5\n1 5A 5\n" : "29 5 5\n1 5A 5\n";
       const std::string pads = (save / "pads.txt").string();
       std::ofstream(pads, std::ios::binary) << std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
                              "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" +
-                             (side == 1 ? "300 5 5\n" : "") + "1 2 5\n10 5 5\n1 5A 5     # ranked match\n" +
+                             (side == 1 ? "& battle start\n" : "") + "1 2 5\n10 5 5\n1 5A 5     # ranked match\n" +
                              "20 5 5\n1 5A 5     # the lobby list\n" + after;
-      games.push_back(StartGame(
-          server, save,
-          std::vector<std::string>{"--pads", pads, "--online-battle-frames", "300", "--frames", "3600",
-                                   "--scene-log", (save / "scenes.txt").string()}));
+      std::vector<std::string> args = {"--pads", pads, "--online-battle-frames", "300", "--frames", "3600",
+                                       "--scene-log", (save / "scenes.txt").string()};
+      // The second's wait on the first holds its frames: its limit only
+      // bounds a run that goes wrong.
+      if (side == 1) {
+        args[5] = "6000";
+        args.insert(args.end(), {"--follow-scene-log", (root / "t0" / "scenes.txt").string()});
+      }
+      games.push_back(StartGame(server, save, args));
     }
     // Over once the match is judged, or once it cannot be (a desync).
     const auto over = [&](int side) {
