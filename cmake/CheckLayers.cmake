@@ -92,7 +92,7 @@ set(BATTLE_STATE_CALLS
   "app 1"
   "battle_script 82"
   "battle_view 2"
-  "cpu 3"
+  "cpu 1"
   "tutorial 1"
 )
 

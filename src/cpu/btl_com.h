@@ -28,7 +28,10 @@
 #include "core/script_handle.h"
 
 namespace core { class CSquirrel; }
-namespace battle { struct CHARA_DATA; }
+namespace battle {
+struct BattleState;
+struct CHARA_DATA;
+}
 
 namespace cpu {
 
@@ -392,10 +395,11 @@ void BtlCom_ReleaseAll();
 // A slot's outputs back to rest and its reader reset: nothing the computer
 // pressed or decided in the last battle reaches the next one (the battle
 // start clears every slot so, before it restarts the readers of the
-// fighters in play). Nothing outside slots 0 to 11.
-void BtlCom_ResetSlot(int32_t index);
+// fighters in play). The slot's fighter in `battle` drops what it was
+// told to press and its guard word. Nothing outside slots 0 to 11.
+void BtlCom_ResetSlot(battle::BattleState& battle, int32_t index);
 // BtlCom_ResetSlot for every slot.
-void BtlCom_ResetAllReaders();
+void BtlCom_ResetAllReaders(battle::BattleState& battle);
 // Copies the training dummy's settings (training/training.h) into
 // the slot, as the battle's input step does every frame; outside training
 // the slot's copy is all 0.

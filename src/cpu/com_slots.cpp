@@ -87,18 +87,18 @@ void BtlCom_ReleaseAll() {
   for (CBtlCom& slot : Slots()) slot.Release();
 }
 
-void BtlCom_ResetSlot(int32_t index) {
+void BtlCom_ResetSlot(BattleState& battle, int32_t index) {
   if (index < 0 || index >= kComSlotCount) return;
   if (index < kPlayerDataCount) {
-    InputRecord_Reset(BtlState().PlayerData[index].input_a);
-    BtlState().PlayerData[index].guard_work2 = 0;
+    InputRecord_Reset(battle.PlayerData[index].input_a);
+    battle.PlayerData[index].guard_work2 = 0;
   }
   Slots()[static_cast<size_t>(index)].ResetOutputs();
   BtlCom_PushRecoveryChoices(index);
 }
 
-void BtlCom_ResetAllReaders() {
-  for (int32_t i = 0; i < kComSlotCount; ++i) BtlCom_ResetSlot(i);
+void BtlCom_ResetAllReaders(BattleState& battle) {
+  for (int32_t i = 0; i < kComSlotCount; ++i) BtlCom_ResetSlot(battle, i);
 }
 
 void BtlCom_CopyDummySettings(CBtlCom* slot) {

@@ -193,7 +193,7 @@ void CpuController::RoundStart(PLAYER_DATA* body) {
 
 // The battle start clears every slot's record before it restarts the
 // readers of the fighters in play.
-void CpuController::ClearRecord(int32_t slot) { BtlCom_ResetSlot(slot); }
+void CpuController::ClearRecord(int32_t slot) { BtlCom_ResetSlot(*battle_, slot); }
 
 int32_t CpuController::SaveRecords(uint8_t* out, size_t room) const { return BtlCom_SaveState(out, room); }
 int32_t CpuController::LoadRecords(const uint8_t* in, size_t available) { return BtlCom_LoadState(in, available); }

@@ -10,7 +10,6 @@
 #include "battle/data/stage_list.h"
 #include "battle/view.h"
 #include "core/battle_setting.h"
-#include "menus/menus.h"
 #include "replay/replay_player.h"
 #include "training/pause_menu.h"
 #include "training/training.h"
@@ -28,10 +27,8 @@ namespace training {
 
 namespace {
 
-// Skill training and the single-play menu's page of its lessons.
-constexpr int32_t kHostSkillTraining = 5;
+// Training, which a lesson's fighters go on in.
 constexpr int32_t kHostTrainingMode = 3;
-constexpr int32_t kHostLessonMenuPage = 4;
 
 // The lesson modes.
 bool LessonMode() {
@@ -184,11 +181,6 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
       // which keeps its place; any other way to the title starts the next
       // playback from its start.
       if (!playback) replay::ReplayPlayer_Reset(replay_hud_);
-      break;
-    case kMenuResultSingleMenu:
-      // Skill training goes back to the single-play menu on its lessons'
-      // page.
-      if (core::g_BtlSetting.GetGameMode() == kHostSkillTraining) menus::SingleMenu_SetPage(kHostLessonMenuPage);
       break;
     case kMenuCodeLeaveTutorial:
       // The lesson's fighters and stage go on as a training battle.

@@ -83,9 +83,10 @@ bool TrainingBattleHost::NetTrainingWaitForbidsPause() {
   return wait.on != 0 && wait.state == kNetTrainingWaitToMatch;
 }
 
-void TrainingBattleHost::UpdateTrainingDisplays(const BattleView& view, bool active) {
-  Training_UpdateDisplays(view, active ? 1 : 0);
-}
+// The displays' own words are the battle's and step with it; what is left
+// here (the hide while the menu waits, the dummy's pad) reads neither the
+// view nor whether the battle stepped.
+void TrainingBattleHost::UpdateTrainingDisplays(const BattleView&, bool) { Training_UpdateDisplays(); }
 int32_t TrainingBattleHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
 bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(battle_); }
 bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() != 0; }

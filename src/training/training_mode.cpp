@@ -76,7 +76,7 @@ void CBtlTrainingMode_Destroy() {
 gfx::DxTexHandle CBtlTrainingMode_DemoLogo() { return g_demo_logo; }
 gfx::DxTexHandle CBtlTrainingMode_MonitorSheet() { return g_monitor; }
 
-void Training_UpdateDisplays(const battle::BattleView&, int32_t) {
+void Training_UpdateDisplays() {
   // Viewing the battle from the menu shows what the menu's display items
   // just switched.
   const CTrainingMenuCS* menu = Training_Menu();

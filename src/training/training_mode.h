@@ -60,7 +60,7 @@ gfx::DxTexHandle CBtlTrainingMode_MonitorSheet();
 // The training displays' frame: hidden while the training menu waits for
 // a result (the battle steps them by the menu's switches); the second pad
 // for the dummy is looked for.
-void Training_UpdateDisplays(const battle::BattleView& view, int32_t active);
+void Training_UpdateDisplays();
 // With the dummy driven by another pad ("ENEMYSTATUS" 4, not in skill
 // training) and no pad on the dummy's side: the notice asking for a button
 // on a second pad is up, and the first free connected pad that pushes a

@@ -1259,7 +1259,7 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   InputRecord_SetButtons(rec, 3);
   cpu::BtlCom_GetSlot(1)->stickOut = 6;
   BtlState().PlayerData[1].guard_work2 = 1;
-  cpu::BtlCom_ResetAllReaders();
+  cpu::BtlCom_ResetAllReaders(battle::BtlState());
   EXPECT_EQ(BtlState().PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
   EXPECT_EQ(InputRecord_Word(rec, 0), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 1), 0u);

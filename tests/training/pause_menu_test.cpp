@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <thread>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "battle/records/input_log.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
+#include "replay/replay_hud.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "tutorial/lesson_host.h"
@@ -588,6 +590,37 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
   host.CarryOutMenuResult(ShownBattle(), training::kMenuCodeTutorialMenu);
   EXPECT_EQ(scenes.changes, (std::vector<std::pair<int32_t, int32_t>>{{training::kSceneBattlePrep, 1},
                                                                        {training::kSceneTutorialMenu, 1}}));
+}
+
+// The training's hosts work on the battle they are built for, whichever
+// battle the process runs: the dummy's reaction word, the kept position and
+// the take-over's end reach that battle and leave the other alone.
+TEST_F(PauseMenuTest, TheTrainingHostsWorkOnTheBattleTheyAreBuiltFor) {
+  const auto own = std::make_unique<BattleState>(HeadlessHosts());
+  training::TrainingBattleHost training_host(*own, test_support::LessonSelection());
+  replay::ReplayHud replay_hud;
+  training::PauseMenuBattleHost pause_host(*own, test_support::LessonSelection(), test_support::StagePanel(),
+                                           replay_hud);
+  const int32_t process_word = BtlState().training_dummy.reaction_word;
+  training_host.SetDummyReactionWord(process_word + 7);
+  EXPECT_EQ(own->training_dummy.reaction_word, process_word + 7);
+  EXPECT_EQ(training_host.DummyReactionWord(), process_word + 7);
+  EXPECT_EQ(BtlState().training_dummy.reaction_word, process_word) << "the process's battle is not the host's";
+
+  training::Training_ClearStateRequest();
+  const int32_t process_slot = BtlState().BtlTrainingSlot.has_data;
+  BtlState().BtlTrainingSlot.has_data = 1;
+  EXPECT_FALSE(training_host.TrainingForcedAction()) << "the position kept is the other battle's";
+  own->BtlTrainingSlot.has_data = 1;
+  EXPECT_TRUE(training_host.TrainingForcedAction());
+  BtlState().BtlTrainingSlot.has_data = process_slot;
+
+  own->TrainingRec.slot_state[0] = kInputLogPlaying;
+  BtlState().TrainingRec.slot_state[0] = kInputLogPlaying;
+  pause_host.CarryOutMenuResult(BattleView(*own), training::kMenuCodeTakeOverEnd);
+  EXPECT_EQ(own->TrainingRec.slot_state[0], kInputLogOff);
+  EXPECT_EQ(BtlState().TrainingRec.slot_state[0], kInputLogPlaying);
+  BtlState().TrainingRec.slot_state[0] = kInputLogOff;
 }
 
 // Who controls the training fighters: the player's side, the dummy by the

@@ -438,23 +438,23 @@ TEST_F(TrainingControlTest, TheDummyPadNoticeStaysUntilAFreePadPushesAButton) {
   TrainingSetting().block.dummyStatus = 4;
   const int32_t kept = input::GetPlayerPad(1);
   input::SetPlayerPad(1, -1);
-  Training_UpdateDisplays(BattleView(BtlState()), 1);
+  Training_UpdateDisplays();
   EXPECT_EQ(Training_DummyPadNotice(), 1);
   // The player's own pad does not take the dummy.
   Pad(1u << input::kPadFaceA);
-  Training_UpdateDisplays(BattleView(BtlState()), 1);
+  Training_UpdateDisplays();
   EXPECT_EQ(Training_DummyPadNotice(), 1);
   EXPECT_EQ(input::GetPlayerPad(1), -1);
   input::SetScriptedPad(2, 5, 1u << input::kPadFaceA);
   input::UpdatePadInputsStep(1);
-  Training_UpdateDisplays(BattleView(BtlState()), 1);
+  Training_UpdateDisplays();
   EXPECT_EQ(Training_DummyPadNotice(), 0);
   EXPECT_EQ(input::GetPlayerPad(1), 2);
   input::SetPlayerPad(1, kept);
   // Without the other-pad status no notice.
   TrainingSetting().block.dummyStatus = 0;
   input::SetPlayerPad(1, -1);
-  Training_UpdateDisplays(BattleView(BtlState()), 1);
+  Training_UpdateDisplays();
   EXPECT_EQ(Training_DummyPadNotice(), 0);
   input::SetPlayerPad(1, kept);
   // The guide line sits away from the player's side.
