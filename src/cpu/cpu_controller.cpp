@@ -33,7 +33,9 @@ CBtlCom* SlotOf(const CHARA_DATA* body) {
   return slot != nullptr && slot->reader != nullptr ? slot : nullptr;
 }
 
-bool InTutorialModes() { return BtlSetting().GetGameMode() == 4 || BtlSetting().GetGameMode() == 5; }
+bool InTutorialModes(const BattleState& battle) {
+  return BtlSetting(battle).GetGameMode() == 4 || BtlSetting(battle).GetGameMode() == 5;
+}
 
 // The current lesson entry's orders to the opponent (none: no entry).
 ComLessonOrders LessonOrders() {
@@ -59,9 +61,10 @@ constexpr int32_t kReversalCodeUnit = 100000;
 // reversal (a hit, a guard or a knock-down it has just got free of), is
 // taken and cleared and its command entered in place of the step's own.
 // A code that names no command is dropped.
-void TakeReversal(PLAYER_DATA* body, CBtlComDat_Reader* reader, CBtlCom* slot, bool in_lesson, bool round_start) {
+void TakeReversal(const BattleState& battle, PLAYER_DATA* body, CBtlComDat_Reader* reader, CBtlCom* slot, bool in_lesson,
+                  bool round_start) {
   if (round_start || body->cmd_state.input_lock != 0 || !Chara_IsMoveAble(body)) return;
-  if (in_lesson && (body->side & 1) != BtlSetting().GetMainSide()) {
+  if (in_lesson && (body->side & 1) != BtlSetting(battle).GetMainSide()) {
     const int32_t lesson_code = tutorial::TutorialManager().TakeReversal();
     if (lesson_code > 0) reader->reversalCode = lesson_code;
   }
@@ -81,7 +84,7 @@ int32_t Cpu_GetLevel(const BattleView& battle) {
   if (g_cpu_level >= 0) return g_cpu_level;
   // A lesson's stance may name the level its dummy plays at.
   const int32_t lesson_level = battle.Record().BtlTutorialSettings.lesson_cpu_level;
-  if (InTutorialModes() && lesson_level >= 0) return lesson_level;
+  if (InTutorialModes(battle.Record()) && lesson_level >= 0) return lesson_level;
   return BtlSetting_GetCpuLevel();
 }
 
@@ -92,17 +95,18 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
   if (slot == nullptr) return;
   BtlCom_CopyDummySettings(slot);
   CBtlComDat_Reader* reader = slot->reader.get();
-  const bool in_lesson = InTutorialModes();
   BattleState& battle = *battle_;
+  const bool in_lesson = InTutorialModes(battle);
   reader->level = Cpu_GetLevel(BattleView(battle));
   reader->noAdjust = in_lesson ? 1 : 0;
   reader->stageIndex = -1;
   // A single-player run (not its training, nor survival) grows harder stage
   // by stage; an arcade variant that keeps its stored set-up plays every
   // stage alike.
-  if (BtlSetting().GetGameMode() == 0 && BtlSetting().GetSinglePlayKind() != kSinglePlayTrainingAC &&
-      BtlSetting().GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(BtlSetting()) == 0)
-    reader->stageIndex = battle.BtlPcInfo[BtlSetting().GetMainSide()].route_index;
+  const core::CBtlSetting& setting = BtlSetting(battle);
+  if (setting.GetGameMode() == 0 && setting.GetSinglePlayKind() != kSinglePlayTrainingAC &&
+      setting.GetSinglePlayKind() != kSinglePlaySurvival && CheckBattleSetupFlags(setting) == 0)
+    reader->stageIndex = battle.BtlPcInfo[setting.GetMainSide()].route_index;
   const bool round_start = battle.BtlStateWords.round_call_state == 2;
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(body->player_no);
   // The battle redraws an undecided air-recovery timer in its own record.
@@ -139,7 +143,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     slot->stickOut = reader->stickOut;
     slot->buttonOut = reader->buttonOut;
     slot->commandOut = reader->commandOut;
-    TakeReversal(body, reader, slot, in_lesson, round_start);
+    TakeReversal(battle, body, reader, slot, in_lesson, round_start);
     if (round_start || body->cmd_state.input_lock != 0) {
       slot->stickOut = slot->buttonOut = 0;
       slot->commandOut = -1;
@@ -166,7 +170,7 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
   CBtlCom* slot = SlotOf(body);
   if (slot == nullptr) return true;
   const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
-  if (InTutorialModes()) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
+  if (InTutorialModes(*battle_)) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
   // The guard the attack allows in the dummy's posture: a guard stun that
   // would have to switch between standing and crouching may fail.
   const int32_t guard_kind = Chara_GetGuardKindForAttack(*battle_, body, 0, attack_bits);

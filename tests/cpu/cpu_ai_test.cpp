@@ -924,6 +924,41 @@ TEST_F(CpuAiTest, TheControllerReadsTheModeOfTheBattleItPlays) {
   g_BtlSetting = saved_mode;
 }
 
+// A controller built for one battle reads that battle's settings while
+// another battle is the process's: the lesson rules follow its own mode.
+TEST_F(CpuAiTest, TheControllerReadsTheSettingsOfTheBattleItIsBuiltFor) {
+  tutorial::CTutorialManager& manager = tutorial::TutorialManager();
+  tutorial::TutorialLessonEntry entry;
+  entry.enemytype = 1;  // jump
+  entry.enemyguard = 2;
+  manager.SetCurrentEntry(&entry);
+  const int32_t saved_mode = BtlSetting().game_mode;
+  BtlSetting().game_mode = 1;
+  const auto lesson = std::make_unique<BattleState>(HeadlessHosts());
+  BtlSetting(*lesson).game_mode = 4;
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  PLAYER_DATA& body = BtlState().PlayerData[0];
+  body.Reset(0);
+  body.control_kind = 1;
+  PLAYER_DATA& attacker = BtlState().PlayerData[1];
+  attacker.Reset(0);
+  Mrv6AttackBlock attack{};
+  Mrv6Frame attack_frame{};
+  attack_frame.attack = &attack;
+  attacker.frame = &attack_frame;
+  attack.atgd = 0x1;
+  cpu::CpuController in_lesson{*lesson};
+  cpu::CpuController in_versus{BtlState()};
+  EXPECT_FALSE(in_lesson.FilterGuard(&body, &attacker)) << "its battle is a lesson: only what can be guarded in the air";
+  EXPECT_TRUE(in_versus.FilterGuard(&body, &attacker)) << "the process's battle is versus: no lesson rules";
+  attacker.frame = nullptr;
+  attacker.Reset(0);
+  body.Reset(0);
+  cpu::BtlCom_ReleaseAll();
+  BtlSetting().game_mode = saved_mode;
+  manager.Reset();
+}
+
 // The reversal: on a frame the computer's fighter may act, the code its
 // scripts set (or, in a lesson, the opponent's waiting reversal) becomes
 // its command output, once; the battle's forced-command step then enters
