@@ -95,17 +95,8 @@ class NetInfoListPicture : public gfx::GfxDeviceTest {
   }
   // Pixels inside the window that differ by more than 2 in a channel.
   static int32_t WindowDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int32_t n = 0;
-    for (int32_t y = kInfoY; y < kInfoY + CInfoListView::kWindowHeight; ++y)
-      for (int32_t x = kInfoX; x < kInfoX + CInfoListView::kWindowWidth; ++x) {
-        const uint32_t p = At(a, x, y), q = At(b, x, y);
-        for (int s = 0; s < 32; s += 8)
-          if (std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255)) > 2) {
-            ++n;
-            break;
-          }
-      }
-    return n;
+    return gfx::ScreenRegionDifference(a, b, kInfoX, kInfoY, CInfoListView::kWindowWidth,
+                                       CInfoListView::kWindowHeight);
   }
   std::vector<uint32_t> Shown(CInfoListView& view) {
     Backdrop();

@@ -141,17 +141,7 @@ class NetPlayerInfoListPicture : public gfx::GfxDeviceTest {
   }
   static int32_t WindowDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t top,
                                   int32_t height) {
-    int32_t n = 0;
-    for (int32_t y = top; y < std::min(top + height, 720); ++y)
-      for (int32_t x = kPlayerInfoX; x < kPlayerInfoX + CPlayerInfoList::kWidth; ++x) {
-        const uint32_t p = At(a, x, y), q = At(b, x, y);
-        for (int s = 0; s < 32; s += 8)
-          if (std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255)) > 2) {
-            ++n;
-            break;
-          }
-      }
-    return n;
+    return gfx::ScreenRegionDifference(a, b, kPlayerInfoX, top, CPlayerInfoList::kWidth, height);
   }
 
   gfx::DemoDataRoot demo_;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,21 @@ struct BoardPlayer : testsupport::AccountClient {
   }
 };
 
+// The run's screenshots, in the order taken, against their pictures in
+// tests/online/data.
+void ExpectShotsMatch(const std::string& dir, std::initializer_list<const char*> references) {
+  int i = 0;
+  for (const char* reference : references) {
+    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i++) + ".bmp");
+    gfx::DecodedImage shot;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << reference;
+    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + reference),
+              0)
+        << reference;
+  }
+}
+
 netmenu::ReplayEntry MatchOf(const char* first, const char* second) {
   netmenu::ReplayEntry e;
   e.tag = 4;
@@ -198,16 +214,7 @@ TEST(NetBoardsEndToEnd, TheRankingBoardShowsTheGlobalRangeTheOwnRankAndTheFriend
   // Back on the root menu after the board: it opened twice.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
   EXPECT_EQ(run.err.find("could not be downloaded"), std::string::npos) << run.err;
-  const char* const references[2] = {"net_ranking_board_global.png", "net_ranking_board_friends.png"};
-  for (int i = 0; i < 2; ++i) {
-    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
-    gfx::DecodedImage shot;
-    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
-    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
-              0)
-        << references[i];
-  }
+  ExpectShotsMatch(dir, {"net_ranking_board_global.png", "net_ranking_board_friends.png"});
 }
 
 constexpr const char* kSignIn =
@@ -395,16 +402,7 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   EXPECT_EQ(CountOf(recorded_sums, "\n"), 880u);
   EXPECT_EQ(played_sums, recorded_sums);
 
-  const char* const references[2] = {"net_replay_board.png", "net_replay_board_info.png"};
-  for (int i = 0; i < 2; ++i) {
-    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
-    gfx::DecodedImage shot;
-    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
-    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
-              0)
-        << references[i];
-  }
+  ExpectShotsMatch(dir, {"net_replay_board.png", "net_replay_board_info.png"});
 }
 
 // The root menu's first face button opens the player's own board (this
@@ -503,18 +501,8 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
-  const char* const references[5] = {"net_own_board_profile.png", "net_member_board_profile.png",
-                                      "net_member_board_characters.png", "net_member_board_matchup.png",
-                                      "net_member_board_information.png"};
-  for (int i = 0; i < 5; ++i) {
-    const std::string bmp = ReadWholeFile(dir + "/ScreenShot/0000000" + std::to_string(i) + ".bmp");
-    gfx::DecodedImage shot;
-    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << references[i];
-    EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
-                                        std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + references[i]),
-              0)
-        << references[i];
-  }
+  ExpectShotsMatch(dir, {"net_own_board_profile.png", "net_member_board_profile.png", "net_member_board_characters.png",
+                         "net_member_board_matchup.png", "net_member_board_information.png"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,27 @@ inline std::vector<uint32_t> QuarterSize(const std::vector<uint32_t>& screen) {
   return small;
 }
 
+// Two pixels differ when a channel differs by more than 2 (the rounding
+// of blends and filters stays under it).
+inline bool PixelsDiffer(uint32_t a, uint32_t b) {
+  for (int s = 0; s < 32; s += 8)
+    if (std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) > 2) return true;
+  return false;
+}
+
+// Pixels that differ between two 1280 x 720 screens inside the rectangle
+// from (x, y), w x h, clipped to the screen.
+inline int ScreenRegionDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x, int y, int w,
+                                  int h) {
+  int differing = 0;
+  for (int row = std::max(y, 0); row < std::min(y + h, 720); ++row)
+    for (int col = std::max(x, 0); col < std::min(x + w, 1280); ++col) {
+      const size_t i = static_cast<size_t>(row) * 1280 + static_cast<size_t>(col);
+      differing += PixelsDiffer(a[i], b[i]) ? 1 : 0;
+    }
+  return differing;
+}
+
 // Pixels differing by more than 2 in any channel from the picture at path;
 // -1, with a test failure, without a usable picture.
 inline int CompareWithReference(const std::vector<uint32_t>& small, const std::string& path) {
@@ -44,15 +66,7 @@ inline int CompareWithReference(const std::vector<uint32_t>& small, const std::s
     return -1;
   }
   int differing = 0;
-  for (size_t i = 0; i < small.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) {
-      const int d = static_cast<int>((small[i] >> s) & 255) - static_cast<int>((ref.pixels[i] >> s) & 255);
-      if (std::abs(d) > 2) {
-        ++differing;
-        break;
-      }
-    }
-  }
+  for (size_t i = 0; i < small.size(); ++i) differing += PixelsDiffer(small[i], ref.pixels[i]) ? 1 : 0;
   return differing;
 }
 
