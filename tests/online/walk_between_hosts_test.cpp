@@ -288,11 +288,16 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
   // Their runs outlast what the test waits for by far: the test ends them
   // once both have searched again, however long the leave took to be seen.
   // Chiyo's game first opens the replay board and keeps its first entry,
-  // the ranked match between the two others.
+  // the ranked match between the two others. Daichi, who makes the lobby,
+  // waits that much longer for Chiyo there, so its run is that much longer
+  // too: else it can run out of frames before it searches again after the
+  // cut.
   const std::string chiyo_pads = testsupport::PadsToNetworkMenu() + ReplayBoardVisitPads() + RankedPadsFromItsRow(1) +
                                  testsupport::IdlePads(kCutTail);
   const WalkPlayer again[2] = {{"pa", "Chiyo", chiyo_pads, true, "cut0"},
-                               {"pb", "Daichi", RankedSearchPads(0) + testsupport::IdlePads(kCutTail), false, "cut1"}};
+                               {"pb", "Daichi",
+                                RankedSearchPads(0) + testsupport::IdlePads(kCutTail + FramesOf(ReplayBoardVisitPads())),
+                                false, "cut1"}};
   HostProcess* cut_games[2] = {&StartWalkPlayer(net, dir, again[0], 6000), &StartWalkPlayer(net, dir, again[1], 6000)};
   TESTHOSTS_REQUIRE(net.hosts);
   const auto fighting = [&](int k) {
