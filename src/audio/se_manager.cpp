@@ -232,6 +232,11 @@ int32_t CSoundEffect_Manager::StopEffect(int32_t list_index, int32_t i, int32_t 
 int32_t CSoundEffect_Manager::StopByName(const std::string& name, int32_t i, int32_t fade_frames) {
   Lock lock(mutex);
   if (!name.empty()) {
+    SoundCall call;
+    call.kind = SoundCall::kStopElement;
+    call.list = name;
+    call.element = i;
+    NoteSoundCall(call);
     int32_t index = -1;
     if (FindListByName(name, &index)) StopEffect(index, i, fade_frames);
     return 0;

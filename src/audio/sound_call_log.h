@@ -24,6 +24,7 @@ struct SoundCall {
     kStopMusic,    // StopBgmIfPlaying
     kOpenMusic,    // LoadBgm opens a stream (or tries to): element = music number
     kStartMusic,   // StartBgm with a music opened: element = music number
+    kStopElement,  // one element of a list named by its name stops (StopByName): list, element
   };
   Kind kind = kQueue;
   std::string list;

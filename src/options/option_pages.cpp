@@ -340,7 +340,9 @@ int32_t COptionSound::Update() {
   if (Cursor() == 2) {
     if (test_counter_ == 0) audio::SoundEffectManager().PlayNormal(kTestEffect);
     test_counter_ = (test_counter_ + 1) % kTestEffectFrames;
-  } else if (test_counter_ != 0) {
+  } else {
+    // Stopped in every frame the cursor is elsewhere: the effect started
+    // a second ago may still sound although the count has come round to 0.
     audio::SoundEffectManager().StopByName("normal_se", kTestEffect, 0);
     test_counter_ = 0;
   }

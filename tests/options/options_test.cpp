@@ -629,7 +629,7 @@ std::vector<int64_t> EditedFields() {
 }
 constexpr size_t kOptionA = sd::kSettingsBytes, kOptionB = kOptionA + 1, kOptionC = kOptionA + 2,
                  kTalkA = kOptionA + 3, kTalkB = kOptionA + 4, kReplayWord = kOptionA + 5,
-                 kReplayByte = kOptionA + 6;
+                 kReplayByte = kOptionA + 6, kMasterVolume = kOptionA + 7;
 
 // Every setting a page edits lands at its own place and nowhere else, and a
 // restart (the system data written and read back) shows the same choice.
@@ -652,6 +652,9 @@ TEST_F(Options, EverySettingIsStoredAtItsOwnPlaceAndReadBackAfterARestart) {
       {7, 3, 1, kReplayWord, 0x1000000}, {7, 4, 1, kReplayByte, 1},
       // The message page.
       {15, 0, 0, kTalkA, 0}, {15, 1, 1, kTalkB, 1},
+      // The sound page: the master volume, then music, effects and voices.
+      {1, 0, 50, kMasterVolume, 50}, {1, 1, 80, sd::kSetVolumeA, 80}, {1, 2, 0, sd::kSetVolumeB, 0},
+      {1, 3, 100, sd::kSetVolumeC, 100},
       // The system page: autosave, the two VS switches, the language byte,
       // the boot mode (the words at 127, 131 and 135 are read back below).
       {0, 0, 0, sd::kSetAutoSave, 0}, {0, 5, 1, sd::kSetVsSkipOffline, 1}, {0, 6, 1, sd::kSetVsSkipOnline, 1},
@@ -743,6 +746,36 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   save_flow_.SetRunAutoSave(true);
   system = Open(0);
   EXPECT_FALSE(system->IsDisabled(0));
+}
+
+// The effects volume is heard while it is chosen: the test effect once in
+// 60 frames, stopped in the frame the cursor leaves, even when the count
+// has just come round.
+TEST_F(Options, TheSoundPagesTestEffectRepeatsAndStopsAsTheCursorLeaves) {
+  std::unique_ptr<COptionCSComponent> page = Open(1);
+  const auto effects = [this](audio::SoundCall::Kind kind) {
+    const std::vector<int32_t> all = log_->Elements(kind);
+    return std::count(all.begin(), all.end(), 6);
+  };
+  Tap(*page, kDown);
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 0);
+  Tap(*page, kDown);  // onto the effects: two frames there
+  ASSERT_EQ(page->Cursor(), 2);
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 1);
+  log_->Clear();
+  for (int32_t f = 0; f < 57; ++f) page->Update();
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 0) << "not again within 60 frames";
+  page->Update();
+  page->Update();
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 1) << "again in the 61st frame";
+  for (int32_t f = 0; f < 59; ++f) page->Update();
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 1);
+  EXPECT_EQ(effects(audio::SoundCall::kStopElement), 0);
+  Frame({kDown});
+  page->Update();
+  ASSERT_EQ(page->Cursor(), 3);
+  EXPECT_EQ(effects(audio::SoundCall::kStopElement), 1) << "stopped as the cursor leaves";
+  EXPECT_EQ(effects(audio::SoundCall::kStartAtOnce), 1);
 }
 
 // The arcade page's profile item asks the single-player menu for its
