@@ -369,11 +369,15 @@ void COptionSystem::StoreSettings() {
   scene::SetGlyphStyleOption(Choice(2));
 }
 
+namespace {
+int32_t StorefrontLanguage() { return sd::StorefrontLanguageIndex(storefront::Default().UiLanguage().c_str()); }
+}  // namespace
+
 void COptionSystem::SetDefaults() {
   COptionTablePage::SetDefaults();
   // The language of new data: the storefront's; the settings file takes
   // it at once.
-  SetChoice(kSysLanguage, sd::StorefrontLanguageIndex(storefront::Default().UiLanguage().c_str()));
+  SetChoice(kSysLanguage, StorefrontLanguage());
   StoreSettings();
   core::SaveSettingsFile();
 }
@@ -419,6 +423,11 @@ int32_t COptionSystem::Update() {
     }
   }
   return kPageStay;
+}
+
+uint32_t COptionSystem::GetItemColor(int32_t item, int32_t choice, uint32_t colour) {
+  if (item != kSysLanguage) return COptionTablePage::GetItemColor(item, choice, colour);
+  return choice == StorefrontLanguage() ? colour : kOptionChangedColour;
 }
 
 void COptionSystem::Draw() {

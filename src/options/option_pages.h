@@ -116,6 +116,9 @@ class COptionSystem : public COptionTablePage {
   void StoreSettings() override;
   int32_t Update() override;
   void Draw() override;
+  // The language shows in the plain colour on the storefront's language,
+  // the one the defaults give.
+  uint32_t GetItemColor(int32_t item, int32_t choice, uint32_t colour) override;
   // While the save started here runs.
   bool IsFlowRunning() const { return running_ != 0; }
 

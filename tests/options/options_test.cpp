@@ -724,6 +724,9 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   system->SetDefaults();
   EXPECT_EQ(CurrentLanguage(), 6);
   EXPECT_EQ(sd::Get().settings[sd::kSetLanguage], 6);
+  // The language's plain colour is on that default, not on English.
+  EXPECT_EQ(system->GetItemColor(8, 6, 0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(system->GetItemColor(8, 1, 0xFFFFFFFFu), kOptionChangedColour);
   storefront::Shutdown();
   if (locale != nullptr) {
     setenv("LC_ALL", kept.c_str(), 1);
