@@ -89,11 +89,9 @@ set(KNOWN_VIOLATIONS
 # names a folder that calls it fewer times now so that its count can be
 # lowered.
 set(BATTLE_STATE_CALLS
-  "app 1"
   "battle_script 82"
   "battle_view 2"
   "cpu 1"
-  "tutorial 1"
 )
 
 # The battle's parts reach the parts beneath them as arguments (the

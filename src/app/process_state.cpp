@@ -63,11 +63,6 @@ void ResetProcessState() {
   TakePendingWindowTitle();
 }
 
-battle::BattleState& ShellBattle() {
-  // Taken at its first call, in start-up, while no battle of a record of its
-  // own is being run.
-  static battle::BattleState& record = battle::BtlState();
-  return record;
-}
+battle::BattleState& ShellBattle() { return battle::ProcessBattle(); }
 
 }  // namespace app

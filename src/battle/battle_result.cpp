@@ -32,7 +32,9 @@ bool HumanPushedButton() {
 
 }  // namespace
 
-BtlResultRecord& BtlResult_Get() { return BtlState().result; }
+BtlResultRecord& BtlResult_Get(BattleState& battle) { return battle.result; }
+const BtlResultRecord& BtlResult_Get(const BattleState& battle) { return battle.result; }
+BtlResultRecord& BtlResult_Get() { return BtlResult_Get(BtlState()); }
 
 void BtlResult_Reset() {
   BtlState().result = BtlResultRecord{};

@@ -17,6 +17,8 @@
 
 namespace battle {
 
+struct BattleState;
+
 // Finish kinds.
 inline constexpr int32_t kFinishNone = 0;
 inline constexpr int32_t kFinishKo = 1;
@@ -87,6 +89,9 @@ struct BtlResultRecord {
   int32_t stage_count = 0;
   int32_t stage_value[2] = {0, 0};
 };
+// The record of `battle`; the form without one reads the battle being run.
+BtlResultRecord& BtlResult_Get(BattleState& battle);
+const BtlResultRecord& BtlResult_Get(const BattleState& battle);
 BtlResultRecord& BtlResult_Get();
 // Every field to its reset value (and the battle's finish words with it).
 void BtlResult_Reset();

@@ -351,6 +351,12 @@ inline BattleState& BtlState() {
   return state != nullptr ? *state : detail::ProcessBattleState();
 }
 
+// The process's own battle: the one the shell runs and the menus set up.
+// Not the battle being run: whichever record a BtlStateScope makes current,
+// this is the same one. Made (and made current, when none is) at its first
+// use.
+inline BattleState& ProcessBattle() { return detail::ProcessBattleState(); }
+
 // The running battle's combo record of side 0 or 1 (any other side reads
 // side 1's).
 inline ComboRecord& Btl_GetComboRecord(int32_t side) { return Btl_GetComboRecord(BtlState(), side); }

@@ -29,7 +29,8 @@ int32_t Btl_IsTalkHolding() {
   return BtlState().BtlHoldWords.talk_active[0] != 0 || BtlState().BtlHoldWords.talk_active[1] != 0 ? 1 : 0;
 }
 
-int32_t Btl_GetHoldKind() { return BtlState().BtlHoldWords.Kind(); }
+int32_t Btl_GetHoldKind(const BattleState& battle) { return battle.BtlHoldWords.Kind(); }
+int32_t Btl_GetHoldKind() { return Btl_GetHoldKind(BtlState()); }
 
 void Btl_UpdateCameraPoints(bool hold_check) {
   if (hold_check && Btl_GetHoldKind() != 0) return;

@@ -16,6 +16,8 @@
 
 namespace battle {
 
+struct BattleState;
+
 struct BtlStateWords {
   // The character move mode, nonzero while the round call holds the round
   // (the announcement before and after a round): 2 the fighters take no
@@ -102,7 +104,8 @@ inline constexpr int32_t kNetMatchCasual = 2;
 
 // The battle hold value: 100 while paused, else 10 during a network hold,
 // else 1 during a replay seek or the tutorial hold, else 0. The battle is held
-// while it is nonzero.
+// while it is nonzero. The form without a battle reads the battle being run.
+int32_t Btl_GetHoldKind(const BattleState& battle);
 int32_t Btl_GetHoldKind();
 // Empties the camera point list and refills it with every followed fighter's
 // body (position + offset + camera shift), then moves the camera. With

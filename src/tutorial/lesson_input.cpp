@@ -40,7 +40,7 @@ bool InputLessonMode() {
   return mode == 4 || mode == 5;
 }
 
-bool InputInFinish() { return BtlResult_Get().finish_state != 0; }
+bool InputInFinish(const BattleState& battle) { return BtlResult_Get(battle).finish_state != 0; }
 
 void SetFrame(uint16_t frame, int32_t* direction, int32_t* buttons) {
   *direction = frame >> 8;
@@ -78,7 +78,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
   if ((control & kControlLastAttempt) != 0) {
     if (!mine) return 0;
     *direction = *buttons = 0;
-    if (!InputInFinish() && r.attempt_replay_running != 0 && r.replay_end_countdown <= 0) {
+    if (!InputInFinish(battle_) && r.attempt_replay_running != 0 && r.replay_end_countdown <= 0) {
       const uint16_t frame = lastAttemptCursor_.Read();
       lastAttemptCursor_.Advance();
       if (lastAttemptCursor_.Words().reading != 0 && r.replay_end_countdown <= 0) r.replay_end_countdown = kReplayEndFrames;
@@ -100,7 +100,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
     record = (control & kControlScriptOpponent) != 0;
   }
   *direction = *buttons = 0;
-  if (InputInFinish()) return 1;
+  if (InputInFinish(battle_)) return 1;
   if (record) {
     // The player's pad as this fighter faces; the frame goes to the
     // authoring list's current set as well.
@@ -153,8 +153,8 @@ void CTutorialManager::RecordFrame() {
   TutorialRoundState& r = words_.round;
   if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode() || lessonKind_ != kLessonKindChallenge)
     return;
-  if (Btl_GetHoldKind() != 0 || GetAssistState() != 0 || r.playing != 0 ||
-      r.script_input_mode != kScriptInputNone || InputInFinish())
+  if (Btl_GetHoldKind(battle_) != 0 || GetAssistState() != 0 || r.playing != 0 ||
+      r.script_input_mode != kScriptInputNone || InputInFinish(battle_))
     return;
   if (r.recording == 0) {
     StopRecording();

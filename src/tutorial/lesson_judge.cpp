@@ -44,7 +44,7 @@ constexpr int32_t kReversalDown = 2;
 
 int32_t PlayerSide() { return g_BtlSetting.GetMainSide(); }
 
-bool InFinish() { return BtlResult_Get().finish_state != 0; }
+bool InFinish(const BattleState& battle) { return BtlResult_Get(battle).finish_state != 0; }
 
 void CopyName(char (&out)[64], const char* name) {
   std::snprintf(out, sizeof out, "%s", name != nullptr ? name : "");
@@ -271,7 +271,7 @@ void CTutorialManager::UpdateSteps() {
     CheckSteps(judged, 0);
   // A knock-out lesson is won by winning the round, whatever the steps say.
   if (lesson->ko != 0) {
-    const BtlResultRecord& result = BtlResult_Get();
+    const BtlResultRecord& result = BtlResult_Get(battle_);
     bool won = result.finish_state != 0 && result.winner == PlayerSide();
     if (result.finish_state == 0 && result.confirm_counter != 0) {
       const PLAYER_DATA* mine = Btl_GetActiveFighter(battle_, PlayerSide());
@@ -412,7 +412,7 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
 void CTutorialManager::Judge() {
   TutorialRoundState& r = words_.round;
   if (r.judgement_suspended != 0) return;
-  const bool allowed = r.end_handled == 0 && r.lesson_result == 0 && (!InFinish() || IsKoLesson());
+  const bool allowed = r.end_handled == 0 && r.lesson_result == 0 && (!InFinish(battle_) || IsKoLesson());
   if (!allowed) return;
   const int32_t complete = IsLessonComplete();
   if (IsOrdinaryPlay()) {
@@ -451,7 +451,7 @@ void CTutorialManager::RebuildSideStates() {
 void CTutorialManager::UpdateLesson(const BattleView& view) {
   TutorialRoundState& r = words_.round;
   if (set_ == nullptr || GetCurrentLesson() == nullptr) return;
-  if (Btl_GetHoldKind() != 0) return;
+  if (Btl_GetHoldKind(battle_) != 0) return;
   if (r.attempt_replay_running != 0 && r.replay_end_countdown > 0 && --r.replay_end_countdown == 0) {
     r.playing = 0;
     r.playback_ended = 1;
@@ -465,7 +465,7 @@ void CTutorialManager::UpdateLesson(const BattleView& view) {
   // The time limit runs from the end of the start talk: reading it costs
   // the player nothing. Nor do the entrances a press skips, which run their
   // hundreds of frames under the black within one shown frame.
-  if (!InFinish() && !BtlIntro_IsSkipFading() && r.header_shown != 0 && r.time_limit > 0 &&
+  if (!InFinish(battle_) && !BtlIntro_IsSkipFading() && r.header_shown != 0 && r.time_limit > 0 &&
       ++r.elapsed_frames >= r.time_limit)
     r.failed = 1;
   Judge();

@@ -742,10 +742,9 @@ int32_t CTutorialManager::LoadLessonComFile(const std::string& enemyComPath) {
 }
 
 CTutorialManager& TutorialManager() {
-  // Made at its first call, in start-up, for the program's own battle (the
-  // one the shell runs every lesson in), while no battle of a record of its
-  // own is being run.
-  static CTutorialManager manager(battle::BtlState());
+  // Made at its first call for the program's own battle (the one the shell
+  // runs every lesson in), whichever battle is being run then.
+  static CTutorialManager manager(battle::ProcessBattle());
   return manager;
 }
 

@@ -108,4 +108,19 @@ TEST_F(FighterSlots, TheLoadingCharacterIsTheRecordsOwn) {
   EXPECT_EQ(state_->VsLoadingChara.load(), 5);
 }
 
+// The shell's battle and the lesson manager's are bound to the process's
+// own record: one bound while a test's record is current must not take
+// that record instead.
+TEST(ProcessBattle, IsTheProcesssOwnRecordWhicheverRecordIsCurrent) {
+  BattleState& own = ProcessBattle();
+  EXPECT_EQ(&BtlState(), &own) << "with no record of its own current, the process's battle is run";
+  auto other = std::make_unique<BattleState>(HeadlessHosts());
+  {
+    const BtlStateScope scope(*other);
+    ASSERT_EQ(&BtlState(), other.get());
+    EXPECT_EQ(&ProcessBattle(), &own);
+  }
+  EXPECT_EQ(&BtlState(), &own);
+}
+
 }  // namespace
