@@ -34,6 +34,9 @@
 #include "scene/point_gain_notice.h"
 #include "training/pause_menu.h"
 #include "battle/battle_state.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
+#include "training/training_menu.h"
 
 using namespace scene;
 
@@ -92,6 +95,12 @@ void InstallLanguageReload(save::SysDataSaveFlow& save_flow, save::ReplayStoreFl
     // are parsed when the run is over.
     content::DLCSystem().LoadText();
     core::GetUtf8TextData().table.LoadUtf8Table();
+    // The fighters' and stages' shown names; the training menu's words
+    // (read again by the menu when it next opens, should this fail).
+    battle::BtlCharaTbl_LoadNames();
+    battle::BgList_LoadNames();
+    training::TrainingMenu_FreeText();
+    training::TrainingMenu_LoadText();
     menus::BootLogoList_Load();
     menus::ReleaseCommandLists();
     menus::ReadCommandListFiles();

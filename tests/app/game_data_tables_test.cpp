@@ -19,6 +19,8 @@
 #include "support/temp_game_folder.h"
 #include "support/scene_context_fixture.h"
 #include "battle/battle_state.h"
+#include "battle/data/chara_table.h"
+#include "battle/data/stage_list.h"
 
 using namespace squirrel;
 using namespace core;
@@ -91,10 +93,25 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   folder.Put("grpdat/BootLogo/boot_logo.csv", "lang,picture\r\njp,grpdat/BootLogo/logo00,150,20,65565,-1\r\n,-1\r\n");
   folder.Put("lang_fr/grpdat/BootLogo/boot_logo.csv",
              "lang,picture\r\njp,grpdat/BootLogo/logo_fr,150,20,65565,-1\r\n,-1\r\n");
+  folder.Put("System/BtlCharaTbl_str.ini", "[data]\r\n001=Second\r\n");
+  folder.Put("lang_fr/System/BtlCharaTbl_str.ini", "[data]\r\n001=Deuxieme\r\n");
   core::SetUpStartSearchPaths(1);
   content::DLCSystem().LoadText();
   menus::BootLogoList_Load();
   ASSERT_STREQ(content::DLCSystem().GetMessage(), "Checking");
+  // A fighter of the table: its shown name is the language's too.
+  battle::CBtlCharaTable& charas = battle::BtlCharaTable();
+  const std::vector<battle::CBtlCharaTableEntry> kept_charas = charas.entries;
+  charas.entries.assign(2, battle::CBtlCharaTableEntry{});
+  charas.entries[1].valid = 1;
+  charas.entries[1].chara_no = 1;
+  ASSERT_TRUE(battle::BtlCharaTbl_LoadNames());
+  ASSERT_EQ(charas.entries[1].name_display, "Second");
+  // And a stage's.
+  folder.Put("bg/BgList_str.txt", "[data]\r\n003=Hall\r\n");
+  folder.Put("lang_fr/bg/BgList_str.txt", "[data]\r\n003=Salle\r\n");
+  battle::BgList_LoadText("BgList <- { Bg_003 = { Name=\"three\" } };");
+  ASSERT_EQ(battle::BtlBg_GetData(3)->name, "Hall");
   const uint8_t language = core::GetSystemSettings().Language;
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
@@ -106,6 +123,10 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   EXPECT_EQ(scene::g_SceneControl.scene_no, scene::scene_no::kTitle);
   EXPECT_STREQ(content::DLCSystem().GetMessage(), "Verification");
   EXPECT_STREQ(menus::BootLogoList_Entry(0).name, "grpdat/BootLogo/logo_fr");
+  EXPECT_EQ(charas.entries[1].name_display, "Deuxieme");
+  EXPECT_EQ(battle::BtlBg_GetData(3)->name, "Salle");
+  charas.entries = kept_charas;
+  battle::BtlBg_FreeList();
   core::GetSystemSettings().Language = language;
   core::SetUpStartSearchPaths(1);
   content::DLCSystem().FreeText();
