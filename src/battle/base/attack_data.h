@@ -39,6 +39,8 @@ inline constexpr uint32_t _AtkFlag_NoHitPlus = 0x20;  // the hit is not counted 
 inline constexpr uint32_t _AtkFlag_HitYure = 0x40;  // shakes the camera on a hit
 inline constexpr uint32_t _AtkFlag_NoFirstAttack = 0x1000;
 inline constexpr uint32_t _AtkFlag_NoPrio = 0x200000;  // keeps the target's drawing order
+// The reaction faces by where the attacker stands, not by its facing.
+inline constexpr uint32_t _AtkFlag_VectorSp = 0x80000;
 inline constexpr uint32_t _AtkFlag_NoBoundCorrectPlus = 0x100000;  // adds no bound-time correction
 inline constexpr uint32_t _AtkFlag_NoAirUkemi = 0x80;
 inline constexpr uint32_t _AtkFlag_NoGroundUkemi = 0x100;

@@ -89,6 +89,15 @@ const BTLVECTORSTATUS* ResVectorEntry(int32_t v) {
   return BtlVectorTable() != nullptr && v >= 0 ? BtlVectorTable()->GetStatus(v) : nullptr;
 }
 
+// The reaction flags a chosen vector starts with: the table entry's two
+// flags (its first turns the knock-back round, its second takes it away)
+// and the attacker's lifted floor on the recovery time.
+uint32_t ResReactionFlags(const CBtlHitParam& hp, const CHARA_DATA* a) {
+  uint32_t flags = (hp.first_flag != 0 ? 0x2u : 0u) + (hp.second_flag != 0 ? 0x1u : 0u);
+  if (a->no_ukemi_time_limit.IsActive() && (a->no_ukemi_time_limit.value & 1) != 0) flags |= kReaction_ShortMinRecover;
+  return flags;
+}
+
 // The pattern a vector's first step names for the object (hit or guard).
 int32_t ResStepPattern(const CHARA_DATA* object, int32_t vector, bool guard) {
   if (BtlVectorTable() == nullptr || vector < 0) return -1;
@@ -560,6 +569,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
   int32_t chosen = kResNoVectorChosen;
   int32_t chosen_pattern = -1;
   int32_t facing = t->muki != 0 ? 0 : 1;
+  uint32_t reaction_flags = 0;
   for (int32_t i = 0; i < n && t->hit_rect_count > 0; ++i) {
     const CHARA_HIT_RECT entry = t->hit_rects[i];
     CHARA_DATA* a = entry.attacker;
@@ -671,7 +681,14 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
       const BTLVECTORSTATUS* before = chosen >= 0 && chosen != kResNoVectorChosen ? ResVectorEntry(chosen) : nullptr;
       if (before == nullptr || (now != nullptr && now->prio >= before->prio)) {
         chosen = hp.vector;
-        facing = a->muki;
+        // A special-vector attack throws by where its attacker stands (a
+        // cross-up, a pull), an ordinary one the way the attacker faces.
+        if ((atk_flags & _AtkFlag_VectorSp) != 0) {
+          facing = a->pos_x + a->ofs_x < t->pos_x + t->ofs_x ? 1 : 0;
+        } else {
+          facing = a->muki;
+        }
+        reaction_flags = ResReactionFlags(hp, a);
         chosen_pattern = ResStepPattern(t, hp.vector, guarded);
         t->last_damage_chara = a;
       }
@@ -759,6 +776,7 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
       ReactionParams params;
       params.vector = chosen;
       params.facing = facing;
+      params.flags = reaction_flags;
       Hit_ApplyVector(params, t);
     }
     t->vguard_time = 0;
