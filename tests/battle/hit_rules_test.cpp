@@ -197,6 +197,37 @@ TEST(GuardCheck, AttackGuardWordDecides) {
   EXPECT_EQ(battle::Chara_CheckGuardFlags(BtlState(), &t, &a, battle::kGuardStand, &index, 0), 0);
 }
 
+TEST(GuardCheck, TheTrainingDummysGuardPostureForAnAttack) {
+  // A crouching dummy against an attack it may guard standing or crouching:
+  // it stands up for it unless it guards at random, which takes no side.
+  HitFrame def(false);
+  def.state.posture = 2;
+  battle::PLAYER_DATA t;
+  Place(&t, def, 40, 1, 1);
+  battle::BtlHitsState& hits = BtlState();
+  const int32_t saved_flag = hits.BtlTrainingAutoGuard;
+  const int32_t saved_setting = hits.BtlTrainingSettings.guard;
+  const struct {
+    const char* name;
+    int32_t auto_guard, setting;
+    int32_t want;
+  } cases[] = {
+      {"no dummy guard", 0, 0, battle::kGuardStand},
+      {"dummy guards always", 1, 1, battle::kGuardStand},
+      {"dummy guards at random", 1, 2, battle::kGuardCrouch},
+  };
+  for (const auto& c : cases) {
+    hits.BtlTrainingAutoGuard = c.auto_guard;
+    hits.BtlTrainingSettings.guard = c.setting;
+    EXPECT_EQ(battle::Chara_GetGuardKindForAttack(hits, &t, 0, 0x5), c.want) << c.name;
+  }
+  // Standing, it guards standing whatever the setting.
+  def.state.posture = 0;
+  EXPECT_EQ(battle::Chara_GetGuardKindForAttack(hits, &t, 0, 0x5), battle::kGuardStand);
+  hits.BtlTrainingAutoGuard = saved_flag;
+  hits.BtlTrainingSettings.guard = saved_setting;
+}
+
 TEST(HitParam, HitStopAndCounterHitStop) {
   Mrv6AttackBlock atk;
   atk.aths = 10;

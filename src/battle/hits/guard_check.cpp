@@ -132,6 +132,9 @@ int32_t Chara_GetGuardKindForAttack(const BtlHitsState& hits, const CHARA_DATA* 
     crouch = (f & _GuardFlag_ShieldXCrouch) != 0 ? 0 : 0x44;
     stand = (f & _GuardFlag_ShieldXStand) != 0 ? 0 : 0x11;
     air = 0x22;
+    // A dummy guarding at random takes the guard the attack's posture
+    // allows: a crouching one stays down instead of standing up for it.
+    if (hits.BtlTrainingSettings.guard == 2) shielding = false;
   }
   if (b == 1) return (f & air) != 0 ? kGuardAir : kGuardNone;
   if (b == 2) {
