@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "battle/data/chara_table.h"
+#include "ranking/ranking_stats.h"
 #include "save/chara_result.h"
 #include "save/sys_save_data.h"
 
@@ -61,31 +62,41 @@ std::string RankText_SignedTenths(int32_t v) {
 }
 
 void RankingStats_BuildUsageTable(UsageStats* stats) {
+  // Every character the table lets a player choose is ranked, played or
+  // not; the uses come from each character's progress record.
+  CharaUsageRecord usage;
+  RankingStats_Reset(&usage, nullptr);
   for (int32_t c = 0; c < kStatCharas; ++c) {
-    UsageStat& u = (*stats)[static_cast<size_t>(c)];
-    u = UsageStat{};
-    u.chara = c;
     const save::sysdata::CharaProgress* p = save::sysdata::Chara(c);
-    if (p == nullptr || !battle::BtlCharaTbl_Exists(c) || p->use_count == 0) continue;
-    u.place = 0;
-    u.count = static_cast<int32_t>(std::min<uint32_t>(p->use_count, INT32_MAX));
+    if (p != nullptr) usage.entries[static_cast<size_t>(c)].count = static_cast<int32_t>(std::min<uint32_t>(p->use_count, INT32_MAX));
+  }
+  RankingStats_BuildCharaTable(&usage);
+  for (int32_t c = 0; c < kStatCharas; ++c) {
+    const CharaUsageEntry& e = usage.entries[static_cast<size_t>(c)];
+    (*stats)[static_cast<size_t>(c)] = UsageStat{e.rank, e.chara, e.count, e.share};
   }
 }
 
 void RankingStats_BuildDiagramTable(DiagramStats* stats) {
+  // A pair's value from the chart of results, even where the two never
+  // met; the diagram makes each pair's two values add up to 100.
   const save::CSaveData_CharaResult& chart = save::GetCharaResult();
+  MatchupDiagramRecord diagram;
+  RankingStats_Reset(nullptr, &diagram);
   for (int32_t c = 0; c < kStatCharas; ++c) {
+    if (chart.GetRow(c).in_use == 0) continue;
+    for (int32_t k = 0; k < kStatCharas; ++k)
+      if (k != c && chart.GetRow(k).in_use != 0)
+        diagram.rows[static_cast<size_t>(c)].values[static_cast<size_t>(k)] = std::clamp(chart.At(c, k).share, 0, 100);
+  }
+  RankingStats_BuildMatchupDiagram(&diagram);
+  for (int32_t c = 0; c < kStatCharas; ++c) {
+    const MatchupRow& row = diagram.rows[static_cast<size_t>(c)];
     DiagramStat& d = (*stats)[static_cast<size_t>(c)];
-    d = DiagramStat{};
-    d.chara = c;
-    d.values.fill(50);
-    if (chart.GetRow(c).in_use == 0 || !battle::BtlCharaTbl_Exists(c)) continue;
-    d.place = 0;
-    for (int32_t k = 0; k < kStatCharas; ++k) {
-      if (k == c) continue;
-      d.values[static_cast<size_t>(k)] = std::clamp(chart.At(c, k).share, 0, 100);
-      d.total += d.values[static_cast<size_t>(k)];
-    }
+    d.place = row.rank;
+    d.chara = row.chara;
+    d.values = row.values;
+    d.total = row.total;
   }
 }
 

@@ -45,9 +45,9 @@ struct DiagramStat {
 };
 using UsageStats = std::array<UsageStat, kStatCharas>;
 using DiagramStats = std::array<DiagramStat, kStatCharas>;
-// From the save data: every character of the character table that has
-// been played, with its play count; the matchup shares of the character
-// table's characters (50 where two never met).
+// From the save data, ranked (ranking/ranking_stats.h): every character a
+// player may choose, with its play count and share, played or not; the
+// matchup values of those characters (50 where two never met).
 void RankingStats_BuildUsageTable(UsageStats* stats);
 void RankingStats_BuildDiagramTable(DiagramStats* stats);
 

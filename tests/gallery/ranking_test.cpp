@@ -12,7 +12,10 @@
 #include "input/pad_config.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
+#include "battle/data/chara_table.h"
 #include "ranking/rank_lists.h"
+#include "ranking/ranking_stats.h"
+#include "save/sys_save_data.h"
 #include "ranking/ranking_scene.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
@@ -98,6 +101,95 @@ TEST(RankingLists, TheDiagramSumsEachRowAgainstTheListedOthers) {
   EXPECT_EQ(l.entries[0].opponent[2], -1) << "no record against itself";
   EXPECT_EQ(l.entries[0].opponent[0], 0);
   EXPECT_EQ(l.place[7], 1);
+}
+
+// Slots 3 and 5 stand for characters the table does not have.
+RankExclusions ThreeAndFiveOut() {
+  RankExclusions out{};
+  out[3] = out[5] = true;
+  return out;
+}
+
+TEST(RankingStats, UsageRanksByShareTiesShareARankAndTheExcludedGoLast) {
+  CharaUsageRecord usage;
+  RankingStats_Reset(&usage, nullptr);
+  const int32_t counts[] = {0, 2, 6, 9, 2, 4};
+  for (int32_t i = 0; i < 6; ++i) usage.entries[static_cast<size_t>(i)].count = counts[i];
+  RankingStats_BuildCharaTable(&usage, ThreeAndFiveOut());
+  EXPECT_EQ(usage.total, 10) << "the excluded counts add nothing";
+  EXPECT_EQ(usage.entries[2].share, 6000);
+  EXPECT_EQ(usage.entries[1].share, 2000);
+  EXPECT_EQ(usage.entries[3].share, 0) << "an excluded slot gets no share";
+  EXPECT_EQ(usage.entries[2].rank, 0);
+  EXPECT_EQ(usage.entries[1].rank, 1);
+  EXPECT_EQ(usage.entries[4].rank, 1) << "equal shares share a rank";
+  EXPECT_EQ(usage.entries[5].rank, kRankExcluded);
+  // Unplayed slots 6..31 and slot 0 share the rank after the two.
+  EXPECT_EQ(usage.entries[0].rank, 3);
+  EXPECT_EQ((std::vector<int32_t>(usage.order.begin(), usage.order.begin() + 6)),
+            (std::vector<int32_t>{2, 1, 4, 0, 6, 7}))
+      << "ties keep their order";
+  EXPECT_EQ(usage.order[30], 3);
+  EXPECT_EQ(usage.order[31], 5);
+  // The total is not cleared: a second build counts the uses again.
+  RankingStats_BuildCharaTable(&usage, ThreeAndFiveOut());
+  EXPECT_EQ(usage.total, 20);
+  EXPECT_EQ(usage.entries[2].share, 3000);
+}
+
+TEST(RankingStats, TheDiagramsPairsAddUpToAHundredAndRowsRankByTheirTotals) {
+  MatchupDiagramRecord diagram;
+  RankingStats_Reset(nullptr, &diagram);
+  for (const MatchupRow& row : diagram.rows) ASSERT_EQ(row.total, 50);
+  diagram.rows[0].values[1] = 70;  // above the diagonal: it holds
+  diagram.rows[1].values[0] = 10;  // below: made 100 - 70
+  diagram.rows[1].values[3] = 90;  // against an excluded one: even
+  diagram.rows[3].values[4] = 80;  // an excluded row: all even
+  RankingStats_BuildMatchupDiagram(&diagram, ThreeAndFiveOut());
+  EXPECT_EQ(diagram.rows[1].values[0], 30);
+  EXPECT_EQ(diagram.rows[1].values[3], 50);
+  EXPECT_EQ(diagram.rows[4].values[3], 50);
+  EXPECT_EQ(diagram.rows[3].rank, kRankExcluded);
+  EXPECT_EQ(diagram.rows[3].total, 50);
+  // 30 rows count: each total is over the 29 others.
+  EXPECT_EQ(diagram.rows[0].total, 70 + 28 * 50);
+  EXPECT_EQ(diagram.rows[1].total, 30 + 28 * 50);
+  EXPECT_EQ(diagram.rows[2].total, 29 * 50);
+  EXPECT_EQ(diagram.rows[0].rank, 0);
+  EXPECT_EQ(diagram.rows[2].rank, 1);
+  EXPECT_EQ(diagram.rows[4].rank, 1) << "equal totals share a rank";
+  EXPECT_EQ(diagram.rows[1].rank, 29);
+  EXPECT_EQ(diagram.order[0], 0);
+  EXPECT_EQ(diagram.order[1], 2);
+  EXPECT_EQ(diagram.order[2], 4);
+  EXPECT_EQ(diagram.order[29], 1);
+  EXPECT_EQ(diagram.order[30], 3);
+  EXPECT_EQ(diagram.order[31], 5);
+}
+
+// The usage page lists every character a player may choose, played or not;
+// a slot the table does not have stays off it.
+TEST(RankingStats, TheUsageStatisticsRankEveryChoosableCharacter) {
+  battle::CBtlCharaTable& table = battle::BtlCharaTable();
+  const std::vector<battle::CBtlCharaTableEntry> kept = table.entries;
+  table.entries.assign(3, battle::CBtlCharaTableEntry{});
+  for (int32_t c : {0, 2}) {
+    table.entries[static_cast<size_t>(c)].valid = 1;
+    table.entries[static_cast<size_t>(c)].chara_no = c;
+  }
+  save::sysdata::Reset();
+  save::sysdata::Chara(2)->use_count = 3;
+  UsageStats stats;
+  RankingStats_BuildUsageTable(&stats);
+  EXPECT_EQ(stats[2].place, 0);
+  EXPECT_EQ(stats[2].share, 10000);
+  EXPECT_EQ(stats[0].place, 1) << "never played, still ranked";
+  EXPECT_EQ(stats[0].count, 0);
+  EXPECT_EQ(stats[1].place, kNotListed);
+  CListCharaUsage list;
+  EXPECT_EQ(list.Build(&stats), 2);
+  table.entries = kept;
+  save::sysdata::Reset();
 }
 
 constexpr int kRankLeft = 0x25, kRankRight = 0x27;
