@@ -788,6 +788,9 @@ void Chara_RunFrameStdCalls(CHARA_DATA* object) {
     PlEffect_RunStdCall(object, &cry);
   }
   if (object->work_byte_6 == 0 || object->obj_flag_byte != 0) return;
+  // A fighter that entered its frame as the battle was held keeps the
+  // frame's calls for the first frame after the hold: they run once.
+  if (object->GetObjectKind() == 1 && Btl_GetHoldKind() != 0) return;
   BtlState().StdCallSoundLatch = 0;
   for (size_t i = 0;; ++i) {
     const Mrv6Frame* frame = object->CurrentFrame();

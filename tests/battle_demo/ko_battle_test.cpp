@@ -135,6 +135,26 @@ TEST(KoBattle, TheKoCheckQueuesTheCryForTheStandardCallPass) {
   test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
 }
 
+// A fighter's frame calls wait out a held battle (here the tutorial's
+// hold) and run in the first free frame, once.
+TEST(KoBattle, AHeldBattleKeepsAFightersFrameCallsForTheFirstFreeFrame) {
+  DemoBattle battle;
+  ASSERT_TRUE(battle.Start());
+  PLAYER_DATA* fighter = nullptr;
+  for (PLAYER_DATA& p : BtlState().PlayerData) {
+    if (p.exist != 0 && p.object_no == 0 && p.side == 0) fighter = &p;
+  }
+  ASSERT_NE(fighter, nullptr);
+  ASSERT_NE(fighter->CurrentFrame(), nullptr);
+  fighter->work_byte_6 = 1;
+  BtlState().BtlHoldWords.tutorial_hold = 1;
+  Btl_RunPlayerStdCalls();
+  EXPECT_EQ(fighter->work_byte_6, 1) << "held: the calls wait";
+  BtlState().BtlHoldWords.tutorial_hold = 0;
+  Btl_RunPlayerStdCalls();
+  EXPECT_EQ(fighter->work_byte_6, 0) << "free: they ran";
+}
+
 // The knocked-out fighter lies where it fell through the KO call and the
 // winner's banner: it stood up in neutral half a second after the knock-out
 // when its lying pose ended its pattern.
