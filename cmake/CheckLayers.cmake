@@ -91,7 +91,6 @@ set(KNOWN_VIOLATIONS
 set(BATTLE_STATE_CALLS
   "battle_script 82"
   "battle_view 2"
-  "cpu 1"
 )
 
 # The battle's parts reach the parts beneath them as arguments (the

@@ -250,7 +250,7 @@ class ShellVsScreenWaitLines final : public online::VsScreenWaitLine {
 class ShellTitleReturnHost : public menus::TitleReturnHost {
  public:
   void CloseSaveStores() override { save::SaveData_WriteAll(); }
-  void ReleaseFighters() override { ReleaseLoadedFighters(); }
+  void ReleaseFighters() override { ReleaseLoadedFighters(ShellBattle()); }
   void ReleaseStage() override { battle_view::BtlBg_Unload(); }
   void ReleaseTalk() override { ShellTalk().Release(); }
   void ReleaseCharaSelect() override {
@@ -443,7 +443,7 @@ void InitDrawingFontsAndScenes() {
   // A lesson's battle picks its fighters and AI through the select,
   // whichever screen starts it: the tutorial menu, the pause menu, the
   // training's way back or the battle preparation.
-  static selection::LessonSelectionHost lesson_selection(select_rules);
+  static selection::LessonSelectionHost lesson_selection(select_rules, ShellBattle());
   // The lesson menus choose their stage and music on the select's panel.
   static selection::LessonStageMusicPanel lesson_stage_panel;
   static menus::FrameworkScenes framework_scenes(
@@ -730,7 +730,7 @@ void ReleaseGameSystems() {
     cards::PlayerBoardParts_ReleaseAll();
     // The fighters' data sets hold sheet textures; their script objects
     // hold the battle VM's tables.
-    ReleaseLoadedFighters();
+    ReleaseLoadedFighters(ShellBattle());
   }
   audio::SysVoicePlayer_Destroy();
   ReleaseGameSound();

@@ -389,9 +389,10 @@ using ComReaderSlot = CBtlCom;
 inline constexpr int32_t kComSlotCount = 12;
 // Slots 0 to 3 are saved in the state image.
 inline constexpr int32_t kComSavedSlots = 4;
-// The slot of a player slot index; null outside 0..11.
-CBtlCom* BtlCom_GetSlot(int32_t index);
-void BtlCom_ReleaseAll();
+// The slot of a player slot index in `battle`; null outside 0..11. The
+// slots are kept in the battle's record: each battle has its own twelve.
+CBtlCom* BtlCom_GetSlot(battle::BattleState& battle, int32_t index);
+void BtlCom_ReleaseAll(battle::BattleState& battle);
 // A slot's outputs back to rest and its reader reset: nothing the computer
 // pressed or decided in the last battle reaches the next one (the battle
 // start clears every slot so, before it restarts the readers of the
@@ -406,47 +407,36 @@ void BtlCom_ResetAllReaders(battle::BattleState& battle);
 void BtlCom_CopyDummySettings(CBtlCom* slot);
 // Hands the slot's recovery choices to the battle's record of them
 // (battle/cpu_reader.h), which the battle's recoveries read.
-void BtlCom_PushRecoveryChoices(int32_t index);
+void BtlCom_PushRecoveryChoices(battle::BattleState& battle, int32_t index);
 
-// The CPU block of the battle state image (slots 0 to 3). Save returns the
-// bytes written, 0 when they do not fit; Load the bytes read, 0 (nothing
-// changed) when the image is short or does not fit the loaded skill sets;
-// Check what Load would read, changing nothing.
-int32_t BtlCom_SaveState(uint8_t* out, size_t room);
-int32_t BtlCom_LoadState(const uint8_t* in, size_t available);
-int32_t BtlCom_CheckState(const uint8_t* in, size_t available);
+// The CPU block of the battle state image (slots 0 to 3 of `battle`). Save
+// returns the bytes written, 0 when they do not fit; Load the bytes read, 0
+// (nothing changed) when the image is short or does not fit the loaded skill
+// sets; Check what Load would read, changing nothing.
+int32_t BtlCom_SaveState(battle::BattleState& battle, uint8_t* out, size_t room);
+int32_t BtlCom_LoadState(battle::BattleState& battle, const uint8_t* in, size_t available);
+int32_t BtlCom_CheckState(battle::BattleState& battle, const uint8_t* in, size_t available);
 
 // ---- The script interface ----------------------------------------------------
 
-// The reader the BCom functions act on: pushed by the decision step around
-// its calls into `checkfunc` and `updatefunc`, popped by the guard.
-class CComStatusStack {
- public:
-  virtual ~CComStatusStack() = default;
-  void Push(CBtlComDat_Reader* reader) { entries_.push_back({reader, 0}); }
-  void Pop() {
-    if (!entries_.empty()) entries_.pop_back();
-  }
-  CBtlComDat_Reader* Top() const { return entries_.empty() ? nullptr : entries_.back().reader; }
-  size_t Size() const { return entries_.size(); }
-
- private:
-  struct Entry {
-    CBtlComDat_Reader* reader;
-    int32_t spare;
-  };
-  std::vector<Entry> entries_;
-};
-// The current battle's stack (kept in its record).
-CComStatusStack& ComStatusStack();
-
+// The reader the BCom functions act on: current in its VM while the decision
+// step calls its `checkfunc` and `updatefunc`, none outside them. The VM
+// keeps it (where its scripts cannot reach it), so a function called back
+// from a script finds it without knowing the battle; the guard puts the one
+// current before it back when it ends, so calls nest as on a stack.
 class CComStatusStack_Auto {
  public:
-  explicit CComStatusStack_Auto(CBtlComDat_Reader* reader) { ComStatusStack().Push(reader); }
-  virtual ~CComStatusStack_Auto() { ComStatusStack().Pop(); }
+  CComStatusStack_Auto(squirrel::HSQUIRRELVM vm, CBtlComDat_Reader* reader);
+  virtual ~CComStatusStack_Auto();
   CComStatusStack_Auto(const CComStatusStack_Auto&) = delete;
   CComStatusStack_Auto& operator=(const CComStatusStack_Auto&) = delete;
+
+ private:
+  squirrel::HSQUIRRELVM vm_;
+  CBtlComDat_Reader* outer_;
 };
+// The reader current in `vm` (null: none, or no VM).
+CBtlComDat_Reader* BtlCom_CurrentReader(squirrel::HSQUIRRELVM vm);
 
 // Binds BCom (with its class UpdateSt) and BMvCoreConst into vm's root table
 // (the constants, battle_script::kBMvCoreConstNames, into the VM's constant

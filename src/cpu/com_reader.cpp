@@ -44,12 +44,13 @@ bool LevelInRange(int32_t level) { return level >= 0 && level <= 4; }
 
 // The script's own calls, limited like every engine call into a script.
 void CallWithReader(CBtlComDat_Reader* reader, const SqFunction& fn) {
-  CComStatusStack_Auto push(reader);
+  CComStatusStack_Auto push(fn.vm, reader);
   battle::RunningScriptBudget budget(fn.vm);
   SqFunction_Call(const_cast<SqFunction*>(&fn));
 }
 
-int32_t CallInt(const SqFunction& fn) {
+int32_t CallIntWithReader(CBtlComDat_Reader* reader, const SqFunction& fn) {
+  CComStatusStack_Auto push(fn.vm, reader);
   battle::RunningScriptBudget budget(fn.vm);
   return SqFunction_CallInt(const_cast<SqFunction*>(&fn));
 }
@@ -181,19 +182,16 @@ int32_t CBtlComDat_Reader::DrawSkill(int32_t mode) {
   }
   std::vector<int32_t> candidates;
   int64_t sum = 0;
-  {
-    CComStatusStack_Auto push(this);
-    for (SkillLotState& e : skillStatus->entries) {
-      const CBtlComDat_Skill* s = e.skill;
-      if (s == nullptr || (mode == 1 && (s->flags & kSkillInterrupt) == 0) || e.lotWaitLeft > 0 ||
-          SqFunction_IsNull(s->checkfunc))
-        continue;
-      const int32_t w = CallInt(s->checkfunc);
-      if (w <= 0) continue;
-      e.weight = w;
-      candidates.push_back(e.skillIndex);
-      sum += w;
-    }
+  for (SkillLotState& e : skillStatus->entries) {
+    const CBtlComDat_Skill* s = e.skill;
+    if (s == nullptr || (mode == 1 && (s->flags & kSkillInterrupt) == 0) || e.lotWaitLeft > 0 ||
+        SqFunction_IsNull(s->checkfunc))
+      continue;
+    const int32_t w = CallIntWithReader(this, s->checkfunc);
+    if (w <= 0) continue;
+    e.weight = w;
+    candidates.push_back(e.skillIndex);
+    sum += w;
   }
   if (candidates.empty()) return mode == 1 ? -1 : 0;
   // Weights are the scripts' numbers: a sum past the draw's range is drawn

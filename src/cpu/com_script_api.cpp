@@ -23,7 +23,23 @@ CComUpdateSt g_default_status = [] {
   return s;
 }();
 
-CBtlComDat_Reader* Current() { return ComStatusStack().Top(); }
+
+// The registry slot that names the reader current in a VM. The registry is
+// the VM's own (its threads share it) and out of its scripts' reach: no
+// script can put a pointer there.
+constexpr const char* kCurrentReaderKey = "BCom current reader";
+
+void SetCurrentReader(HSQUIRRELVM vm, CBtlComDat_Reader* reader) {
+  if (vm == nullptr) return;
+  const SQInteger top = sq_gettop(vm);
+  sq_pushregistrytable(vm);
+  sq_pushstring(vm, kCurrentReaderKey, -1);
+  sq_pushuserpointer(vm, reader);
+  sq_rawset(vm, -3);
+  sq_settop(vm, top);
+}
+
+CBtlComDat_Reader* Current(HSQUIRRELVM v) { return BtlCom_CurrentReader(v); }
 
 SQInteger ArgError(HSQUIRRELVM v, const char* name) {
   const std::string text = std::string(name) + ": wrong number of arguments (1 expected)";
@@ -32,7 +48,7 @@ SQInteger ArgError(HSQUIRRELVM v, const char* name) {
 
 SQInteger MoveJump(HSQUIRRELVM v) {
   if (sq_gettop(v) != 2) return ArgError(v, "Move_Jump");
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   if (r == nullptr) {
     sq_pushinteger(v, 0);
     return 1;
@@ -54,7 +70,7 @@ SQInteger MoveJump(HSQUIRRELVM v) {
 }
 
 SQInteger MoveNext(HSQUIRRELVM v) {
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   if (r != nullptr) r->nextMove = r->moveIndex + 1;
   sq_pushinteger(v, r != nullptr ? 1 : 0);
   return 1;
@@ -62,7 +78,7 @@ SQInteger MoveNext(HSQUIRRELVM v) {
 
 SQInteger MoveEnd(HSQUIRRELVM v) {
   if (sq_gettop(v) != 2) return ArgError(v, "Move_End");
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   if (r == nullptr) {
     sq_pushinteger(v, 0);
     return 1;
@@ -85,7 +101,7 @@ SQInteger MoveEnd(HSQUIRRELVM v) {
 }
 
 SQInteger GetMoveTag(HSQUIRRELVM v) {
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   const CBtlComDat_Skill* s = r != nullptr && r->active != 0 ? r->GetCurrentSkill() : nullptr;
   const char* tag = "";
   if (s != nullptr && r->moveIndex >= 0 && static_cast<size_t>(r->moveIndex) < s->moves.size() &&
@@ -97,7 +113,7 @@ SQInteger GetMoveTag(HSQUIRRELVM v) {
 
 SQInteger SetReversalID(HSQUIRRELVM v) {
   if (sq_gettop(v) != 2) return ArgError(v, "SetReversalID");
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   SQInteger code = 0;
   if (sq_gettype(v, 2) == OT_INTEGER || sq_gettype(v, 2) == OT_FLOAT) sq_getinteger(v, 2, &code);
   if (r == nullptr || r->active == 0) {
@@ -112,13 +128,13 @@ SQInteger SetReversalID(HSQUIRRELVM v) {
 // The step the running lesson is at (0 outside lessons, and outside the AI
 // file's own functions).
 SQInteger TutorialGetSkillPos(HSQUIRRELVM v) {
-  const uint32_t step = Current() != nullptr ? tutorial::TutorialManager().GetSkillPos() : 0;
+  const uint32_t step = Current(v) != nullptr ? tutorial::TutorialManager().GetSkillPos() : 0;
   sq_pushinteger(v, static_cast<SQInteger>(step));
   return 1;
 }
 
 SQInteger GetStatus(HSQUIRRELVM v) {
-  CBtlComDat_Reader* r = Current();
+  CBtlComDat_Reader* r = Current(v);
   auto* copy = new CComUpdateSt(r != nullptr ? r->status : g_default_status);
   if (!Sqrat::PushInstance<CComUpdateSt>(v, copy, true)) {
     delete copy;
@@ -139,6 +155,24 @@ void BindNative(Sqrat::Table& table, const char* name, SQFUNCTION fn) {
 }
 
 }  // namespace
+
+CComStatusStack_Auto::CComStatusStack_Auto(HSQUIRRELVM vm, CBtlComDat_Reader* reader)
+    : vm_(vm), outer_(BtlCom_CurrentReader(vm)) {
+  SetCurrentReader(vm_, reader);
+}
+
+CComStatusStack_Auto::~CComStatusStack_Auto() { SetCurrentReader(vm_, outer_); }
+
+CBtlComDat_Reader* BtlCom_CurrentReader(HSQUIRRELVM vm) {
+  if (vm == nullptr) return nullptr;
+  const SQInteger top = sq_gettop(vm);
+  sq_pushregistrytable(vm);
+  sq_pushstring(vm, kCurrentReaderKey, -1);
+  SQUserPointer reader = nullptr;
+  if (SQ_SUCCEEDED(sq_rawget(vm, -2)) && sq_gettype(vm, -1) == OT_USERPOINTER) sq_getuserpointer(vm, -1, &reader);
+  sq_settop(vm, top);
+  return static_cast<CBtlComDat_Reader*>(reader);
+}
 
 int32_t BtlCom_RegisterScriptApi(HSQUIRRELVM vm) {
   if (vm == nullptr) return 0;

@@ -25,22 +25,19 @@ namespace {
 // The CPU's state of one battle, kept in that battle's record.
 struct CpuBattleState : battle::BtlOwnedState {
   std::array<CBtlCom, kComSlotCount> slots;
-  CComStatusStack status_stack;
 };
 
-CpuBattleState& CpuState() {
-  std::unique_ptr<BtlOwnedState>& owned = BtlState().cpu_state;
+CpuBattleState& CpuState(BattleState& battle) {
+  std::unique_ptr<BtlOwnedState>& owned = battle.cpu_state;
   if (owned == nullptr) owned = std::make_unique<CpuBattleState>();
   return static_cast<CpuBattleState&>(*owned);
 }
 
-std::array<CBtlCom, kComSlotCount>& Slots() { return CpuState().slots; }
+std::array<CBtlCom, kComSlotCount>& Slots(BattleState& battle) { return CpuState(battle).slots; }
 
 constexpr int32_t kSlotHeaderSize = 13;  // three words and the loaded-once byte
 
 }  // namespace
-
-CComStatusStack& ComStatusStack() { return CpuState().status_stack; }
 
 void CBtlCom::Release() {
   // The reader points into the file's skill set: it goes first.
@@ -79,12 +76,12 @@ void CBtlCom::ResetOutputs() {
   if (reader != nullptr) reader->Reset();
 }
 
-CBtlCom* BtlCom_GetSlot(int32_t index) {
-  return index >= 0 && index < kComSlotCount ? &Slots()[static_cast<size_t>(index)] : nullptr;
+CBtlCom* BtlCom_GetSlot(BattleState& battle, int32_t index) {
+  return index >= 0 && index < kComSlotCount ? &Slots(battle)[static_cast<size_t>(index)] : nullptr;
 }
 
-void BtlCom_ReleaseAll() {
-  for (CBtlCom& slot : Slots()) slot.Release();
+void BtlCom_ReleaseAll(BattleState& battle) {
+  for (CBtlCom& slot : Slots(battle)) slot.Release();
 }
 
 void BtlCom_ResetSlot(BattleState& battle, int32_t index) {
@@ -93,8 +90,8 @@ void BtlCom_ResetSlot(BattleState& battle, int32_t index) {
     InputRecord_Reset(battle.PlayerData[index].input_a);
     battle.PlayerData[index].guard_work2 = 0;
   }
-  Slots()[static_cast<size_t>(index)].ResetOutputs();
-  BtlCom_PushRecoveryChoices(index);
+  Slots(battle)[static_cast<size_t>(index)].ResetOutputs();
+  BtlCom_PushRecoveryChoices(battle, index);
 }
 
 void BtlCom_ResetAllReaders(BattleState& battle) {
@@ -126,9 +123,9 @@ void BtlCom_CopyDummySettings(CBtlCom* slot) {
 // The battle's recoveries read the CPU's choices from records of their own
 // (battle/cpu_reader.h) and may redraw the air-recovery timer there: the
 // CPU's fields stay the ones saved, the battle's records follow them.
-void BtlCom_PushRecoveryChoices(int32_t index) {
-  const CBtlCom* slot = BtlCom_GetSlot(index);
-  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+void BtlCom_PushRecoveryChoices(BattleState& battle, int32_t index) {
+  const CBtlCom* slot = BtlCom_GetSlot(battle, index);
+  battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(battle, index);
   if (slot == nullptr || slot->reader == nullptr || mirror == nullptr) return;
   mirror->air_recover_mode = slot->reader->airRecoveryChoice;
   mirror->air_recover_choice = slot->reader->airRecoveryDelay;
@@ -145,17 +142,17 @@ namespace {
 // its next step. A save writes this value and leaves the reader alone (a
 // save that changed the battle would make a saved run differ from one that
 // is not saved), and the load hands it back to the battle's record.
-int32_t CurrentAirRecoveryDelay(int32_t index, const CBtlComDat_Reader& reader) {
-  const battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(index);
+int32_t CurrentAirRecoveryDelay(BattleState& battle, int32_t index, const CBtlComDat_Reader& reader) {
+  const battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(battle, index);
   return mirror != nullptr && mirror->air_recover_mode != 0 ? mirror->air_recover_choice : reader.airRecoveryDelay;
 }
 
 }  // namespace
 
-int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
+int32_t BtlCom_SaveState(BattleState& battle, uint8_t* out, size_t room) {
   size_t used = 0;
   for (int32_t s = 0; s < kComSavedSlots; ++s) {
-    const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    const CBtlCom& slot = Slots(battle)[static_cast<size_t>(s)];
     if (out == nullptr || used + 1 > room) return 0;
     const battle::BtlStateFieldScope scope("slot", s);
     BtlState_NameField(out + used, "loaded", 'i');
@@ -170,7 +167,7 @@ int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
     used += kSlotHeaderSize;
     if (slot.reader != nullptr) {
       const battle::BtlStateFieldScope reader_scope("reader");
-      const int32_t n = slot.reader->SaveState(out + used, room - used, CurrentAirRecoveryDelay(s, *slot.reader));
+      const int32_t n = slot.reader->SaveState(out + used, room - used, CurrentAirRecoveryDelay(battle, s, *slot.reader));
       if (n == 0) return 0;
       used += static_cast<size_t>(n);
     }
@@ -182,26 +179,29 @@ int32_t BtlCom_SaveState(uint8_t* out, size_t room) {
 // with a reader must still have one with the same number of skills, which
 // holds for an image taken from this battle. Anything else is refused before
 // a byte is taken over.
-int32_t BtlCom_CheckState(const uint8_t* in, size_t available) {
+int32_t BtlCom_CheckState(BattleState& battle, const uint8_t* in, size_t available) {
   size_t used = 0;
   for (int32_t s = 0; s < kComSavedSlots; ++s) {
-    const CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    const CBtlCom& slot = Slots(battle)[static_cast<size_t>(s)];
     if (in == nullptr || used + 1 > available) return 0;
     const bool loaded = in[used++] != 0;
     if (!loaded) continue;
-    used += kSlotHeaderSize;
-    if (slot.reader != nullptr) used += static_cast<size_t>(slot.reader->StateSize());
+    // A slot saved loaded was saved with its reader's bytes, which only a
+    // reader of this slot can measure: without one they cannot be stepped
+    // over.
+    if (slot.reader == nullptr) return 0;
+    used += kSlotHeaderSize + static_cast<size_t>(slot.reader->StateSize());
     if (used > available) return 0;
   }
   return static_cast<int32_t>(used);
 }
 
-int32_t BtlCom_LoadState(const uint8_t* in, size_t available) {
-  const int32_t size = BtlCom_CheckState(in, available);
+int32_t BtlCom_LoadState(BattleState& battle, const uint8_t* in, size_t available) {
+  const int32_t size = BtlCom_CheckState(battle, in, available);
   if (size == 0) return 0;
   size_t used = 0;
   for (int32_t s = 0; s < kComSavedSlots; ++s) {
-    CBtlCom& slot = Slots()[static_cast<size_t>(s)];
+    CBtlCom& slot = Slots(battle)[static_cast<size_t>(s)];
     slot.loaded = in[used++] != 0 && slot.file != nullptr ? 1 : 0;
     if (in[used - 1] == 0) continue;
     slot.reserved = static_cast<int32_t>(GetBe32(in + used));
@@ -210,7 +210,7 @@ int32_t BtlCom_LoadState(const uint8_t* in, size_t available) {
     slot.loadedOnce = in[used + 12] != 0 ? 1 : 0;
     used += kSlotHeaderSize;
     if (slot.reader != nullptr) used += static_cast<size_t>(slot.reader->LoadState(in + used, available - used));
-    BtlCom_PushRecoveryChoices(s);
+    BtlCom_PushRecoveryChoices(battle, s);
   }
   return size;
 }

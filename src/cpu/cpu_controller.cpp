@@ -27,9 +27,9 @@ namespace {
 int32_t g_cpu_level = -1;
 
 // The slot of a fighter's body; null for an object or a slot without a reader.
-CBtlCom* SlotOf(const CHARA_DATA* body) {
+CBtlCom* SlotOf(BattleState& battle, const CHARA_DATA* body) {
   if (body == nullptr || body->object_no != 0) return nullptr;
-  CBtlCom* slot = BtlCom_GetSlot(body->player_no);
+  CBtlCom* slot = BtlCom_GetSlot(battle, body->player_no);
   return slot != nullptr && slot->reader != nullptr ? slot : nullptr;
 }
 
@@ -91,7 +91,7 @@ int32_t Cpu_GetLevel(const BattleView& battle) {
 void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* buttons) {
   *direction = 0;
   *buttons = 0;
-  CBtlCom* slot = SlotOf(body);
+  CBtlCom* slot = SlotOf(*battle_, body);
   if (slot == nullptr) return;
   BtlCom_CopyDummySettings(slot);
   CBtlComDat_Reader* reader = slot->reader.get();
@@ -149,7 +149,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
       slot->commandOut = -1;
     }
   }
-  BtlCom_PushRecoveryChoices(body->player_no);
+  BtlCom_PushRecoveryChoices(*battle_, body->player_no);
   *direction = slot->stickOut;
   *buttons = slot->buttonOut & 0xF;
   // A command number lifts that command's input match for this frame.
@@ -157,7 +157,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
 }
 
 bool CpuController::WantsGuard(const CHARA_DATA* body) {
-  CBtlCom* slot = SlotOf(body);
+  CBtlCom* slot = SlotOf(*battle_, body);
   if (slot == nullptr || slot->loaded == 0 || battle_->BtlStateWords.round_call_state == 2 ||
       BattleView(*battle_).HoldKind() != 0)
     return false;
@@ -167,7 +167,7 @@ bool CpuController::WantsGuard(const CHARA_DATA* body) {
 }
 
 bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attacker) {
-  CBtlCom* slot = SlotOf(body);
+  CBtlCom* slot = SlotOf(*battle_, body);
   if (slot == nullptr) return true;
   const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
   if (InTutorialModes(*battle_)) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
@@ -179,16 +179,16 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
 }
 
 void CpuController::AttackReached(const CHARA_DATA* body, int32_t outcome) {
-  if (CBtlCom* slot = SlotOf(body)) slot->reader->NoteAttacked(outcome);
+  if (CBtlCom* slot = SlotOf(*battle_, body)) slot->reader->NoteAttacked(outcome);
 }
 
 void CpuController::AttackContact(const CHARA_DATA* body, int32_t bits) {
-  CBtlCom* slot = SlotOf(body);
+  CBtlCom* slot = SlotOf(*battle_, body);
   if (slot != nullptr && slot->loaded != 0) slot->reader->NoteContact(bits);
 }
 
 void CpuController::RoundStart(PLAYER_DATA* body) {
-  CBtlCom* slot = SlotOf(body);
+  CBtlCom* slot = SlotOf(*battle_, body);
   if (slot == nullptr) return;
   CBtlStatusStack_Auto current(&battle_->BtlStatusStack, BtlStatusEntry{body, 0});
   slot->reader->Reset();
@@ -199,10 +199,10 @@ void CpuController::RoundStart(PLAYER_DATA* body) {
 // readers of the fighters in play.
 void CpuController::ClearRecord(int32_t slot) { BtlCom_ResetSlot(*battle_, slot); }
 
-int32_t CpuController::SaveRecords(uint8_t* out, size_t room) const { return BtlCom_SaveState(out, room); }
-int32_t CpuController::LoadRecords(const uint8_t* in, size_t available) { return BtlCom_LoadState(in, available); }
+int32_t CpuController::SaveRecords(uint8_t* out, size_t room) const { return BtlCom_SaveState(*battle_, out, room); }
+int32_t CpuController::LoadRecords(const uint8_t* in, size_t available) { return BtlCom_LoadState(*battle_, in, available); }
 int32_t CpuController::CheckRecords(const uint8_t* in, size_t available) const {
-  return BtlCom_CheckState(in, available);
+  return BtlCom_CheckState(*battle_, in, available);
 }
 
 }  // namespace cpu

@@ -152,7 +152,9 @@ void CharaSelect_CopyToReplayHeader() {
   }
 }
 
-void CBattleSlotList::Build(const BtlCarriedRecords& carried) {
+void CBattleSlotList::Build(BattleState& record) {
+  battleRecord = &record;
+  const BtlCarriedRecords& carried = record;
   for (int32_t i = 0; i < kBattleSlotCount; ++i) {
     slots[i] = ResetSlot(i);
     loaded[i] = false;

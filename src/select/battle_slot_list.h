@@ -12,6 +12,7 @@
 
 namespace battle {
 class BattleView;
+struct BattleState;
 struct BtlCarriedRecords;
 struct CBtlPcInfo;
 }  // namespace battle
@@ -117,6 +118,9 @@ struct CBattleSlotList {
   // read these, never the battle itself.
   battle::BtlPlayerSettings settings[2];
   int32_t routeIndex[2] = {};
+  // The battle the list is built for, whose CPU slots the AI files load
+  // into (null until built).
+  battle::BattleState* battleRecord = nullptr;
 
   // Every occupied slot loaded whole.
   bool Ready() const;
@@ -126,11 +130,12 @@ struct CBattleSlotList {
   // Every slot to its reset values (chara 0 for 0 and 1, -1 after), then
   // sides 0 and 1 from the selection records: a two-body pick fills slot s
   // with its first body and s + 2 with its second, both remembering the
-  // pick; input from the side's player settings in `carried`, the records
-  // of the battle the fighters load for (settings and routeIndex are taken
-  // from them). A demo match puts the computer on both sides; keepLoaded
-  // follows g_CharaDataResident.
-  void Build(const battle::BtlCarriedRecords& carried);
+  // pick; input from the side's player settings in the carried records of
+  // `battle`, the battle the fighters load for (settings and routeIndex are
+  // taken from them; its CPU slots take the fighters' AI files). A demo
+  // match puts the computer on both sides; keepLoaded follows
+  // g_CharaDataResident.
+  void Build(battle::BattleState& battle);
   // The active side's arcade route position in game mode 0, else -1.
   int32_t ArcadePosition() const;
 

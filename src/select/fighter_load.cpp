@@ -532,7 +532,7 @@ int32_t CBattleSlotList::LoadCharaScripts() {
     // Every loaded player gets its AI, whoever controls it: a missing file
     // leaves a CPU that does nothing, never a fighter that fails to load.
     const int32_t team = slots[s].team == 0 || slots[s].team == 1 ? slots[s].team : s % 2;
-    LoadSlotComFile(s, team, slots[s].chara, settings[team]);
+    if (battleRecord != nullptr) LoadSlotComFile(*battleRecord, s, team, slots[s].chara, settings[team]);
     // The training menu offers the dummy's moves: the list of the character
     // on the other side from the player (a two-body pick's own list, once).
     const int32_t mode = g_BtlSetting.GetGameMode();
@@ -553,9 +553,10 @@ int32_t CBattleSlotList::LoadCharaScripts() {
   return 1;
 }
 
-int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, const BtlPlayerSettings& teamSettings) {
+int32_t LoadSlotComFile(BattleState& battle, int32_t slot, int32_t team, int32_t chara,
+                        const BtlPlayerSettings& teamSettings) {
   const char* name = CharaTable_GetName(chara);
-  cpu::CBtlCom* com = cpu::BtlCom_GetSlot(slot);
+  cpu::CBtlCom* com = cpu::BtlCom_GetSlot(battle, slot);
   if (name == nullptr || com == nullptr) return 0;
   const int32_t mode = g_BtlSetting.GetGameMode();
   const int32_t active = g_BtlSetting.GetMainSide();
@@ -567,7 +568,7 @@ int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, const BtlPlay
     tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
     const char* enemy = CharaTable_GetName(lessons.GetLessonEnemy());
     lessons.LoadLessonComFile(MakeComFilePath(enemy, kCharaKindMain, -1));
-    cpu::CBtlCom* opponent = cpu::BtlCom_GetSlot(active == 0 ? 1 : 0);
+    cpu::CBtlCom* opponent = cpu::BtlCom_GetSlot(battle, active == 0 ? 1 : 0);
     const std::vector<uint8_t>* text = lessons.GetOpponentComFile();
     if (text != nullptr && opponent != nullptr) {
       opponent->LoadComFile(BattleScript_GetVM(), reinterpret_cast<const char*>(text->data()),
@@ -695,7 +696,7 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
     std::fprintf(stderr, "%s", report.c_str());
     if (why != nullptr) *why = report;
     // No half fighter stays behind for a battle to pick up.
-    ReleaseFighterScripts();
+    if (list.battleRecord != nullptr) ReleaseFighterScripts(*list.battleRecord);
     ReleaseCharaSoundBanks();
     return false;
   }
@@ -708,7 +709,7 @@ bool FinishQuickBattleLoad(const CFighterLoader& loader, std::string* why) {
   return true;
 }
 
-bool LoadQuickBattleFighters(const BtlCarriedRecords& carried, const std::string& side0, const std::string& side1,
+bool LoadQuickBattleFighters(BattleState& battle, const std::string& side0, const std::string& side1,
                              std::string* why) {
   SetUpQuickBattleSelection(side0, side1);
   // A quick battle is a match of its own: the set-up snapshot carries a
@@ -716,7 +717,7 @@ bool LoadQuickBattleFighters(const BtlCarriedRecords& carried, const std::string
   // emptied first.
   BtlFighterSlots_EmptyGauges();
   CFighterLoader loader;
-  loader.list.Build(carried);
+  loader.list.Build(battle);
   FighterLoad_ClearAbort();
   // Nothing else runs meanwhile; the battle starts only once the loader has
   // been joined.
@@ -725,9 +726,9 @@ bool LoadQuickBattleFighters(const BtlCarriedRecords& carried, const std::string
   return FinishQuickBattleLoad(loader, why);
 }
 
-void ReleaseFighterScripts() {
+void ReleaseFighterScripts(BattleState& battle) {
   // The AI files' closures live in the battle VM as the fighters' do.
-  cpu::BtlCom_ReleaseAll();
+  cpu::BtlCom_ReleaseAll(battle);
   BtlFighterSlots_ClearActive();
   for (int32_t i = 0; i < kPlayerDataCount; ++i) {
     battle_script::ReleaseCommandList(BtlFighterSlot_Record(i), BattleScript_GetVM());
@@ -735,8 +736,8 @@ void ReleaseFighterScripts() {
   }
 }
 
-void ReleaseLoadedFighters() {
-  ReleaseFighterScripts();
+void ReleaseLoadedFighters(BattleState& battle) {
+  ReleaseFighterScripts(battle);
   // The training displays (and a demonstration's logo) were made for the
   // fighters' battle.
   training::CBtlTrainingMode_Destroy();

@@ -102,10 +102,10 @@ class CFighterLoader : public scene::CSceneResourceThread {
 // pick them for sides 0 and 1, and the slot list built from them is loaded
 // on a fighter loader thread; the two fighters then stand 160 pixels either
 // side of the middle, facing each other, as their sides' active fighters.
-// The list is built for the battle whose records `carried` are. False, with
-// what failed in *why (and on stderr), when either fighter does not load
-// whole; no fighter is then left in play.
-bool LoadQuickBattleFighters(const battle::BtlCarriedRecords& carried, const std::string& side0,
+// The list is built for `battle`. False, with what failed in *why (and on
+// stderr), when either fighter does not load whole; no fighter is then left
+// in play.
+bool LoadQuickBattleFighters(battle::BattleState& battle, const std::string& side0,
                              const std::string& side1, std::string* why = nullptr);
 // The same in steps, for a caller that shows a loading screen meanwhile:
 // the table and selection records set up for the two names; then, with a
@@ -127,11 +127,12 @@ void SetQuickBattleCpuSides(int32_t sides);
 // Installs battle player slot's CPU AI: the file by mode and the side's
 // variant in its team's player settings (SelectComFileKind,
 // MakeComFilePath) run under "_com_<slot>" into
-// the slot's CPU record. In a lesson (game modes 4 and 5) a slot of the
+// the slot's CPU record in `battle`. In a lesson (game modes 4 and 5) a slot of the
 // side the player does not play gives the opponent's CPU record the
 // lesson's AI instead (tutorial/tutorial_manager.h) when there is one. 0
 // when chara names no character-table entry.
-int32_t LoadSlotComFile(int32_t slot, int32_t team, int32_t chara, const battle::BtlPlayerSettings& teamSettings);
+int32_t LoadSlotComFile(battle::BattleState& battle, int32_t slot, int32_t team, int32_t chara,
+                        const battle::BtlPlayerSettings& teamSettings);
 
 // The common effect data (the shared sparks, "./data/effect.txt", a
 // character-data project) into the spare data set, and handed to the battle
@@ -144,12 +145,13 @@ int32_t LoadCommonEffectData();
 // next LoadCommonEffectData reads the file again.
 void CommonEffectDataSet_ReleaseData();
 
-// The fighters' script objects released (before the battle VM goes) and the
-// fighters taken out of play; their data sets stay for the next battle.
-void ReleaseFighterScripts();
+// The fighters' script objects released (before the battle VM goes) with
+// the AI files in the CPU slots of `battle`, and the fighters taken out of
+// play; their data sets stay for the next battle.
+void ReleaseFighterScripts(battle::BattleState& battle);
 // Every loaded data set and script object released, the players reset;
 // the battle's head-up display and training displays go with them.
-void ReleaseLoadedFighters();
+void ReleaseLoadedFighters(battle::BattleState& battle);
 
 // The custom colour table (64 characters x 8 slots x 8 bytes) of the
 // profile that plays team 0 or 1, kept by the profile's owner while that

@@ -13,12 +13,17 @@
 #include "tutorial/lesson_battle_setup.h"
 #include "tutorial/tutorial_menu.h"
 
+namespace battle {
+struct BattleState;
+}  // namespace battle
+
 namespace selection {
 
 class LessonSelectionHost : public tutorial::TutorialBattleHost {
  public:
-  // `rules`: the colour rules the opponent's free colour is picked by.
-  explicit LessonSelectionHost(SelectRules& rules) : rules_(rules) {}
+  // `rules`: the colour rules the opponent's free colour is picked by;
+  // `battle`: the battle whose CPU slot takes the lesson's AI.
+  LessonSelectionHost(SelectRules& rules, battle::BattleState& battle) : rules_(rules), battle_(battle) {}
   int32_t SelectionChara(int32_t slot) override;
   int32_t SelectionColor(int32_t slot) override;
   void SetSelection(int32_t slot, int32_t kind, int32_t color, int32_t chara, int32_t team) override;
@@ -30,6 +35,7 @@ class LessonSelectionHost : public tutorial::TutorialBattleHost {
 
  private:
   SelectRules& rules_;
+  battle::BattleState& battle_;
 };
 
 // The lesson menus' stage and music choice on the select's stage and music

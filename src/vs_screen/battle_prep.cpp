@@ -113,10 +113,10 @@ struct BattlePrepModule {
   // The network session broke, or its start gave up: the pass leaves it.
   bool leave_broken = false;
   // The battle the pass prepares, as the scene running it was handed it:
-  // its view, and the records it carries into the match, which the pass
-  // sets up.
+  // its view, and its record, whose carried records the pass sets up and
+  // whose CPU slots the fighters' AI files load into.
   const battle::BattleView* battle = nullptr;
-  battle::BtlCarriedRecords* carried = nullptr;
+  battle::BattleState* record = nullptr;
   // The system data the scene running the pass was handed.
   const save::sysdata::SysSaveData* sysdata = nullptr;
 };
@@ -124,7 +124,7 @@ struct BattlePrepModule {
 BattlePrepModule g_prep;
 
 const battle::BattleView& Battle() { return *g_prep.battle; }
-battle::BtlCarriedRecords& Carried() { return *g_prep.carried; }
+battle::BtlCarriedRecords& Carried() { return *g_prep.record; }
 
 // The battle's choices a random stage plays music 1 in: an online battle's
 // (none) keep the music its players agreed.
@@ -576,7 +576,7 @@ int32_t StepState() {
       }
       if (!g_prep.loader) {
         g_prep.loader = std::make_unique<selection::CFighterLoader>();
-        g_prep.loader->list.Build(Carried());
+        g_prep.loader->list.Build(*g_prep.record);
       }
       selection::FighterLoad_ClearAbort();
       if (!g_prep.loader->Start()) {
@@ -881,7 +881,7 @@ BattlePrepScene::~BattlePrepScene() { Release(); }
 
 scene::SceneChange BattlePrepScene::Step(const scene::MenuInput& /*input*/) {
   g_prep.battle = &battle_;
-  g_prep.carried = &carried_;
+  g_prep.record = &record_;
   g_prep.sysdata = &sysdata_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;
@@ -899,7 +899,7 @@ DemoVsScene::~DemoVsScene() { Release(); }
 
 scene::SceneChange DemoVsScene::Step(const scene::MenuInput& /*input*/) {
   g_prep.battle = &battle_;
-  g_prep.carried = &carried_;
+  g_prep.record = &record_;
   g_prep.sysdata = &sysdata_;
   if (core::SceneEntryCode != 0) {
     g_prep.pause = pause_;

@@ -41,6 +41,7 @@
 #include "battle/view.h"
 
 namespace battle {
+struct BattleState;
 struct BtlCarriedRecords;
 struct CBtlStageEntry;
 struct BattleMatchKind;
@@ -108,14 +109,16 @@ class BattlePrepScene : public scene::InputScene {
   // as offline); `wait_line`: the state line of a network match waited for
   // under the pass, drawn over it every frame; `room_menu`: the room's menu
   // over the scene (null: none); `sysdata`: the system data whose game
-  // page's subtitle switch a pass carries into the battle.
-  BattlePrepScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
+  // page's subtitle switch a pass carries into the battle; `record`: the
+  // battle the pass prepares (the records it carries into the match and the
+  // CPU slots its fighters' AI files load into).
+  BattlePrepScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BattleState& record,
                   const save::sysdata::SysSaveData& sysdata, LessonBattleStart& lessons, selection::SelectRules& rules, talk::TalkSystem& talk,
                   const FramePauseAccess& pause, NetStartLink* start_link, online::VsScreenWaitLine& wait_line,
                   RoomMenuShown* room_menu = nullptr)
       : online_(online),
         battle_(battle),
-        carried_(carried),
+        record_(record),
         sysdata_(sysdata),
         lessons_(lessons),
         rules_(rules),
@@ -135,7 +138,7 @@ class BattlePrepScene : public scene::InputScene {
  private:
   scene::SceneSessionProvider& online_;
   battle::BattleView battle_;
-  battle::BtlCarriedRecords& carried_;
+  battle::BattleState& record_;
   const save::sysdata::SysSaveData& sysdata_;
   LessonBattleStart& lessons_;
   selection::SelectRules& rules_;
@@ -217,9 +220,9 @@ void BattlePrep_CountPlayersCharaUse(const battle::BattleView& battle);
 // starts (scene 1), which ends itself back at the title.
 class DemoVsScene : public scene::InputScene {
  public:
-  DemoVsScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BtlCarriedRecords& carried,
+  DemoVsScene(scene::SceneSessionProvider& online, const battle::BattleView& battle, battle::BattleState& record,
               const save::sysdata::SysSaveData& sysdata, selection::SelectRules& rules, const FramePauseAccess& pause)
-      : online_(online), battle_(battle), carried_(carried), sysdata_(sysdata), rules_(rules), pause_(pause) {}
+      : online_(online), battle_(battle), record_(record), sysdata_(sysdata), rules_(rules), pause_(pause) {}
   ~DemoVsScene() override;
   DemoVsScene(const DemoVsScene&) = delete;
   DemoVsScene& operator=(const DemoVsScene&) = delete;
@@ -229,7 +232,7 @@ class DemoVsScene : public scene::InputScene {
  private:
   scene::SceneSessionProvider& online_;
   battle::BattleView battle_;
-  battle::BtlCarriedRecords& carried_;
+  battle::BattleState& record_;
   const save::sysdata::SysSaveData& sysdata_;
   selection::SelectRules& rules_;
   FramePauseAccess pause_;

@@ -31,7 +31,7 @@ class QuickFighters : public BtlFighterData {
     BattleInfo_Load();
     return selection::LoadQuickBattleFighters(battle::BtlState(), setup.fighters[0].name, setup.fighters[1].name, why);
   }
-  void Release() override { selection::ReleaseFighterScripts(); }
+  void Release() override { selection::ReleaseFighterScripts(battle::BtlState()); }
 };
 
 BattleSetup DemoSetup(int32_t seed) {

@@ -66,7 +66,7 @@ class OwnBattle {
   ~OwnBattle() {
     BtlStateScope scope(*state_);
     Btl_Reset(1, 0);
-    selection::ReleaseFighterScripts();
+    selection::ReleaseFighterScripts(battle::BtlState());
   }
   OwnBattle(const OwnBattle&) = delete;
   OwnBattle& operator=(const OwnBattle&) = delete;

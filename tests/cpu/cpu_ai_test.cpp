@@ -46,7 +46,7 @@ class CpuAiTest : public ::testing::Test {
     ASSERT_EQ(cpu::BtlCom_RegisterScriptApi(vm.GetVM()), 1);
     MasterRandSeed(7);
   }
-  void TearDown() override { cpu::BtlCom_ReleaseAll(); }
+  void TearDown() override { cpu::BtlCom_ReleaseAll(battle::BtlState()); }
 
   bool Load(const std::string& text) { return slot.LoadComFile(&vm, text.data(), static_cast<int32_t>(text.size())); }
   CBtlComDat_Reader& R() { return *slot.reader; }
@@ -54,7 +54,7 @@ class CpuAiTest : public ::testing::Test {
   // Runs a line of script with the reader current, as a check or update
   // function would.
   void RunWithReader(const std::string& code) {
-    cpu::CComStatusStack_Auto push(&R());
+    cpu::CComStatusStack_Auto push(vm.GetVM(), &R());
     ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
   }
   int32_t RootInt(const char* name) { return GetSlotInt(Sqrat::RootTable(vm.GetVM()), name, -999); }
@@ -572,8 +572,8 @@ std::string SkillsScript(int n) {
 }
 
 TEST_F(CpuAiTest, StateBlockSizesAndRoundTrip) {
-  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
-  cpu::CBtlCom* b = cpu::BtlCom_GetSlot(1);
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(battle::BtlState(), 0);
+  cpu::CBtlCom* b = cpu::BtlCom_GetSlot(battle::BtlState(), 1);
   const std::string five = SkillsScript(5), three = SkillsScript(3);
   ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
   ASSERT_TRUE(b->LoadComFile(&vm, three.data(), static_cast<int32_t>(three.size())));
@@ -582,33 +582,60 @@ TEST_F(CpuAiTest, StateBlockSizesAndRoundTrip) {
   EXPECT_EQ(b->reader->SaveState(block.data(), block.size()), 211);
   for (int i = 0; i < 40; ++i) a->reader->Think(nullptr, view);
   a->stickOut = 6;
-  ASSERT_EQ(cpu::BtlCom_SaveState(block.data(), block.size()), 476);
-  EXPECT_EQ(cpu::BtlCom_SaveState(block.data(), 475), 0) << "a save that does not fit writes nothing";
+  ASSERT_EQ(cpu::BtlCom_SaveState(battle::BtlState(), block.data(), block.size()), 476);
+  EXPECT_EQ(cpu::BtlCom_SaveState(battle::BtlState(), block.data(), 475), 0) << "a save that does not fit writes nothing";
   std::vector<uint8_t> before(block.begin(), block.begin() + 476);
 
   for (int i = 0; i < 25; ++i) a->reader->Think(nullptr, view);
   a->stickOut = 0;
   b->loadedOnce = 0;
-  EXPECT_EQ(cpu::BtlCom_CheckState(before.data(), 475), 0);
-  EXPECT_EQ(cpu::BtlCom_LoadState(before.data(), 475), 0) << "a short image is refused";
-  ASSERT_EQ(cpu::BtlCom_LoadState(before.data(), before.size()), 476);
+  EXPECT_EQ(cpu::BtlCom_CheckState(battle::BtlState(), before.data(), 475), 0);
+  EXPECT_EQ(cpu::BtlCom_LoadState(battle::BtlState(), before.data(), 475), 0) << "a short image is refused";
+  ASSERT_EQ(cpu::BtlCom_LoadState(battle::BtlState(), before.data(), before.size()), 476);
   std::vector<uint8_t> again(1024);
-  ASSERT_EQ(cpu::BtlCom_SaveState(again.data(), again.size()), 476);
+  ASSERT_EQ(cpu::BtlCom_SaveState(battle::BtlState(), again.data(), again.size()), 476);
   EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 476), before);
   EXPECT_EQ(a->stickOut, 6);
   EXPECT_EQ(b->loadedOnce, 1);
 }
 
+// Two battles side by side: each keeps its own twelve slots, and the CPU
+// block of one is saved and loaded without a word of the other's.
+TEST_F(CpuAiTest, EachBattleKeepsItsOwnSlots) {
+  const auto first = std::make_unique<BattleState>(HeadlessHosts());
+  const auto second = std::make_unique<BattleState>(HeadlessHosts());
+  ASSERT_NE(cpu::BtlCom_GetSlot(*first, 0), cpu::BtlCom_GetSlot(*second, 0));
+  EXPECT_EQ(cpu::BtlCom_GetSlot(*first, 12), nullptr);
+  const std::string five = SkillsScript(5);
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(*first, 0)->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
+  EXPECT_EQ(cpu::BtlCom_GetSlot(*second, 0)->loaded, 0) << "the other battle's slot took the file";
+  std::vector<uint8_t> block(1024);
+  EXPECT_EQ(cpu::BtlCom_SaveState(*first, block.data(), block.size()), 1 + 13 + 235 + 3);
+  EXPECT_EQ(cpu::BtlCom_SaveState(*second, block.data(), block.size()), 4) << "four unloaded slots, a byte each";
+  // The first battle's block does not fit the second's slots (no reader
+  // to take the skills): refused, nothing changed.
+  ASSERT_EQ(cpu::BtlCom_SaveState(*first, block.data(), block.size()), 252);
+  cpu::CBtlCom& next = *cpu::BtlCom_GetSlot(*second, 1);
+  next.stickOut = 2;
+  EXPECT_EQ(cpu::BtlCom_CheckState(*second, block.data(), 252), 0);
+  EXPECT_EQ(cpu::BtlCom_LoadState(*second, block.data(), 252), 0);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(*second, 0)->loaded, 0);
+  EXPECT_EQ(next.stickOut, 2) << "the reader's bytes were read as the next slot's";
+  cpu::BtlCom_ReleaseAll(*first);
+  cpu::BtlCom_ReleaseAll(*second);
+}
+
+
 // A save only reads: the battle's redrawn air-recovery timer goes into the
 // image without being written back into the CPU's reader, and the load
 // hands it back to the battle's record.
 TEST_F(CpuAiTest, SavingLeavesTheCpuAsItWasAndKeepsTheBattlesRedrawnTimer) {
-  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(battle::BtlState(), 0);
   const std::string five = SkillsScript(5);
   ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
   a->reader->airRecoveryChoice = 2;
   a->reader->airRecoveryDelay = 1;
-  cpu::BtlCom_PushRecoveryChoices(0);
+  cpu::BtlCom_PushRecoveryChoices(battle::BtlState(), 0);
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(0);
   ASSERT_NE(mirror, nullptr);
   ASSERT_EQ(mirror->air_recover_choice, 1);
@@ -617,19 +644,19 @@ TEST_F(CpuAiTest, SavingLeavesTheCpuAsItWasAndKeepsTheBattlesRedrawnTimer) {
 
   std::vector<uint8_t> reader_before(1024), first(1024), second(1024);
   const int32_t reader_size = a->reader->SaveState(reader_before.data(), reader_before.size());
-  const int32_t size = cpu::BtlCom_SaveState(first.data(), first.size());
+  const int32_t size = cpu::BtlCom_SaveState(battle::BtlState(), first.data(), first.size());
   ASSERT_GT(size, 0);
   EXPECT_EQ(a->reader->airRecoveryDelay, 1) << "the save wrote into the CPU's reader";
   std::vector<uint8_t> reader_after(1024);
   ASSERT_EQ(a->reader->SaveState(reader_after.data(), reader_after.size()), reader_size);
   EXPECT_EQ(reader_after, reader_before) << "the save changed the CPU's state";
-  ASSERT_EQ(cpu::BtlCom_SaveState(second.data(), second.size()), size);
+  ASSERT_EQ(cpu::BtlCom_SaveState(battle::BtlState(), second.data(), second.size()), size);
   EXPECT_EQ(second, first);
 
   // Stepped on, then loaded: the battle's record holds the redrawn timer again.
   mirror->air_recover_choice = 4;
   a->reader->airRecoveryDelay = 9;
-  ASSERT_EQ(cpu::BtlCom_LoadState(first.data(), static_cast<size_t>(size)), size);
+  ASSERT_EQ(cpu::BtlCom_LoadState(battle::BtlState(), first.data(), static_cast<size_t>(size)), size);
   EXPECT_EQ(mirror->air_recover_choice, -7);
   EXPECT_EQ(a->reader->airRecoveryDelay, -7);
   mirror->Reset();
@@ -647,6 +674,39 @@ TEST(CpuDirections, MirrorDirection) {
 const char* kPushSkill = R"(global_com_tmp <- { guardavg = 0, skill_list = [
     { tag = "Push", move_list = [ { stick = 6, button = 2, wait = -1,
       flags = _eCMF_StickHold | _eCMF_ButtonHold } ] } ] };)";
+
+// The reader the script functions act on is the one current in the VM
+// whose script runs: guards nest as a stack, and each VM has its own.
+TEST_F(CpuAiTest, TheCurrentReaderIsTheVmsOwnAndNests) {
+  ASSERT_TRUE(Load(kPushSkill));
+  cpu::CBtlCom other;
+  ASSERT_TRUE(other.LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  CSquirrel second_vm{1024};
+  EXPECT_EQ(cpu::BtlCom_CurrentReader(vm.GetVM()), nullptr);
+  EXPECT_EQ(cpu::BtlCom_CurrentReader(nullptr), nullptr);
+  {
+    cpu::CComStatusStack_Auto outer(vm.GetVM(), &R());
+    EXPECT_EQ(cpu::BtlCom_CurrentReader(vm.GetVM()), &R());
+    EXPECT_EQ(cpu::BtlCom_CurrentReader(second_vm.GetVM()), nullptr) << "another VM's scripts act on no reader";
+    {
+      cpu::CComStatusStack_Auto inner(vm.GetVM(), other.reader.get());
+      EXPECT_EQ(cpu::BtlCom_CurrentReader(vm.GetVM()), other.reader.get());
+    }
+    EXPECT_EQ(cpu::BtlCom_CurrentReader(vm.GetVM()), &R()) << "the inner guard puts the outer reader back";
+    // A script run now acts on the current reader.
+    const std::string code = "reversal_seen <- BCom.SetReversalID(7);";
+    ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+    EXPECT_EQ(R().reversalCode, 7);
+    EXPECT_EQ(RootInt("reversal_seen"), 7);
+  }
+  EXPECT_EQ(cpu::BtlCom_CurrentReader(vm.GetVM()), nullptr);
+  // Outside the AI's own calls the functions act on nothing.
+  const std::string code = "reversal_seen <- BCom.SetReversalID(9);";
+  ASSERT_TRUE(RunScriptBuffer(vm.GetVM(), code.data(), static_cast<int32_t>(code.size())));
+  EXPECT_EQ(RootInt("reversal_seen"), 0);
+  EXPECT_EQ(R().reversalCode, 7);
+  other.Release();
+}
 
 // Training's stance replaces the step's outputs, and its guard setting the
 // roll's decision ("jump" and "always guard": the dummy holds up and guards).
@@ -840,7 +900,7 @@ TEST_F(CpuAiTest, LessonOrdersOverrideTheStep) {
 // and its guard order decides what the opponent guards. No entry: the
 // stored words play and everything is guarded.
 TEST_F(CpuAiTest, TheControllerPlaysTheLessonManagersEntry) {
-  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(battle::BtlState(), 0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
   const CBtlSetting saved_mode = g_BtlSetting;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
   PLAYER_DATA& body = BtlState().PlayerData[0];
@@ -897,28 +957,27 @@ TEST_F(CpuAiTest, TheControllerReadsTheModeOfTheBattleItPlays) {
   manager.SetCurrentEntry(&entry);
   {
     const auto own = std::make_unique<BattleState>(HeadlessHosts());
-    BtlStateScope scope(*own);
-    ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
-    PLAYER_DATA& body = BtlState().PlayerData[0];
+    ASSERT_TRUE(cpu::BtlCom_GetSlot(*own, 0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+    PLAYER_DATA& body = own->PlayerData[0];
     body.Reset(0);
     body.control_kind = 1;
-    PLAYER_DATA& attacker = BtlState().PlayerData[1];
+    PLAYER_DATA& attacker = own->PlayerData[1];
     attacker.Reset(0);
     Mrv6AttackBlock attack{};
     Mrv6Frame attack_frame{};
     attack_frame.attack = &attack;
     attacker.frame = &attack_frame;
     attack.atgd = 0x1;
-    cpu::CpuController controller{battle::BtlState()};
+    cpu::CpuController controller{*own};
     EXPECT_TRUE(controller.FilterGuard(&body, &attacker)) << "a versus battle: no lesson rules";
-    BtlSetting().game_mode = 4;
+    BtlSetting(*own).game_mode = 4;
     EXPECT_FALSE(controller.FilterGuard(&body, &attacker)) << "the lesson's stance guards only in the air";
     attack.atgd = 0x2;
     EXPECT_TRUE(controller.FilterGuard(&body, &attacker));
     attacker.frame = nullptr;
     attacker.Reset(0);
     body.Reset(0);
-    cpu::BtlCom_ReleaseAll();
+    cpu::BtlCom_ReleaseAll(*own);
   }
   manager.Reset();
   g_BtlSetting = saved_mode;
@@ -936,7 +995,9 @@ TEST_F(CpuAiTest, TheControllerReadsTheSettingsOfTheBattleItIsBuiltFor) {
   BtlSetting().game_mode = 1;
   const auto lesson = std::make_unique<BattleState>(HeadlessHosts());
   BtlSetting(*lesson).game_mode = 4;
-  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
+  // Each battle's CPU slots are its own: both load the AI.
+  for (BattleState* battle : {&BtlState(), lesson.get()})
+    ASSERT_TRUE(cpu::BtlCom_GetSlot(*battle, 0)->LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
   PLAYER_DATA& body = BtlState().PlayerData[0];
   body.Reset(0);
   body.control_kind = 1;
@@ -954,7 +1015,8 @@ TEST_F(CpuAiTest, TheControllerReadsTheSettingsOfTheBattleItIsBuiltFor) {
   attacker.frame = nullptr;
   attacker.Reset(0);
   body.Reset(0);
-  cpu::BtlCom_ReleaseAll();
+  cpu::BtlCom_ReleaseAll(battle::BtlState());
+  cpu::BtlCom_ReleaseAll(*lesson);
   BtlSetting().game_mode = saved_mode;
   manager.Reset();
 }
@@ -965,7 +1027,7 @@ TEST_F(CpuAiTest, TheControllerReadsTheSettingsOfTheBattleItIsBuiltFor) {
 // the entry with its direction. While the fighter may not act it waits; a
 // code that names no command is dropped.
 TEST_F(CpuAiTest, TheReversalIsEnteredOnAFreeFrameOnce) {
-  cpu::CBtlCom& slot0 = *cpu::BtlCom_GetSlot(0);
+  cpu::CBtlCom& slot0 = *cpu::BtlCom_GetSlot(battle::BtlState(), 0);
   ASSERT_TRUE(slot0.LoadComFile(&vm, kPushSkill, static_cast<int32_t>(std::strlen(kPushSkill))));
   const CBtlSetting saved_mode = g_BtlSetting;
   PLAYER_DATA& body = BtlState().PlayerData[0];
@@ -1292,7 +1354,7 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   uint8_t* rec = BtlState().PlayerData[1].input_a;
   InputRecord_SetDirection(rec, 6);
   InputRecord_SetButtons(rec, 3);
-  cpu::BtlCom_GetSlot(1)->stickOut = 6;
+  cpu::BtlCom_GetSlot(battle::BtlState(), 1)->stickOut = 6;
   BtlState().PlayerData[1].guard_work2 = 1;
   cpu::BtlCom_ResetAllReaders(battle::BtlState());
   EXPECT_EQ(BtlState().PlayerData[1].guard_work2, 0) << "the byte a guard or bound status clears";
@@ -1300,8 +1362,8 @@ TEST(CpuSlots, ResetAllReadersLetsGoOfThePlayersInput) {
   EXPECT_EQ(InputRecord_Word(rec, 1), 0u);
   EXPECT_EQ(InputRecord_Word(rec, 2) >> 24, 255u);
   EXPECT_EQ(InputRecord_Word(rec, 3) >> 24, 255u);
-  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->stickOut, 0);
-  EXPECT_EQ(cpu::BtlCom_GetSlot(1)->commandOut, -1);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(battle::BtlState(), 1)->stickOut, 0);
+  EXPECT_EQ(cpu::BtlCom_GetSlot(battle::BtlState(), 1)->commandOut, -1);
   InputRecord_Reset(rec);
 }
 
@@ -1366,7 +1428,7 @@ TEST(CpuGuardFilters, TrainingDummyByHeightAndAtRandom) {
 // setting of 0; against an attack it can block standing it never fails.
 TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   const std::string empty_file = "global_com_tmp <- {};";
-  ASSERT_TRUE(cpu::BtlCom_GetSlot(0)->LoadComFile(&vm, empty_file.data(), static_cast<int32_t>(empty_file.size())));
+  ASSERT_TRUE(cpu::BtlCom_GetSlot(battle::BtlState(), 0)->LoadComFile(&vm, empty_file.data(), static_cast<int32_t>(empty_file.size())));
   PLAYER_DATA& dummy = BtlState().PlayerData[0];
   PLAYER_DATA& attacker = BtlState().PlayerData[1];
   dummy.Reset(0);
@@ -1382,7 +1444,7 @@ TEST_F(CpuAiTest, TrainingGuardSwitchIsTheGuardTheAttackAllows) {
   Mrv6Frame attack_frame;
   attack_frame.attack = &attack;
   attacker.frame = &attack_frame;
-  int32_t* settings = cpu::BtlCom_GetSlot(0)->dummySettings;
+  int32_t* settings = cpu::BtlCom_GetSlot(battle::BtlState(), 0)->dummySettings;
   settings[cpu::dummy::kEnabled] = 1;
   settings[cpu::dummy::kDefenseType] = 2;
   cpu::CpuController controller{battle::BtlState()};
@@ -1487,14 +1549,14 @@ namespace {
 // the training's draws (indexed generator 1): the battle's own generator
 // goes on as it would have. Outside training it is the battle's draw.
 TEST_F(CpuAiTest, TheBattlesAirRecoveryRedrawIsATrainingDrawInTraining) {
-  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(0);
+  cpu::CBtlCom* a = cpu::BtlCom_GetSlot(battle::BtlState(), 0);
   const std::string five = SkillsScript(5);
   ASSERT_TRUE(a->LoadComFile(&vm, five.data(), static_cast<int32_t>(five.size())));
   battle::CBtlComDat_Reader* mirror = Btl_GetComDatReader(0);
   ASSERT_NE(mirror, nullptr);
   for (const int32_t training : {1, 0}) {
     a->dummySettings[0] = training;
-    cpu::BtlCom_PushRecoveryChoices(0);
+    cpu::BtlCom_PushRecoveryChoices(battle::BtlState(), 0);
     EXPECT_EQ(mirror->settings[0], training) << "the battle's record follows the dummy's settings";
     std::vector<uint8_t> before(kRandStateImageSize), after(kRandStateImageSize);
     ASSERT_GT(SaveMasterRandState(before.data(), before.size()), 0);

@@ -118,11 +118,11 @@ TEST(CpuBattle, CpuAgainstCpuPlaysItsSkillsAndMatchesTheGoldenFile) {
     ASSERT_TRUE(b.started());
     ASSERT_EQ(BtlState().PlayerData[0].control_kind, 1);
     ASSERT_EQ(BtlState().PlayerData[1].control_kind, 1);
-    ASSERT_NE(cpu::BtlCom_GetSlot(0)->GetReader(), nullptr);
-    EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->active, 1) << "the demo AI file did not load";
+    ASSERT_NE(cpu::BtlCom_GetSlot(battle::BtlState(), 0)->GetReader(), nullptr);
+    EXPECT_EQ(cpu::BtlCom_GetSlot(battle::BtlState(), 0)->GetReader()->active, 1) << "the demo AI file did not load";
     sums = b.Run(kGoldenFrames);
     // A quick battle is the first stage of a single-player run.
-    EXPECT_EQ(cpu::BtlCom_GetSlot(0)->GetReader()->stageIndex, 0);
+    EXPECT_EQ(cpu::BtlCom_GetSlot(battle::BtlState(), 0)->GetReader()->stageIndex, 0);
     // They walked in, punched, guarded and lunged; somebody got hit. (They
     // start at their start positions, but the computer walks in as soon as
     // the round call lets the fighters take their round-start moves, before
@@ -237,7 +237,7 @@ TEST(CpuBattle, RoundStartRefreshesTheRecordAndTheSettingsGiveTheLevel) {
   {
     CpuBattle b(5);
     ASSERT_TRUE(b.started());
-    const cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(0)->GetReader();
+    const cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(battle::BtlState(), 0)->GetReader();
     ASSERT_NE(r, nullptr);
     // The height to the enemy is signed: the own height minus the enemy's,
     // whichever is higher.
@@ -293,7 +293,7 @@ TEST(CpuBattle, AReversalCodeLungesOnTheFirstFreeFrame) {
   CpuBattle b(3);
   ASSERT_TRUE(b.started());
   const PLAYER_DATA& fighter = BtlState().PlayerData[1];
-  cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(1)->reader.get();
+  cpu::CBtlComDat_Reader* r = cpu::BtlCom_GetSlot(battle::BtlState(), 1)->reader.get();
   ASSERT_NE(r, nullptr);
   int32_t f = 0;
   for (; f < 900 && (Btl_GetRoundCallState() != kMoveModeEnable || Chara_IsMoveAble(&fighter) || !Chara_IsInBound(&fighter)); ++f) b.Run(1);

@@ -45,7 +45,7 @@ class FighterDamageTest : public ::testing::Test {
     SetDataRoot(root_);
   }
   void TearDown() override {
-    ReleaseLoadedFighters();
+    ReleaseLoadedFighters(battle::BtlState());
     BattleScript_Release();
     BtlCharaTable().entries.clear();
     SetDataRoot("");
@@ -103,7 +103,7 @@ TEST_F(FighterDamageTest, EachDamageNamesItsFileAndLeavesNoFighter) {
       fs::remove_all(fs::path(root_) / "data" / name);
       fs::copy(fs::path(GAME_DATA_ROOT) / "data" / name, fs::path(root_) / "data" / name, fs::copy_options::recursive);
     }
-    ReleaseLoadedFighters();
+    ReleaseLoadedFighters(battle::BtlState());
     c.damage(*this);
     std::string why;
     const bool ok = LoadQuickBattleFighters(battle::BtlState(), "demo_a", "demo_b", &why);

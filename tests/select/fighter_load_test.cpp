@@ -79,7 +79,7 @@ class FighterLoadTest : public ::testing::Test {
     FighterLoad_ClearAbort();
   }
   void TearDown() override {
-    ReleaseLoadedFighters();
+    ReleaseLoadedFighters(battle::BtlState());
     BattleScript_Release();
     BtlCharaTable().entries.clear();
     SetDataRoot("");
@@ -190,7 +190,7 @@ TEST_F(FighterLoadTest, TheSameFighterOnBothSidesSharesOneDataSet) {
   ASSERT_TRUE(CharaDataCache_EntryAt(entry, &cached));
   EXPECT_EQ(cached.users.size(), 2u);
   EXPECT_EQ(cached.data.list, a.list);
-  ReleaseLoadedFighters();
+  ReleaseLoadedFighters(battle::BtlState());
   EXPECT_EQ(CharaDataCache_Find("./data/demo_a/demo_a_0.txt"), -1);
   EXPECT_EQ(CharaDataCache_Count(), 0) << "the common effects went with the fighters";
 }
@@ -270,7 +270,7 @@ TEST_F(FighterLoadTest, MoveListScriptLivesAsLongAsItsList) {
   EXPECT_TRUE(in_root("DEMO_A_MoveTable"));
   EXPECT_GE(vm->FindScript("DEMO_A_MoveTable"), 0);
   EXPECT_TRUE(GetPlayerMoveList(p)->HasTable());
-  ReleaseFighterScripts();
+  ReleaseFighterScripts(battle::BtlState());
   EXPECT_FALSE(in_root("DEMO_A_MoveTable"));
   EXPECT_FALSE(in_root("DEMO_B_MoveTable"));
   EXPECT_EQ(vm->FindScript("DEMO_A_MoveTable"), -1);
@@ -389,35 +389,35 @@ TEST_F(FighterLoadTest, LessonOpponentPlaysTheLessonsAi) {
   tutorial::CTutorialManager& lessons = tutorial::TutorialManager();
   lessons.Reset();
   const auto guardavg = [](int32_t slot) {
-    const cpu::CBtlComFile* file = cpu::BtlCom_GetSlot(slot)->GetFile();
+    const cpu::CBtlComFile* file = cpu::BtlCom_GetSlot(battle::BtlState(), slot)->GetFile();
     return file != nullptr && file->GetSkillSet() != nullptr ? file->GetSkillSet()->guardavg : -1;
   };
   g_BtlSetting.SetGameMode(4);
   g_BtlSetting.SetMainSide(0);
   lessons.SetLesson(2, 1);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_TRUE(lessons.HasCommonComFile());
   EXPECT_EQ(guardavg(1), 60);  // the demo fighters' file
   EXPECT_EQ(lessons.LoadLessonComFile("./data/demo_b/demo_b_com_0.txt"), 0);  // kept from the first load
 
   const std::string own = "global_com_tmp <- { guardavg = 77, skill_list = [ { tag = \"Idle\", move_list = [] } ] };";
   lessons.SetLessonComFile(2, std::vector<uint8_t>(own.begin(), own.end()));
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_EQ(guardavg(1), 77);
-  EXPECT_EQ(LoadSlotComFile(0, 0, 0, battle::BtlPlayerSettings{}), 1);  // the learner: its own file
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 0, 0, 0, battle::BtlPlayerSettings{}), 1);  // the learner: its own file
   EXPECT_EQ(guardavg(0), 60);
   lessons.SetLesson(3, 1);  // a lesson without its own AI: the common one again
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_EQ(guardavg(1), 60);
 
   // A lesson enemy with no AI file: the opponent's normal file.
   lessons.Reset();
   lessons.SetLesson(0, 5);
   g_BtlSetting.SetGameMode(5);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 1, battle::BtlPlayerSettings{}), 1);
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 1, 1, 1, battle::BtlPlayerSettings{}), 1);
   EXPECT_FALSE(lessons.HasCommonComFile());
   EXPECT_EQ(guardavg(1), 60);
-  EXPECT_EQ(LoadSlotComFile(1, 1, 7, battle::BtlPlayerSettings{}), 0);  // no such character
+  EXPECT_EQ(LoadSlotComFile(battle::BtlState(), 1, 1, 7, battle::BtlPlayerSettings{}), 0);  // no such character
   lessons.Reset();
   g_BtlSetting = kept;
 }

@@ -11,6 +11,7 @@
 #include "battle/battle_choices.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
+#include "battle/headless_hosts.h"
 #include "battle/data/stage_list.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
@@ -139,7 +140,7 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
   CharaSelectSlot_SetKind(1, 1);
   CharaSelectSlot_SetChara(1, 3);
   // The records of the battle the list is built for, not the current one.
-  auto carried = std::make_unique<BtlCarriedRecords>();
+  auto carried = std::make_unique<BattleState>(HeadlessHosts());
   carried->BtlPlayerSettings[1].input = 0x12;
   carried->BtlPlayerSettings[1].variant_flag = 1;
   carried->BtlPlayerSettings[1].variant_number = 3;
@@ -147,6 +148,7 @@ TEST_F(HandOverTest, SlotListCopiesPicksAndTheSidesInput) {
   BtlState().BtlPlayerSettings[0].input = 0x21;
   CBattleSlotList list;
   list.Build(*carried);
+  EXPECT_EQ(list.battleRecord, carried.get()) << "the AI files load into the CPU slots of the battle built for";
   EXPECT_EQ(list.count, 10);
   EXPECT_EQ(list.slots[0].input, 0);
   EXPECT_EQ(list.settings[1].variant_flag, 1);

@@ -37,7 +37,7 @@ DemoBattle::~DemoBattle() {
   Btl_Reset(1, 0);
   // The data sets stay loaded for the next battle of the process, so their
   // pattern tables keep the handles the state images name them by.
-  ReleaseFighterScripts();
+  ReleaseFighterScripts(battle::BtlState());
   BattleScript_Release();
   ResetPadInputState();
   SetDataRoot("");

@@ -72,7 +72,7 @@ inline void ReleaseDemoLessonWorld() {
   test_support::UseHost(&battle::BtlHosts::tutorial, nullptr);
   test_support::UseHost(&battle::BtlHosts::pause_menu, nullptr);
   BtlSlots_FreeTutorial();
-  selection::ReleaseLoadedFighters();
+  selection::ReleaseLoadedFighters(battle::BtlState());
   BattleScript_Release();
   BtlCharaTable().entries.clear();
   g_BtlSetting.game_mode = 0;

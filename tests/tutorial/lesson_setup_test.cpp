@@ -92,7 +92,7 @@ TEST_F(LessonSetupTest, StartingALessonCarriesTheSetUpOut) {
 // The shell's host writes the select's records: the learner's side for the
 // player, the other side for the computer, no partners.
 TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
-  selection::LessonSelectionHost select(test_support::PlainSelectRules());
+  selection::LessonSelectionHost select(test_support::PlainSelectRules(), battle::BtlState());
   for (int32_t slot = 0; slot < selection::kSelectSlotCount; ++slot) selection::CharaSelectSlot_Reset(slot);
   selection::g_CharaSelectSlot[2].chara = 0;
   EXPECT_EQ(SetupWith(select, 2), kLessonSetupReload);
@@ -108,7 +108,7 @@ TEST_F(LessonSetupTest, TheSelectsRecordsTakeTheLessonsFighters) {
 // The shell's host leads a lesson to the battle preparation with the
 // now-loading word set.
 TEST_F(LessonSetupTest, TheSelectsHostLeadsToTheBattlePreparation) {
-  selection::LessonSelectionHost select(test_support::PlainSelectRules());
+  selection::LessonSelectionHost select(test_support::PlainSelectRules(), battle::BtlState());
   scene::ResetSceneGlobals();
   scene::g_SceneControl.scene_no = 40;  // the tutorial menu
   select.GoToBattlePreparation();
