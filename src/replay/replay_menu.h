@@ -92,6 +92,23 @@ class ReplayMenuModel {
   bool HasNewerFormat() const;
 };
 
+// The text rows a row's players are labelled from.
+struct ReplayRowTexts {
+  std::string player1_offline;  // player 1 of an offline match
+  std::string player1, player2;  // the players of an online match
+  std::string ranked, player_match, lobby_match;  // the match kinds' own
+  std::string rating;  // before a ranked match's rating
+};
+// What a row shows for the player of `side` (0, 1) of a slot: without the
+// match information, an offline match's player 1 is named as such and its
+// player 2 not at all, an online match's players by their side; with it,
+// player 1 shows the match's kind (a ranked match its rating, with
+// thousands separators) and player 2 nothing.
+std::string ReplayRow_PlayerText(const uint8_t* slot, int32_t side, bool match_info, const ReplayRowTexts& texts);
+// An online match's row (kinds 100, 101 and 103) is drawn grey while the
+// game is not online.
+bool ReplayRow_IsGreyed(const uint8_t* slot, bool online);
+
 // The character table's names as the replay screens show them: a
 // character number's name, null for a number the table does not have.
 class ReplayCharaNames {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "replay/replay_menu.h"
 #include "save/replay_store.h"
@@ -182,4 +183,40 @@ void ReplayMenuModel::DeleteTargets() {
 bool ReplayMenuModel::HasNewerFormat() const {
   return image.size() >= save::kRepDataBytes && save::RepData_HasNewerFormat(image.data());
 }
+namespace {
+
+std::string WithThousands(uint32_t v) {
+  std::string digits = std::to_string(v);
+  for (int32_t at = static_cast<int32_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string ReplayRow_PlayerText(const uint8_t* slot, int32_t side, bool match_info, const ReplayRowTexts& texts) {
+  if (slot == nullptr || (side != 0 && side != 1)) return std::string();
+  const uint8_t kind = slot[save::kRepDataMatchKindAt];
+  if (match_info) {
+    if (side != 0) return std::string();
+    switch (kind) {
+      case 100: {
+        const uint32_t rating = Le32(slot + save::kRepDataPlayerAt[0] + 8);
+        return texts.rating + " " + WithThousands(rating);
+      }
+      case 101: return texts.ranked;
+      case 102: return texts.lobby_match;
+      case 103: return texts.player_match;
+      default: return std::string();
+    }
+  }
+  if (kind == 0) return side == 0 ? texts.player1_offline : std::string();
+  return side == 0 ? texts.player1 : texts.player2;
+}
+
+bool ReplayRow_IsGreyed(const uint8_t* slot, bool online) {
+  if (slot == nullptr || online) return false;
+  const uint8_t kind = slot[save::kRepDataMatchKindAt];
+  return kind == 100 || kind == 101 || kind == 103;
+}
+
 }  // namespace replay

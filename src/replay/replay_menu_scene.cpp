@@ -45,12 +45,18 @@ enum : int32_t {
   kTextLeaveQuestion = 11,
   kTextConnectQuestion = 12,
   kTextOlderFormat = 18,
+  kTextPlayer1Offline = 19,
+  kTextRanked = 20,
+  kTextPlayerMatch = 21,
+  kTextLobbyMatch = 22,
   kTextHeadPlayer1 = 23,
   kTextHeadPlayer2 = 24,
   kTextHeadVersus = 25,
   kTextHeadDate = 26,
   kTextHeadNumber = 27,
-  kTextLastLoaded = 30,
+  kTextPlayer1 = 28,
+  kTextPlayer2 = 29,
+  kTextRating = 30,
 };
 
 constexpr int32_t kFadeFrames = 12;
@@ -64,15 +70,18 @@ constexpr uint32_t kCursorColour = 0x905070C0u;
 constexpr uint32_t kMarkColour = 0xFFE0A030u;
 constexpr int32_t kPriority = 10;
 // The menu's buttons beside decide and cancel (pad button numbers): the
-// filters on the shoulders, mark on the left trigger, protect and the
-// winner marks on the two face buttons decide and cancel leave free ("C"
-// and "D" of a pad file), delete on back.
+// filters on the shoulders, mark on the left trigger, the match
+// information on the right, the winner marks and protect on the two face
+// buttons decide and cancel leave free ("C" and "D" of a pad file), delete
+// on back.
 constexpr int32_t kButtonFilterNext = input::kPadRightShoulder;
 constexpr int32_t kButtonFilterBack = input::kPadLeftShoulder;
 constexpr int32_t kButtonMark = input::kPadLeftTrigger;
-constexpr int32_t kButtonProtect = input::kPadFaceX;
-constexpr int32_t kButtonWinner = input::kPadFaceY;
+constexpr int32_t kButtonMatchInfo = input::kPadRightTrigger;
+constexpr int32_t kButtonWinner = input::kPadFaceX;
+constexpr int32_t kButtonProtect = input::kPadFaceY;
 constexpr int32_t kButtonDelete = input::kPadBack;
+constexpr uint32_t kGreyRow = 0xFF7F7F7Fu;
 // A held direction repeats after 20 frames, then every fourth.
 constexpr int32_t kRepeatDelay = 20;
 constexpr int32_t kRepeatEvery = 4;
@@ -223,6 +232,7 @@ class ReplayMenuScene : public scene::InputScene {
     held_dir_ = 0;
     held_frames_ = 0;
     mark_winner_ = false;
+    match_info_ = false;
     model_.image.clear();
     model_.selection.clear();
     model_.modified = false;
@@ -350,6 +360,9 @@ class ReplayMenuScene : public scene::InputScene {
       }
     } else if (Pushed(snap, kButtonWinner)) {
       mark_winner_ = !mark_winner_;
+      Se(scene::kSeCursorMove);
+    } else if (Pushed(snap, kButtonMatchInfo)) {
+      match_info_ = !match_info_;
       Se(scene::kSeCursorMove);
     }
   }
@@ -581,9 +594,16 @@ class ReplayMenuScene : public scene::InputScene {
     }
     const uint32_t p1 = HeaderWord(slot + save::kRepDataPlayerAt[0] + 16);
     const uint32_t p2 = HeaderWord(slot + save::kRepDataPlayerAt[1] + 16);
-    Text(545, y, T(kTextVersus), kGold, 1);
-    Text(495, y, CharaName(host_, p1), kWhite, 2);
-    Text(595, y, CharaName(host_, p2), kWhite);
+    // An online match's row is grey while the game is not online.
+    const uint32_t ink = ReplayRow_IsGreyed(slot, host_.OnlineReady()) ? kGreyRow : kWhite;
+    Text(545, y, T(kTextVersus), ink == kWhite ? kGold : ink, 1);
+    Text(495, y, CharaName(host_, p1), ink, 2);
+    Text(595, y, CharaName(host_, p2), ink);
+    // Under each fighter, its player's label (or the match's kind).
+    const ReplayRowTexts labels{T(kTextPlayer1Offline), T(kTextPlayer1), T(kTextPlayer2), T(kTextRanked),
+                                T(kTextPlayerMatch),    T(kTextLobbyMatch), T(kTextRating)};
+    Text(495, y + 22, ReplayRow_PlayerText(slot, 0, match_info_, labels), ink, 2);
+    Text(595, y + 22, ReplayRow_PlayerText(slot, 1, match_info_, labels), ink);
     if (mark_winner_) {
       const int32_t winner = static_cast<int32_t>(HeaderWord(slot + save::kRepDataWinnerAt));
       if (winner == 0) Box(290, y + 2, 12, 12, kGold);
@@ -620,6 +640,7 @@ class ReplayMenuScene : public scene::InputScene {
   uint8_t held_dir_ = 0;
   int32_t held_frames_ = 0;
   bool mark_winner_ = false;
+  bool match_info_ = false;
   bool to_viewer_ = false;
 };
 

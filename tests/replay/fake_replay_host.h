@@ -27,7 +27,10 @@ class FakeReplayHost : public replay::ReplayMenuHost {
     return check;
   }
 
-  bool OnlineReady() override { return online; }
+  bool OnlineReady() override {
+    ++online_asks;
+    return online;
+  }
   void StartOnlineConnect() override {
     ++connects;
     connect_steps = 0;
@@ -62,6 +65,8 @@ class FakeReplayHost : public replay::ReplayMenuHost {
   }
 
   int32_t menu_pad = -1;
+  // Asked by every drawn row too: the list is up once this grows.
+  int32_t online_asks = 0;
   // The sign-in: its frames and its end (1 online, -1 not).
   bool online = false;
   int32_t connect_frames = 3;

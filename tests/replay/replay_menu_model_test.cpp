@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "replay/replay_menu.h"
@@ -160,6 +161,47 @@ TEST(ReplayMenuModel, AReplayOfANewerHeaderVersionIsSeen) {
   EXPECT_FALSE(m.HasNewerFormat());
   SlotOf(m.image, 2)[0] = 6;
   EXPECT_TRUE(m.HasNewerFormat());
+}
+
+}  // namespace
+
+namespace {
+
+// A row's players: by their side, or for an offline match player 1 alone;
+// with the match information on, player 1 shows the match's kind, a ranked
+// match its rating; an online match's row is grey while offline.
+TEST(ReplayMenuRows, PlayersAreLabelledByTheMatchKindAndTheInformationSwitch) {
+  const ReplayRowTexts texts{"1P", "Player 1", "Player 2", "Ranked", "Player match", "Lobby", "Rating"};
+  std::vector<uint8_t> slot(save::kRepDataSlotBytes, 0);
+  uint8_t* s = slot.data();
+  const uint32_t rating = 1234567;
+  for (int32_t b = 0; b < 4; ++b) s[save::kRepDataPlayerAt[0] + 8 + b] = static_cast<uint8_t>(rating >> (8 * b));
+  struct Case {
+    uint8_t kind;
+    bool info;
+    const char* p1;
+    const char* p2;
+    bool grey_offline;
+  };
+  const Case cases[] = {
+      {0, false, "1P", "", false},           {0, true, "", "", false},
+      {100, false, "Player 1", "Player 2", true}, {100, true, "Rating 1,234,567", "", true},
+      {101, true, "Ranked", "", true},       {102, true, "Lobby", "", false},
+      {103, true, "Player match", "", true}, {102, false, "Player 1", "Player 2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.info ? " with the information" : ""));
+    s[save::kRepDataMatchKindAt] = c.kind;
+    EXPECT_EQ(ReplayRow_PlayerText(s, 0, c.info, texts), c.p1);
+    EXPECT_EQ(ReplayRow_PlayerText(s, 1, c.info, texts), c.p2);
+    EXPECT_EQ(ReplayRow_IsGreyed(s, false), c.grey_offline);
+    EXPECT_FALSE(ReplayRow_IsGreyed(s, true));
+  }
+  s[save::kRepDataMatchKindAt] = 100;
+  for (int32_t b = 0; b < 4; ++b) s[save::kRepDataPlayerAt[0] + 8 + b] = 0;
+  s[save::kRepDataPlayerAt[0] + 8] = 999 & 0xFF;
+  s[save::kRepDataPlayerAt[0] + 9] = 999 >> 8;
+  EXPECT_EQ(ReplayRow_PlayerText(s, 0, true, texts), "Rating 999");
 }
 
 }  // namespace

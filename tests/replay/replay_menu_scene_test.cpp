@@ -171,6 +171,36 @@ TEST(ReplayMenuScene, ASignInThatEndsWithoutGoingOnlineLeavesThePlayerOnTheList)
   EXPECT_EQ(host.set_ups, 0);
 }
 
+// The second face button ("D") protects the replay under the cursor, the
+// first ("C") only marks the winners; leaving writes the protection back.
+TEST(ReplayMenuScene, TheSecondFaceButtonProtectsAndTheStoreKeepsIt) {
+  TempSaveRoot save("replay_menu_protect");
+  ASSERT_FALSE(save.root().empty());
+  StoreOneReplay(0);
+  for (const int32_t button : {input::kPadFaceX, input::kPadFaceY}) {
+    SCOPED_TRACE(button == input::kPadFaceX ? "the first face button" : "the second face button");
+    FakeReplayHost host;
+    int32_t shown_at = -1;
+    const ConnectRun run = RunMenu(
+        host, [] { return false; },
+        [&](int32_t frame) {
+          if (shown_at < 0 && host.online_asks > 0) shown_at = frame;
+          if (shown_at < 0) return Press{};
+          const int32_t t = frame - shown_at;
+          if (t == 20) return Press{5, 1u << button};
+          if (t == 28) return Press{5, 1u << input::kPadFaceB};
+          if (t < 40) return Press{};
+          return Deciding(t - 40 + 1);
+        });
+    EXPECT_EQ(run.change, scene::SceneChange::Enter(scene::scene_no::kMainMenu)) << run.frames;
+    std::vector<uint8_t> image;
+    std::string message;
+    ASSERT_EQ(save::RepData_ReadStore(&image, &message), save::RepDataRead::kLoaded) << message;
+    EXPECT_EQ(save::RepDataSlot_IsProtected(image.data()), button == input::kPadFaceY);
+    EXPECT_EQ(host.set_ups, 0);
+  }
+}
+
 TEST(ReplayMenuScene, AnOfflineMatchsReplayPlaysWithoutAsking) {
   TempSaveRoot save("replay_menu_local");
   ASSERT_FALSE(save.root().empty());
