@@ -342,7 +342,7 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
     std::fflush(stdout);
   }
   PlayShellNetCue(online::NetSound_Ready, online::kNetCueReady);
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(sysdata_);
   core::g_BtlSetting.SetGameMode(1);
   *change = scene::SceneChange::EnterVsScreen(0, 0);
   return true;

@@ -1,7 +1,9 @@
 #include "app/net_menu_shell.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,8 +100,9 @@ class ShellMenuRecord : public netmenu::NetMenuRecordSource {
 // met, and the replay player of the replay menu.
 class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
  public:
-  explicit ShellNetMenuExitHost(storefront::Client& client) : client_(client) {}
-  void PrepareBattleMusic() override { options::COptionCS::ApplySettings(); }
+  ShellNetMenuExitHost(storefront::Client& client, const save::sysdata::SysSaveData& sysdata)
+      : client_(client), sysdata_(sysdata) {}
+  void PrepareBattleMusic() override { options::COptionCS::ApplySettings(sysdata_); }
   bool TakeOnlineBattle(online::NetBattleHandOver* battle) override {
     return ShellNetSession().TakeBattleHandOver(battle);
   }
@@ -196,6 +199,7 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
 
  private:
   storefront::Client& client_;
+  const save::sysdata::SysSaveData& sysdata_;
   // The starter blocks the room's launch uses.
   online::NetplayStarterSet starters_;
 };
@@ -360,9 +364,19 @@ ShellSessionTaskEnvironment& TaskEnvironment() {
   return environment;
 }
 
-ShellNetMenuExitHost& ExitHost() {
-  static ShellNetMenuExitHost host(storefront::Default());
+// Made once by the menu's install, on the run's system record.
+std::optional<ShellNetMenuExitHost>& ExitHostSlot() {
+  static std::optional<ShellNetMenuExitHost> host;
   return host;
+}
+
+ShellNetMenuExitHost& ExitHost() {
+  std::optional<ShellNetMenuExitHost>& host = ExitHostSlot();
+  if (!host.has_value()) {
+    std::fprintf(stderr, "network menu: an exit before the menu was installed\n");
+    std::abort();
+  }
+  return *host;
 }
 
 }  // namespace
@@ -399,7 +413,8 @@ void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }
 
 vs_screen::RoomMenuShown& ShellRoomMenuShown() { return ShellRoomMenuOverScenes(); }
 
-void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwork& network_save) {
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSaveData& sysdata) {
+  save::CSaveDataNetwork& network_save = sysdata.network;
   storefront::Client& client = storefront::Default();
   online::NetworkServices& services = ShellNetworkServices();
   // The one online mode flow: a --lobby run goes online through it too.
@@ -412,7 +427,9 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwo
   static ShellLobbyLink lobby(ShellLobbyPieces{services.dialog(), services.network(), tasks,
                                                TaskEnvironment().finder(), ShellNetSession(), ShellStanding()});
   static netwidgets::AudioMenuMusic music;
-  ShellNetMenuExitHost& exit_host = ExitHost();
+  std::optional<ShellNetMenuExitHost>& slot = ExitHostSlot();
+  if (!slot.has_value()) slot.emplace(client, sysdata);
+  ShellNetMenuExitHost& exit_host = *slot;
   netmenu::NetworkMenuSceneContext context{link, sound, music, exit_host, network_save, cards::NetBoardCardMaker()};
   // A match found in a lobby asks the player on the matching screen before
   // the session starts it.

@@ -11,9 +11,9 @@
 namespace online {
 class SessionTasks;
 }
-namespace save {
-class CSaveDataNetwork;
-}
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace app {
 
@@ -24,9 +24,10 @@ online::SessionTasks& ShellSessionTasks();
 // The ping manager's frame (the peers that ask to reach this machine and
 // the measurement under way), once every game frame.
 void StepShellPingManager();
-// Builds the menu once and registers it for scene 49; `network_save` is
-// the system data's network block it keeps its saved words in.
-void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::CSaveDataNetwork& network_save);
+// Builds the menu once and registers it for scene 49; it keeps its saved
+// words in the network block of `sysdata`, and the volumes it brings back
+// before a battle are those of its options.
+void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSaveData& sysdata);
 // The menu's exit to the battle of a linked matchmaking match (exit 4),
 // carried out as the menu carries it out: where it leads (the battle
 // preparation, or back into the menu when the battle cannot be made).

@@ -276,7 +276,7 @@ class ShellWakeupHost : public menus::WakeupSceneHost {
     save::CustomColor_LoadFromProfile(&PlayerResult_GetLocal());
     // The saved options take hold before the first menu: the rules of the
     // next battle and the volumes.
-    options::COptionCS::ApplySettings();
+    options::COptionCS::ApplySettings(ScreensContext().sysdata);
   }
 };
 
@@ -533,7 +533,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kCustomize, &customize_scene);
   customize::UseLocalColourTables();
   // The options: their list and pages.
-  static options::COptionsScene options_scene(ScreensContext().save_flow);
+  static options::COptionsScene options_scene(ScreensContext().save_flow, ScreensContext().sysdata);
   RegisterScene(scene_no::kOptions, &options_scene);
   // The gallery, with its player of voices, music and win demos.
   RegisterScene(scene_no::kGallery, &GalleryObject());
@@ -541,11 +541,11 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kRanking, &RankingObject());
   // The system settings screen (the mode dispatch's "Option" entry) and the
   // language reload after the options change the language.
-  static menus::CSystemSettingScene system_settings;
+  static menus::CSystemSettingScene system_settings(ScreensContext().sysdata);
   RegisterScene(scene_no::kSystemSettings, &system_settings);
   InstallLanguageReload(ScreensContext().save_flow, ScreensContext().replay_store);
   // The network menu, over the game's online objects.
-  InstallNetworkMenu(ScreensContext().sound, ScreensContext().sysdata.network);
+  InstallNetworkMenu(ScreensContext().sound, ScreensContext().sysdata);
   InstallNotBuiltScreens();
   InstallCreditServices();
   // A changed play-time record is saved with the records that carry it; the

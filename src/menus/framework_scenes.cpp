@@ -603,8 +603,9 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(7, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 1));
   scenes_.emplace_back(8, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 0));
   scenes_.emplace_back(9, std::make_unique<ArcadeResultScene>(hosts.online, hosts.battle, 2));
-  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.single, hosts.online, hosts.stage_panel,
-                                                                  hosts.lesson_text, &LoadSelectLineSound, hosts.carried));
+  scenes_.emplace_back(scene_no::kSingleMenu, MakeSingleMenuScene(hosts.single, hosts.online, hosts.sysdata,
+                                                                  hosts.stage_panel, hosts.lesson_text,
+                                                                  &LoadSelectLineSound, hosts.carried));
   scenes_.emplace_back(scene_no::kSingleBattleStart, std::make_unique<SingleBattleStartScene>(hosts.single, hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk, hosts.carried));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,

@@ -82,7 +82,7 @@ void MainMenuScene::OpenPadPanel(int32_t mode) {
 
 void MainMenuScene::OpenOptionPage(int32_t page) {
   cs_.option_page = page;
-  options::COptionCS::Init(page, kOptionValue);
+  options::COptionCS::Init(page, kOptionValue, context_.sysdata);
   cs_.state = kMainMenuOptionPage;
 }
 
@@ -180,7 +180,7 @@ void MainMenuScene::StepSave() {
 
 void MainMenuScene::StepOptionPage() {
   options::COptionCS::Update();
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(context_.sysdata);
   if (!options::COptionCS::IsFinished()) return;
   if (options::COptionCS::IsApplied()) {
     switch (cs_.option_page) {

@@ -194,9 +194,10 @@ SceneChange SingleMenu_StartLightSelect(scene::SingleMenuSession& session, const
 
 // ---- the menu object ----
 
-CSingleMenu::CSingleMenu(scene::SingleMenuSession& session, tutorial::LessonStagePanel* stage_panel,
-                         tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader)
-    : voice(voice_loader), session_(session), stage_panel_(stage_panel), lesson_text_(lesson_text) {
+CSingleMenu::CSingleMenu(scene::SingleMenuSession& session, save::sysdata::SysSaveData& sysdata,
+                         tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
+                         SingleVoiceLoader voice_loader)
+    : voice(voice_loader), session_(session), sysdata_(sysdata), stage_panel_(stage_panel), lesson_text_(lesson_text) {
   grid = ListSingleMenuCharas();
   cursor_block[0] = grid.empty() ? -1 : grid.front();
   cursor_block[1] = 0;
@@ -501,7 +502,7 @@ int32_t CSingleMenu::Update() {
       if (page == kSinglePageGrid) voice.Request(CursorChara());
       if (page == kSinglePageModes || page == kSinglePageEpisodes) RestoreFromMemory();
       if (page == kSinglePageEpisodes) {
-        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
+        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue, sysdata_);
         option_open = 1;
         BuildEpisodeList();
         episode_list.row = session_.memory.episode_row;
@@ -658,12 +659,12 @@ int32_t CSingleMenu::StepModes() {
     mode_kind = mode_cursor;
     switch (mode_cursor) {
       case 0:
-        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue);
+        options::COptionCS::Init(kSmOptionArcade, kSmOptionValue, sysdata_);
         option_open = 1;
         page = kSinglePageOption;
         break;
       case 1: case 2: case 3:
-        options::COptionCS::Init(kSmOptionSingle, kSmOptionValue);
+        options::COptionCS::Init(kSmOptionSingle, kSmOptionValue, sysdata_);
         option_open = 1;
         page = kSinglePageOption;
         break;
@@ -773,7 +774,7 @@ options::COptionHub* CSingleMenu::ProfileView() {
 
 int32_t CSingleMenu::StepOption() {
   options::COptionCS::Update();
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(sysdata_);
   if (ProfileView() != nullptr && ProfileView()->ProfileViewRequested()) {
     BuildEpisodeList();
     page = kSinglePageEpisodes;
@@ -1075,12 +1076,12 @@ void SingleMenu_Shutdown() {
 }
 
 SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, SceneSessionProvider& online,
-                                   tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
+                                   save::sysdata::SysSaveData& sysdata, tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
                                    SingleVoiceLoader voice_loader, battle::BtlCarriedRecords& carried) {
   if (core::SceneEntryCode != 0) {
     const int32_t code = core::SceneEntryCode;
     delete g_menu;
-    g_menu = new CSingleMenu(session, &stage_panel, lesson_text, voice_loader);
+    g_menu = new CSingleMenu(session, sysdata, &stage_panel, lesson_text, voice_loader);
     // The fighters' cells of the last battle are not the grid's: the cache
     // starts empty for the menu's own pictures.
     gfx::ClearMrv6TextureCache();
@@ -1200,17 +1201,19 @@ namespace {
 class SingleMenuSceneObject : public InputScene {
  public:
   SingleMenuSceneObject(scene::SingleMenuSession& session, SceneSessionProvider& online,
-                        tutorial::LessonStagePanel& stage_panel, tutorial::MessageTextOps& lesson_text,
-                        SingleVoiceLoader voice_loader, battle::BtlCarriedRecords& carried)
-      : session_(session), online_(online), stage_panel_(stage_panel), lesson_text_(lesson_text),
+                        save::sysdata::SysSaveData& sysdata, tutorial::LessonStagePanel& stage_panel,
+                        tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader,
+                        battle::BtlCarriedRecords& carried)
+      : session_(session), online_(online), sysdata_(sysdata), stage_panel_(stage_panel), lesson_text_(lesson_text),
         voice_loader_(voice_loader), carried_(carried) {}
   SceneChange Step(const MenuInput& /*input*/) override {
-    return SingleMenuScene_Update(session_, online_, stage_panel_, lesson_text_, voice_loader_, carried_);
+    return SingleMenuScene_Update(session_, online_, sysdata_, stage_panel_, lesson_text_, voice_loader_, carried_);
   }
 
  private:
   scene::SingleMenuSession& session_;
   SceneSessionProvider& online_;
+  save::sysdata::SysSaveData& sysdata_;
   tutorial::LessonStagePanel& stage_panel_;
   tutorial::MessageTextOps& lesson_text_;
   const SingleVoiceLoader voice_loader_;
@@ -1220,10 +1223,12 @@ class SingleMenuSceneObject : public InputScene {
 }  // namespace
 
 std::unique_ptr<SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session, SceneSessionProvider& online,
+                                                 save::sysdata::SysSaveData& sysdata,
                                                  tutorial::LessonStagePanel& stage_panel,
                                                  tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader,
                                                  battle::BtlCarriedRecords& carried) {
-  return std::make_unique<SingleMenuSceneObject>(session, online, stage_panel, lesson_text, voice_loader, carried);
+  return std::make_unique<SingleMenuSceneObject>(session, online, sysdata, stage_panel, lesson_text, voice_loader,
+                                                 carried);
 }
 
 }  // namespace menus

@@ -42,6 +42,9 @@ class CPadSetCS;
 namespace options {
 class COptionHub;
 }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace tutorial {
 class LessonStagePanel;
@@ -126,9 +129,11 @@ class CSingleMenu {
   // `voice_loader` makes the grid's select lines (LoadSelectLineSound in the
   // game).
   // What it remembers between visits and hands to the scenes it starts
-  // lives in `session`.
-  CSingleMenu(scene::SingleMenuSession& session, tutorial::LessonStagePanel* stage_panel,
-              tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader);
+  // lives in `session`; the rule pages it opens edit the settings of
+  // `sysdata`.
+  CSingleMenu(scene::SingleMenuSession& session, save::sysdata::SysSaveData& sysdata,
+              tutorial::LessonStagePanel* stage_panel, tutorial::MessageTextOps& lesson_text,
+              SingleVoiceLoader voice_loader);
   ~CSingleMenu();
   CSingleMenu(const CSingleMenu&) = delete;
   CSingleMenu& operator=(const CSingleMenu&) = delete;
@@ -246,6 +251,7 @@ class CSingleMenu {
   void DrawKeyGuide();
 
   scene::SingleMenuSession& session_;
+  save::sysdata::SysSaveData& sysdata_;
   tutorial::LessonStagePanel* stage_panel_;
   tutorial::MessageTextOps& lesson_text_;
 };
@@ -259,6 +265,7 @@ void SingleMenu_Shutdown();
 // episode's fighter and route go into the records the battle carries
 // (`carried`).
 scene::SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, scene::SceneSessionProvider& online,
+                                          save::sysdata::SysSaveData& sysdata,
                                           tutorial::LessonStagePanel& stage_panel,
                                           tutorial::MessageTextOps& lesson_text, SingleVoiceLoader voice_loader,
                                           battle::BtlCarriedRecords& carried);
@@ -266,6 +273,7 @@ scene::SceneChange SingleMenuScene_Update(scene::SingleMenuSession& session, sce
 // and the records outlive it.
 std::unique_ptr<scene::SceneObject> MakeSingleMenuScene(scene::SingleMenuSession& session,
                                                        scene::SceneSessionProvider& online,
+                                                       save::sysdata::SysSaveData& sysdata,
                                                        tutorial::LessonStagePanel& stage_panel,
                                                        tutorial::MessageTextOps& lesson_text,
                                                        SingleVoiceLoader voice_loader,

@@ -81,7 +81,6 @@ constexpr const char* kAspects[8] = {"AUTO", "STRETCH", "4:3", "16:9", "16:10", 
 save::SaveRecord& Game() { return save::GetSaveDataFiles().Record(save::kRecordGameSetting); }
 save::SaveRecord& Extra() { return save::GetSaveDataFiles().Record(save::kRecordGameSettingEx); }
 save::SaveRecord& Sound() { return save::GetSaveDataFiles().Record(save::kRecordSoundSetting); }
-uint8_t* Block() { return sd::Get().settings; }
 
 // A stored value outside its range shows (and steps from) the range's end.
 int32_t Clamped(int32_t v, int32_t low, int32_t high) { return std::clamp(v, low, high); }
@@ -128,17 +127,18 @@ int32_t TrainingIndex(size_t word) {
   return Clamped(Extra().Int(word), 1, 9);
 }
 
-int32_t ValueOf(Kind k) {
+int32_t ValueOf(const sd::SysSaveData& data, Kind k) {
   const Range r = RangeOf(k);
+  const uint8_t* block = data.settings;
   switch (k) {
     case kDifficulty: return Clamped(Game().Int(save::kGsDifficulty), r.low, r.high);
     case kWinCount: return Clamped(Game().Int(save::kGsWinCount), r.low, r.high);
     case kWinCountVs: return Clamped(Game().Int(save::kGsWinCountVs), r.low, r.high);
     case kTimeSpeed: return Clamped(Game().Int(save::kGsTimeSpeed), r.low, r.high);
-    case kMaster: return Clamped(sd::Get().master_volume, 0, 100);
-    case kMusic: return Clamped(Block()[sd::kSetVolumeA], 0, 100);
-    case kEffects: return Clamped(Block()[sd::kSetVolumeB], 0, 100);
-    case kVoices: return Clamped(Block()[sd::kSetVolumeC], 0, 100);
+    case kMaster: return Clamped(data.master_volume, 0, 100);
+    case kMusic: return Clamped(block[sd::kSetVolumeA], 0, 100);
+    case kEffects: return Clamped(block[sd::kSetVolumeB], 0, 100);
+    case kVoices: return Clamped(block[sd::kSetVolumeC], 0, 100);
     case kTrainingStart: return TrainingIndex(save::kGxStartTime);
     case kTrainingBonus: return TrainingIndex(save::kGxTimeBonus);
     case kBgmTest: case kDefault: case kExit: return 0;
@@ -148,34 +148,35 @@ int32_t ValueOf(Kind k) {
 
 // The options keep the rules and volumes too: both copies change, and the
 // options' apply brings the live game and the sound records along.
-void SetValue(Kind k, int32_t v) {
+void SetValue(sd::SysSaveData& data, Kind k, int32_t v) {
+  uint8_t* block = data.settings;
   switch (k) {
     case kDifficulty:
       Game().SetInt(save::kGsDifficulty, v);
-      Block()[6] = static_cast<uint8_t>(v + 1);  // kept one up there
+      block[6] = static_cast<uint8_t>(v + 1);  // kept one up there
       break;
     case kWinCount:
       Game().SetInt(save::kGsWinCount, v);
-      Block()[7] = static_cast<uint8_t>(v);
+      block[7] = static_cast<uint8_t>(v);
       break;
     case kWinCountVs:
       Game().SetInt(save::kGsWinCountVs, v);
-      Block()[8] = static_cast<uint8_t>(v);
+      block[8] = static_cast<uint8_t>(v);
       break;
     case kTimeSpeed:
       Game().SetInt(save::kGsTimeSpeed, v);
-      Block()[9] = static_cast<uint8_t>(v);
+      block[9] = static_cast<uint8_t>(v);
       break;
-    case kMaster: sd::Get().master_volume = static_cast<uint8_t>(v); break;
-    case kMusic: Block()[sd::kSetVolumeA] = static_cast<uint8_t>(v); break;
-    case kEffects: Block()[sd::kSetVolumeB] = static_cast<uint8_t>(v); break;
-    case kVoices: Block()[sd::kSetVolumeC] = static_cast<uint8_t>(v); break;
+    case kMaster: data.master_volume = static_cast<uint8_t>(v); break;
+    case kMusic: block[sd::kSetVolumeA] = static_cast<uint8_t>(v); break;
+    case kEffects: block[sd::kSetVolumeB] = static_cast<uint8_t>(v); break;
+    case kVoices: block[sd::kSetVolumeC] = static_cast<uint8_t>(v); break;
     case kTrainingStart: Extra().SetInt(save::kGxStartTime, v); break;
     case kTrainingBonus: Extra().SetInt(save::kGxTimeBonus, v); break;
     case kBgmTest: case kDefault: case kExit: return;
     default: Game().SetInt(GameWord(k), v); break;
   }
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(data);
 }
 
 void Se(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
@@ -245,10 +246,10 @@ const char* SystemSettingLabel(int32_t item) {
   return item >= 0 && item < kSystemSettingItems ? kItems[item].label : "";
 }
 
-std::string SystemSettingValueText(int32_t item) {
+std::string SystemSettingValueText(const sd::SysSaveData& data, int32_t item) {
   if (item < 0 || item >= kSystemSettingItems) return "";
   const Kind k = kItems[item].kind;
-  const int32_t v = ValueOf(k);
+  const int32_t v = ValueOf(data, k);
   char text[96];
   switch (k) {
     case kDifficulty: case kDamage: case kGameSpeed: return std::to_string(v + 1);
@@ -268,23 +269,23 @@ std::string SystemSettingValueText(int32_t item) {
   }
 }
 
-void SystemSetting_Change(int32_t item, int32_t step) {
+void SystemSetting_Change(sd::SysSaveData& data, int32_t item, int32_t step) {
   if (item < 0 || item >= kSystemSettingItems) return;
   const Kind k = kItems[item].kind;
   if (k == kBgmTest || k == kDefault || k == kExit) return;
   const Range r = RangeOf(k);
-  int32_t v = ValueOf(k);
+  int32_t v = ValueOf(data, k);
   if (k == kDemoSound || k == kFilter) {
     v = v != 0 ? 0 : 1;
   } else {
     v = std::clamp(v + (k == kEffects || k == kVoices ? 10 * step : step), r.low, r.high);
   }
-  SetValue(k, v);
+  SetValue(data, k, v);
   // The display switches take effect on the next start: saved at once.
   if (k == kFilter || k == kAspect) WriteRecords();
 }
 
-void SystemSetting_Defaults() {
+void SystemSetting_Defaults(sd::SysSaveData& data) {
   save::SaveRecord& g = Game();
   for (const auto& [word, value] : {std::pair<size_t, int32_t>{save::kGsDifficulty, 2}, {save::kGsWinCount, 2},
                                     {save::kGsWinCountVs, 2}, {save::kGsTimeSpeed, 2}, {save::kGsDamageLevel, 2},
@@ -297,14 +298,14 @@ void SystemSetting_Defaults() {
   Extra().SetInt(save::kGxTimeBonus, 4);
   save::SoundSetting_Normalize(&Sound(), true);
   // The options' copies follow the records.
-  uint8_t* b = Block();
+  uint8_t* b = data.settings;
   b[6] = 3;
   b[7] = b[8] = b[9] = 2;
-  sd::Get().master_volume = static_cast<uint8_t>(Clamped(Sound().Int(save::kSsMaster), 0, 100));
+  data.master_volume = static_cast<uint8_t>(Clamped(Sound().Int(save::kSsMaster), 0, 100));
   b[sd::kSetVolumeA] = static_cast<uint8_t>(Clamped(Sound().Int(save::kSsMusic), 0, 100));
   b[sd::kSetVolumeB] = static_cast<uint8_t>(Clamped(Sound().Int(save::kSsCategories), 0, 100));
   b[sd::kSetVolumeC] = static_cast<uint8_t>(Clamped(Sound().Int(save::kSsCategories + 4), 0, 100));
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(data);
   WriteRecords();
 }
 
@@ -320,16 +321,16 @@ int32_t CSystemSettingScene::Update() {
     Text(kItemX, it.y, it.label, kWhite, 10);
     if (i == cursor) Quad(0, it.y + 16, 640, 2, 0xFFEBEBEBu, 1);
     if (it.kind >= kMaster && it.kind <= kVoices) {
-      DrawBar(kItemX + 300, it.y, ValueOf(it.kind));
+      DrawBar(kItemX + 300, it.y, ValueOf(sysdata_, it.kind));
     } else {
-      Text(kItemX + 300, it.y, SystemSettingValueText(i), kWhite, 10);
+      Text(kItemX + 300, it.y, SystemSettingValueText(sysdata_, i), kWhite, 10);
     }
   }
   const Kind kind = kItems[cursor].kind;
   int32_t result = 0;
   const int32_t dir = input::DirByte(s.dir, 1);
   if (dir == 6 || dir == 4) {
-    SystemSetting_Change(cursor, dir == 6 ? 1 : -1);
+    SystemSetting_Change(sysdata_, cursor, dir == 6 ? 1 : -1);
     Se(kSeMove);
     if (kind == kEffects || kind == kVoices) Se(kSeSample);
   } else if (dir == 8 || dir == 2) {
@@ -337,7 +338,7 @@ int32_t CSystemSettingScene::Update() {
     Se(kSeMove);
     if (kItems[cursor].kind == kEffects) Se(kSeSample);
   } else if (s.IsDecidePushed(1) && kind == kDefault) {
-    SystemSetting_Defaults();
+    SystemSetting_Defaults(sysdata_);
   } else if (s.IsDecidePushed(1) && kind == kExit) {
     WriteRecords();
     // The operator's way to take up edited battle rules and vectors without

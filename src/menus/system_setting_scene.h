@@ -20,6 +20,10 @@
 
 #include "scene/scene_object.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace menus {
 
 inline constexpr int32_t kSystemSettingItems = 20;
@@ -27,19 +31,25 @@ inline constexpr int32_t kSystemSettingItems = 20;
 // The label of an item, "" outside 0..19.
 const char* SystemSettingLabel(int32_t item);
 // The value an item shows ("" for the two actions); a bar item its percent.
-std::string SystemSettingValueText(int32_t item);
+// The options' copies of the rules and volumes are those of `data`.
+std::string SystemSettingValueText(const save::sysdata::SysSaveData& data, int32_t item);
 // What the edits would do to an item's value: a step of +1 (right) or -1
 // (left), clamped (or toggled) as the item's kind says. Exposed for tests.
-void SystemSetting_Change(int32_t item, int32_t step);
+void SystemSetting_Change(save::sysdata::SysSaveData& data, int32_t item, int32_t step);
 // Default: the rules and display values back to the game's defaults, the
 // sound settings reset; the records are written.
-void SystemSetting_Defaults();
+void SystemSetting_Defaults(save::sysdata::SysSaveData& data);
 
 // The scene object the shell builds and registers for scene 21.
+// Its edits of the options' copies go into `sysdata`.
 class CSystemSettingScene : public scene::SceneObject {
  public:
+  explicit CSystemSettingScene(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   // One frame of drawing and input; -1 when the screen is to be left.
   int32_t Update() override;
+
+ private:
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 

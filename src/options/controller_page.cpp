@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "gfx/draw_list.h"
 #include "input/pad_config.h"
@@ -64,10 +65,10 @@ int32_t PadGlyphButton(int32_t glyph) {
   return -1;
 }
 
-void ApplySavedPadRows() {
+void ApplySavedPadRows(const sd::SysSaveData& sysdata) {
   int8_t rows[4][12];
   for (int32_t pad = 0; pad < 4; ++pad) {
-    const uint8_t* row = sd::PadButtonMap(pad);
+    const uint8_t* row = sd::PadButtonMap(sysdata, pad);
     for (int32_t j = 0; j < 12; ++j) {
       const int32_t b = static_cast<int8_t>(row[j]);
       rows[pad][j] = static_cast<int8_t>(b >= -1 && b <= 11 ? b : -1);
@@ -76,7 +77,7 @@ void ApplySavedPadRows() {
   input::ApplySavedPadAssignments(rows);
 }
 
-COptionController::COptionController() {
+COptionController::COptionController(sd::SysSaveData& sysdata) : sysdata_(sysdata) {
   for (Player& p : players_) {
     std::fill(std::begin(p.values), std::end(p.values), -1);
     std::fill(std::begin(p.backup), std::end(p.backup), -1);
@@ -98,7 +99,7 @@ void COptionController::BuildItems() {
 }
 
 void COptionController::LoadPlayer(Player& p) {
-  const uint8_t* row = sd::PadButtonMap(p.pad);
+  const uint8_t* row = sd::PadButtonMap(std::as_const(sysdata_), p.pad);
   if (row == nullptr) return;
   for (int32_t j = 0; j < kSlots; ++j) p.values[j] = PadButtonGlyph(static_cast<int8_t>(row[j]));
 }
@@ -109,15 +110,15 @@ void COptionController::LoadSettings() {
 
 void COptionController::StoreSettings() {
   for (const Player& p : players_) {
-    if (sd::PadButtonMap(p.pad) == nullptr) continue;
-    uint8_t* row = sd::Get().settings + sd::kSetPadMaps + p.pad * sd::kPadMapBytes;
+    uint8_t* row = sd::PadButtonMap(sysdata_, p.pad);
+    if (row == nullptr) continue;
     for (int32_t j = 0; j < kSlots; ++j) row[j] = static_cast<uint8_t>(static_cast<int8_t>(PadGlyphButton(p.values[j])));
   }
 }
 
 void COptionController::CollectAssignments() {
   for (Player& p : players_) {
-    const uint8_t* row = sd::PadButtonMap(p.pad);
+    const uint8_t* row = sd::PadButtonMap(std::as_const(sysdata_), p.pad);
     if (row == nullptr) continue;
     for (int32_t j = 0; j < kSlots; ++j) p.backup[j] = PadButtonGlyph(static_cast<int8_t>(row[j]));
   }
@@ -128,8 +129,8 @@ void COptionController::CollectAssignments() {
 void COptionController::ApplyPadAssignments() {
   if (!backup_valid_) return;
   for (Player& p : players_) {
-    if (sd::PadButtonMap(p.pad) == nullptr) continue;
-    uint8_t* row = sd::Get().settings + sd::kSetPadMaps + p.pad * sd::kPadMapBytes;
+    uint8_t* row = sd::PadButtonMap(sysdata_, p.pad);
+    if (row == nullptr) continue;
     for (int32_t j = 0; j < kSlots; ++j) row[j] = static_cast<uint8_t>(static_cast<int8_t>(PadGlyphButton(p.backup[j])));
     LoadPlayer(p);
   }

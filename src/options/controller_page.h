@@ -17,6 +17,10 @@
 #include "options/option_page.h"
 #include "scene/select_cursor.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace options {
 
 // Button index (0..11) to glyph code, -1 for 8 (start) and anything else.
@@ -24,9 +28,9 @@ int32_t PadButtonGlyph(int32_t button);
 // Glyph code to button index; -1 for a glyph no button carries.
 int32_t PadGlyphButton(int32_t glyph);
 
-// The options' pad rows (four pads, twelve battle functions each) into the
-// live pad configurations; a byte no pad button has is none.
-void ApplySavedPadRows();
+// The pad rows of `sysdata`'s options (four pads, twelve battle functions
+// each) into the live pad configurations; a byte no pad button has is none.
+void ApplySavedPadRows(const save::sysdata::SysSaveData& sysdata);
 
 class COptionController : public COptionCSComponent {
  public:
@@ -34,7 +38,8 @@ class COptionController : public COptionCSComponent {
   static constexpr int32_t kTestRow = 12, kDefaultRow = 13, kLeaveRow = 14, kRows = 15;
   static constexpr int32_t kTestOff = 0, kTestFadeIn = 1, kTestRunning = 10, kTestFadeOut = 255;
 
-  COptionController();
+  // The page edits the pad rows of `sysdata`.
+  explicit COptionController(save::sysdata::SysSaveData& sysdata);
   void SetDefaults() override {}
   void StoreSettings() override;
   void LoadSettings() override;
@@ -74,6 +79,7 @@ class COptionController : public COptionCSComponent {
   void LoadPlayer(Player& p);
   void DrawPanel(int32_t player, int32_t x, int32_t alpha);
 
+  save::sysdata::SysSaveData& sysdata_;
   Player players_[2];
   bool backup_valid_ = false;
   float blink_phase_ = 0.0f;

@@ -121,8 +121,9 @@ const char* KeyName(int32_t code) {
   return nullptr;
 }
 
-COptionKeyPage::COptionKeyPage(bool battle)
-    : battle_(battle),
+COptionKeyPage::COptionKeyPage(sd::SysSaveData& sysdata, bool battle)
+    : sysdata_(sysdata),
+      battle_(battle),
       key_rows_(battle ? 16 : 14),
       rows_(battle ? 19 : 16),
       mandatory_rows_(battle ? 8 : 6),
@@ -132,11 +133,11 @@ COptionKeyPage::COptionKeyPage(bool battle)
   CreateItems(rows_);
   if (battle_) {
     // The page moves on the menu keys as they were when it opened.
-    const bool second = sd::SettingWord(sd::kSetSecondRowInUse) != 0;
+    const bool second = sd::SettingWord(sysdata_, sd::kSetSecondRowInUse) != 0;
     for (int32_t p = 0; p < 2; ++p) {
       if (p == 1 && !second) continue;
       uint8_t menu[16];
-      sd::GetMenuKeys(menu, p);
+      sd::GetMenuKeys(sysdata_, menu, p);
       nav_keys_[p][0] = menu[kMenuDecideRow];
       for (int32_t d = 0; d < 4; ++d) nav_keys_[p][1 + d] = menu[d];
     }
@@ -145,7 +146,7 @@ COptionKeyPage::COptionKeyPage(bool battle)
 
 void COptionKeyPage::SetColumns() {
   column_player_[0] = 0;
-  column_player_[1] = sd::SettingWord(sd::kSetSecondRowInUse) != 0 ? 1 : -1;
+  column_player_[1] = sd::SettingWord(sysdata_, sd::kSetSecondRowInUse) != 0 ? 1 : -1;
   second_pad_[0] = 0;
   second_pad_[1] = 1;
 }
@@ -154,9 +155,9 @@ void COptionKeyPage::LoadSettings() {
   for (int32_t p = 0; p < 2; ++p) {
     uint8_t keys[16];
     if (battle_) {
-      sd::GetBattleKeys(keys, p);
+      sd::GetBattleKeys(sysdata_, keys, p);
     } else {
-      sd::GetMenuKeys(keys, p);
+      sd::GetMenuKeys(sysdata_, keys, p);
     }
     std::memcpy(keys_[p], keys, sizeof keys_[p]);
   }
@@ -165,9 +166,9 @@ void COptionKeyPage::LoadSettings() {
 void COptionKeyPage::StoreSettings() {
   for (int32_t p = 0; p < 2; ++p) {
     if (battle_) {
-      sd::SetBattleKeys(p, keys_[p]);
+      sd::SetBattleKeys(sysdata_, p, keys_[p]);
     } else {
-      sd::SetMenuKeys(p, keys_[p]);
+      sd::SetMenuKeys(sysdata_, p, keys_[p]);
     }
   }
 }

@@ -18,6 +18,10 @@
 #include "options/option_page.h"
 #include "scene/select_cursor.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace options {
 
 // The display name of a virtual-key code; null for a key that cannot be
@@ -31,7 +35,8 @@ class COptionKeyPage : public COptionCSComponent {
   // Key-test states.
   static constexpr int32_t kTestIdle = 0, kTestFadeIn = 1, kTestShown = 10, kTestFadeOut = 255;
 
-  explicit COptionKeyPage(bool battle);
+  // The page edits the keys of `sysdata`.
+  COptionKeyPage(save::sysdata::SysSaveData& sysdata, bool battle);
   // Column 0 is keyboard player 1; column 1 player 2 while the second
   // keyboard player is on. Both read pads 0 and 1 for their navigation.
   void SetColumns();
@@ -76,6 +81,7 @@ class COptionKeyPage : public COptionCSComponent {
   bool NavKeyPushed(int32_t which) const;
   void DrawColumn(int32_t column, int32_t x, int32_t text_alpha);
 
+  save::sysdata::SysSaveData& sysdata_;
   bool battle_;
   int32_t key_rows_, rows_, mandatory_rows_, test_row_, reset_row_, back_row_;
   int32_t capture_column_ = -1;
@@ -93,12 +99,12 @@ class COptionKeyPage : public COptionCSComponent {
 
 class COptionKeyboard : public COptionKeyPage {
  public:
-  COptionKeyboard() : COptionKeyPage(true) {}
+  explicit COptionKeyboard(save::sysdata::SysSaveData& sysdata) : COptionKeyPage(sysdata, true) {}
 };
 
 class COptionKeyboardMenu : public COptionKeyPage {
  public:
-  COptionKeyboardMenu() : COptionKeyPage(false) {}
+  explicit COptionKeyboardMenu(save::sysdata::SysSaveData& sysdata) : COptionKeyPage(sysdata, false) {}
 };
 
 }  // namespace options

@@ -42,8 +42,6 @@ constexpr int32_t kGuidePage = 47, kGuideRules = 49;
 // The back item's help line on a page opened over a rule page.
 constexpr int32_t kHelpBackToHub = 48;
 
-uint8_t* Block() { return sd::Get().settings; }
-
 // The game page: the rules of offline play.
 // Items 7 to 9: the play switch at block byte 18, the option byte sent with
 // the player's online data (B), and the subtitle switch (C), which the
@@ -157,66 +155,68 @@ constexpr int32_t CountOf(const PageItemSpec (&)[N]) {
 
 }  // namespace
 
-int32_t ReadSetting(SettingStore store, int32_t where, int32_t choices) {
+int32_t ReadSetting(const sd::SysSaveData& data, SettingStore store, int32_t where, int32_t choices) {
+  const uint8_t* block = data.settings;
   int32_t v = -1;
   switch (store) {
     case S::kNone: return -1;
-    case S::kByte: v = where >= 0 && where < sd::kSettingsBytes ? Block()[where] : -1; break;
-    case S::kBytePlusOne: v = where >= 0 && where < sd::kSettingsBytes ? Block()[where] - 1 : -1; break;
-    case S::kWord: v = static_cast<int32_t>(sd::SettingWord(where)); break;
-    case S::kMasterVolume: v = sd::Get().master_volume; break;
+    case S::kByte: v = where >= 0 && where < sd::kSettingsBytes ? block[where] : -1; break;
+    case S::kBytePlusOne: v = where >= 0 && where < sd::kSettingsBytes ? block[where] - 1 : -1; break;
+    case S::kWord: v = static_cast<int32_t>(sd::SettingWord(data, where)); break;
+    case S::kMasterVolume: v = data.master_volume; break;
     case S::kReplayFlag:
-      if (where >= 0 && where < 4) v = static_cast<int32_t>(sd::Get().replay_option_value >> (8 * where) & 0xFFu);
-      if (where == 4) v = sd::Get().replay_option_byte;
+      if (where >= 0 && where < 4) v = static_cast<int32_t>(data.replay_option_value >> (8 * where) & 0xFFu);
+      if (where == 4) v = data.replay_option_byte;
       break;
-    case S::kTalkSetting: v = static_cast<int32_t>(where == 0 ? sd::Get().talk_a : sd::Get().talk_b); break;
+    case S::kTalkSetting: v = static_cast<int32_t>(where == 0 ? data.talk_a : data.talk_b); break;
     case S::kOptionByte:
-      if (where == 0) v = sd::Get().option_a;
-      if (where == 1) v = sd::Get().option_b;
-      if (where == 2) v = sd::Get().option_c;
+      if (where == 0) v = data.option_a;
+      if (where == 1) v = data.option_b;
+      if (where == 2) v = data.option_c;
       break;
     case S::kLanguage: v = CurrentLanguage(); break;
   }
   return v >= 0 && v < choices ? v : -1;
 }
 
-void WriteSetting(SettingStore store, int32_t where, int32_t choice) {
+void WriteSetting(sd::SysSaveData& data, SettingStore store, int32_t where, int32_t choice) {
+  uint8_t* block = data.settings;
   const uint8_t byte = static_cast<uint8_t>(choice);
   switch (store) {
     case S::kNone: break;
     case S::kByte:
-      if (where >= 0 && where < sd::kSettingsBytes) Block()[where] = byte;
+      if (where >= 0 && where < sd::kSettingsBytes) block[where] = byte;
       break;
     case S::kBytePlusOne:
-      if (where >= 0 && where < sd::kSettingsBytes) Block()[where] = static_cast<uint8_t>(choice + 1);
+      if (where >= 0 && where < sd::kSettingsBytes) block[where] = static_cast<uint8_t>(choice + 1);
       break;
     case S::kWord:
       if (where == sd::kSetSystemValue || where == sd::kSetPadValue || where == sd::kSetSecondRowInUse) {
         const uint32_t w = static_cast<uint32_t>(choice);
-        for (int32_t i = 0; i < 4; ++i) Block()[where + i] = static_cast<uint8_t>(w >> (8 * i));
+        for (int32_t i = 0; i < 4; ++i) block[where + i] = static_cast<uint8_t>(w >> (8 * i));
       }
       break;
-    case S::kMasterVolume: sd::Get().master_volume = byte; break;
+    case S::kMasterVolume: data.master_volume = byte; break;
     case S::kReplayFlag:
       if (where >= 0 && where < 4) {
-        uint32_t& v = sd::Get().replay_option_value;
+        uint32_t& v = data.replay_option_value;
         v = (v & ~(0xFFu << (8 * where))) | static_cast<uint32_t>(byte) << (8 * where);
       } else if (where == 4) {
-        sd::Get().replay_option_byte = byte;
+        data.replay_option_byte = byte;
       }
       break;
     case S::kTalkSetting:
-      (where == 0 ? sd::Get().talk_a : sd::Get().talk_b) = static_cast<uint32_t>(choice);
+      (where == 0 ? data.talk_a : data.talk_b) = static_cast<uint32_t>(choice);
       break;
     case S::kOptionByte:
-      if (where == 0) sd::Get().option_a = byte;
-      if (where == 1) sd::Get().option_b = byte;
-      if (where == 2) sd::Get().option_c = byte;
+      if (where == 0) data.option_a = byte;
+      if (where == 1) data.option_b = byte;
+      if (where == 2) data.option_c = byte;
       break;
     case S::kLanguage:
       if (choice >= 0 && choice < sd::kLanguageCount) {
         core::GetSystemSettings().Language = byte;
-        sd::SetLanguage(choice);
+        sd::SetLanguage(data, choice);
       }
       break;
   }
@@ -224,9 +224,14 @@ void WriteSetting(SettingStore store, int32_t where, int32_t choice) {
 
 // ---- the table page ----
 
-COptionTablePage::COptionTablePage(int32_t title_row, int32_t height, int32_t guide_row, const PageItemSpec* items,
-                                   int32_t count)
-    : guide_row_(guide_row), title_row_(title_row), height_(height), items_(items), count_(count) {}
+COptionTablePage::COptionTablePage(sd::SysSaveData& sysdata, int32_t title_row, int32_t height, int32_t guide_row,
+                                   const PageItemSpec* items, int32_t count)
+    : guide_row_(guide_row),
+      sysdata_(sysdata),
+      title_row_(title_row),
+      height_(height),
+      items_(items),
+      count_(count) {}
 
 void COptionTablePage::BuildItems() {
   CreateItems(count_);
@@ -251,7 +256,7 @@ void COptionTablePage::LoadSettings() {
   for (int32_t i = 0; i < count_; ++i) {
     const PageItemSpec& s = Spec(i);
     if (s.store == S::kNone) continue;
-    const int32_t v = ReadSetting(s.store, s.where, ChoiceCount(i));
+    const int32_t v = ReadSetting(sysdata_, s.store, s.where, ChoiceCount(i));
     // A value the game never writes loads as the default.
     SetChoice(i, v >= 0 ? v : s.default_choice);
   }
@@ -260,7 +265,7 @@ void COptionTablePage::LoadSettings() {
 void COptionTablePage::StoreSettings() {
   for (int32_t i = 0; i < count_; ++i) {
     const PageItemSpec& s = Spec(i);
-    if (s.store != S::kNone) WriteSetting(s.store, s.where, Choice(i));
+    if (s.store != S::kNone) WriteSetting(sysdata_, s.store, s.where, Choice(i));
   }
 }
 
@@ -291,8 +296,8 @@ uint32_t COptionTablePage::GetItemColor(int32_t item, int32_t choice, uint32_t c
 
 // ---- sound ----
 
-COptionSound::COptionSound(int32_t input_mode)
-    : COptionTablePage(41, 384, kGuidePage, kSoundItems, CountOf(kSoundItems)) {
+COptionSound::COptionSound(sd::SysSaveData& sysdata, int32_t input_mode)
+    : COptionTablePage(sysdata, 41, 384, kGuidePage, kSoundItems, CountOf(kSoundItems)) {
   SetInputMode(input_mode);
   SetHubBackHelp(kHelpBackToHub);
   // Holding left or right runs through a hundred steps quickly.
@@ -314,7 +319,7 @@ void COptionSound::BuildItems() {
   voice_ = audio::CSoundEffect_Element::Create(&audio::SoundEffectManager());
   if (voice_ == nullptr) return;
   std::string folder;
-  if (!battle::BtlCharaTbl_CopyName(sd::Get().system_voice, &folder) || folder.empty()) folder = kVoiceFallback;
+  if (!battle::BtlCharaTbl_CopyName(sysdata_.system_voice, &folder) || folder.empty()) folder = kVoiceFallback;
   if (!voice_->LoadFile("./se/mainmenu_se/" + folder + "/sys_010_s_0600"))
     voice_->LoadFile(std::string("./se/mainmenu_se/") + kVoiceFallback + "/sys_010_s_0600");
   voice_->category = kVoiceCategory;
@@ -351,8 +356,8 @@ int32_t COptionSound::Update() {
 
 // ---- system ----
 
-COptionSystem::COptionSystem(save::SysDataSaveFlow& save_flow)
-    : COptionTablePage(34, 544, kGuidePage, kSystemItems, CountOf(kSystemItems)), save_flow_(save_flow) {}
+COptionSystem::COptionSystem(sd::SysSaveData& sysdata, save::SysDataSaveFlow& save_flow)
+    : COptionTablePage(sysdata, 34, 544, kGuidePage, kSystemItems, CountOf(kSystemItems)), save_flow_(save_flow) {}
 
 void COptionSystem::LoadSettings() {
   COptionTablePage::LoadSettings();
@@ -441,7 +446,8 @@ void COptionSystem::Draw() {
 
 // ---- display ----
 
-COptionDisplay::COptionDisplay() : COptionTablePage(42, 480, kGuidePage, kDisplayTable, CountOf(kDisplayTable)) {}
+COptionDisplay::COptionDisplay(sd::SysSaveData& sysdata)
+    : COptionTablePage(sysdata, 42, 480, kGuidePage, kDisplayTable, CountOf(kDisplayTable)) {}
 
 void COptionDisplay::LoadSettings() {
   if (ChoiceCount(0) == 0)
@@ -547,8 +553,8 @@ void COptionLicense::Draw() {
 
 // ---- the hubs ----
 
-COptionHub::COptionHub(bool arcade)
-    : COptionTablePage(-1, arcade ? 544 : 352, kGuideRules, arcade ? kArcadeItems : kSingleItems,
+COptionHub::COptionHub(sd::SysSaveData& sysdata, bool arcade)
+    : COptionTablePage(sysdata, -1, arcade ? 544 : 352, kGuideRules, arcade ? kArcadeItems : kSingleItems,
                        arcade ? CountOf(kArcadeItems) : CountOf(kSingleItems)),
       arcade_(arcade) {}
 
@@ -567,12 +573,12 @@ std::unique_ptr<COptionCSComponent> COptionHub::CreateSubPage(int32_t kind) {
   // single page from its own (1).
   if (!arcade_) --kind;
   switch (kind) {
-    case 0: return std::make_unique<COptionController>();
-    case 1: return std::make_unique<COptionKeyboard>();
-    case 2: return std::make_unique<COptionSound>(2);
+    case 0: return std::make_unique<COptionController>(sysdata_);
+    case 1: return std::make_unique<COptionKeyboard>(sysdata_);
+    case 2: return std::make_unique<COptionSound>(sysdata_, 2);
     case 3:
       if (!arcade_) return nullptr;
-      return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
+      return std::make_unique<COptionTablePage>(sysdata_, -1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
     default: return nullptr;
   }
 }
@@ -660,29 +666,30 @@ int32_t DecidePad(int32_t pads) {
   return -1;
 }
 
-std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, save::SysDataSaveFlow* save_flow) {
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, sd::SysSaveData& sysdata,
+                                                      save::SysDataSaveFlow* save_flow) {
   switch (kind) {
-    case 0: return save_flow != nullptr ? std::make_unique<COptionSystem>(*save_flow) : nullptr;
-    case 1: return std::make_unique<COptionSound>(3);
-    case 2: return std::make_unique<COptionDisplay>();
-    case 3: return std::make_unique<COptionController>();
-    case 5: return std::make_unique<COptionKeyboard>();
-    case 6: return std::make_unique<COptionKeyboardMenu>();
+    case 0: return save_flow != nullptr ? std::make_unique<COptionSystem>(sysdata, *save_flow) : nullptr;
+    case 1: return std::make_unique<COptionSound>(sysdata, 3);
+    case 2: return std::make_unique<COptionDisplay>(sysdata);
+    case 3: return std::make_unique<COptionController>(sysdata);
+    case 5: return std::make_unique<COptionKeyboard>(sysdata);
+    case 6: return std::make_unique<COptionKeyboardMenu>(sysdata);
     case 4: {
-      auto page = std::make_unique<COptionTablePage>(35, 576, kGuidePage, kGameItems, CountOf(kGameItems));
+      auto page = std::make_unique<COptionTablePage>(sysdata, 35, 576, kGuidePage, kGameItems, CountOf(kGameItems));
       page->SetInputMode(1);
       page->SetHubBackHelp(kHelpBackToHub);
       return page;
     }
-    case 7: return std::make_unique<COptionTablePage>(36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
+    case 7: return std::make_unique<COptionTablePage>(sysdata, 36, 416, kGuidePage, kReplayItems, CountOf(kReplayItems));
     case 8: return std::make_unique<COptionLicense>();
-    case 10: return std::make_unique<COptionTablePage>(38, 416, kGuideRules, kVersusItems, CountOf(kVersusItems));
+    case 10: return std::make_unique<COptionTablePage>(sysdata, 38, 416, kGuideRules, kVersusItems, CountOf(kVersusItems));
     case 11:
-      return std::make_unique<COptionTablePage>(39, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
-    case 12: return std::make_unique<COptionTablePage>(40, 416, kGuideRules, kWatchItems, CountOf(kWatchItems));
-    case 13: return std::make_unique<COptionHub>(true);
-    case 14: return std::make_unique<COptionHub>(false);
-    case 15: return std::make_unique<COptionTablePage>(-1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
+      return std::make_unique<COptionTablePage>(sysdata, 39, 448, kGuideRules, kVersusCpuItems, CountOf(kVersusCpuItems));
+    case 12: return std::make_unique<COptionTablePage>(sysdata, 40, 416, kGuideRules, kWatchItems, CountOf(kWatchItems));
+    case 13: return std::make_unique<COptionHub>(sysdata, true);
+    case 14: return std::make_unique<COptionHub>(sysdata, false);
+    case 15: return std::make_unique<COptionTablePage>(sysdata, -1, 320, kGuidePage, kMessageItems, CountOf(kMessageItems));
     default: return nullptr;
   }
 }

@@ -23,7 +23,10 @@
 
 namespace save {
 class SysDataSaveFlow;
-}
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
+}  // namespace save
 
 namespace options {
 
@@ -49,14 +52,16 @@ struct PageItemSpec {
   int32_t default_choice = 0;
 };
 
-// The stored value of a setting as a choice (-1 when it is out of the
-// `choices` range), and a choice into it.
-int32_t ReadSetting(SettingStore store, int32_t where, int32_t choices);
-void WriteSetting(SettingStore store, int32_t where, int32_t choice);
+// The stored value of a setting in `data` as a choice (-1 when it is out
+// of the `choices` range), and a choice into it.
+int32_t ReadSetting(const save::sysdata::SysSaveData& data, SettingStore store, int32_t where, int32_t choices);
+void WriteSetting(save::sysdata::SysSaveData& data, SettingStore store, int32_t where, int32_t choice);
 
 class COptionTablePage : public COptionCSComponent {
  public:
-  COptionTablePage(int32_t title_row, int32_t height, int32_t guide_row, const PageItemSpec* items, int32_t count);
+  // The page reads and writes the settings of `sysdata`.
+  COptionTablePage(save::sysdata::SysSaveData& sysdata, int32_t title_row, int32_t height, int32_t guide_row,
+                   const PageItemSpec* items, int32_t count);
   void SetDefaults() override;
   void StoreSettings() override;
   void LoadSettings() override;
@@ -72,6 +77,7 @@ class COptionTablePage : public COptionCSComponent {
   const PageItemSpec& Spec(int32_t i) const { return items_[static_cast<size_t>(i)]; }
   int32_t Count() const { return count_; }
   int32_t guide_row_;
+  save::sysdata::SysSaveData& sysdata_;
 
  private:
   int32_t title_row_;
@@ -86,7 +92,7 @@ class COptionTablePage : public COptionCSComponent {
 // again when the voice volume changes after it has ended.
 class COptionSound : public COptionTablePage {
  public:
-  explicit COptionSound(int32_t input_mode);
+  COptionSound(save::sysdata::SysSaveData& sysdata, int32_t input_mode);
   ~COptionSound() override;
   void BuildItems() override;
   int32_t Update() override;
@@ -110,7 +116,7 @@ class COptionSound : public COptionTablePage {
 // runs through the flow it is built with.
 class COptionSystem : public COptionTablePage {
  public:
-  explicit COptionSystem(save::SysDataSaveFlow& save_flow);
+  COptionSystem(save::sysdata::SysSaveData& sysdata, save::SysDataSaveFlow& save_flow);
   void SetDefaults() override;
   void LoadSettings() override;
   void StoreSettings() override;
@@ -161,7 +167,7 @@ class COptionLicense : public COptionCSComponent {
 // Moving a value alone changes nothing.
 class COptionDisplay : public COptionTablePage {
  public:
-  COptionDisplay();
+  explicit COptionDisplay(save::sysdata::SysSaveData& sysdata);
   void SetDefaults() override;
   void StoreSettings() override {}
   void LoadSettings() override;
@@ -184,7 +190,7 @@ inline constexpr int32_t kOptionPageSingle = 14;
 // a page is open over it.
 class COptionHub : public COptionTablePage {
  public:
-  explicit COptionHub(bool arcade);
+  COptionHub(save::sysdata::SysSaveData& sysdata, bool arcade);
   ~COptionHub() override;
   void BuildItems() override;
   int32_t Update() override;
@@ -209,10 +215,12 @@ class COptionHub : public COptionTablePage {
   std::unique_ptr<COptionCSComponent> sub_;
 };
 
-// The page of a kind; null for a kind without one. The system page saves
-// through `save_flow`: without one (a page opened over another screen,
-// which never asks for it) there is no system page.
-std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, save::SysDataSaveFlow* save_flow);
+// The page of a kind, on the settings of `sysdata`; null for a kind
+// without one. The system page saves through `save_flow`: without one (a
+// page opened over another screen, which never asks for it) there is no
+// system page.
+std::unique_ptr<COptionCSComponent> CreateOptionPage(int32_t kind, save::sysdata::SysSaveData& sysdata,
+                                                     save::SysDataSaveFlow* save_flow);
 
 // The first of pads 0..pads-1 whose decide is pushed this frame, -1 none:
 // the pad a controller page takes, the proof a keyboard page came from a

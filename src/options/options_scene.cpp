@@ -80,6 +80,8 @@ struct Work {
   bool full_scene = false;
   // The system page's save flow (the full scene only).
   save::SysDataSaveFlow* save_flow = nullptr;
+  // The record the pages edit (the scene's or the opener's).
+  save::sysdata::SysSaveData* sysdata = nullptr;
   bool ready = false;
   int32_t page_kind = -1;
   int32_t cursor = 0;
@@ -289,7 +291,7 @@ void UpdateList(Work& w) {
       StartLeave(w, kSeDecide);
       return;
     }
-    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(w.cursor, w.save_flow);
+    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(w.cursor, *w.sysdata, w.save_flow);
     if (page == nullptr) {
       scene::ReportNotBuiltOnce("This options page");
       Se(kSeCancel);
@@ -355,10 +357,11 @@ scene::SceneChange StepLeave() {
   return change;
 }
 
-void Begin(bool full_scene) {
+void Begin(bool full_scene, save::sysdata::SysSaveData& sysdata) {
   EnsureOptionTexts();
   g.work = std::make_unique<Work>();
   g.work->full_scene = full_scene;
+  g.work->sysdata = &sysdata;
   g.language_at_entry = CurrentLanguage();
   g.state = kLoad;
   g.applied = false;
@@ -367,19 +370,19 @@ void Begin(bool full_scene) {
 
 }  // namespace
 
-void COptionCS::Enter(save::SysDataSaveFlow& save_flow) {
-  Begin(true);
+void COptionCS::Enter(save::SysDataSaveFlow& save_flow, save::sysdata::SysSaveData& sysdata) {
+  Begin(true, sysdata);
   g.work->save_flow = &save_flow;
   g.direct = false;
   g.open_kind = -1;
   g.priority = kListPriority;
 }
 
-void COptionCS::Init(int32_t kind, int32_t priority) {
-  Begin(false);
+void COptionCS::Init(int32_t kind, int32_t priority, save::sysdata::SysSaveData& sysdata) {
+  Begin(false, sysdata);
   Work& w = *g.work;
   w.ready = true;
-  w.page = CreateOptionPage(kind, nullptr);
+  w.page = CreateOptionPage(kind, sysdata, nullptr);
   if (w.page != nullptr) {
     GivePageTextures(w.page.get(), kind);
     w.page->BuildItems();
@@ -530,8 +533,8 @@ Applied g_applied;
 
 }  // namespace
 
-void COptionCS::ApplySettings() {
-  const uint8_t* b = save::sysdata::Get().settings;
+void COptionCS::ApplySettings(const save::sysdata::SysSaveData& sysdata) {
+  const uint8_t* b = sysdata.settings;
   Applied now;
   now.valid = true;
   // The difficulty is kept one up; a 0 (never written) is the easiest.
@@ -540,17 +543,17 @@ void COptionCS::ApplySettings() {
   now.words[2] = InRange(b[8], 1, 3, 2);
   now.words[3] = InRange(b[9], 0, 4, 2);
   now.words[4] = InRange(b[10], 0, 4, 2);
-  now.words[5] = InRange(save::sysdata::Get().master_volume, 0, 100, 100);
+  now.words[5] = InRange(sysdata.master_volume, 0, 100, 100);
   now.words[6] = InRange(b[save::sysdata::kSetVolumeA], 0, 100, 25);
   now.words[7] = InRange(b[save::sysdata::kSetVolumeB], 0, 100, 25);
   now.words[8] = InRange(b[save::sysdata::kSetVolumeC], 0, 100, 25);
-  now.words[9] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetSystemValue));
-  now.words[10] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetPadValue));
-  now.words[11] = static_cast<int32_t>(save::sysdata::SettingWord(save::sysdata::kSetSecondRowInUse));
+  now.words[9] = static_cast<int32_t>(save::sysdata::SettingWord(sysdata, save::sysdata::kSetSystemValue));
+  now.words[10] = static_cast<int32_t>(save::sysdata::SettingWord(sysdata, save::sysdata::kSetPadValue));
+  now.words[11] = static_cast<int32_t>(save::sysdata::SettingWord(sysdata, save::sysdata::kSetSecondRowInUse));
   for (int32_t i = 9; i < 12; ++i) now.words[i] = InRange(now.words[i], 0, i == 9 ? 2 : 1, 0);
   // Each pad's twelve battle functions; a byte no pad button has is none.
   for (int32_t pad = 0; pad < 4; ++pad) {
-    const uint8_t* row = save::sysdata::PadButtonMap(pad);
+    const uint8_t* row = save::sysdata::PadButtonMap(sysdata, pad);
     for (int32_t j = 0; j < 12; ++j)
       now.pads[pad][j] = static_cast<int8_t>(InRange(static_cast<int8_t>(row[j]), -1, 11, -1));
   }

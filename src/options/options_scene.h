@@ -25,15 +25,19 @@
 
 namespace save {
 class SysDataSaveFlow;
-}
+namespace sysdata {
+struct SysSaveData;
+}  // namespace sysdata
+}  // namespace save
 
 namespace options {
 
 class COptionCSComponent;
 
 struct COptionCS {
-  // The scene; its system page saves through `save_flow`.
-  static void Enter(save::SysDataSaveFlow& save_flow);
+  // The scene, on the settings of `sysdata`; its system page saves through
+  // `save_flow`.
+  static void Enter(save::SysDataSaveFlow& save_flow, save::sysdata::SysSaveData& sysdata);
   // One frame with its scene change stored (a page opened from another
   // screen runs so): -1 on the frame the scene hands over to another
   // scene, else 0.
@@ -43,8 +47,8 @@ struct COptionCS {
   static scene::SceneChange Step();
   static void Draw();
   static void Release();
-  // Direct mode.
-  static void Init(int32_t kind, int32_t priority);
+  // Direct mode: the page edits the settings of `sysdata`.
+  static void Init(int32_t kind, int32_t priority, save::sysdata::SysSaveData& sysdata);
   static bool IsFinished();
   static bool IsApplied();
   static int32_t GetOpenPage();
@@ -59,13 +63,13 @@ struct COptionCS {
   // when there is none.
   static bool TakeDisplayRequest(int32_t request[4]);
 
-  // The options block into the live game: the battle rules (CPU level,
+  // The options block of `sysdata` into the live game: the battle rules (CPU level,
   // rounds to win and round time of single play and versus), the sound
   // percentages (master, music, effects, voices) with the volumes they
   // give, the key guide, the button pictures and the second keyboard
   // player; and the saved setting records. Values the game never writes are
   // taken as the defaults. Cheap when nothing changed.
-  static void ApplySettings();
+  static void ApplySettings(const save::sysdata::SysSaveData& sysdata);
 };
 
 // The scene object the shell builds and registers for scene 22.
@@ -78,13 +82,14 @@ int32_t OptionTitleSheetFor(int32_t kind);
 
 class COptionsScene : public scene::InputScene {
  public:
-  explicit COptionsScene(save::SysDataSaveFlow& save_flow) : save_flow_(save_flow) {}
-  void Enter() override { COptionCS::Enter(save_flow_); }
+  COptionsScene(save::SysDataSaveFlow& save_flow, save::sysdata::SysSaveData& sysdata)
+      : save_flow_(save_flow), sysdata_(sysdata) {}
+  void Enter() override { COptionCS::Enter(save_flow_, sysdata_); }
   // What a page changed takes hold the frame it changes, so a volume is
   // heard on the music already playing.
   scene::SceneChange Step(const scene::MenuInput& /*input*/) override {
     const scene::SceneChange change = COptionCS::Step();
-    COptionCS::ApplySettings();
+    COptionCS::ApplySettings(sysdata_);
     return change;
   }
   void Draw() override { COptionCS::Draw(); }
@@ -92,6 +97,7 @@ class COptionsScene : public scene::InputScene {
 
  private:
   save::SysDataSaveFlow& save_flow_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 }  // namespace options

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/byte_order.h"
 
@@ -93,10 +94,11 @@ void SetLanguage(int32_t value) { SetLanguage(Get(), value); }
 uint8_t OnlineInputDelay() { return Settings()[kSetInputDelay]; }
 void SetOnlineInputDelay(uint8_t value) { Settings()[kSetInputDelay] = value; }
 
-uint32_t SettingWord(int32_t offset) {
+uint32_t SettingWord(const SysSaveData& data, int32_t offset) {
   if (offset != kSetSystemValue && offset != kSetPadValue && offset != kSetSecondRowInUse) return 0;
-  return core::GetLe32(Settings() + offset);
+  return core::GetLe32(data.settings + offset);
 }
+uint32_t SettingWord(int32_t offset) { return SettingWord(Get(), offset); }
 
 void GetKeyboardKeyConfig(uint8_t* out16, int32_t player) {
   if (out16 == nullptr) return;
@@ -114,33 +116,38 @@ uint8_t KeyboardKey(int32_t player, int32_t position) {
   return keys[position];
 }
 
-void GetBattleKeys(uint8_t* out16, int32_t player) {
+void GetBattleKeys(const SysSaveData& data, uint8_t* out16, int32_t player) {
   if (out16 == nullptr) return;
   std::memset(out16, 0, kKeyRowCount);
   if (player != 0 && player != 1) return;
-  std::memcpy(out16, Settings() + kSetBattleKeys + player * kBattleKeyBytes, kBattleKeyBytes);
-  const uint16_t extra = Get().extra_keys[player];
+  std::memcpy(out16, data.settings + kSetBattleKeys + player * kBattleKeyBytes, kBattleKeyBytes);
+  const uint16_t extra = data.extra_keys[player];
   out16[14] = static_cast<uint8_t>(extra & 0xFF);
   out16[15] = static_cast<uint8_t>(extra >> 8);
 }
 
-void SetBattleKeys(int32_t player, const uint8_t* keys16) {
+void SetBattleKeys(SysSaveData& data, int32_t player, const uint8_t* keys16) {
   if ((player != 0 && player != 1) || keys16 == nullptr) return;
-  std::memcpy(Settings() + kSetBattleKeys + player * kBattleKeyBytes, keys16, kBattleKeyBytes);
-  Get().extra_keys[player] = static_cast<uint16_t>(keys16[14] | keys16[15] << 8);
+  std::memcpy(data.settings + kSetBattleKeys + player * kBattleKeyBytes, keys16, kBattleKeyBytes);
+  data.extra_keys[player] = static_cast<uint16_t>(keys16[14] | keys16[15] << 8);
 }
 
-void GetMenuKeys(uint8_t* out16, int32_t player) {
+void GetMenuKeys(const SysSaveData& data, uint8_t* out16, int32_t player) {
   if (out16 == nullptr) return;
   std::memset(out16, 0, kKeyRowCount);
   if (player != 0 && player != 1) return;
-  std::memcpy(out16, Settings() + kSetMenuKeys + player * kKeyRowCount, kKeyRowCount);
+  std::memcpy(out16, data.settings + kSetMenuKeys + player * kKeyRowCount, kKeyRowCount);
 }
 
-void SetMenuKeys(int32_t player, const uint8_t* keys14) {
+void SetMenuKeys(SysSaveData& data, int32_t player, const uint8_t* keys14) {
   if ((player != 0 && player != 1) || keys14 == nullptr) return;
-  std::memcpy(Settings() + kSetMenuKeys + player * kKeyRowCount, keys14, 14);
+  std::memcpy(data.settings + kSetMenuKeys + player * kKeyRowCount, keys14, 14);
 }
+
+void GetBattleKeys(uint8_t* out16, int32_t player) { GetBattleKeys(Get(), out16, player); }
+void SetBattleKeys(int32_t player, const uint8_t* keys16) { SetBattleKeys(Get(), player, keys16); }
+void GetMenuKeys(uint8_t* out16, int32_t player) { GetMenuKeys(Get(), out16, player); }
+void SetMenuKeys(int32_t player, const uint8_t* keys14) { SetMenuKeys(Get(), player, keys14); }
 
 const uint8_t* DefaultBattleKeys(int32_t player) { return kBattleKeyDefault[player & 1]; }
 const uint8_t* DefaultMenuKeys(int32_t player) { return kMenuKeyDefault[player & 1]; }
@@ -151,9 +158,13 @@ void ResetPadButtonMap(int32_t pad) {
   Get().pad_entry[pad] = 0;
 }
 
-const uint8_t* PadButtonMap(int32_t pad) {
-  return pad >= 0 && pad <= 3 ? Settings() + kSetPadMaps + pad * kPadMapBytes : nullptr;
+const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad) {
+  return pad >= 0 && pad <= 3 ? data.settings + kSetPadMaps + pad * kPadMapBytes : nullptr;
 }
+uint8_t* PadButtonMap(SysSaveData& data, int32_t pad) {
+  return pad >= 0 && pad <= 3 ? data.settings + kSetPadMaps + pad * kPadMapBytes : nullptr;
+}
+const uint8_t* PadButtonMap(int32_t pad) { return PadButtonMap(std::as_const(Get()), pad); }
 
 uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)()) {
   return PickRandomSystemVoice(Get(), table_charas, count, next_random);

@@ -61,6 +61,7 @@ void SetLanguage(SysSaveData& data, int32_t value);
 uint8_t OnlineInputDelay();
 void SetOnlineInputDelay(uint8_t value);
 uint32_t SettingWord(int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse
+uint32_t SettingWord(const SysSaveData& data, int32_t offset);
 
 // The keyboard keys of keyboard player 0 or 1 (virtual-key codes, 0 no key).
 // Battle keys, what the battle's keyboard reader takes: up, right, down,
@@ -75,15 +76,21 @@ uint8_t KeyboardKey(int32_t player, int32_t position);
 // The 16 battle keys as stored, whatever the second-player switch says.
 void GetBattleKeys(uint8_t* out16, int32_t player);
 void SetBattleKeys(int32_t player, const uint8_t* keys16);
+void GetBattleKeys(const SysSaveData& data, uint8_t* out16, int32_t player);
+void SetBattleKeys(SysSaveData& data, int32_t player, const uint8_t* keys16);
 // The menu slot as stored; the setter writes bytes 0..13 (14 and 15 stay).
 void GetMenuKeys(uint8_t* out16, int32_t player);
 void SetMenuKeys(int32_t player, const uint8_t* keys14);
+void GetMenuKeys(const SysSaveData& data, uint8_t* out16, int32_t player);
+void SetMenuKeys(SysSaveData& data, int32_t player, const uint8_t* keys14);
 // New-data keys of player 0 or 1 (16 codes each).
 const uint8_t* DefaultBattleKeys(int32_t player);
 const uint8_t* DefaultMenuKeys(int32_t player);
 // Pad button map of pad entry 0..3 back to its default; its entry byte clears.
 void ResetPadButtonMap(int32_t pad);
 const uint8_t* PadButtonMap(int32_t pad);  // null outside 0..3
+const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad);
+uint8_t* PadButtonMap(SysSaveData& data, int32_t pad);
 
 // ---- the system voice ----
 // When the options ask for a random voice (system voice 1), picks among

@@ -5,6 +5,7 @@
 #include "audio/se_manager.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
+#include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
@@ -70,7 +71,7 @@ int32_t StepOptionPage(options::COptionCSComponent* page, SettingPage* host) {
 }  // namespace
 
 void OptionKeyboardHost::Reset() {
-  page_ = std::make_unique<options::COptionKeyboard>();
+  page_ = std::make_unique<options::COptionKeyboard>(save::sysdata::Get());
   if (columns_) page_->SetColumns();
   OpenOptionPage(page_.get());
 }
@@ -89,7 +90,7 @@ void OptionKeyboardHost::Draw() {
 }
 
 void OptionControllerHost::Reset() {
-  page_ = std::make_unique<options::COptionController>();
+  page_ = std::make_unique<options::COptionController>(save::sysdata::Get());
   for (int32_t p = 0; p < 2; ++p) page_->SetPadIndex(p, pads_[p]);
   OpenOptionPage(page_.get());
 }

@@ -8,6 +8,7 @@
 #include "scene/part_anime_manager.h"
 #include "scene/sys_window.h"
 #include "options/controller_page.h"
+#include "save/sys_save_data.h"
 
 using namespace scene;
 
@@ -170,7 +171,7 @@ void CPadSetCS::ConfigurePage() {
 void CPadSetCS::OnPageClosed() {
   // The page wrote the options' pad rows (kept with the save data); the
   // pads play by them from now on.
-  options::ApplySavedPadRows();
+  options::ApplySavedPadRows(save::sysdata::Get());
 }
 
 }  // namespace screens

@@ -222,7 +222,7 @@ int32_t CTalkController::BackLogStep() {
 }
 
 void CTalkController::OpenOptions(int32_t page) {
-  options::COptionCS::Init(page, kOptionsPriority);
+  options::COptionCS::Init(page, kOptionsPriority, sysdata_);
   state = page == kSoundPage ? kStateSoundOptions : kStateMessageOptions;
 }
 
@@ -246,7 +246,7 @@ int32_t CTalkController::OptionsStep() {
 void CTalkController::ApplySoundSettings() {
   // The game's volumes first (master, music, effects, voices), then the
   // talk's own players take their kind's volume at once.
-  options::COptionCS::ApplySettings();
+  options::COptionCS::ApplySettings(sysdata_);
   for (CTalkSoundBGM& b : bgm) {
     b.stream.SetOptionVolume(b.GetOptionVolume());
     b.stream.ApplyVolume();

@@ -2,6 +2,7 @@
 
 #include "audio/battle_sound_volume.h"
 #include "options/option_pages.h"
+#include "save/sys_save_data.h"
 #include "scene/sys_window.h"
 #include "screens/setting_screens.h"
 
@@ -14,7 +15,7 @@ void BattleSubScreens::Open(Kind kind, int32_t priority) {
   if (kind_ != kNone) return;
   switch (kind) {
     case kSound: {
-      auto page = std::make_unique<options::COptionSound>(1);
+      auto page = std::make_unique<options::COptionSound>(save::sysdata::Get(), 1);
       page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(),
                         scene::GetSysSheet(scene::kSysSheetTitle0));
       page->BuildItems();

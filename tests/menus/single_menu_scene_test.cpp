@@ -116,7 +116,7 @@ class SingleMenuSceneTest : public ::testing::Test {
     if (g_SceneControl.scene_no == scene_no::kSingleBattleStart) {
       scene::ApplySceneChange(episode_start_.Step(scene::MenuInput{}));
     } else {
-      scene::ApplySceneChange(SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(),
+      scene::ApplySceneChange(SingleMenuScene_Update(single_, test_support::UnbrokenSession(), data_, test_support::StagePanel(),
                                                      tutorial::ScreenMessageTextOps(), voice_loader_, battle::BtlState()));
     }
     SettleVoiceLoader();
@@ -168,6 +168,9 @@ class SingleMenuSceneTest : public ::testing::Test {
   // share.
   scene::SingleMenuSession single_;
   SingleBattleStartScene episode_start_{single_, test_support::TestTalk()};
+  // The record the rule pages it opens edit.
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& data_ = *record_;
 };
 
 TEST_F(SingleMenuSceneTest, FromTheMainMenuTheGridOpensAndCancelLeavesAfterTheFade) {
@@ -201,7 +204,7 @@ TEST_F(SingleMenuSceneTest, ThePadThatChoseSinglePlayDrivesTheGridAndItsKeyOpens
       input::SetScriptedPad(1, held, 0);
       input::UpdatePadInputsStep(1);
       scene::ApplySceneChange(
-          SingleMenuScene_Update(single_, test_support::UnbrokenSession(), test_support::StagePanel(),
+          SingleMenuScene_Update(single_, test_support::UnbrokenSession(), data_, test_support::StagePanel(),
                                  tutorial::ScreenMessageTextOps(), voice_loader_, battle::BtlState()));
       SettleVoiceLoader();
     }

@@ -44,7 +44,6 @@ class SystemSettingScreen : public ::testing::Test {
     folder_ = std::make_unique<TempGameFolder>();
     input::ResetPadInputState();
     input::SetButtonRole(1);
-    sd::Reset();
     save::GetSaveDataFiles().Reset();
     ASSERT_TRUE(save::GetSaveDataFiles().LoadGameSettings());
     ASSERT_TRUE(save::GetSaveDataFiles().LoadSoundSetting());
@@ -82,7 +81,10 @@ class SystemSettingScreen : public ::testing::Test {
   }
 
   std::unique_ptr<TempGameFolder> folder_;
-  CSystemSettingScene settings_;
+  // The record the screen is handed (new data).
+  std::unique_ptr<sd::SysSaveData> record_ = sd::NewRecord();
+  sd::SysSaveData& data_ = *record_;
+  CSystemSettingScene settings_{data_};
 };
 
 TEST_F(SystemSettingScreen, ValuesStopAtTheEndsOfTheirRanges) {
@@ -105,19 +107,19 @@ TEST_F(SystemSettingScreen, ValuesStopAtTheEndsOfTheirRanges) {
   for (const Case& c : cases) {
     To(c.item);
     for (int i = 0; i < c.presses; ++i) Frame(c.dir);
-    EXPECT_EQ(SystemSettingValueText(c.item), c.shown) << SystemSettingLabel(c.item);
+    EXPECT_EQ(SystemSettingValueText(data_, c.item), c.shown) << SystemSettingLabel(c.item);
   }
 }
 
 TEST_F(SystemSettingScreen, EffectVolumesStepByTenUpToAHundred) {
-  sd::Get().settings[sd::kSetVolumeB] = 95;
+  data_.settings[sd::kSetVolumeB] = 95;
   To(8);
   Frame(kRight);
-  EXPECT_EQ(SystemSettingValueText(8), "100");
+  EXPECT_EQ(SystemSettingValueText(data_, 8), "100");
   Frame(kRight);
-  EXPECT_EQ(SystemSettingValueText(8), "100");
+  EXPECT_EQ(SystemSettingValueText(data_, 8), "100");
   Frame(kLeft);
-  EXPECT_EQ(SystemSettingValueText(8), "90");
+  EXPECT_EQ(SystemSettingValueText(data_, 8), "90");
   // The sound record follows the options' copy.
   EXPECT_EQ(save::GetSaveDataFiles().Record(save::kRecordSoundSetting).Int(save::kSsCategories), 90);
 }
@@ -135,7 +137,7 @@ TEST_F(SystemSettingScreen, CancelKeepsAChangeInMemoryWithoutWritingAndExitWrite
   const int32_t after = save::GetSaveDataFiles().Record(save::kRecordGameSetting).Int(save::kGsDifficulty);
   EXPECT_EQ(after, std::min(before + 1, 4));
   // The options' copy and the live rules follow.
-  EXPECT_EQ(sd::Get().settings[6], after + 1);
+  EXPECT_EQ(data_.settings[6], after + 1);
   EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, after);
   EXPECT_EQ(Frame(kNeutral, {input::kPadFaceB}), -1);
   EXPECT_FALSE(FileWritten(save::kRecordGameSetting));
@@ -164,13 +166,13 @@ TEST_F(SystemSettingScreen, ExitTakesUpEditedBattleRulesAndABrokenFileKeepsThose
 TEST_F(SystemSettingScreen, DefaultRestoresTheRulesAndWritesThemAndTheScreenStays) {
   To(5);
   Frame(kLeft);
-  ASSERT_EQ(SystemSettingValueText(5), "30");
+  ASSERT_EQ(SystemSettingValueText(data_, 5), "30");
   To(kSystemSettingItems - 2);
   EXPECT_EQ(Frame(kNeutral, {input::kPadFaceA}), 0);
-  EXPECT_EQ(SystemSettingValueText(5), "40");
-  EXPECT_EQ(SystemSettingValueText(0), "3");
-  EXPECT_EQ(SystemSettingValueText(11), "ON");
-  EXPECT_EQ(SystemSettingValueText(12), "600 sec.");
+  EXPECT_EQ(SystemSettingValueText(data_, 5), "40");
+  EXPECT_EQ(SystemSettingValueText(data_, 0), "3");
+  EXPECT_EQ(SystemSettingValueText(data_, 11), "ON");
+  EXPECT_EQ(SystemSettingValueText(data_, 12), "600 sec.");
   EXPECT_TRUE(FileWritten(save::kRecordGameSetting));
 }
 
@@ -187,7 +189,7 @@ TEST_F(SystemSettingScreen, DemoSoundOffMutesTheTitleButNotTheModeStartedFromIt)
   audio::SetSoundAttractSource([] { return scene::g_SceneControl.attract_flag; });
   To(11);
   Frame(kLeft);
-  ASSERT_EQ(SystemSettingValueText(11), "OFF");
+  ASSERT_EQ(SystemSettingValueText(data_, 11), "OFF");
   EXPECT_EQ(audio::GetSoundInAttractSetting(), 0);
   for (const Case& c : cases) {
     scene::g_SceneControl.attract_flag = 1;
@@ -223,7 +225,7 @@ TEST_F(SystemSettingScreen, DemoSoundOffMutesTheTitleButNotTheModeStartedFromIt)
 TEST_F(SystemSettingScreen, TheStoredDemoSoundSwitchIsAppliedWithTheOptions) {
   for (const int32_t stored : {0, 1, 0}) {
     save::GetSaveDataFiles().Record(save::kRecordGameSetting).SetInt(save::kGsDemoSound, stored);
-    options::COptionCS::ApplySettings();
+    options::COptionCS::ApplySettings(data_);
     EXPECT_EQ(audio::GetSoundInAttractSetting(), stored);
   }
 }

@@ -43,7 +43,6 @@ class KeyPages : public ::testing::Test {
     input::KeyboardBindings(0)[11] = kBackKey;
     input::KeyboardBindings(0)[10] = kStartKey;
     vrk::InputDeviceManager::Instance().CreateKeyboard();
-    sd::Reset();
     sd::ClearSavePending();
     log_ = std::make_unique<audio::SoundCallLog>();
     Frame({});
@@ -54,7 +53,6 @@ class KeyPages : public ::testing::Test {
     Frame({});
     input::ResetKeyboardContext();
     input::ResetPadInputState();
-    sd::Reset();
   }
   static void Frame(std::initializer_list<int> keys) {
     uint8_t bytes[256] = {};
@@ -70,12 +68,12 @@ class KeyPages : public ::testing::Test {
     return r;
   }
   std::unique_ptr<COptionKeyPage> Open(bool battle, bool second) {
-    sd::Get().settings[sd::kSetSecondRowInUse] = second ? 1 : 0;
+    data_.settings[sd::kSetSecondRowInUse] = second ? 1 : 0;
     std::unique_ptr<COptionKeyPage> page;
     if (battle) {
-      page = std::make_unique<COptionKeyboard>();
+      page = std::make_unique<COptionKeyboard>(data_);
     } else {
-      page = std::make_unique<COptionKeyboardMenu>();
+      page = std::make_unique<COptionKeyboardMenu>(data_);
     }
     page->SetColumns();
     page->BuildItems();
@@ -94,17 +92,20 @@ class KeyPages : public ::testing::Test {
     const std::vector<int32_t> s = log_->Elements(audio::SoundCall::kStartAtOnce);
     return s.empty() ? -1 : s.back();
   }
-  static uint8_t Stored(bool battle, int32_t player, int32_t row) {
+  uint8_t Stored(bool battle, int32_t player, int32_t row) const {
     uint8_t keys[16];
     if (battle) {
-      sd::GetBattleKeys(keys, player);
+      sd::GetBattleKeys(data_, keys, player);
     } else {
-      sd::GetMenuKeys(keys, player);
+      sd::GetMenuKeys(data_, keys, player);
     }
     return keys[row];
   }
 
   std::unique_ptr<audio::SoundCallLog> log_;
+  // The record the pages are handed (new data).
+  std::unique_ptr<sd::SysSaveData> record_ = sd::NewRecord();
+  sd::SysSaveData& data_ = *record_;
 };
 
 TEST_F(KeyPages, CaptureTakesANamedKeySwapsAndKeepsPlayerOnesMustHaveKeys) {
@@ -132,7 +133,7 @@ TEST_F(KeyPages, CaptureTakesANamedKeySwapsAndKeepsPlayerOnesMustHaveKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sd::Reset();
+    sd::InitNew(&data_, 1);
     std::unique_ptr<COptionKeyPage> page = Open(true, c.second);
     StartCapture(*page, c.column, c.row);
     Frame({});
@@ -175,15 +176,15 @@ TEST_F(KeyPages, TheGenericShiftIsIgnoredAndAPadCancelLeavesTheCaptureAsItWas) {
 
 TEST_F(KeyPages, AKeyFromPlayerTwosFunctionRowMovesThereAndBackOutOfTheExtraBlock) {
   uint8_t p2[16];
-  sd::GetBattleKeys(p2, 1);
+  sd::GetBattleKeys(data_, p2, 1);
   p2[14] = 'Y';
-  sd::SetBattleKeys(1, p2);
+  sd::SetBattleKeys(data_, 1, p2);
   std::unique_ptr<COptionKeyPage> page = Open(true, true);
   StartCapture(*page, 0, 4);
   Tap(*page, {'Y'});
   EXPECT_EQ(page->Key(0, 4), 'Y');
   EXPECT_EQ(page->Key(1, 14), 'U');
-  EXPECT_EQ(sd::Get().extra_keys[1] & 0xFF, 'U');
+  EXPECT_EQ(data_.extra_keys[1] & 0xFF, 'U');
 }
 
 TEST_F(KeyPages, ClearingRefusesPlayerOnesMustHaveRowsAndResetWritesBothColumns) {
@@ -193,7 +194,7 @@ TEST_F(KeyPages, ClearingRefusesPlayerOnesMustHaveRowsAndResetWritesBothColumns)
   EXPECT_EQ(LastSound(), 143);
   EXPECT_EQ(page->Key(0, 7), 'J');
   // Player 2's column is hidden; the reset still writes its defaults.
-  sd::SetBattleKeys(1, std::vector<uint8_t>(16, 0).data());
+  sd::SetBattleKeys(data_, 1, std::vector<uint8_t>(16, 0).data());
   page->LoadSettings();
   Tap(*page, {kDown});
   Tap(*page, {kDecide});
@@ -248,7 +249,7 @@ TEST_F(KeyPages, TheKeyTestShowsDirectionsAndButtonsOfTheHeldKeys) {
 }
 
 TEST_F(KeyPages, TheMenuPageRestsFiveFramesAfterAKeyAndKeepsTheSlotsLastBytes) {
-  sd::Get().settings[sd::kSetMenuKeys + 14] = 0x55;
+  data_.settings[sd::kSetMenuKeys + 14] = 0x55;
   std::unique_ptr<COptionKeyPage> page = Open(false, false);
   EXPECT_EQ(page->Rows(), 16);
   StartCapture(*page, 0, 10);
@@ -268,7 +269,7 @@ TEST_F(KeyPages, TheMenuPageRestsFiveFramesAfterAKeyAndKeepsTheSlotsLastBytes) {
   Frame({kDown});
   page->Update();
   EXPECT_EQ(page->CursorRow(), 11);
-  EXPECT_EQ(sd::Get().settings[sd::kSetMenuKeys + 14], 0x55);
+  EXPECT_EQ(data_.settings[sd::kSetMenuKeys + 14], 0x55);
 }
 
 TEST_F(KeyPages, ControllerCollectEditApplyRestoresAndBytesNoButtonHasReadAsNone) {
@@ -280,10 +281,10 @@ TEST_F(KeyPages, ControllerCollectEditApplyRestoresAndBytesNoButtonHasReadAsNone
       EXPECT_EQ(PadGlyphButton(glyph[b]), b) << b;
     }
   }
-  uint8_t* row = sd::Get().settings + sd::kSetPadMaps;
+  uint8_t* row = data_.settings + sd::kSetPadMaps;
   row[2] = 8;
   row[3] = 40;
-  COptionController page;
+  COptionController page(data_);
   page.SetPadIndex(0, 0);
   page.BuildItems();
   page.ResetZoomKind(0, 1);
@@ -305,12 +306,12 @@ TEST_F(KeyPages, ControllerCollectEditApplyRestoresAndBytesNoButtonHasReadAsNone
 }
 
 TEST_F(KeyPages, AControllerPageNoPadJoinsClosesOnItsFirstFrameZoomOrNot) {
-  COptionController page;
+  COptionController page(data_);
   page.BuildItems();
   page.ResetZoomKind(4, 1);
   EXPECT_EQ(page.Update(), kPageClose);
   // A pad the host gave takes input while the page still zooms open.
-  COptionController joined;
+  COptionController joined(data_);
   joined.SetPadIndex(0, 0);
   joined.BuildItems();
   joined.ResetZoomKind(4, 1);

@@ -125,7 +125,6 @@ class Options : public ::testing::Test {
     core::SetDataRoot(kRoot.string());
     ReleaseOptionTexts();
     EnsureOptionTexts();
-    sd::Reset();
     sd::ClearSavePending();
     core::GetSystemSettings().SetDefaults();
     log_ = std::make_unique<audio::SoundCallLog>();
@@ -153,7 +152,7 @@ class Options : public ::testing::Test {
     return r;
   }
   std::unique_ptr<COptionCSComponent> Open(int32_t kind) {
-    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(kind, &save_flow_);
+    std::unique_ptr<COptionCSComponent> page = CreateOptionPage(kind, data_, &save_flow_);
     page->BuildItems();
     page->ResetZoomKind(0, 1);
     return page;
@@ -161,8 +160,10 @@ class Options : public ::testing::Test {
   std::vector<int32_t> Sounds() const { return log_->Elements(audio::SoundCall::kStartAtOnce); }
 
   std::unique_ptr<audio::SoundCallLog> log_;
-  // The options pages still write the live record: the flow saves that one.
-  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}, sd::Get()};
+  // The record the pages are handed (new data), which the flow saves.
+  std::unique_ptr<sd::SysSaveData> record_ = sd::NewRecord();
+  sd::SysSaveData& data_ = *record_;
+  save::SysDataSaveFlow save_flow_{save::SaveBlockHosts{}, data_};
 };
 
 TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
@@ -176,7 +177,7 @@ TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   }
   EXPECT_EQ(Tap(*page, kRight), kPageStay);
   EXPECT_EQ(Tap(*page, kRight), kPageStay);
-  EXPECT_EQ(sd::Get().settings[6], 5) << "the fifth difficulty is stored as 5";
+  EXPECT_EQ(data_.settings[6], 5) << "the fifth difficulty is stored as 5";
   EXPECT_EQ(sd::SavePending(), 1);
   EXPECT_EQ(page->GetItemColor(0, page->Choice(0), 0xFFFFFFFFu), kOptionChangedColour);
   const size_t sounds = Sounds().size();
@@ -184,14 +185,14 @@ TEST_F(Options, TheGamePageShowsNewDataAsItsDefaultsAndStopsAtItsEnds) {
   EXPECT_EQ(Tap(*page, kRight), kPageStay);
   EXPECT_EQ(page->Choice(0), 4);
   EXPECT_EQ(Sounds().size(), sounds);
-  COptionCS::ApplySettings();
+  COptionCS::ApplySettings(data_);
   EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, 4);
   // Up from the first item wraps to the last (back), then the defaults.
   Tap(*page, kUp);
   EXPECT_EQ(page->Cursor(), page->ItemCount() - 1);
   Tap(*page, kUp);
   EXPECT_EQ(Tap(*page, kDecide), kPageStay) << "the defaults leave the page open";
-  EXPECT_EQ(sd::Get().settings[6], 3);
+  EXPECT_EQ(data_.settings[6], 3);
   EXPECT_EQ(Sounds().back(), kSeDecide);
 }
 
@@ -203,16 +204,16 @@ TEST_F(Options, TheGamePagesLastSwitchesAndTheVersusWinLimitAreStored) {
   Tap(*game, kRight);
   Tap(*game, kDown);
   Tap(*game, kLeft);
-  EXPECT_EQ(sd::Get().settings[sd::kSetPlaySwitch], 1);
-  EXPECT_EQ(sd::Get().option_b, 1);
-  EXPECT_EQ(sd::Get().option_c, 0);
+  EXPECT_EQ(data_.settings[sd::kSetPlaySwitch], 1);
+  EXPECT_EQ(data_.option_b, 1);
+  EXPECT_EQ(data_.option_c, 0);
   // The versus page's win limit: the count as chosen, at block byte 12.
   std::unique_ptr<COptionCSComponent> versus = Open(10);
   for (int32_t i = 0; i < 4; ++i) Tap(*versus, kDown);
   for (int32_t i = 0; i < 4; ++i) Tap(*versus, kRight);
-  EXPECT_EQ(sd::Get().settings[sd::kSetVersusWinLimit], 4);
+  EXPECT_EQ(data_.settings[sd::kSetVersusWinLimit], 4);
   // A stored count past 10 loads as no limit.
-  sd::Get().settings[sd::kSetVersusWinLimit] = 40;
+  data_.settings[sd::kSetVersusWinLimit] = 40;
   versus->LoadSettings();
   EXPECT_EQ(versus->Choice(4), 0);
 }
@@ -221,19 +222,19 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   // Leaving through the language writes the settings file.
   const TempSaveRoot save_root("options_language");
   core::GetSystemSettings().Language = 1;
-  sd::Get().option_a = 7;  // past the choices: the title
+  data_.option_a = 7;  // past the choices: the title
   std::unique_ptr<COptionCSComponent> page = Open(0);
   constexpr int32_t kStartUp = 7, kLanguage = 8;
   EXPECT_EQ(page->Choice(kStartUp), 0);
   EXPECT_EQ(page->Choice(kLanguage), 1);
   for (int32_t i = 0; i < kStartUp; ++i) Tap(*page, kDown);
   Tap(*page, kRight);
-  EXPECT_EQ(sd::Get().option_a, 1);
-  save::SceneSaveData save_data(sd::Get());  // the record the options page writes
+  EXPECT_EQ(data_.option_a, 1);
+  save::SceneSaveData save_data(data_);  // the record the options page writes
   EXPECT_EQ(save_data.StartUpOptionByte(), 1) << "the start-up goes on to the main menu";
-  sd::Get().option_a = 9;
+  data_.option_a = 9;
   EXPECT_EQ(save_data.StartUpOptionByte(), 0);
-  sd::Get().option_a = 1;
+  data_.option_a = 1;
   // Decide on the language leaves the options, changed or not.
   Tap(*page, kDown);
   EXPECT_EQ(Tap(*page, kDecide), kPageLeaveOptions);
@@ -242,7 +243,7 @@ TEST_F(Options, TheSystemPagesStartUpAndLanguageItems) {
   for (int32_t i = 0; i < kLanguage; ++i) Tap(*again, kDown);
   Tap(*again, kRight);
   EXPECT_EQ(CurrentLanguage(), 2);
-  EXPECT_EQ(sd::Get().settings[sd::kSetLanguage], 2);
+  EXPECT_EQ(data_.settings[sd::kSetLanguage], 2);
   EXPECT_EQ(Tap(*again, kCancel), kPageLeaveOptions);
   core::GetSystemSettings().Language = 1;
 }
@@ -298,7 +299,7 @@ TEST_F(Options, TheDisplayPageAppliesOnlyOnDecide) {
 // the options once, for the frame loop to give to the window.
 TEST_F(Options, TheOptionsHandTheDisplayRequestOverOnce) {
   core::GetSystemSettings().ResolutionType = 5;
-  COptionCS::Init(2, 100);
+  COptionCS::Init(2, 100, data_);
   ASSERT_NE(dynamic_cast<COptionDisplay*>(COptionCS::Page()), nullptr);
   int32_t request[4];
   for (int i = 0; i < 40; ++i) {
@@ -317,16 +318,16 @@ TEST_F(Options, TheOptionsHandTheDisplayRequestOverOnce) {
 }
 
 TEST_F(Options, StoredValuesTheGameNeverWritesLoadAsTheDefaults) {
-  sd::Get().settings[6] = 0;
-  sd::Get().settings[8] = 9;
-  sd::Get().settings[10] = 200;
+  data_.settings[6] = 0;
+  data_.settings[8] = 9;
+  data_.settings[10] = 200;
   std::unique_ptr<COptionCSComponent> page = Open(4);
   EXPECT_EQ(page->Choice(0), 2);
   EXPECT_EQ(page->Choice(2), 1);
   EXPECT_EQ(page->Choice(4), 2);
   // Applied as they are stored: a 0 difficulty is the easiest, not -1.
-  sd::Get().settings[6] = 0;
-  COptionCS::ApplySettings();
+  data_.settings[6] = 0;
+  COptionCS::ApplySettings(data_);
   EXPECT_EQ(core::GetSystemSettings().Battle.CpuLevel, 0);
   EXPECT_EQ(core::GetSystemSettings().Battle.VsRounds, 2);
   EXPECT_EQ(core::GetSystemSettings().Battle.VsRoundTime, 2);
@@ -347,7 +348,7 @@ TEST_F(Options, VersusRulesFromTheirPageAreTheNextVersusBattlesRules) {
   Tap(*page, kUp);
   EXPECT_EQ(Tap(*page, kDecide), kPageClose);
   EXPECT_TRUE(page->IsApplied());
-  COptionCS::ApplySettings();
+  COptionCS::ApplySettings(data_);
   core::g_BtlSetting.ResetAll();
   core::g_BtlSetting.SetGameMode(1);
   battle::BtlSetup_MakeStartParam();
@@ -368,16 +369,16 @@ TEST_F(Options, CancelAndBackCloseThePageAndOnlyTheConfirmItemApplies) {
 }
 
 TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
-  sd::Get().master_volume = 50;
-  sd::Get().settings[sd::kSetVolumeA] = 80;
-  COptionCS::ApplySettings();
+  data_.master_volume = 50;
+  data_.settings[sd::kSetVolumeA] = 80;
+  COptionCS::ApplySettings(data_);
   EXPECT_EQ(audio::GetMusicVolume(), 4000);
   EXPECT_EQ(audio::GetChannelVolume(0), audio::SoundVolumeOf(50, 25));
   // The sound page stores its items at once: the master volume down by one.
   std::unique_ptr<COptionCSComponent> page = Open(1);
   EXPECT_EQ(page->Choice(0), 50);
   Tap(*page, kLeft);
-  EXPECT_EQ(sd::Get().master_volume, 49);
+  EXPECT_EQ(data_.master_volume, 49);
   audio::SetSoundOptionPercents(audio::SoundOptionPercents{});
 }
 
@@ -385,21 +386,21 @@ TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
 // volume moved on the sound page reaches the music already playing, not
 // only the next piece.
 TEST_F(Options, TheScenesFramesCarryAVolumeChangeToTheMusicPlaying) {
-  sd::Get().master_volume = 100;
-  sd::Get().settings[sd::kSetVolumeA] = 100;
-  COptionCS::ApplySettings();
+  data_.master_volume = 100;
+  data_.settings[sd::kSetVolumeA] = 100;
+  COptionCS::ApplySettings(data_);
   ASSERT_EQ(audio::GetBgmVolumeValue(), 10000);
   scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
-  COptionsScene options(save_flow_);
+  COptionsScene options(save_flow_, data_);
   options.Enter();
   Frame({});
   ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
   // As the sound page stores its music item.
-  sd::Get().settings[sd::kSetVolumeA] = 0;
+  data_.settings[sd::kSetVolumeA] = 0;
   Frame({});
   ASSERT_TRUE(options.Step(scene::MenuInput{}).Stays());
   EXPECT_EQ(audio::GetBgmVolumeValue(), 0);
-  sd::Get().settings[sd::kSetVolumeA] = 40;
+  data_.settings[sd::kSetVolumeA] = 40;
   Frame({});
   options.Step(scene::MenuInput{});
   EXPECT_EQ(audio::GetBgmVolumeValue(), 4000);
@@ -408,7 +409,7 @@ TEST_F(Options, TheScenesFramesCarryAVolumeChangeToTheMusicPlaying) {
 }
 
 TEST_F(Options, TheListWrapsAndCarriesOutAPushMadeDuringASlide) {
-  COptionCS::Enter(save_flow_);
+  COptionCS::Enter(save_flow_, data_);
   for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
     Frame({});
     COptionCS::Update();
@@ -456,7 +457,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
     SCOPED_TRACE(c.language_changed);
     core::GetSystemSettings().Language = 1;
     scene::g_SceneControl.scene_no = scene::scene_no::kOptions;
-    COptionsScene options(save_flow_);
+    COptionsScene options(save_flow_, data_);
     options.Enter();
     scene::SceneChange change;
     for (int i = 0; i < 40 && COptionCS::State() != 3; ++i) {
@@ -482,7 +483,7 @@ TEST_F(Options, TheStepHandsBackTheMainMenuOrTheLanguageReload) {
 }
 
 TEST_F(Options, ADirectPageClosesIntoTheFinishedStateUntilReleased) {
-  COptionCS::Init(11, 50);
+  COptionCS::Init(11, 50, data_);
   ASSERT_NE(COptionCS::Page(), nullptr);
   // No input while the page zooms open.
   for (int i = 0; i < 4; ++i) {
@@ -575,7 +576,7 @@ TEST_F(Options, EveryPageHasItsItemsInPlaceWithTheirHelpLines) {
   };
   const auto kind = [this](int32_t k, int32_t mode) {
     return [this, k, mode] {
-      std::unique_ptr<COptionCSComponent> page = CreateOptionPage(k, &save_flow_);
+      std::unique_ptr<COptionCSComponent> page = CreateOptionPage(k, data_, &save_flow_);
       if (mode >= 0) page->SetInputMode(mode);
       return page;
     };
@@ -594,7 +595,7 @@ TEST_F(Options, EveryPageHasItsItemsInPlaceWithTheirHelpLines) {
        {{0, 22}, {32, 23}, {64, 24}, {96, 25}, {128, 26}, {160, 27}, {192, 28}, {224, 29}, {256, 30}, {288, 31},
         {352, 33}, {384, 48}}},
       {"sound", kind(1, -1), 384, {{0, 12}, {32, 13}, {64, 14}, {96, 15}, {160, 17}, {192, 18}}},
-      {"sound over a rule page", [] { return std::make_unique<COptionSound>(2); }, 384,
+      {"sound over a rule page", [this] { return std::make_unique<COptionSound>(data_, 2); }, 384,
        {{0, 12}, {32, 13}, {64, 14}, {96, 15}, {160, 17}, {192, 48}}},
       {"replay", kind(7, -1), 416, {{0, 36}, {32, 37}, {64, 38}, {96, 39}, {128, 40}, {192, 17}, {224, 18}}},
       {"message", kind(15, -1), 320, {{0, 45}, {32, 46}, {96, 47}, {128, 48}}},
@@ -618,8 +619,7 @@ TEST_F(Options, EveryPageHasItsItemsInPlaceWithTheirHelpLines) {
 
 // What the pages edit, as one list: the options block's bytes, then the
 // option, talk and replay fields and the master volume.
-std::vector<int64_t> EditedFields() {
-  const sd::SysSaveData& d = sd::Get();
+std::vector<int64_t> EditedFields(const sd::SysSaveData& d) {
   std::vector<int64_t> f(d.settings, d.settings + sd::kSettingsBytes);
   for (int64_t v : {int64_t{d.option_a}, int64_t{d.option_b}, int64_t{d.option_c}, int64_t{d.talk_a},
                     int64_t{d.talk_b}, int64_t{d.replay_option_value}, int64_t{d.replay_option_byte},
@@ -664,21 +664,21 @@ TEST_F(Options, EverySettingIsStoredAtItsOwnPlaceAndReadBackAfterARestart) {
   std::vector<uint8_t> image(save::sysimage::kEnd);
   for (const Case& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.kind) + " item " + std::to_string(c.item));
-    sd::Reset();
+    sd::InitNew(&data_, 1);
     core::GetSystemSettings().Language = 1;
     std::unique_ptr<COptionCSComponent> page = Open(c.kind);
     page->SetDefaults();
-    const std::vector<int64_t> before = EditedFields();
+    const std::vector<int64_t> before = EditedFields(data_);
     ASSERT_NE(page->Choice(c.item), c.choice) << "the case must change something";
     page->SetChoice(c.item, c.choice);
     page->StoreSettings();
     std::vector<int64_t> want = before;
     want[c.field] = c.stored;
-    EXPECT_EQ(EditedFields(), want);
+    EXPECT_EQ(EditedFields(data_), want);
     // The restart: the record written whole and read into fresh data.
-    ASSERT_TRUE(save::SerializeSysDataRecord(sd::Get(), image.data(), image.size()));
-    sd::Reset();
-    ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &sd::Get()), save::SysDataRead::kOk);
+    ASSERT_TRUE(save::SerializeSysDataRecord(data_, image.data(), image.size()));
+    sd::InitNew(&data_, 1);
+    ASSERT_EQ(save::DeserializeSysData(image.data(), image.size(), &data_), save::SysDataRead::kOk);
     page = Open(c.kind);
     EXPECT_EQ(page->Choice(c.item), c.choice);
   }
@@ -709,7 +709,7 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   Tap(*cpu, kUp);
   Tap(*cpu, kUp);  // the defaults item
   EXPECT_EQ(Tap(*cpu, kDecide), kPageStay);
-  const uint8_t* b = sd::Get().settings;
+  const uint8_t* b = data_.settings;
   EXPECT_EQ((std::vector<int32_t>{b[6], b[8], b[10], b[11], b[12]}), (std::vector<int32_t>{3, 2, 2, 0, 0}));
 
   // A player whose storefront reads in Italian gets Italian (index 6),
@@ -723,7 +723,7 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   std::unique_ptr<COptionCSComponent> system = Open(0);
   system->SetDefaults();
   EXPECT_EQ(CurrentLanguage(), 6);
-  EXPECT_EQ(sd::Get().settings[sd::kSetLanguage], 6);
+  EXPECT_EQ(data_.settings[sd::kSetLanguage], 6);
   // The language's plain colour is on that default, not on English.
   EXPECT_EQ(system->GetItemColor(8, 6, 0xFFFFFFFFu), 0xFFFFFFFFu);
   EXPECT_EQ(system->GetItemColor(8, 1, 0xFFFFFFFFu), kOptionChangedColour);
@@ -735,17 +735,17 @@ TEST_F(Options, TheDefaultsAndTheSwitchedOffAutosave) {
   }
   core::GetSystemSettings().Language = 1;
 
-  sd::Get().settings[sd::kSetAutoSave] = 1;
+  data_.settings[sd::kSetAutoSave] = 1;
   save_flow_.SetRunAutoSave(false);
   system = Open(0);
   EXPECT_TRUE(system->IsDisabled(0));
   Tap(*system, kRight);
   system->SetDefaults();
-  EXPECT_EQ(sd::Get().settings[sd::kSetAutoSave], 1);
-  sd::Get().settings[sd::kSetAutoSave] = 0;
+  EXPECT_EQ(data_.settings[sd::kSetAutoSave], 1);
+  data_.settings[sd::kSetAutoSave] = 0;
   system = Open(0);
   system->SetDefaults();
-  EXPECT_EQ(sd::Get().settings[sd::kSetAutoSave], 0) << "the defaults leave a switched-off autosave alone";
+  EXPECT_EQ(data_.settings[sd::kSetAutoSave], 0) << "the defaults leave a switched-off autosave alone";
   save_flow_.SetRunAutoSave(true);
   system = Open(0);
   EXPECT_FALSE(system->IsDisabled(0));
@@ -822,7 +822,7 @@ TEST_F(Options, InputModeZeroReadsOnlyTheActivePlayersPad) {
     }
   };
   for (const int32_t mode : {0, 1}) {
-    sd::Reset();
+    sd::InitNew(&data_, 1);
     std::unique_ptr<COptionCSComponent> page = Open(4);
     page->SetInputMode(mode);
     page->SetActivePlayer(1);

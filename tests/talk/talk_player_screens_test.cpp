@@ -501,7 +501,7 @@ TEST_F(TalkPlayerScreens, AnOptionPageHidesTheMenuAtOnceAndTheMenuComesBackOpen)
   EXPECT_EQ(options::COptionCS::GetOpenPage(), 1);
   // The page is left (as its back item would).
   options::COptionCS::Release();
-  options::COptionCS::Init(-1, 798);  // a closed page: finished at once
+  options::COptionCS::Init(-1, 798, *sysdata_);  // a closed page: finished at once
   Frame(c, {});
   EXPECT_EQ(c.state, kStatePauseMenu);
   EXPECT_TRUE(c.PauseMenuOpen());
@@ -579,7 +579,7 @@ TEST_F(TalkPlayerScreens, TheSoundPageSetsTheTalksOwnPlayersAtOnce) {
   Begin("One\n\n\\e");
   audio::SetSoundAttractFlag(0);
   for (CTalkSoundVoice& v : c.voices) v.stream.SetOptionVolume(10000);
-  save::sysdata::Get().master_volume = 40;
+  sysdata_->master_volume = 40;
   c.ApplySoundSettings();
   EXPECT_EQ(c.voices[0].stream.optionVolume, audio::GetChannelVolume(1));
   EXPECT_LT(c.voices[0].stream.optionVolume, 10000) << "the master volume scales the voices";
