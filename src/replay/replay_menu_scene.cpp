@@ -532,7 +532,11 @@ class ReplayMenuScene : public scene::InputScene {
       const int32_t slot = play_slot_;
       play_slot_ = -1;
       if (host_.SetUpPlayback(play_header_, play_replay_, &why)) {
-        if (play_slot_header_.size() == save::kRepDataHeaderBytes) save::ReplayPlayers_StartFromSlot(play_slot_header_.data());
+        // Online (the menu went online for this replay, or was already):
+        // the playback is a local one with the players' online names.
+        const int32_t kind = host_.OnlineReady() ? save::kReplayPlaybackLocalOnline : save::kReplayPlaybackLocal;
+        if (play_slot_header_.size() == save::kRepDataHeaderBytes)
+          save::ReplayPlayers_StartFromSlot(play_slot_header_.data(), kind);
         return scene::SceneChange::Enter(scene::scene_no::kVsScreen);
       }
       std::fprintf(stderr, "%s: stored replay %d is refused: %s\n", save::RepData_FileName().c_str(), slot, why.c_str());

@@ -15,6 +15,7 @@
 #include "core/mode_words.h"
 #include "input/pad_input.h"
 #include "replay/replay_menu.h"
+#include "save/replay_players.h"
 #include "save/replay_store.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
@@ -132,6 +133,7 @@ TEST(ReplayMenuScene, AnOnlineMatchsReplayGoesOnlineFirstThenPlays) {
   EXPECT_GE(host.connect_draws, host.connect_frames - 1) << "its messages are drawn while it signs in";
   EXPECT_EQ(host.set_ups, 1);
   EXPECT_EQ(host.ends, 0) << "the playback's battle goes on watching the connection";
+  EXPECT_EQ(save::GetReplayPlaybackKind(), save::kReplayPlaybackLocalOnline);
 }
 
 // Online already (a playback came back to the menu): leaving the menu
@@ -210,6 +212,7 @@ TEST(ReplayMenuScene, AnOfflineMatchsReplayPlaysWithoutAsking) {
   EXPECT_EQ(run.change, scene::SceneChange::Enter(scene::scene_no::kVsScreen));
   EXPECT_EQ(host.connects, 0);
   EXPECT_EQ(host.set_ups, 1);
+  EXPECT_EQ(save::GetReplayPlaybackKind(), save::kReplayPlaybackLocal);
 }
 
 }  // namespace
