@@ -109,6 +109,12 @@ class BattleHitsHost final : public BtlHitsHost {
   void LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) const override {
     BtlProc_Tutorial().LessonHit(attacker, defender, guarded);
   }
+  int32_t SurvivalWinsAgainstPlayer(const CHARA_DATA* attacker) const override {
+    if (attacker == nullptr || !BtlSetting().IsSurvival()) return 0;
+    const int32_t player_side = BtlSetting().GetMainSide();
+    if (attacker->side == player_side) return 0;
+    return BtlState().BtlPcInfo[player_side].survival_wins;
+  }
 };
 
 const BattleHitsHost battle_hits_host;

@@ -23,6 +23,7 @@
 #include "battle/objects/update_list.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
+#include "core/battle_setting.h"
 
 using namespace chardata;
 
@@ -371,6 +372,42 @@ TEST_F(DamageTest, BaseGuardedAndLevels) {
     battle::BtlState().BtlDamageLevel = l.level;
     EXPECT_EQ(Damage(1000), l.want) << l.level;
   }
+}
+
+TEST_F(DamageTest, TheMovesRateScalesItsDamage) {
+  a_.move.SetDamageRateCorrect(50);
+  EXPECT_EQ(Damage(1000), 500);
+  a_.move.SetDamageRateCorrect(150);
+  EXPECT_EQ(Damage(1000), 1500);
+  a_.move.SetDamageRateCorrect(100);
+  EXPECT_EQ(Damage(1000), 1000);
+}
+
+TEST_F(DamageTest, SurvivalsOpponentsHitHarderFromThePlayersTenthWin) {
+  const core::CBtlSetting saved = core::g_BtlSetting;
+  battle::CBtlPcInfo& player = battle::BtlState().BtlPcInfo[0];
+  const int32_t saved_wins = player.survival_wins;
+  core::g_BtlSetting.SetMode(0, core::kSinglePlaySurvival);
+  core::g_BtlSetting.main_side = 0;
+  a_.side = 1;  // the computer's side hits the player's
+  t_.side = 0;
+  const struct {
+    int32_t wins;
+    int32_t want;
+  } cases[] = {{9, 1000}, {10, 1010}, {15, 1060}};
+  for (const auto& c : cases) {
+    player.survival_wins = c.wins;
+    EXPECT_EQ(Damage(1000), c.want) << c.wins;
+  }
+  // The player's own hits, and another mode's battles, stay as they were.
+  a_.side = 0;
+  t_.side = 1;
+  EXPECT_EQ(Damage(1000), 1000);
+  a_.side = 1;
+  core::g_BtlSetting.SetMode(0, core::kSinglePlayNormal);
+  EXPECT_EQ(Damage(1000), 1000);
+  player.survival_wins = saved_wins;
+  core::g_BtlSetting = saved;
 }
 
 TEST_F(DamageTest, SurvivalBonusAndStepLookup) {

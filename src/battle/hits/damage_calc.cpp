@@ -121,7 +121,12 @@ int32_t ComboManage_ComputeDamage(BtlHitsState& hits, DamageCalcParam* param) {
   const bool guarded = (param->flags & kDamageFlagGuarded) != 0;
   CHARA_DATA* a = param->attacker;
   int32_t d = param->base_damage;
-  const int32_t d0 = d * Damage_LevelPercent(hits.BtlDamageLevel) / 100;
+  // The move's own rate (a script's SetMvDamageRateCorrect).
+  if (a != nullptr && a->move.damage_rate != kDefaultDamageRateCorrect) d = d * a->move.damage_rate / 100;
+  int32_t d0 = d * Damage_LevelPercent(hits.BtlDamageLevel) / 100;
+  // Survival's opponents hit harder from the player's tenth win on. The
+  // run has one course, of the lowest difficulty.
+  if (hits.hits_host != nullptr) d0 = Damage_SurvivalBonus(d0, hits.hits_host->SurvivalWinsAgainstPlayer(a), 0);
   const int32_t minimum = ComboManage_MinimumDamage(param, d0);
   int32_t dd = d0;
   if (const CHARA_STATUS* s = a != nullptr ? a->GetStatus() : nullptr) {

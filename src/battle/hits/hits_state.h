@@ -50,6 +50,10 @@ class BtlHitsHost {
   virtual void DamageScored(const CHARA_DATA* attacker, int32_t damage) const = 0;
   virtual void DamageTaken(const CHARA_DATA* target, const CHARA_DATA* attacker, int32_t damage) const = 0;
   virtual void LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) const = 0;
+  // In a survival run, the wins of the player's side when `attacker`
+  // fights against it (from the tenth on its opponents hit harder); 0 in
+  // any other battle and for the player's own side.
+  virtual int32_t SurvivalWinsAgainstPlayer(const CHARA_DATA* attacker) const = 0;
 };
 
 // Its constructor stays defaulted, so that the whole record's
