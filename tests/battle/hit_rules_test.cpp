@@ -410,6 +410,26 @@ TEST_F(DamageTest, SurvivalsOpponentsHitHarderFromThePlayersTenthWin) {
   core::g_BtlSetting = saved;
 }
 
+TEST_F(DamageTest, HitsTakenInSuperArmourWearItDown) {
+  t_.player = &t_;
+  t_.super_armor.value = 1;  // 90 % a hit
+  t_.super_armor.time = 60;
+  ASSERT_TRUE(battle::Chara_IsSuperArmor(&t_));
+  for (const int32_t want : {1000, 900, 810, 720}) EXPECT_EQ(Damage(1000), want);
+  // A guard takes chip damage as ever and leaves the armour's wear alone.
+  EXPECT_EQ(Damage(800, battle::kDamageFlagGuarded), 100);
+  EXPECT_EQ(Damage(1000), 640) << "the fifth hit";
+  // An armour of its own rate; the first hit without armour ends the wear.
+  t_.pwork_4 = 0;
+  t_.super_armor.value = 50;
+  EXPECT_EQ(Damage(1000), 1000);
+  EXPECT_EQ(Damage(1000), 500);
+  t_.super_armor.Clear();
+  EXPECT_EQ(Damage(1000), 1000);
+  EXPECT_EQ(t_.pwork_4, 0);
+  EXPECT_EQ(Damage(1000), 1000);
+}
+
 TEST_F(DamageTest, SurvivalBonusAndStepLookup) {
   EXPECT_EQ(battle::Damage_SurvivalBonus(1000, 15, 1), 1120);
   EXPECT_EQ(battle::Damage_SurvivalBonus(1000, 9, 2), 1000);

@@ -82,6 +82,23 @@ int32_t ComboManage_ApplyModifiers(BtlHitsState& hits, DamageCalcParam* param, i
     }
     return d;
   }
+  // Hits taken in super armour wear the armour down: the first is taken
+  // whole, each later one by the armour's rate (1 stands for 90 %) more.
+  // The rate grows back once the hits stop (the fighter's update).
+  if (PLAYER_DATA* tp = DmgPlayerOf(t)) {
+    int32_t& rate = tp->pwork_4;
+    if (Chara_IsSuperArmor(t)) {
+      if (rate > 0) d = rate * d / 100;
+      if (commit != 0) {
+        int32_t g = t->super_armor.IsActive() ? t->super_armor.value : 0;
+        if (g == 1) g = 90;
+        rate = rate == 0 ? g : std::max(1, rate * g / 100);
+        tp->pwork_5 = 0;
+      }
+    } else {
+      rate = tp->pwork_5 = 0;
+    }
+  }
   // Combo proration of the attacker's side.
   if (a != nullptr && a->side < 2) {
     ComboRecord& c = Btl_GetComboRecord(hits, a->side);
