@@ -90,7 +90,6 @@ set(KNOWN_VIOLATIONS
 # lowered.
 set(BATTLE_STATE_CALLS
   "battle_script 82"
-  "battle_view 2"
 )
 
 # The battle's parts reach the parts beneath them as arguments (the

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -229,7 +230,9 @@ void Step(const char* name) { core::TraceStep(name); }
 // view's).
 talk::TalkSystem& ShellTalk() {
   static const talk::BattleModeRecord record;
-  static talk::TalkSystem system(record, ScreensContext().sysdata, &selection::TalkStageFighterSprites());
+  static const std::unique_ptr<talk::TalkStageFighterProvider> stage_fighters =
+      selection::MakeTalkStageFighterSprites(battle::BattleView(ShellBattle()));
+  static talk::TalkSystem system(record, ScreensContext().sysdata, stage_fighters.get());
   return system;
 }
 

@@ -322,15 +322,16 @@ void BtlCutIn_SetStagePriorityWord(int32_t index, int32_t value) {
   if (index >= 0 && index < 3) BtlState().BtlCutIn.stage_prio[index] = value;
 }
 
-bool BtlCutIn_HasStagePriority() {
-  for (int32_t w : BtlState().BtlCutIn.stage_prio)
+bool BtlCutIn_HasStagePriority(const CBtlCutInBlackOut& cutin) {
+  for (int32_t w : cutin.stage_prio)
     if (w > 0) return true;
   return false;
 }
 
+bool BtlCutIn_HasStagePriority() { return BtlCutIn_HasStagePriority(BtlState().BtlCutIn); }
+
 namespace {
-float Level(bool stage_only) {
-  const CBtlCutInBlackOut& b = BtlState().BtlCutIn;
+float Level(const CBtlCutInBlackOut& b, bool stage_only) {
   float level = 0.0f;
   if (b.current >= 0 && b.current < static_cast<int32_t>(b.processes.size()))
     level = b.processes[static_cast<size_t>(b.current)].level;
@@ -344,8 +345,9 @@ float Level(bool stage_only) {
 }
 }  // namespace
 
-float BtlBlackOut_GetLevel() { return Level(false); }
-float BtlBlackOut_GetStageLevel() { return Level(true); }
+float BtlBlackOut_GetLevel() { return Level(BtlState().BtlCutIn, false); }
+float BtlBlackOut_GetStageLevel() { return Level(BtlState().BtlCutIn, true); }
+float BtlBlackOut_GetStageLevel(const CBtlCutInBlackOut& cutin) { return Level(cutin, true); }
 
 void BtlCutIn_Update() {
   CBtlCutInBlackOut& b = BtlState().BtlCutIn;

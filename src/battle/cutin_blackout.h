@@ -116,10 +116,13 @@ void BtlCutIn_EraseFade(int32_t type);
 void BtlCutIn_SetRenderFlag(int32_t flag);
 void BtlCutIn_SetStagePriorityWord(int32_t index, int32_t value);
 bool BtlCutIn_HasStagePriority();
+bool BtlCutIn_HasStagePriority(const CBtlCutInBlackOut& cutin);
 // Strongest current level (the dominant process and unfinished fade slots);
-// the stage variant counts only fade slot 2.
+// the stage variant counts only fade slot 2. The forms without a record read
+// the battle being run's.
 float BtlBlackOut_GetLevel();
 float BtlBlackOut_GetStageLevel();
+float BtlBlackOut_GetStageLevel(const CBtlCutInBlackOut& cutin);
 // Once per battle frame.
 void BtlCutIn_Update();
 // The finish sequence's special finish (a round won by a KO of grade 2):

@@ -160,7 +160,7 @@ void BattleViewPresenter::DrawStage(const BattleView& view, bool) {
   BtlBg_ApplyOnce();
   // A cut-in that blacks the screen out hides the stage and its objects.
   if (BtlBg_IsVisible())
-    BtlBg_DrawComposite(kStagePriority, TalkShakenCamera(view.Record().BtlCamera, talk_.ActiveTalkWords()));
+    BtlBg_DrawComposite(kStagePriority, TalkShakenCamera(view.Record().BtlCamera, talk_.ActiveTalkWords()), view);
   // The objects' shadows and reflections, queued by the object pass, go
   // over the stage at its shadow alpha.
   gfx::RenderOffscreenDrawList(BtlBg_GetCurrentData().shadow_alpha);

@@ -192,8 +192,6 @@ int32_t BtlBgObject_HaltState(const BattleView& view) {
   return 0;
 }
 
-int32_t BtlBgObject_HaltState() { return BtlBgObject_HaltState(BattleView(BtlState())); }
-
 void BtlBgObject_Update(const BattleView& view, int32_t halt) {
   const CBtlCamera& camera = view.Record().BtlCamera;
   StageObjects& s = Objects();
@@ -214,18 +212,19 @@ const char* BtlBgObject_Technique() {
   return nullptr;
 }
 
-int32_t BtlBgObject_Draw(float depth, int32_t base_priority) {
+int32_t BtlBgObject_Draw(float depth, int32_t base_priority, const BattleView& battle) {
   StageObjects& s = Objects();
   CPaniData_AnimeManager& m = s.manager;
   m.ClearDrawLinks();
   m.fade_threshold = 0;
   if (base_priority == -1) {
-    const auto d = static_cast<int32_t>(BtlBlackOut_GetStageLevel() * 255.0f);
+    const CBtlCutInBlackOut& cutin = battle.Record().BtlCutIn;
+    const auto d = static_cast<int32_t>(BtlBlackOut_GetStageLevel(cutin) * 255.0f);
     if (d > 0) {
-      m.fade_threshold = BtlState().BtlCutIn.base_priority;
+      m.fade_threshold = cutin.base_priority;
       m.fade_level = 255 - d;
     }
-    m.override_byte = BtlCutIn_HasStagePriority() ? 1 : 0;
+    m.override_byte = BtlCutIn_HasStagePriority(cutin) ? 1 : 0;
   } else {
     m.override_byte = 0;
   }

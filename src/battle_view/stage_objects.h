@@ -39,17 +39,15 @@ void BtlBgObject_SetMono(bool on);
 // The battle's halt state as the objects see it: -1 while paused,
 // fast-forwarding or seeking, else 0.
 int32_t BtlBgObject_HaltState(const battle::BattleView& view);
-// The same for the battle being run (a stage drawn outside the battle's
-// step: the talk scenes' stage).
-int32_t BtlBgObject_HaltState();
 // Once per battle frame before drawing: places the picture in the space of
 // the battle's camera and, unless `halt` is not 0 or a global stop holds the
 // battle, advances every object by a frame.
 void BtlBgObject_Update(const battle::BattleView& view, int32_t halt);
 // Queues the objects (from the stage draw). `base_priority` -1 lets each
 // object use its own priority and darkens those above the cut-in blackout's
-// base priority by the blackout's stage level.
-int32_t BtlBgObject_Draw(float depth, int32_t base_priority);
+// base priority by the blackout's stage level, both of `battle`, the battle
+// the stage is drawn for.
+int32_t BtlBgObject_Draw(float depth, int32_t base_priority, const battle::BattleView& battle);
 
 // Read access for tests.
 scene::CPaniData_AnimeManager& BtlBgObject_Manager();

@@ -371,7 +371,7 @@ gfx::FbxTint BtlBg_ScreenTint(uint32_t composite_colour, int32_t specular) {
   return t;
 }
 
-void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
+void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera, const BattleView& battle) {
   if (!BtlBg_IsDrawable()) return;
   StageView& v = View();
   const BTLBG_DATA& e = BtlBg_GetCurrentData();
@@ -394,7 +394,7 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   // run renders only the frames it keeps, and its pictures must not depend
   // on how many frames before them were rendered. A halted battle (paused,
   // fast-forwarded, seeking) holds it still.
-  if (BtlBgObject_HaltState() == 0) FbxExp_CountFrame();
+  if (BtlBgObject_HaltState(battle) == 0) FbxExp_CountFrame();
   const uint32_t colour = BtlBg_CompositeColour(bg);
   const uint8_t old_blend = gfx::GetDrawBlendMode();
   const gfx::DxTexHandle screen = gfx::GetCurrentScreenTexture();
@@ -442,7 +442,7 @@ void BtlBg_DrawComposite(int32_t priority, const CBtlCamera& camera) {
   gfx::SetDrawEffectIndex(old_effect);
   BtlBgObject_SetColor(bg);
   BtlBgObject_SetSpecular(specular);
-  BtlBgObject_Draw(1.0f, -1);
+  BtlBgObject_Draw(1.0f, -1, battle);
 }
 
 }  // namespace battle_view

@@ -22,6 +22,7 @@
 
 #include "battle/objects/battle_camera.h"
 #include "battle/data/stage_list.h"
+#include "battle/view.h"
 #include "gfx/bloom.h"
 #include "gfx/fbx_render.h"
 
@@ -97,8 +98,10 @@ StageLayout BtlBg_ChooseLayout(uint32_t composite_colour, uint8_t blend_mode, bo
 // the composite colour, plus the specular colour word's red, green and blue
 // when there is one.
 gfx::FbxTint BtlBg_ScreenTint(uint32_t composite_colour, int32_t specular);
-// The frame's stage draw at `priority` of the default list.
-void BtlBg_DrawComposite(int32_t priority, const battle::CBtlCamera& camera);
+// The frame's stage draw at `priority` of the default list, seen from
+// `camera`, for `battle`: its halt holds the model's animation, its cut-in
+// blackout darkens the stage's objects.
+void BtlBg_DrawComposite(int32_t priority, const battle::CBtlCamera& camera, const battle::BattleView& battle);
 
 // The priority the battle draws its stage at: behind the fighters.
 inline constexpr int32_t kStagePriority = 250;

@@ -24,6 +24,8 @@ constexpr int32_t kStandPattern = 0;
 
 class TalkStageSprites : public talk::TalkStageFighterProvider {
  public:
+  explicit TalkStageSprites(const battle::BattleView& battle) : battle_(battle) {}
+
   bool Load(int32_t slot, int32_t chara, int32_t colour, std::string* why) override {
     CharaSelSprite* s = At(slot);
     if (s == nullptr) {
@@ -150,7 +152,7 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
 
   void DrawStage(int32_t priority) override {
     battle_view::BtlBg_ApplyOnce();
-    if (battle_view::BtlBg_IsVisible()) battle_view::BtlBg_DrawComposite(priority, camera_);
+    if (battle_view::BtlBg_IsVisible()) battle_view::BtlBg_DrawComposite(priority, camera_, battle_);
   }
 
   bool LoadLighting(int32_t stage) override {
@@ -210,14 +212,16 @@ class TalkStageSprites : public talk::TalkStageFighterProvider {
   bool landing_[talk::kTalkFighterSlots] = {};
   // The still camera the stage behind a talk is seen from.
   battle::CBtlCamera camera_;
+  // The battle the talk plays over: its halt holds the stage's animation,
+  // its cut-in blackout darkens the stage's objects.
+  battle::BattleView battle_;
 };
 
 
 }  // namespace
 
-talk::TalkStageFighterProvider& TalkStageFighterSprites() {
-  static TalkStageSprites sprites;
-  return sprites;
+std::unique_ptr<talk::TalkStageFighterProvider> MakeTalkStageFighterSprites(const battle::BattleView& battle) {
+  return std::make_unique<TalkStageSprites>(battle);
 }
 
 

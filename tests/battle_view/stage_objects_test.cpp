@@ -138,7 +138,7 @@ TEST_F(StageObjectsTest, ACutInDarkensObjectsAboveItsBasePriority) {
   dark.level = 0.5f;
   BtlState().BtlCutIn.processes.push_back(dark);
   BtlState().BtlCutIn.current = 0;
-  battle_view::BtlBgObject_Draw(1.0f, -1);
+  battle_view::BtlBgObject_Draw(1.0f, -1, BattleView(BtlState()));
   const std::vector<pani_test::PartDraw> drawn = rec.Draws();
   ASSERT_EQ(drawn.size(), 2u);  // the "zenable" object is not drawn by this pass
   EXPECT_EQ(drawn[0].priority, 255);

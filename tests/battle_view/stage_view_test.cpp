@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 
 #include "battle/battle_words.h"
 #include "battle/cutin_blackout.h"
+#include "battle/headless_hosts.h"
 #include "battle_view/aura_view.h"
 #include "battle_view/battle_presenter.h"
 #include "battle_view/chara_draw_battle.h"
@@ -274,10 +276,17 @@ TEST_F(StageLifeTest, TheStageFollowsTheBattle) {
   for (const auto& c : clock) {
     BtlState().BtlHoldWords.pause_state = c.pause;
     const uint32_t before = gfx::FbxHolder().frame_counter;
-    battle_view::BtlBg_DrawComposite(battle_view::kStagePriority, camera);
+    battle_view::BtlBg_DrawComposite(battle_view::kStagePriority, camera, BattleView(BtlState()));
     EXPECT_EQ(gfx::FbxHolder().frame_counter - before, c.frames) << "pause " << c.pause;
   }
   BtlState().BtlHoldWords.pause_state = 0;
+  // The halt is the one of the battle the stage is drawn for (a talk's
+  // stage: the battle it plays over), whichever battle is being run.
+  const auto held = std::make_unique<BattleState>(HeadlessHosts());
+  held->BtlHoldWords.pause_state = 1;
+  const uint32_t before_held = gfx::FbxHolder().frame_counter;
+  battle_view::BtlBg_DrawComposite(battle_view::kStagePriority, camera, BattleView(*held));
+  EXPECT_EQ(gfx::FbxHolder().frame_counter - before_held, 0u) << "the battle drawn for is paused";
   CDrawList::Reset(GetDefaultDrawList());
 
   // The stage shows until a cut-in blacks the screen out entirely.
