@@ -273,6 +273,10 @@ class BtlTutorialHost {
   // till then): the lesson's start talk plays, then its header shows.
   virtual bool LessonRoundStartDone() = 0;
   virtual bool LessonTalkPlaying() = 0;
+  // Whether the running lesson places its input display this frame (the
+  // lesson modes, a lesson under way outside a hint set, no lesson talk
+  // being shown); while it does not, the display is left as it stands.
+  virtual bool LessonPlacesInputDisplay() = 0;
   virtual bool TakeAllLessonsCleared() = 0;
   virtual bool OpenAllClearedMessage(int32_t side) = 0;
   virtual bool AllClearedMessageOpen() = 0;

@@ -159,14 +159,28 @@ void RunObjectPass(bool update, bool draw, bool latch_clear) {
 // round sets them up.
 void RebuildTrainingFighters() { BtlRound_SetUpNextRound(); }
 
+bool LessonModeBattle() {
+  const int32_t mode = BtlSetting().GetGameMode();
+  return mode == 4 || mode == 5;
+}
+
 // The training's input display, while the training shows its displays: it
 // lists the sides' fighters in play as the menu's switch says, and counts
-// only the frames the battle runs.
+// only the frames the battle runs. A lesson lists the player's fighter
+// alone, and only while none of its talks is being read: the talk holds
+// the battle, and the rows go on once it is over.
 void StepTrainingInputDisplay() {
+  const bool lesson = LessonModeBattle();
+  if (lesson && !BtlState().hosts.tutorial->LessonPlacesInputDisplay()) return;
   const int32_t listing = BtlState().hosts.training->TrainingInputDisplaySwitch();
   if (listing < 0) return;
   CBtlInputDisp& disp = BtlState().training_input_display;
+  const int32_t player = LocalSide() & 1;
   for (int32_t s = 0; s < 2; ++s) {
+    if (lesson && s != player) {
+      disp.ResetSide(s);
+      continue;
+    }
     disp.SetChara(s, Btl_GetActiveFighter(s));
     disp.side[s].mode = listing;
   }
@@ -594,7 +608,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   // or not: what they count rides in the state image, so a re-simulated
   // frame counts as its live step did.
   const bool lesson_displays = BtlSetting().GetGameMode() == kTutorialLessonMode;
-  if ((U || D) && (TrainingBattle() || lesson_displays)) {
+  if ((U || D) && (TrainingBattle() || LessonModeBattle())) {
     if (U) {
       StepTrainingInputDisplay();
       StepTrainingReadouts();
@@ -604,7 +618,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
   }
   if (D) {
     const bool lesson = lesson_displays;
-    if (TrainingBattle() || lesson) {
+    if (TrainingBattle() || LessonModeBattle()) {
       // Training and the lessons show the training displays (damage,
       // inputs, frame data) and the training's guide line.
       Trace("Training_DrawDisplays");

@@ -97,6 +97,7 @@ class NoTutorial : public BtlTutorialHost {
   void StartLessonEndTalk() override {}
   bool LessonRoundStartDone() override { return true; }
   bool LessonTalkPlaying() override { return false; }
+  bool LessonPlacesInputDisplay() override { return false; }
   bool TakeAllLessonsCleared() override { return false; }
   bool OpenAllClearedMessage(int32_t /*side*/) override { return false; }
   bool AllClearedMessageOpen() override { return false; }

@@ -6,6 +6,7 @@
 #include "battle/training_words.h"
 #include "core/battle_setting.h"
 #include "online/online_state.h"
+#include "training/pause_menu.h"
 #include "training/training.h"
 #include "training/training_control.h"
 #include "training/training_dummy.h"
@@ -23,6 +24,11 @@ constexpr int32_t kNetTrainingWaitToMatch = 2;
 // The dummy statuses that leave the dummy to a player's pad.
 constexpr int32_t kDummyOtherPad = 4;
 constexpr int32_t kDummyBothPlayers = 5;
+
+// The game modes of the tutorial's lessons and of the characters'
+// challenges.
+constexpr int32_t kLessonGameMode = 4;
+constexpr int32_t kChallengeGameMode = 5;
 
 }  // namespace
 
@@ -55,6 +61,10 @@ void TrainingBattleHost::ResetTrainingForBattle(bool playback) {
 
 int32_t TrainingBattleHost::TrainingInputDisplaySwitch() {
   if (CBtlTrainingMode_Get().created == 0) return -1;
+  // A lesson's display follows the lesson pause menu's own option, kept in
+  // the save, not the training menu's switch.
+  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  if (mode == kLessonGameMode || mode == kChallengeGameMode) return PauseMenu_StoredOption(kPauseInputDisplay) != 0 ? 1 : 0;
   return TrainingSetting().block.inputDisp != 0 ? 1 : 0;
 }
 

@@ -86,7 +86,9 @@ void Training_UpdateDisplays() {
 
 void Training_UpdateDummyPad() {
   g_dummy_pad_notice = 0;
-  if (g_BtlSetting.GetGameMode() == kDisplaysSkillTraining) return;
+  // The lessons' opponent is never a player's.
+  const int32_t mode = g_BtlSetting.GetGameMode();
+  if (mode == kDisplaysSkillTraining || mode == kDisplaysLessonMode) return;
   if (TrainingSetting().block.dummyStatus != kDisplaysDummyOnOtherPad) return;
   const int32_t dummy = 1 - g_BtlSetting.GetMainSide();
   if (input::GetPlayerPad(dummy) >= 0) return;

@@ -124,6 +124,8 @@ bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode() || manager_
 
 bool LessonBattleHost::LessonTalkPlaying() { return manager_.TalkReader().IsPlaying(); }
 
+bool LessonBattleHost::LessonPlacesInputDisplay() { return LessonMode() && manager_.PlacesInputDisplay(); }
+
 bool LessonBattleHost::TakeAllLessonsCleared() {
   if (TutorialMenu_CheckAllClearedOnce(1) == 0) return false;
   TutorialMenu_CheckAllClearedOnce(0);

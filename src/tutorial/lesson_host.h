@@ -33,6 +33,7 @@ class LessonBattleHost : public battle::BtlTutorialHost {
   void StartLessonEndTalk() override;
   bool LessonRoundStartDone() override;
   bool LessonTalkPlaying() override;
+  bool LessonPlacesInputDisplay() override;
   bool TakeAllLessonsCleared() override;
   bool OpenAllClearedMessage(int32_t side) override;
   bool AllClearedMessageOpen() override;

@@ -101,6 +101,11 @@ bool CTutorialManager::HasCurrentTalk() const {
   return reader_.talk != nullptr && (GetInputControl() & kTalkless) == 0;
 }
 
+bool CTutorialManager::PlacesInputDisplay() const {
+  if (set_ == nullptr || GetCurrentLesson() == nullptr || lessonKind_ == kLessonKindHint) return false;
+  return !HasCurrentTalk() || reader_.IsFinished();
+}
+
 int32_t CTutorialManager::GetRemainingSeconds() const {
   if (words_.round.time_limit <= 0) return -1;
   const int32_t left = words_.round.time_limit - words_.round.elapsed_frames;

@@ -181,6 +181,10 @@ class CTutorialManager {
   // Whether the reader has a talk to show: none while the lesson plays a
   // fighter's input for it or hands the pad to the authoring list.
   bool HasCurrentTalk() const;
+  // Whether the lesson places its input display this frame: a lesson under
+  // way outside a hint set, with no talk of it being shown (none, or its
+  // reader finished).
+  bool PlacesInputDisplay() const;
   CTutorialTalkReader& TalkReader() { return reader_; }
   // The lesson's frame step of the talk: the player's pad kind and pushes
   // (kTalkInput* bits) go to the reader, which takes its frame.

@@ -34,6 +34,9 @@
 #include "tutorial/tutorial_state_slot.h"
 #include "battle/battle_state.h"
 #include "battle/battle_tables.h"
+#include "battle/input_display.h"
+#include "training/training.h"
+#include "training/training_mode.h"
 
 using namespace core;
 using namespace battle;
@@ -68,6 +71,41 @@ class LessonBattleTest : public ::testing::Test {
   }
   CTutorialChara set_;
 };
+
+// A lesson's input display lists the player's fighter alone, by the lesson
+// pause menu's option kept in the save (the training menu's switch has no
+// say), and stands still while the lesson's start talk is read.
+TEST_F(LessonBattleTest, TheInputDisplayListsThePlayerAloneByTheLessonsOwnOption) {
+  training::CBtlTrainingMode_Get().Create();
+  training::TrainingSetting().block.inputDisp = 0;
+  training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 1);
+  for (const int32_t mode : {4, 5}) {
+    SCOPED_TRACE(mode);
+    StartLesson(mode, 0);
+    CTutorialManager& m = TutorialManager();
+    const CBtlInputDisp& shown = Btl_TrainingInputDisplay();
+    const int32_t player = g_BtlSetting.GetMainSide() & 1;
+    Frames(5);
+    ASSERT_TRUE(m.TalkReader().IsPlaying()) << "the lesson's start talk";
+    EXPECT_EQ(shown.ShownRows(player), 0) << "nothing is listed while the talk is read";
+    m.TalkReader().Skip();
+    Frames(10);
+    ASSERT_EQ(shown.ShownRows(player), 1);
+    EXPECT_EQ(shown.side[player].mode, 1);
+    EXPECT_EQ(shown.side[player].chara, Btl_GetActiveFighter(player));
+    EXPECT_GE(shown.Row(player, 0).frames, 9) << "the standing fighter's row counts the frames";
+    EXPECT_EQ(shown.side[1 - player].chara, nullptr) << "the opponent is not listed";
+    EXPECT_EQ(shown.side[1 - player].mode, 0);
+    EXPECT_EQ(shown.ShownRows(1 - player), 0);
+    training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 0);
+    Frames(1);
+    EXPECT_EQ(shown.side[player].mode, 0) << "the option off";
+    EXPECT_EQ(shown.ShownRows(player), 0);
+    training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 1);
+  }
+  training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 0);
+  training::CBtlTrainingMode_Get().Reset();
+}
 
 TEST_F(LessonBattleTest, TheRoundSetUpRestartsTheLessonsRound) {
   StartLesson(4, kKnockOutLesson);
