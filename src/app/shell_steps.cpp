@@ -471,7 +471,9 @@ void InitDrawingFontsAndScenes() {
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
   static selection::StageMusicSelect stage_music_select(ShellBattle());
-  static tutorial::SelectLessonsNotBuilt lesson_launcher;
+  // In the lesson modes the select opens the chosen fighter's challenges.
+  static tutorial::SelectLessonLauncher lesson_launcher(tutorial::LessonLauncher(), tutorial::TutorialManager(),
+                                                        lesson_stage_panel, tutorial::ScreenMessageTextOps());
   static const std::unique_ptr<scene::SceneObject> chara_select =
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining(),
                             battle::BattleView(ShellBattle()), ShellBattle()});

@@ -164,6 +164,7 @@ void CharaSelect::Draw() {
     ViewText(x, 660, text, 0xFFFFFFFFu, kBannerPriority);
   }
   if (s.state == kSelStateStageSelect) Stage().Draw();
+  if (s.state == kSelStateLessonSelect) Lessons().Draw();
   providers_.search.DrawOverSelect();
   DrawExit();
   if (s.fadeLevel > 0) {

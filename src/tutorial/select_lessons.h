@@ -18,15 +18,33 @@ class SelectLessons {
   virtual void Start(int32_t chara) = 0;
   // kRunning, kChosen or kCancelled.
   virtual int32_t Step() = 0;
+  // Drawn over the select each frame the lesson select runs.
+  virtual void Draw() = 0;
 };
 
-// The select's own lesson screen is not built yet: the lesson the tutorial
-// menu chose before the select stands, so the first step answers that it is
-// chosen and the select goes on to the lesson battle.
-class SelectLessonsNotBuilt : public SelectLessons {
+class CTutorialManager;
+class CTutorialMenuLesson;
+class LessonStagePanel;
+class MessageTextOps;
+
+// The lesson select of the character select: the lesson launcher opens the
+// chosen fighter's challenges over the select, and its lesson menu decides.
+// A lesson chosen leaves the launcher's set bound for the battle; backing
+// out of the menu ends every lesson and the select chooses again.
+class SelectLessonLauncher : public SelectLessons {
  public:
-  void Start(int32_t /*chara*/) override {}
-  int32_t Step() override { return kChosen; }
+  SelectLessonLauncher(CTutorialMenuLesson& launcher, CTutorialManager& manager, LessonStagePanel& stage_panel,
+                       MessageTextOps& text)
+      : launcher_(launcher), manager_(manager), stage_panel_(stage_panel), text_(text) {}
+  void Start(int32_t chara) override;
+  int32_t Step() override;
+  void Draw() override;
+
+ private:
+  CTutorialMenuLesson& launcher_;
+  CTutorialManager& manager_;
+  LessonStagePanel& stage_panel_;
+  MessageTextOps& text_;
 };
 
 }  // namespace tutorial

@@ -52,6 +52,21 @@ class PlainStageSelect : public StageSelectPanel {
   void Draw() override {}
 };
 
+// A lesson select that chooses on its second step; it keeps the fighter it
+// was started with and counts its draws.
+class PlainLessonSelect : public tutorial::SelectLessons {
+ public:
+  void Start(int32_t chara) override {
+    started_with = chara;
+    steps = 0;
+  }
+  int32_t Step() override { return ++steps > 1 ? kChosen : kRunning; }
+  void Draw() override { ++draws; }
+  int32_t started_with = -1;
+  int32_t steps = 0;
+  int32_t draws = 0;
+};
+
 using PlainColours = test_support::PlainColourProfiles;
 
 // A select built as the shell builds one: with a match link, a stage
@@ -69,10 +84,10 @@ class TestSelect {
   online::SelectMatchLinkNotBuilt offline_;
   online::NoSearchUnderSelect no_search_;
   PlainStageSelect plain_;
-  tutorial::SelectLessonsNotBuilt lessons_;
   PlainColours colours_;
 
  public:
+  PlainLessonSelect lessons_;
   CharaSelect select;
 };
 
@@ -609,6 +624,12 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
     for (int32_t i = 0; i < 60 && Record().state == kSelStateChoosing; ++i) Frame();
     EXPECT_EQ(Record().state, c.via) << "mode " << c.mode;
     Frame();
+    if (c.via == kSelStateLessonSelect) {
+      // The lesson select runs over the select with the fighter chosen.
+      EXPECT_EQ(built_->lessons_.started_with, 0);
+      EXPECT_GE(built_->lessons_.draws, 1);
+      Frame();
+    }
     EXPECT_EQ(Record().state, kSelStateDecided) << "mode " << c.mode;
     EXPECT_EQ(BtlBg_GetSelected(), c.stage) << "mode " << c.mode;
     EXPECT_EQ(CharaSelectSlot_GetChara(0), 0) << "mode " << c.mode;
