@@ -575,7 +575,7 @@ int32_t CSingleMenu::StepGrid() {
   if (SmKeyPushed(kSmKeyboardSettingsKey)) {
     // The keyboard players' keys, over the grid.
     if (keyboard_settings == nullptr) {
-      keyboard_settings = std::make_unique<screens::CKeyboardSetCS>();
+      keyboard_settings = std::make_unique<screens::CKeyboardSetCS>(sysdata_);
       keyboard_settings->InitPageOptions();
       keyboard_settings->StartLoad();
       SmSe(kSmSeOpen);
@@ -584,7 +584,7 @@ int32_t CSingleMenu::StepGrid() {
   } else if (SmPushed(snap, input::kPadFaceY)) {
     // The pad settings of the side's controller, over the grid.
     if (pad_settings == nullptr) {
-      pad_settings = std::make_unique<screens::CPadSetCS>();
+      pad_settings = std::make_unique<screens::CPadSetCS>(sysdata_);
       const int32_t controller = input::GetPlayerPad(0);
       if (controller >= 0) {
         pad_settings->SetPlayerConfig(0, controller);

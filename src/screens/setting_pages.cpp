@@ -5,7 +5,6 @@
 #include "audio/se_manager.h"
 #include "gfx/draw_list.h"
 #include "input/pad_input.h"
-#include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
 #include "scene/sys_window.h"
 
@@ -71,7 +70,7 @@ int32_t StepOptionPage(options::COptionCSComponent* page, SettingPage* host) {
 }  // namespace
 
 void OptionKeyboardHost::Reset() {
-  page_ = std::make_unique<options::COptionKeyboard>(save::sysdata::Get());
+  page_ = std::make_unique<options::COptionKeyboard>(sysdata_);
   if (columns_) page_->SetColumns();
   OpenOptionPage(page_.get());
 }
@@ -90,7 +89,7 @@ void OptionKeyboardHost::Draw() {
 }
 
 void OptionControllerHost::Reset() {
-  page_ = std::make_unique<options::COptionController>(save::sysdata::Get());
+  page_ = std::make_unique<options::COptionController>(sysdata_);
   for (int32_t p = 0; p < 2; ++p) page_->SetPadIndex(p, pads_[p]);
   OpenOptionPage(page_.get());
 }

@@ -71,6 +71,8 @@ void PlayPageSound(int32_t element);
 // closing zoom runs the page's own.
 class OptionKeyboardHost : public SettingPage {
  public:
+  // The page edits the keys of `sysdata`.
+  explicit OptionKeyboardHost(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   void Reset() override;
   int32_t Update() override;
   void Draw() override;
@@ -79,12 +81,15 @@ class OptionKeyboardHost : public SettingPage {
   options::COptionKeyPage* page() const { return page_.get(); }
 
  private:
+  save::sysdata::SysSaveData& sysdata_;
   std::unique_ptr<options::COptionKeyPage> page_;
   bool columns_ = false;
 };
 
 class OptionControllerHost : public SettingPage {
  public:
+  // The page edits the pad rows of `sysdata`.
+  explicit OptionControllerHost(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   void Reset() override;
   int32_t Update() override;
   void Draw() override;
@@ -96,6 +101,7 @@ class OptionControllerHost : public SettingPage {
   options::COptionController* page() const { return page_.get(); }
 
  private:
+  save::sysdata::SysSaveData& sysdata_;
   std::unique_ptr<options::COptionController> page_;
   int32_t pads_[2] = {-1, -1};
 };

@@ -8,7 +8,6 @@
 #include "scene/part_anime_manager.h"
 #include "scene/sys_window.h"
 #include "options/controller_page.h"
-#include "save/sys_save_data.h"
 
 using namespace scene;
 
@@ -137,8 +136,8 @@ void SettingScreenBase::Release() {
   loaded_.store(0, std::memory_order_release);
 }
 
-CKeyboardSetCS::CKeyboardSetCS(std::unique_ptr<SettingPage> page)
-    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionKeyboardHost>(), 720) {
+CKeyboardSetCS::CKeyboardSetCS(save::sysdata::SysSaveData& sysdata, std::unique_ptr<SettingPage> page)
+    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionKeyboardHost>(sysdata), 720) {
   if (this->page() != nullptr) this->page()->Prepare();
 }
 
@@ -147,8 +146,9 @@ void CKeyboardSetCS::InitPageOptions() {
   if (page() != nullptr) page()->SetColumns(0, second ? 1 : -1, 0, 1);
 }
 
-CPadSetCS::CPadSetCS(std::unique_ptr<SettingPage> page)
-    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionControllerHost>(), 600) {
+CPadSetCS::CPadSetCS(save::sysdata::SysSaveData& sysdata, std::unique_ptr<SettingPage> page)
+    : SettingScreenBase(page != nullptr ? std::move(page) : std::make_unique<OptionControllerHost>(sysdata), 600),
+      sysdata_(sysdata) {
   if (this->page() != nullptr) {
     this->page()->SetPlayerConfig(0, 0);
     this->page()->SetPlayerConfig(1, 1);
@@ -171,7 +171,7 @@ void CPadSetCS::ConfigurePage() {
 void CPadSetCS::OnPageClosed() {
   // The page wrote the options' pad rows (kept with the save data); the
   // pads play by them from now on.
-  options::ApplySavedPadRows(save::sysdata::Get());
+  options::ApplySavedPadRows(sysdata_);
 }
 
 }  // namespace screens

@@ -81,8 +81,8 @@ class SettingScreenBase {
 
 class CKeyboardSetCS : public SettingScreenBase {
  public:
-  // Null: the options' battle-key page.
-  explicit CKeyboardSetCS(std::unique_ptr<SettingPage> page = nullptr);
+  // Null: the options' battle-key page, on the keys of `sysdata`.
+  explicit CKeyboardSetCS(save::sysdata::SysSaveData& sysdata, std::unique_ptr<SettingPage> page = nullptr);
   // The page's columns: player 0, player 1 when the second keyboard player
   // is enabled (else none), driven by pads 0 and 1.
   void InitPageOptions();
@@ -91,14 +91,18 @@ class CKeyboardSetCS : public SettingScreenBase {
 class CPadSetCS : public SettingScreenBase {
  public:
   // Null: the options' controller page, players 1 and 2 joined with pads
-  // 0 and 1.
-  explicit CPadSetCS(std::unique_ptr<SettingPage> page = nullptr);
+  // 0 and 1. The pad rows of `sysdata` are what the page edits and what
+  // the pads play by once it has closed.
+  explicit CPadSetCS(save::sysdata::SysSaveData& sysdata, std::unique_ptr<SettingPage> page = nullptr);
   void ApplyAssignments();
   void SetPlayerConfig(int32_t player, int32_t config);
   void ConfigurePage() override;
 
  protected:
   void OnPageClosed() override;
+
+ private:
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 }  // namespace screens

@@ -31,6 +31,9 @@ namespace battle {
 struct BtlCarriedRecords;
 struct BtlChoices;
 }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 namespace scene {
 class CSceneMessageDlg;
 }  // namespace scene
@@ -137,6 +140,8 @@ struct CharaSelectProviders {
   // into the match (the picks it is given, the music chosen).
   battle::BattleView battle;
   battle::BtlCarriedRecords& carried;
+  // The system data the setting window's pages edit.
+  save::sysdata::SysSaveData& sysdata;
 };
 
 // ---- the select ----

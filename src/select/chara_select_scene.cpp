@@ -348,7 +348,7 @@ SceneChange CharaSelect::Step() {
     ReadInput();
     if (SelectSettingWindow_IsOpen() ||
         (s.inputEnabled != 0 && s.state == kSelStateChoosing && !rules_.IsOnlineVersus())) {
-      SelectSettingWindow_Step(input_);
+      SelectSettingWindow_Step(input_, providers_.sysdata);
     }
     change = StateStep();
     CharaSelect_StepIdleMotions();

@@ -31,7 +31,7 @@ void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in) {
   }
 }
 
-bool SelectSettingWindow_Step(const CharaSelectInput inputs[2]) {
+bool SelectSettingWindow_Step(const CharaSelectInput inputs[2], save::sysdata::SysSaveData& sysdata) {
   if (g_window != nullptr) {
     g_window->Update();
     if (g_window->IsFinished()) SelectSettingWindow_Close();
@@ -41,11 +41,11 @@ bool SelectSettingWindow_Step(const CharaSelectInput inputs[2]) {
     const CharaSelectInput& in = inputs[side];
     if ((in.buttons & kSelKeyConfig) == 0) continue;
     if ((in.extra & kSelKeyConfig) != 0) {
-      auto keys = std::make_unique<screens::CKeyboardSetCS>();
+      auto keys = std::make_unique<screens::CKeyboardSetCS>(sysdata);
       keys->InitPageOptions();
       g_window = std::move(keys);
     } else {
-      auto pads = std::make_unique<screens::CPadSetCS>();
+      auto pads = std::make_unique<screens::CPadSetCS>(sysdata);
       pads->SetPlayerConfig(0, input::GetPlayerPad(side));
       pads->SetPlayerConfig(1, -1);
       g_window = std::move(pads);

@@ -15,8 +15,8 @@ namespace selection {
 // in `extra`).
 void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in);
 // Opens the window for the first side whose input asks (true when one
-// opened).
-bool SelectSettingWindow_Step(const CharaSelectInput inputs[2]);
+// opened), its page on the keys or pad rows of `sysdata`.
+bool SelectSettingWindow_Step(const CharaSelectInput inputs[2], save::sysdata::SysSaveData& sysdata);
 bool SelectSettingWindow_IsOpen();
 void SelectSettingWindow_Draw();
 void SelectSettingWindow_Close();

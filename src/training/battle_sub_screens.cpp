@@ -8,14 +8,15 @@
 
 namespace training {
 
-BattleSubScreens::BattleSubScreens() = default;
+// The training's menus do not hand their record in yet: the process's.
+BattleSubScreens::BattleSubScreens() : sysdata_(save::sysdata::Get()) {}
 BattleSubScreens::~BattleSubScreens() { Close(); }
 
 void BattleSubScreens::Open(Kind kind, int32_t priority) {
   if (kind_ != kNone) return;
   switch (kind) {
     case kSound: {
-      auto page = std::make_unique<options::COptionSound>(save::sysdata::Get(), 1);
+      auto page = std::make_unique<options::COptionSound>(sysdata_, 1);
       page->SetTextures(scene::GetSysSheet(scene::kSysSheetWindowA), scene::GetGuideIconTexture(),
                         scene::GetSysSheet(scene::kSysSheetTitle0));
       page->BuildItems();
@@ -28,9 +29,9 @@ void BattleSubScreens::Open(Kind kind, int32_t priority) {
     case kKeyboard: {
       std::unique_ptr<screens::SettingScreenBase> screen;
       if (kind == kPad) {
-        screen = std::make_unique<screens::CPadSetCS>();
+        screen = std::make_unique<screens::CPadSetCS>(sysdata_);
       } else {
-        auto keys = std::make_unique<screens::CKeyboardSetCS>();
+        auto keys = std::make_unique<screens::CKeyboardSetCS>(sysdata_);
         keys->InitPageOptions();
         screen = std::move(keys);
       }

@@ -9,6 +9,7 @@
 
 namespace options { class COptionCSComponent; }
 namespace screens { class SettingScreenBase; }
+namespace save::sysdata { struct SysSaveData; }
 
 namespace training {
 
@@ -28,6 +29,8 @@ class BattleSubScreens {
   Kind open() const { return kind_; }
 
  private:
+  // The record the screens edit.
+  save::sysdata::SysSaveData& sysdata_;
   Kind kind_ = kNone;
   std::unique_ptr<options::COptionCSComponent> sound_page_;
   std::unique_ptr<screens::SettingScreenBase> setting_screen_;

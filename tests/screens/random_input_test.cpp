@@ -35,9 +35,9 @@ void KeepOpen(Screen& screen) {
 }
 
 TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
-  save::sysdata::Get().settings[save::sysdata::kSetSecondRowInUse] = 1;
+  data_.settings[save::sysdata::kSetSecondRowInUse] = 1;
   std::mt19937 rng(20261214);
-  CKeyboardSetCS screen;
+  CKeyboardSetCS screen(data_);
   screen.InitPageOptions();
   int changes = 0;
   int32_t before[2][kKeyboardBindingKeys] = {};
@@ -48,7 +48,7 @@ TEST_F(RandomInput, KeyPageNeverBindsAKeyTwice) {
     std::set<int32_t> seen;
     for (int32_t p = 0; p < 2; ++p) {
       uint8_t keys[16];
-      save::sysdata::GetBattleKeys(keys, p);
+      save::sysdata::GetBattleKeys(data_, keys, p);
       for (int32_t k = 0; k < kKeyboardBindingKeys; ++k) {
         const int32_t code = keys[k];
         changes += code != before[p][k] ? 1 : 0;
@@ -66,7 +66,7 @@ TEST_F(RandomInput, PadPageNeverAssignsAButtonTwice) {
   // Keyboard player 1 presses pad buttons 4..11 through the upper keys.
   const int32_t upper[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
   for (int k = 0; k < 8; ++k) KeyboardBindings(0)[8 + k] = upper[k];
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   int changes = 0;
   int32_t before[options::COptionController::kSlots] = {};
   for (int frame = 0; frame < 6000; ++frame) {
@@ -74,7 +74,7 @@ TEST_F(RandomInput, PadPageNeverAssignsAButtonTwice) {
     const int key = (rng() % 3 == 0) ? upper[rng() % 8] : PickKey(rng);
     Frame({key});
     screen.Update();
-    const uint8_t* row = save::sysdata::PadButtonMap(0);
+    const uint8_t* row = save::sysdata::PadButtonMap(data_, 0);
     std::set<int32_t> seen;
     for (int32_t j = 0; j < options::COptionController::kSlots; ++j) {
       const int32_t b = static_cast<int8_t>(row[j]);

@@ -173,6 +173,9 @@ class ScreenTest : public ::testing::Test {
   std::filesystem::path save_root_;
   std::unique_ptr<audio::SoundCallLog> sound_log_;
   static inline int save_serial_ = 0;
+  // The record the setting screens are handed (new data).
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& data_ = *record_;
 };
 
 // The same wait outside a test class.

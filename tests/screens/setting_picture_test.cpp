@@ -72,7 +72,7 @@ class SettingPictures : public screenstest::ScreenTest {
 };
 
 TEST_F(SettingPictures, KeyboardPage) {
-  CKeyboardSetCS screen;
+  CKeyboardSetCS screen(data_);
   screen.InitPageOptions();
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
@@ -90,7 +90,7 @@ TEST_F(SettingPictures, KeyboardPage) {
 }
 
 TEST_F(SettingPictures, PadPage) {
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
   ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);

@@ -32,14 +32,14 @@ class SettingScreens : public screenstest::ScreenTest {
   }
 };
 
-uint8_t BattleKey(int32_t player, int32_t row) {
+uint8_t BattleKey(const save::sysdata::SysSaveData& data, int32_t player, int32_t row) {
   uint8_t keys[16];
-  save::sysdata::GetBattleKeys(keys, player);
+  save::sysdata::GetBattleKeys(data, keys, player);
   return keys[row];
 }
 
 TEST_F(SettingScreens, KeyboardScreenRebindsABattleKeyInTheOptionsAndLeaves) {
-  CKeyboardSetCS screen;
+  CKeyboardSetCS screen(data_);
   screen.InitPageOptions();
   ASSERT_TRUE(screen.StartLoad());
   EXPECT_EQ(screen.state(), SettingScreenBase::kLoading);
@@ -62,7 +62,7 @@ TEST_F(SettingScreens, KeyboardScreenRebindsABattleKeyInTheOptionsAndLeaves) {
   EXPECT_EQ(page->CaptureColumn(), 0);
   Tap(screen, 'Q');
   EXPECT_EQ(page->CaptureColumn(), -1);
-  EXPECT_EQ(BattleKey(0, 4), 'Q');
+  EXPECT_EQ(BattleKey(data_, 0, 4), 'Q');
   EXPECT_EQ(save::sysdata::SavePending(), 1);
   // Up past the top wraps to the back row; decide leaves with a zoom-out.
   for (int i = 0; i < 5; ++i) Tap(screen, kUp);
@@ -79,8 +79,8 @@ TEST_F(SettingScreens, KeyboardScreenRebindsABattleKeyInTheOptionsAndLeaves) {
 }
 
 TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumnAndAKeyFromPlayerOneSwaps) {
-  save::sysdata::Get().settings[save::sysdata::kSetSecondRowInUse] = 1;
-  CKeyboardSetCS screen;
+  data_.settings[save::sysdata::kSetSecondRowInUse] = 1;
+  CKeyboardSetCS screen(data_);
   screen.InitPageOptions();
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
@@ -95,13 +95,13 @@ TEST_F(SettingScreens, SecondKeyboardPlayerGetsAColumnAndAKeyFromPlayerOneSwaps)
   // Player 2's up (the arrow) takes K, player 1's C: the two keys swap.
   Tap(screen, kDecideKey);
   Tap(screen, 'K');
-  EXPECT_EQ(BattleKey(1, 0), 'K');
-  EXPECT_EQ(BattleKey(0, 6), kUp);
+  EXPECT_EQ(BattleKey(data_, 1, 0), 'K');
+  EXPECT_EQ(BattleKey(data_, 0, 6), kUp);
 }
 
 TEST_F(SettingScreens, MissingCursorPictureEndsTheScreenAtOnce) {
   SetDataRoot((screenstest::kRoot / "nothing").string());
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
   EXPECT_EQ(screen.state(), SettingScreenBase::kFinished);
@@ -141,10 +141,12 @@ class PadSettingScreen : public SettingScreens {
   int32_t pad_ = -1;
 };
 
-int8_t SavedRow(int32_t pad, int32_t slot) { return static_cast<int8_t>(save::sysdata::PadButtonMap(pad)[slot]); }
+int8_t SavedRow(const save::sysdata::SysSaveData& data, int32_t pad, int32_t slot) {
+  return static_cast<int8_t>(save::sysdata::PadButtonMap(data, pad)[slot]);
+}
 
 TEST_F(PadSettingScreen, AButtonAssignedOnThePageIsWhatThePadThenUses) {
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
   ASSERT_EQ(screen.state(), SettingScreenBase::kRunning);
@@ -163,11 +165,11 @@ TEST_F(PadSettingScreen, AButtonAssignedOnThePageIsWhatThePadThenUses) {
   Press(screen, vrk::kVpDpadDown);
   EXPECT_EQ(page->CursorRow(0), 0);
   Press(screen, vrk::kVpRightShoulder);
-  EXPECT_EQ(SavedRow(0, 0), 4);
+  EXPECT_EQ(SavedRow(data_, 0, 0), 4);
   // Face Y (button 1, middle B's) on slot 0: the two slots swap.
   Press(screen, vrk::kVpY);
-  EXPECT_EQ(SavedRow(0, 0), 1);
-  EXPECT_EQ(SavedRow(0, 1), 4);
+  EXPECT_EQ(SavedRow(data_, 0, 0), 1);
+  EXPECT_EQ(SavedRow(data_, 0, 1), 4);
   // The configuration is untouched until the page closes.
   EXPECT_EQ(GetPadConfig(0).GetButton(0), 0);
   // Up goes back to "leave"; decide (face A) leaves; the page zooms out.
@@ -198,7 +200,7 @@ TEST_F(PadSettingScreen, AButtonAssignedOnThePageIsWhatThePadThenUses) {
 }
 
 TEST_F(PadSettingScreen, HoldingSidewaysClearsASlotAndStartLeaves) {
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
   options::COptionController* page = static_cast<OptionControllerHost*>(screen.page())->page();
@@ -216,7 +218,7 @@ TEST_F(PadSettingScreen, HoldingSidewaysClearsASlotAndStartLeaves) {
   Poll();
   screen.Update();
   EXPECT_EQ(page->Value(0, 0), -1);  // the 16th frame clears it
-  EXPECT_EQ(SavedRow(0, 0), -1);
+  EXPECT_EQ(SavedRow(data_, 0, 0), -1);
   // Held on, a cleared slot stays as it is.
   for (int i = 0; i < 16; ++i) {
     Poll();
@@ -229,7 +231,7 @@ TEST_F(PadSettingScreen, HoldingSidewaysClearsASlotAndStartLeaves) {
 }
 
 TEST_F(PadSettingScreen, ALockAboveThePageHidesThePads) {
-  CPadSetCS screen;
+  CPadSetCS screen(data_);
   screen.SetInputLevel(0);
   ASSERT_TRUE(screen.StartLoad());
   WaitLoaded(screen);
@@ -244,7 +246,7 @@ TEST_F(PadSettingScreen, ALockAboveThePageHidesThePads) {
   PopInputLock(3);
   Press(screen, vrk::kVpDpadDown);
   Press(screen, vrk::kVpRightShoulder);
-  EXPECT_EQ(SavedRow(0, 0), 4);
+  EXPECT_EQ(SavedRow(data_, 0, 0), 4);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
+#include "save/sys_save_data.h"
 #include "scene/scene_control.h"
 #include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
@@ -78,9 +79,10 @@ class TestSelect {
                       SelectColorProfiles* colours = nullptr, online::SelectSearchLine* search = nullptr)
       : select({match != nullptr ? *match : offline_, stage != nullptr ? *stage : plain_, lessons_,
                 colours != nullptr ? *colours : colours_, search != nullptr ? *search : no_search_,
-                battle::BattleView(battle::BtlState()), battle::BtlState()}) {}
+                battle::BattleView(battle::BtlState()), battle::BtlState(), *record_}) {}
 
  private:
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
   online::SelectMatchLinkNotBuilt offline_;
   online::NoSearchUnderSelect no_search_;
   PlainStageSelect plain_;
