@@ -13,6 +13,8 @@
 #include "gfx/draw_list.h"
 #include "save/save_data_files.h"
 #include "scene/glyph_draw.h"
+#include "scene/part_anime.h"
+#include "scene/part_anime_manager.h"
 #include "scene/scene_control.h"
 #include "scene/sys_window.h"
 #include "scene/update_scene.h"
@@ -36,7 +38,7 @@ constexpr const char* kTitleTextures[kRankingPages] = {
 constexpr const char* kBoardTexture = "./grpdat/Ranking/score_Board00";
 constexpr const char* kDiagramBoardTexture = "./grpdat/Ranking/diagram_Board00";
 constexpr const char* kFontTexture = "./grpdat/Ranking/name_font00";
-constexpr const char* kBackgroundTexture = "./grpdat/Ranking/rank_BG00";
+constexpr const char* kBackgroundCut = "./grpdat/Ranking/rank_BG00.pat";
 
 void Delete(gfx::DxTexHandle* t) {
   if (*t != nullptr) gfx::DeleteDxTexture(*t);
@@ -136,6 +138,93 @@ class CRankFontResource {
   gfx::DxTexHandle texture_ = nullptr;
 };
 
+// The backdrop: the field and the cinema bars running for ever, and one
+// of five noise flickers now and then.
+class CRankingSceneBG {
+ public:
+  ~CRankingSceneBG() { Release(); }
+
+  void Load() {
+    Release();
+    if (!data_.Load(kBackgroundCut)) {
+      std::fprintf(stderr, "rankings: %s is missing; no backdrop\n", kBackgroundCut);
+      return;
+    }
+    // 1.6666667 s a cell is 100 frames; 13.333334 s is 800; 0.05 s is 3.
+    scene::CPaniData_Anime* bg = anims_.Add(&data_, "bg");
+    for (const char* look : {"bg_a%03d", "bg_b%03d", "bg_c%03d", "bg_d%03d"}) scene::AddAnimeFramesByFormat(bg, look, 0, 6, 100);
+    bg->AddJump(0);
+    bg->SetPrio(10);
+    scene::CPaniData_Anime* bar = anims_.Add(&data_, "bar");
+    scene::AddAnimeFramesByFormat(bar, "cinesco_%02d", 0, 4, 800);
+    bar->AddJump(0);
+    bar->SetPrio(11);
+    static constexpr const char* kNoise[5] = {"noise_a%02d", "noise_b%02d", "noise_c%02d", "noise_d%02d", "noise_e%02d"};
+    for (int32_t n = 0; n < 5; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "noise_%d", n);
+      scene::CPaniData_Anime* noise = anims_.Add(&data_, name);
+      scene::AddAnimeFramesByFormat(noise, kNoise[n], 0, n == 4 ? 4 : 2, 3);
+      noise->AddEnd(false);
+      noise->SetPrio(11);
+      noise->SetView(0);
+    }
+    for (size_t i = 0; i < anims_.Count(); ++i) {
+      anims_.At(i)->ResetPlay();
+      anims_.At(i)->SetPosition(640, 360);
+    }
+    anims_.At(0)->SetView(1);
+    anims_.At(1)->SetView(1);
+    for (size_t i = 2; i < anims_.Count(); ++i) anims_.At(i)->SetView(0);
+    loaded_ = true;
+  }
+
+  // `seconds`: the scene's own clock, so a scripted run flickers alike
+  // every time; two picks in one second pick the same flicker.
+  void Update(int32_t seconds) {
+    if (!loaded_) return;
+    anims_.Update();
+    if (--noise_countdown_ >= 0) return;
+    core::RandGenState gen;
+    core::RandGen_Seed(&gen, seconds);
+    const int32_t n = core::RandGen_Draw(&gen, 5);
+    char name[16];
+    std::snprintf(name, sizeof name, "noise_%01d", n);
+    if (scene::CPaniData_Anime* noise = scene::GetCAnime(&anims_, name); noise != scene::GetDummyAnime()) {
+      noise->ResetPlay();
+      noise->SetPrio(11);
+      noise->SetView(1);
+      noise->SetPosition(640, 360);
+    }
+    noise_countdown_ = core::RandGen_Draw(&gen, 60) + 30;
+  }
+
+  void Draw() {
+    if (loaded_) anims_.Render();
+  }
+
+  void Release() {
+    anims_.Finalize();
+    data_.FreePat();
+    noise_countdown_ = -1;
+    loaded_ = false;
+  }
+
+  // The flicker that shows now (-1 none), for tests.
+  int32_t ShownNoise() const {
+    for (size_t i = 2; i < anims_.Count(); ++i)
+      if (anims_.At(i)->GetView() != 0) return static_cast<int32_t>(i) - 2;
+    return -1;
+  }
+  int32_t NoiseCountdown() const { return noise_countdown_; }
+
+ private:
+  scene::CPaniData data_;
+  scene::CPaniData_AnimeManager anims_;
+  int32_t noise_countdown_ = -1;
+  bool loaded_ = false;
+};
+
 struct CRankCharaResource {
   int32_t chara = -1;
   gfx::DxTexHandle score_face = nullptr, diagram_face = nullptr;
@@ -171,11 +260,11 @@ class CRankingScene {
     faces.resize(kFaces);
     for (int32_t n = 0; n < kFaces; ++n) faces[static_cast<size_t>(n)].Load(n);
     font.Load();
-    background = gfx::LoadTextureFromFile(kBackgroundTexture);
+    background.Load();
     for (int32_t p = 0; p < kRankingPages; ++p) titles[static_cast<size_t>(p)] = gfx::LoadTextureFromFile(kTitleTextures[p]);
     board = gfx::LoadTextureFromFile(kBoardTexture);
     diagram_board = gfx::LoadTextureFromFile(kDiagramBoardTexture);
-    if (background == nullptr || board == nullptr || titles[0] == nullptr)
+    if (board == nullptr || titles[0] == nullptr)
       std::fprintf(stderr, "rankings: pictures of grpdat/Ranking are missing; the pages show without them\n");
     scores = save::GetSaveDataFiles().Scores();
     vs_wins = save::GetSaveDataFiles().VsWins();
@@ -185,7 +274,7 @@ class CRankingScene {
   void Release() {
     faces.clear();
     font.Release();
-    Delete(&background);
+    background.Release();
     for (gfx::DxTexHandle& t : titles) Delete(&t);
     Delete(&board);
     Delete(&diagram_board);
@@ -196,17 +285,7 @@ class CRankingScene {
 
   void Update() {
     ++bg_frames;
-    // The noise bands: one of five every 30 to 89 frames, drawn from a
-    // generator seeded with the scene's own clock in seconds, so that a
-    // scripted run shows the same bands every time.
-    if (--noise_countdown < 0) {
-      core::RandGenState gen;
-      core::RandGen_Seed(&gen, bg_frames / 60);
-      noise_kind = core::RandGen_Draw(&gen, 5);
-      noise_frames = noise_kind == 4 ? 12 : 6;
-      noise_countdown = core::RandGen_Draw(&gen, 60) + 30;
-    }
-    if (noise_frames > 0) --noise_frames;
+    background.Update(bg_frames / 60);
     const int32_t before = page;
     if ((requests & kRequestNext) != 0) {
       page = page == kRankingPages - 1 ? 0 : page + 1;
@@ -230,15 +309,7 @@ class CRankingScene {
   }
 
   void Draw() {
-    if (background != nullptr) gfx::DrawTexQuad(nullptr, background, 0, 0, 1280, 720, 0, 0, 1280, 720, kWhite, 0, 1, 1);
-    // The cinema bars sweep slowly; a noise band flickers over them.
-    const int32_t bar = bg_frames % 800;
-    const uint32_t band = 0x30FFFFFFu;
-    gfx::DrawColorQuad(nullptr, 0, (bar * 720) / 800, 1280, 6, band, band, band, band, 2, 1);
-    if (noise_frames > 0) {
-      const uint32_t n = noise_frames % 2 == 0 ? 0x50FFFFFFu : 0x30000000u;
-      gfx::DrawColorQuad(nullptr, 0, 120 + 110 * noise_kind, 1280, 14 + 6 * noise_kind, n, n, n, n, 3, 1);
-    }
+    background.Draw();
     const int32_t p = kBasePriority + 10;
     DrawPage(p);
     const uint32_t black = WithAlpha(0, fade);
@@ -252,6 +323,7 @@ class CRankingScene {
   bool fading = true;
   CListCharaUsage usage;
   CListDiagramRank diagram;
+  CRankingSceneBG background;
 
  private:
   // The title slides in over 13 frames; row i fades in from frame 4 i.
@@ -389,16 +461,12 @@ class CRankingScene {
 
   CRankFontResource font;
   std::vector<CRankCharaResource> faces;
-  gfx::DxTexHandle background = nullptr;
   std::array<gfx::DxTexHandle, kRankingPages> titles{};
   gfx::DxTexHandle board = nullptr, diagram_board = nullptr;
   std::array<int32_t, kRankingPages> page_frames{};
   save::ScoreTable scores{};
   save::VsWinTable vs_wins{};
   int32_t bg_frames = 0;
-  int32_t noise_countdown = -1;
-  int32_t noise_kind = 0;
-  int32_t noise_frames = 0;
 };
 
 CScene_Ranking::CScene_Ranking(scene::SceneSessionProvider& online) : online_(online) {}
@@ -458,6 +526,8 @@ int32_t CScene_Ranking::CurrentPage() const { return body_ != nullptr ? body_->p
 float CScene_Ranking::FadeAlpha() const { return body_ != nullptr ? body_->fade : 1.0f; }
 const CListCharaUsage* CScene_Ranking::Usage() const { return body_ != nullptr ? &body_->usage : nullptr; }
 const CListDiagramRank* CScene_Ranking::Diagram() const { return body_ != nullptr ? &body_->diagram : nullptr; }
+int32_t CScene_Ranking::ShownNoise() const { return body_ != nullptr ? body_->background.ShownNoise() : -1; }
+int32_t CScene_Ranking::NoiseCountdown() const { return body_ != nullptr ? body_->background.NoiseCountdown() : -1; }
 
 
 }  // namespace ranking

@@ -50,6 +50,10 @@ class CScene_Ranking : public scene::InputScene {
   float FadeAlpha() const;
   const CListCharaUsage* Usage() const;
   const CListDiagramRank* Diagram() const;
+  // The backdrop's noise flicker showing (0..4, -1 none) and the frames
+  // until the next one.
+  int32_t ShownNoise() const;
+  int32_t NoiseCountdown() const;
   void Reset();
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/side_timer.h"
+#include "core/game_file.h"
 #include "core/mode_words.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_config.h"
@@ -235,6 +236,27 @@ TEST_F(RankingSceneFlow, PagesTurnBothWaysAndWrap) {
   // Twenty updates fade the page in from black.
   for (int i = 0; i < 20; ++i) Frame({});
   EXPECT_EQ(RankingScene().FadeAlpha(), 0.0f);
+}
+
+// The backdrop's noise: one of five flickers at once on entry, shown for
+// its cells (three frames each), then another 30 to 89 frames later.
+TEST_F(RankingSceneFlow, TheBackdropFlickersAtOnceAndAgainWithinNinetyFrames) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  RankingScene().Reset();
+  core::SceneEntryCode = 1;
+  Frame({});
+  const int32_t first = RankingScene().ShownNoise();
+  ASSERT_GE(first, 0) << "no flicker on the first frame (is the backdrop's picture there?)";
+  const int32_t wait = RankingScene().NoiseCountdown();
+  EXPECT_GE(wait, 30);
+  EXPECT_LE(wait, 89);
+  for (int32_t f = 0; f < 13; ++f) Frame({});
+  EXPECT_EQ(RankingScene().ShownNoise(), -1) << "a flicker lasts at most four cells of three frames";
+  for (int32_t f = 13; f < wait; ++f) Frame({});
+  EXPECT_EQ(RankingScene().ShownNoise(), -1);
+  Frame({});
+  EXPECT_GE(RankingScene().ShownNoise(), 0) << "the next flicker, " << wait + 1 << " frames after the first";
+  core::SetDataRoot(".");
 }
 
 TEST_F(RankingSceneFlow, AnEarlyDecideLeavesOnTheSixtySecondFrame) {

@@ -1,7 +1,7 @@
 // gallerysheets_tool <data root> <GalleryList.csv>: writes the gallery's and
 // the rankings' pictures below the data root, drawn from flat shapes and the
-// debug font. The rankings' under "grpdat/Ranking": the backdrop
-// "rank_BG00.png", the page titles "rank_t000".."rank_t007" (the title at
+// debug font. The rankings' under "grpdat/Ranking": the backdrop's cells
+// "rank_BG00.pat", the page titles "rank_t000".."rank_t007" (the title at
 // (0, 0, 1024, 64), its right piece at (640, 64, 384, 64), the row strip at
 // (0, 96, 640, 32)), the row boards "score_Board00" and "diagram_Board00",
 // the font "name_font00" (48 x 40 glyphs from code 32, ten to a row, the
@@ -26,7 +26,9 @@
 
 #include "canvas.h"
 #include "gfx/image_codec.h"
+#include "gfx/pat_file.h"
 #include "menusheets.h"
+#include "writers.h"
 
 using hudsheets::Canvas;
 
@@ -36,6 +38,17 @@ constexpr const char* kCategoryKeys[12] = {"main", "movie", "csel", "talk", "ace
                                            "web",  "dot",   "voice", "bgm", "windemo", "end"};
 constexpr uint32_t kTints[12] = {0xFF3060C0u, 0xFFC04040u, 0xFF40A060u, 0xFFA07030u, 0xFF8050B0u, 0xFFD070A0u,
                                  0xFF3090A0u, 0xFF909030u, 0xFF5070D0u, 0xFF70A0D0u, 0xFFD0A040u, 0xFF606060u};
+
+bool WritePat(const std::filesystem::path& path, gfx::CPatData* pat) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::vector<uint8_t> bytes = chardata::WritePatFile(*pat, true);
+  gfx::FreePatData(pat);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::fprintf(stderr, "gallerysheets_tool: cannot write %s\n", path.string().c_str());
+  return static_cast<bool>(out);
+}
 
 bool WritePng(const std::filesystem::path& path, const gfx::DecodedImage& img) {
   std::error_code ec;
@@ -152,16 +165,6 @@ gfx::DecodedImage RankTitle(const char* title, const char* right) {
   return c.Take();
 }
 
-gfx::DecodedImage RankBackdrop() {
-  Canvas c(1280, 720);
-  c.Gradient(0, 0, 1280, 720, 0xFF0C2A18u, 0xFF041008u);
-  for (int32_t x = 0; x < 1280; x += 40) c.Fill(x, 0, 1, 720, 0xFF14381Eu);
-  for (int32_t y = 0; y < 720; y += 40) c.Fill(0, y, 1280, 1, 0xFF14381Eu);
-  c.Fill(0, 0, 1280, 18, 0xFF000000u);
-  c.Fill(0, 702, 1280, 18, 0xFF000000u);
-  return c.Take();
-}
-
 gfx::DecodedImage Board(int32_t w, int32_t h) {
   Canvas c(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   c.Frame(0, 0, w, h, 2, 0xFFE8C060u);
@@ -179,7 +182,7 @@ gfx::DecodedImage Face(const char* name, uint32_t tint, int32_t w, int32_t h) {
 
 bool WriteRankingSheets(const std::filesystem::path& root) {
   const std::filesystem::path dir = root / "grpdat/Ranking";
-  bool ok = WritePng(dir / "rank_BG00.png", RankBackdrop());
+  bool ok = WritePat(dir / "rank_BG00.pat", menusheets::MakeRankingBackground());
   const char* titles[8][2] = {{"SCORE RANKING", "LOCAL"},   {"VERSUS WINS", "LOCAL"},
                               {"CHARACTER USE", "SHARES"},  {"MATCHUP CHART", "FIGHTERS"},
                               {"ONLINE RANKING", "ONLINE"}, {"ONLINE VERSUS", "ONLINE"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <utility>
 
@@ -105,6 +106,51 @@ gfx::CPatData* MakeBackgrounds() {
   file.Pattern("option_listbg000", {Spot(block, 0, 80, 400, 420, 32, 32, 0xA0080C18u),
                                     Spot(block, 0, 560, 1280, 80, 32, 32, 0xC0080C18u)});
   return file.Take("mainmenu_bg00", c.Take(), true);
+}
+
+gfx::CPatData* MakeRankingBackground() {
+  // Page: a 64 x 64 green gradient with its grid lines, a 32 x 32 plain
+  // block and a 64 x 8 soft band.
+  Canvas c(256, 64);
+  c.Gradient(0, 0, 64, 64, 0xFF0C2A18u, 0xFF041008u);
+  for (int32_t i = 0; i < 64; i += 16) {
+    c.Fill(i, 0, 1, 64, 0xFF14381Eu);
+    c.Fill(0, i, 64, 1, 0xFF14381Eu);
+  }
+  c.Fill(64, 0, 32, 32, hudsheets::kWhite);
+  for (int32_t y = 0; y < 8; ++y) c.Fill(96, y, 64, 1, static_cast<uint32_t>(0x60 - 12 * std::abs(y - 4)) << 24 | 0xFFFFFFu);
+  patbuild::PatBuilder file;
+  const int32_t field = file.Part("field", 0, 0, 64, 64);
+  const int32_t block = file.Part("block", 64, 0, 32, 32);
+  const int32_t band = file.Part("band", 96, 0, 64, 8);
+  // Four looks of the field, each breathing through six tints.
+  static const uint32_t kLooks[4] = {0xFFFFFFFFu, 0xFFD8F0E0u, 0xFFC0E8FFu, 0xFFE8FFD0u};
+  static const char* const kStems[4] = {"bg_a", "bg_b", "bg_c", "bg_d"};
+  for (int32_t look = 0; look < 4; ++look)
+    for (int32_t i = 0; i < 6; ++i) {
+      const int32_t t = i < 3 ? i : 6 - i;
+      file.Pattern(Three(kStems[look], i), {Spot(field, 0, 0, 1280, 720, 64, 64, Mix(kLooks[look], 0xFFA0C0A8u, t, 6))});
+    }
+  // The bars top and bottom, a band a quarter of the way further down in
+  // each of the four cells.
+  for (int32_t i = 0; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "cinesco_%02d", i);
+    file.Pattern(name, {Spot(block, 0, 0, 1280, 18, 32, 32, 0xFF000000u), Spot(block, 0, 702, 1280, 18, 32, 32, 0xFF000000u),
+                        Spot(band, 0, 18 + 170 * i, 1280, 12, 64, 8, 0xFFFFFFFFu)});
+  }
+  // The flickers: a light and a dark stripe in turn, each at its own height.
+  static const char* const kNoise[5] = {"noise_a", "noise_b", "noise_c", "noise_d", "noise_e"};
+  for (int32_t n = 0; n < 5; ++n) {
+    const int32_t cells = n == 4 ? 4 : 2;
+    for (int32_t i = 0; i < cells; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s%02d", kNoise[n], i);
+      const uint32_t ink = i % 2 == 0 ? 0x50FFFFFFu : 0x30000000u;
+      file.Pattern(name, {Spot(block, 0, 120 + 110 * n + 4 * i, 1280, 14 + 6 * n, 32, 32, ink)});
+    }
+  }
+  return file.Take("rank_BG00", c.Take(), true);
 }
 
 gfx::CPatData* MakeNavigator() {

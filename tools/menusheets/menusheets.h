@@ -27,6 +27,11 @@ gfx::DecodedImage MakeColorTemplate();
 // "100".."101", "mainmenu_bgef000" and "mainmenu_listbg000", all placed
 // round the screen's centre.
 gfx::CPatData* MakeBackgrounds();
+// The rankings' backdrop "rank_BG00": the night-green field in four looks
+// of six cells each ("bg_a000".."bg_d005"), the cinema bars with a band
+// sweeping down them ("cinesco_00".."03") and the five noise flickers
+// ("noise_a00", "01" to "noise_d01", "noise_e00".."03").
+gfx::CPatData* MakeRankingBackground();
 // Cells "menucha000".."menucha005": the navigator standing right of the
 // list, breathing.
 gfx::CPatData* MakeNavigator();
