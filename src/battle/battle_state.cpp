@@ -115,6 +115,10 @@ class BattleHitsHost final : public BtlHitsHost {
     if (attacker->side == player_side) return 0;
     return BtlState().BtlPcInfo[player_side].survival_wins;
   }
+  BtlJudgeWords JudgeWords(int32_t side) const override {
+    const CBtlGrvGauge& g = BtlState().GrvGaugeState.gauge[side & 1];
+    return BtlJudgeWords{g.break_state, g.break_timer, g.judge_result, g.result_before_convert};
+  }
 };
 
 const BattleHitsHost battle_hits_host;

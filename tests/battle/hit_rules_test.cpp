@@ -23,6 +23,7 @@
 #include "battle/objects/update_list.h"
 #include "hit_frame.h"
 #include "battle/battle_state.h"
+#include "battle/grv_gauge.h"
 #include "core/battle_setting.h"
 
 using namespace chardata;
@@ -428,6 +429,79 @@ TEST_F(DamageTest, HitsTakenInSuperArmourWearItDown) {
   EXPECT_EQ(Damage(1000), 1000);
   EXPECT_EQ(t_.pwork_4, 0);
   EXPECT_EQ(Damage(1000), 1000);
+}
+
+TEST_F(DamageTest, LiberateAndTheGrvJudgeAddToAHit) {
+  battle::CHARA_STATUS as, ts;
+  battle::CharaStatus_InitDefaults(&as);
+  battle::CharaStatus_InitDefaults(&ts);
+  as.words[battle::CHARA_STATUS::kAttackRate] = 100;
+  a_.status = &as;
+  t_.status = &ts;
+  a_.player = &a_;
+  battle::GrvGaugeState& grv = battle::BtlState().GrvGaugeState;
+  battle::CBtlGrvGauge& mine = grv.gauge[0];
+  battle::CBtlGrvGauge& theirs = grv.gauge[1];
+  const battle::CBtlGrvGauge saved_mine = mine, saved_theirs = theirs;
+  const auto fresh = [&] {
+    mine = saved_mine;
+    theirs = saved_theirs;
+    mine.break_state = theirs.break_state = 0;
+    mine.judge_result = theirs.judge_result = 0;
+    a_.fervor_mode = 0;
+    a_.sp_gauge.state = 0;
+  };
+  fresh();
+  EXPECT_EQ(Damage(1000), 1000) << "no gauge state";
+  // Liberate: the attacker's own rate of it.
+  as.words[battle::CHARA_STATUS::kLiberateAttackPlus] = 120;
+  a_.sp_gauge.state = battle::CBtlSpGauge::kStateDrain;
+  EXPECT_EQ(Damage(1000), 1200);
+  fresh();
+  EXPECT_EQ(Damage(1000), 1000) << "Liberate over";
+  // The judge won: the whole rate; even: half of it (rounded down).
+  as.grv.judge_win_attack_plus_val = 130;
+  as.grv.judge_solvane_win_attack_plus_val = 140;
+  const struct {
+    const char* name;
+    int32_t state, count, result, held;
+    int32_t want;
+  } judges[] = {
+      {"won", 0, 0, 1, 0, 1300},
+      {"even", 0, 0, 3, 0, 1150},
+      {"lost", 0, 0, 2, 0, 1000},
+      {"a turned break, still running, kept the win", 10, 5, 2, 1, 1300},
+      {"a turned break run out", 10, 0, 2, 1, 1000},
+      {"broken", 1, 30, 1, 0, 1000},
+  };
+  for (const auto& j : judges) {
+    fresh();
+    mine.break_state = j.state;
+    mine.break_timer = j.count;
+    mine.judge_result = j.result;
+    mine.result_before_convert = j.held;
+    EXPECT_EQ(Damage(1000), j.want) << j.name;
+  }
+  fresh();
+  mine.judge_result = 1;
+  a_.fervor_mode = 1;
+  EXPECT_EQ(Damage(1000), 1400) << "in fervor";
+  fresh();
+  as.grv.judge_win_attack_plus_val = 95;
+  mine.judge_result = 3;
+  EXPECT_EQ(Damage(1000), 970) << "an even judge of a rate below 100 rounds down";
+  // Against a broken gauge, the defender's rate; a record without GRV
+  // values (0) adds nothing.
+  fresh();
+  as.grv.judge_win_attack_plus_val = 100;
+  theirs.break_state = 2;
+  ts.grv.enemy_grv_break_attack_plus_val = 150;
+  EXPECT_EQ(Damage(1000), 1500);
+  ts.grv.enemy_grv_break_attack_plus_val = 0;
+  EXPECT_EQ(Damage(1000), 1000);
+  mine = saved_mine;
+  theirs = saved_theirs;
+  a_.status = t_.status = nullptr;
 }
 
 TEST_F(DamageTest, SurvivalBonusAndStepLookup) {

@@ -29,6 +29,7 @@ class ClockHitsHost final : public BtlHitsHost {
   void DamageTaken(const CHARA_DATA*, const CHARA_DATA*, int32_t) const override { ++events; }
   void LessonHit(CHARA_DATA*, CHARA_DATA*, bool) const override { ++events; }
   int32_t SurvivalWinsAgainstPlayer(const CHARA_DATA*) const override { return 0; }
+  BtlJudgeWords JudgeWords(int32_t) const override { return {}; }
 
   bool timers_run = true;
   bool settling = false;

@@ -171,10 +171,54 @@ int32_t ComboManage_ComputeDamage(BtlHitsState& hits, DamageCalcParam* param) {
     }
   }
   dd = d0 == 0 ? 0 : std::max(dd, 1);
+  e = d0 == 0 ? 0 : std::max(e, 1);
   param->scaled = dd;
   param->result = dd;
   param->bonus = param->second_bonus = 0;
-  return dd;
+  if (e <= 0 || a == nullptr) return dd;
+  param->bonus = ComboManage_GaugeBonus(hits, a, param->defender, dd);
+  param->result = dd + param->second_bonus + param->bonus;
+  return param->result;
+}
+
+int32_t ComboManage_GaugeBonus(const BtlHitsState& hits, CHARA_DATA* a, CHARA_DATA* t, int32_t d) {
+  int32_t bonus = 0;
+  CHARA_DATA* owner = DmgOwnerOrSelf(a);
+  // Liberate: the attacker's own rate of it.
+  if (owner->sp_gauge.LiberateRunning()) {
+    const CHARA_STATUS* s = a->GetStatus();
+    bonus += (s != nullptr ? static_cast<int32_t>(int64_t{d} * s->words[CHARA_STATUS::kLiberateAttackPlus] / 100) : d) - d;
+  }
+  // The GRV judge: more against a side whose gauge is broken, more for a
+  // side that won (half of it for an even) the last judge.
+  if (hits.hits_host == nullptr || a->side > 1) return bonus;
+  int32_t rate = 100;
+  if (t != nullptr && t->side < 2) {
+    const BtlJudgeWords theirs = hits.hits_host->JudgeWords(t->side);
+    const CHARA_STATUS* ts = t->GetStatus();
+    // A record without GRV values holds 0 here: it gives no bonus rather
+    // than taking the whole hit away.
+    if (theirs.state != 0 && theirs.state != 10 && ts != nullptr && ts->grv.enemy_grv_break_attack_plus_val > 0)
+      rate = ts->grv.enemy_grv_break_attack_plus_val;
+  }
+  if (const CHARA_STATUS* os = owner->GetStatus()) {
+    const PLAYER_DATA* op = DmgPlayerOf(owner);
+    const int32_t j = op != nullptr && op->fervor_mode > 0 ? os->grv.judge_solvane_win_attack_plus_val
+                                                           : os->grv.judge_win_attack_plus_val;
+    const BtlJudgeWords mine = hits.hits_host->JudgeWords(a->side);
+    int32_t mode = 0;
+    if (mine.state == 0) {
+      mode = mine.result;
+    } else if (mine.state == 10) {
+      mode = mine.count > 0 ? mine.held_result : 0;
+    } else {
+      return bonus;
+    }
+    if (mode == 1) rate += j - 100;
+    if (mode == 3) rate += (j - 100) >= 0 ? (j - 100) / 2 : -((100 - j + 1) / 2);
+  }
+  bonus += (rate == 100 ? d : static_cast<int32_t>(int64_t{rate} * d / 100)) - d;
+  return bonus;
 }
 
 }  // namespace battle

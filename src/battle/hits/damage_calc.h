@@ -51,5 +51,9 @@ int32_t Damage_StepLookup(const std::vector<std::pair<int32_t, int32_t>>& steps,
 int32_t ComboManage_ComputeDamage(BtlHitsState& hits, DamageCalcParam* param);
 int32_t ComboManage_MinimumDamage(const DamageCalcParam* param, int32_t d0);
 int32_t ComboManage_ApplyModifiers(BtlHitsState& hits, DamageCalcParam* param, int32_t d, int32_t commit);
+// What the gauges add to a hit of `d` (the result less the scaled damage):
+// the attacker's Liberate rate while its Liberate runs, and the GRV
+// judge's rates (against a broken gauge, for a won or even judge).
+int32_t ComboManage_GaugeBonus(const BtlHitsState& hits, CHARA_DATA* a, CHARA_DATA* t, int32_t d);
 
 }  // namespace battle

@@ -21,6 +21,17 @@
 
 namespace battle {
 
+// A side's GRV judge as a hit's damage reads it: the gauge's break state
+// (0 none, 10 a break the side turned to its use, else broken), that
+// break's timer, the judge's result (1 won, 2 lost, 3 even) and the result
+// kept through a turned break.
+struct BtlJudgeWords {
+  int32_t state = 0;
+  int32_t count = 0;
+  int32_t result = 0;
+  int32_t held_result = 0;
+};
+
 // What the hits ask of the battle above them, handed in with the whole
 // record: the words of the battle's clock and of its round, the round's
 // knock-out test, what the presentation shows of a hit (its spark, the
@@ -54,6 +65,8 @@ class BtlHitsHost {
   // fights against it (from the tenth on its opponents hit harder); 0 in
   // any other battle and for the player's own side.
   virtual int32_t SurvivalWinsAgainstPlayer(const CHARA_DATA* attacker) const = 0;
+  // The GRV judge of side 0 or 1.
+  virtual BtlJudgeWords JudgeWords(int32_t side) const = 0;
 };
 
 // Its constructor stays defaulted, so that the whole record's
