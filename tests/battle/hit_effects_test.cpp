@@ -106,6 +106,31 @@ TEST_F(HitEffectsTest, AnArmourBreakingAttackSwitchesTheSuperArmourOff) {
   EXPECT_FALSE(Chara_IsSuperArmor(t_.get()));
 }
 
+TEST_F(HitEffectsTest, AHitTakenInSuperArmourLeavesTheFightersAttacksLive) {
+  t_->super_armor.value = 1;
+  t_->super_armor.time = 60;
+  t_->start_correct[2] = 40;
+  Strike(a_.get(), t_.get());
+  ASSERT_TRUE(Chara_IsSuperArmor(t_.get()));
+  EXPECT_EQ(t_->hit_stop, 10) << "the armoured fighter is frozen as any other";
+  EXPECT_EQ(t_->grv_limit2, 1);
+  EXPECT_FALSE(Chara_IsHeldByHitStop(t_.get())) << "but its attacks stay live";
+  EXPECT_EQ(t_->start_correct[2], 0);
+  EXPECT_EQ(t_->last_damage_chara, a_.get());
+  // An attacker that was struck itself in the frame leaves the freeze whole.
+  Fresh();
+  t_->super_armor.value = 1;
+  t_->super_armor.time = 60;
+  a_->work_byte_14[4] = 1;
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(t_->grv_limit2, 0);
+  EXPECT_TRUE(Chara_IsHeldByHitStop(t_.get()));
+  // Without armour nothing of it.
+  Fresh();
+  Strike(a_.get(), t_.get());
+  EXPECT_EQ(t_->grv_limit2, 0);
+}
+
 TEST_F(HitEffectsTest, TheRoundsFirstHitIsMarkedOnBothSidesOnce) {
   atk_.attack.atf1 = static_cast<int32_t>(_AtkFlag_NoFirstAttack);
   Strike(a_.get(), t_.get());

@@ -674,7 +674,15 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
     // The reaction: a vector of 0 or more replaces an earlier contact's
     // only when its priority is not lower.
     if (hp.vector < 0) {
-      if (hp.vector == -2) t->last_damage_chara = ResOwnerOrSelf(a);
+      if (hp.vector == -2) {
+        // Taken in super armour: the armour keeps the fighter's attacks
+        // live through the hit stop it gets (unless its attacker was struck
+        // itself), and the hit adds nothing to its reaction times.
+        const bool to_owner = a->object_no >= kResEffectObjectNo && (a->object_flags & kResToParentHitBack) != 0;
+        t->last_damage_chara = to_owner ? ResOwnerOrSelf(a) : a;
+        t->start_correct[2] = 0;
+        if (ResGuardImpactCount(a) == 0) t->grv_limit2 = 1;
+      }
       if (chosen == kResNoVectorChosen) chosen = hp.vector;
     } else {
       const BTLVECTORSTATUS* now = ResVectorEntry(hp.vector);
