@@ -268,6 +268,10 @@ void NetSession::ClearMatch() {
   msg160_value_ = msg162_value_ = -1;
   wait_limit_ = 0;
   problem_code_ = 0;
+  // No session, no online battle: the next match's select is watched as
+  // one whose battle has not begun. (The rated flag stays for the result
+  // the menus show after the match.)
+  if (standing_ != nullptr) standing_->session().online_battle = false;
   patch_pending_ = 0;
   cache_opponent_pending_ = 0;
   series_window_.set_closing(false);
@@ -801,9 +805,20 @@ void NetSession::WatchMatchmaking() {
       if (watch_->WorkerEventStatus() == -1 || watch_->ConnectionBroken()) EndWith(kEndClosedAtStart);
       return;
     case kNetSessionInSession: {
-      // The battle's first problem is kept: later ones follow from it.
+      // The battle's first problem is kept: later ones follow from it, and
+      // the battle ends on its own peer's drop.
       const bool battle_online = standing_ != nullptr && standing_->session().online_battle;
-      if (battle_online && problem_code_ == 0) problem_code_ = watch_->ProblemCode();
+      if (battle_online) {
+        if (problem_code_ == 0) problem_code_ = watch_->ProblemCode();
+        return;
+      }
+      // Before its battle (the shared select) nothing else watches the
+      // link: a matchmaking session closed under it, or a connection that
+      // broke, ends it as it ends a linked session in the other states,
+      // rather than leaving the select to wait for a peer that is gone.
+      const int32_t status = watch_->WorkerEventStatus();
+      const bool closed = (status == 4 && watch_->WorkerState() == 8) || status < 0;
+      if (linked_ != 0 && (closed || watch_->ConnectionBroken())) EndWith(kEndClosedLinked);
       return;
     }
     default: {

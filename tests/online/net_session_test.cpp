@@ -864,6 +864,51 @@ TEST(OnlineNetSession, TheMatchmakingSessionClosingEndsTheWaitAndTheLinkedMatch)
   EXPECT_EQ(a.session.end_reason(), kEndClosedAtStart);
 }
 
+// In session, before the battle begins (the two pick on one select), the
+// matchmaking session closing or the connection breaking ends the session
+// at once, as in the states before it; once the battle runs it only
+// latches the battle's problem (the battle ends on its peer's drop). A
+// session reset ends the online battle with it.
+TEST(OnlineNetSession, InSessionBeforeTheBattleAClosedConnectionEndsItAndDuringTheBattleItIsLatched) {
+  struct Case {
+    const char* what;
+    int32_t event_status, worker_state;
+    bool broken;
+  };
+  const Case cases[] = {{"the connection broke", 0, 0, true},
+                        {"the game session was left", 4, 8, false},
+                        {"the game session is gone", -1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordMachine a(0x500, 1), b(0x400, 2);
+    Watch watch;
+    a.session.set_watch(&watch);
+    LinkAndAgree(a, b);
+    ASSERT_EQ(a.session.state(), kNetSessionInSession);
+    for (int i = 0; i < 30; ++i) Frame(a, b);
+    ASSERT_EQ(a.session.state(), kNetSessionInSession) << "a sound connection ends nothing";
+    // The battle runs: the same loss is the battle's problem, no end.
+    a.standing.session().online_battle = true;
+    watch.broken = c.broken;
+    watch.event_status = c.event_status;
+    watch.worker_state = c.worker_state;
+    watch.problem = 1;
+    Frame(a, b);
+    EXPECT_EQ(a.session.state(), kNetSessionInSession);
+    EXPECT_EQ(a.session.problem_code(), 1);
+    // Before the battle (the select): the session ends as a linked one.
+    a.standing.session().online_battle = false;
+    Frame(a, b);
+    EXPECT_EQ(a.session.state(), kNetSessionEnded);
+    EXPECT_EQ(a.session.end_reason(), kEndClosedLinked);
+  }
+  // The next match's select is not taken for a running battle.
+  RecordMachine a(0x500, 1), b(0x400, 2);
+  a.standing.session().online_battle = true;
+  a.session.NetBattle_ResetSession();
+  EXPECT_FALSE(a.standing.session().online_battle);
+}
+
 // A room battle crosses the players' records before it is in session; an
 // opponent that goes quiet meanwhile fails it after 1,200 frames.
 TEST(OnlineNetSession, ARoomStartCrossesTheRecordsOrFailsAfterTwelveHundredFrames) {
