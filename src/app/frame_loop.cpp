@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -121,6 +122,9 @@ struct PadScriptPlay {
 };
 PadScriptPlay g_pad_script;
 bool g_pad_script_on = false;
+// The pad script's frame this game frame plays (-1 while a mark holds it),
+// the clock a key script beside it plays on.
+int64_t g_pad_script_at = -1;
 // A replay's recorded colour tables while it plays, the local ones after.
 customize::ReplayColourTables g_replay_colours;
 // A --battle run's recorded match, kept as it ends.
@@ -186,7 +190,7 @@ bool PeerLineCame(PadScriptPlay& play, const std::string& text) {
 
 // The script's frame for game frame `frame`, once its marks there are
 // done: -1 while one holds the pads.
-int64_t PadScriptFrame(int64_t frame) {
+int64_t PadScriptFrameHeld(int64_t frame) {
   PadScriptPlay& play = g_pad_script;
   const std::vector<MenuPadMark>& marks = play.script.marks;
   // A jump ahead is looked out for from the mark before it on.
@@ -231,6 +235,12 @@ int64_t PadScriptFrame(int64_t frame) {
   return frame - play.held;
 }
 
+// The same, kept for the key script, which plays on the pads' frames.
+int64_t PadScriptFrame(int64_t frame) {
+  g_pad_script_at = PadScriptFrameHeld(frame);
+  return g_pad_script_at;
+}
+
 // A scripted menu run's pads for this frame: the script's letters become
 // the pad buttons the menus read.
 void FeedPadScript(int64_t frame) {
@@ -264,10 +274,9 @@ void FeedPadScript(int64_t frame) {
 // A scripted run's keyboard for this frame: the one state change the
 // keyboard gets, in place of the window's snapshot.
 void FeedKeyScript(int64_t frame) {
-  if (!g_key_script_on.load()) return;
-  g_scripted_frame = frame;
   uint8_t keys[256];
-  g_key_script.At(frame, keys);
+  if (!KeyScriptKeysOf(frame, keys)) return;
+  g_scripted_frame = frame;
   if (vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard()) keyboard->SetState(1, keys);
 }
 
@@ -786,6 +795,7 @@ bool MenuPadScript::Load(const std::string& path, std::string* error) {
 
 void SetPadScript(const MenuPadScript& script) {
   g_pad_script = PadScriptPlay{};
+  g_pad_script_at = -1;
   g_pad_script.script = script;
   g_pad_script_on = !script.Empty();
   g_scripted_frame = 0;
@@ -795,6 +805,20 @@ void SetPadScript(const MenuPadScript& script) {
 }
 
 int64_t PadScriptFrameOf(int64_t frame) { return PadScriptFrame(frame); }
+
+bool KeyScriptKeysOf(int64_t frame, uint8_t keys[256]) {
+  if (!g_key_script_on.load()) return false;
+  // Beside a pad script the keys keep its pace: a mark that holds the pads
+  // holds the keys too (every key up), and what a scripted player types
+  // into a screen its pads waited for still comes once that screen is up.
+  const int64_t at = g_pad_script_on ? g_pad_script_at : frame;
+  if (at < 0) {
+    std::memset(keys, 0, 256);
+  } else {
+    g_key_script.At(at, keys);
+  }
+  return true;
+}
 
 void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_at) {
   std::lock_guard<std::mutex> lock(g_events_mutex);

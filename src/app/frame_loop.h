@@ -146,9 +146,15 @@ void SetPadScript(const MenuPadScript& script);
 int64_t PadScriptFrameOf(int64_t frame);
 // Our own: the keyboard of a scripted run (--keys). Frame n of the script
 // is the keyboard's state before frame n reads its input; while a script is
-// set the window's own keyboard snapshot is skipped. Empty: none.
+// set the window's own keyboard snapshot is skipped. Beside a pad script it
+// plays on the pad script's frames: its frame n comes with the pads' frame
+// n, and while a mark holds the pads every key is up. Empty: none.
 void SetKeyScript(const KeyScript& script);
 bool KeyScriptActive();
+// The keyboard the key script gives game frame `frame`, once the pad
+// script's frame for it was asked (PadScriptFrameOf); false without a key
+// script.
+bool KeyScriptKeysOf(int64_t frame, uint8_t keys[256]);
 // A run that wants no picture (a headless check of checksums or of an online
 // session) renders, composes and presents nothing, and queues nothing into
 // a draw list: the frame's update runs as always, so the game is the same

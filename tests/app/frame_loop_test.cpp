@@ -15,6 +15,7 @@
 #include "gfx/display_change.h"
 #include "gfx/dx_device.h"
 #include "gfx/gfx_frame.h"
+#include "input/key_script.h"
 #include "platform/gl_window.h"
 #include "platform/window.h"
 #include "support/fake_clock.h"
@@ -381,6 +382,50 @@ TEST(MenuPadScript, AWaitOnTheOtherGameHoldsUntilItsLogWritesTheLinePastTheLastO
   append("50 room left\n");
   EXPECT_EQ(PadScriptFrameOf(9), 5);
   SetPadScript(MenuPadScript{});
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// Beside a pad script the key script plays on the pads' frames: while a
+// mark holds the pads every key is up, and the keys come after the wait
+// as they stand in their script.
+TEST(MenuPadScript, AKeyScriptBesideItKeepsThePadsPaceAndIsHeldByTheirMarks) {
+  char templ[] = "/tmp/vrk_key_pace_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  const std::string log = dir + "/scenes.txt";
+  MenuPadScript pads;
+  std::string error;
+  ASSERT_TRUE(pads.Parse("2 5 5\n& room holds 2 members\n3 5A 5\n", &error)) << error;
+  pads.peer_log = log;
+  input::KeyScript keys;
+  ASSERT_TRUE(keys.Parse("2 -\n1 J\n1 -\n", &error)) << error;
+  SetPadScript(pads);
+  SetKeyScript(keys);
+  const int32_t j = input::KeyScriptCode("J");
+  ASSERT_GE(j, 0);
+  const auto j_down = [&](int64_t frame) {
+    EXPECT_GE(PadScriptFrameOf(frame), -1);
+    uint8_t state[256];
+    EXPECT_TRUE(KeyScriptKeysOf(frame, state));
+    return (state[j] & 0x80) != 0;
+  };
+  EXPECT_FALSE(j_down(0));
+  EXPECT_FALSE(j_down(1));
+  EXPECT_FALSE(j_down(2)) << "the pads wait: so do the keys";
+  EXPECT_FALSE(j_down(3));
+  {
+    std::FILE* f = std::fopen(log.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("40 room holds 2 members\n", f);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(j_down(4)) << "the keys' frame 2 comes with the pads' frame 2";
+  EXPECT_FALSE(j_down(5));
+  SetKeyScript(input::KeyScript{});
+  SetPadScript(MenuPadScript{});
+  uint8_t state[256];
+  EXPECT_FALSE(KeyScriptKeysOf(6, state)) << "no key script";
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }

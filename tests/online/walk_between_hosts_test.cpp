@@ -728,13 +728,23 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
 // joins it as a guest, with no create or search menu on the way. Both get
 // ready and fight the room's battle (the computer on both sides, cut
 // short), which ends alike on both, and both come back into the room. The
-// server lists the room, the inviter's, with both in it.
+// server lists the room, the inviter's, with both in it. (The pads follow
+// the games' scene logs, and the inviter's keys its pads: the invitation
+// window opens a while after the inviter's game is in its room; each gets
+// ready once its own log says the two are in, until the battle begins.)
 constexpr int kInviteBattleFrames = 300;
-constexpr int kInviteRoomMade = 300;
-// The invited game reaches the root menu, which joins the room it was
-// started for; it gets ready only once it is surely in.
-constexpr int kInviteeInRoom = 300;
+// The room screen settles this long after its entry before F6 opens the
+// invitation window over it.
+constexpr int kInviteRoomSettles = 60;
+// The window is closed this long before the inviter waits for its friend.
+constexpr int kInviteAfterKeys = 30;
+// A press is taken a moment after a player's own log says the two are in.
+constexpr int kInviteReadyAfterIn = 30;
 constexpr int kInviteReadyPresses = 100;
+// Each run outlasts its pads by what their waits held (the friend's game
+// is started only once the invitation came; the test ends both once both
+// are back from the battle).
+constexpr int kInviteTail = 3000;
 
 TEST(WalkBetweenHosts, AFriendInvitedToARoomComesInThroughTheCommandLineAndBothFight) {
   const std::string dir = MakeTempDir("walk_invite");
@@ -772,12 +782,16 @@ TEST(WalkBetweenHosts, AFriendInvitedToARoomComesInThroughTheCommandLineAndBothF
   });
   using testsupport::IdlePads;
   const std::string head = testsupport::PadsToNetworkMenu();
-  const std::string host_to_room =
-      head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + IdlePads(kInviteRoomMade);
+  // Each presses decide until its battle begins; then the pads are done.
+  const std::string ready = IdlePads(kInviteReadyAfterIn) + testsupport::DecidePresses(kInviteReadyPresses) +
+                            "> battle start\n" + IdlePads(kInviteTail);
+  const std::string host_to_room = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads +
+                                   "? room entered as its owner\n" + IdlePads(kInviteRoomSettles);
+  // The keys play on the pads' frames.
   const int invite_frame = FramesOf(host_to_room);
-  const std::string host_pads = host_to_room + IdlePads(120) + testsupport::DecidePresses(kInviteReadyPresses);
-  const std::string host_keys =
-      std::to_string(invite_frame) + " -\n" + testsupport::kInviteKeys + std::to_string(FramesOf(host_pads)) + " -\n";
+  const std::string host_pads = host_to_room + IdlePads(FramesOf(testsupport::kInviteKeys) + kInviteAfterKeys) +
+                                "? room holds 2 members\n" + ready;
+  const std::string host_keys = std::to_string(invite_frame) + " -\n" + testsupport::kInviteKeys;
   fs::create_directories(dir + "/" + hosts[kHost]);
   std::ofstream(dir + "/" + hosts[kHost] + "/keys.txt", std::ios::binary) << host_keys;
   const WalkPlayer host = {hosts[kHost], names[kHost], host_pads, false, "", {"--keys", dir + "/pb/keys.txt"}};
@@ -791,8 +805,10 @@ TEST(WalkBetweenHosts, AFriendInvitedToARoomComesInThroughTheCommandLineAndBothF
   ASSERT_NE(invited_to, 0u) << games[kHost]->Output() << games[kHost]->Errors();
   EXPECT_EQ(inviter, ids[kHost]);
   // Accepted: the friend's game starts for the room.
-  const std::string friend_pads =
-      head + IdlePads(kInviteeInRoom) + testsupport::DecidePresses(kInviteReadyPresses);
+  // Its root menu joins the room once it is signed in: the pads wait for
+  // that from the network entry on.
+  const std::string friend_pads = std::string(kSkipBootPads) + testsupport::kTitleToNetworkPads +
+                                  "? room entered as a guest\n" + ready;
   const WalkPlayer invitee = {hosts[kFriend], names[kFriend], friend_pads, true, "",
                               {"+connect_lobby", std::to_string(invited_to)}};
   games[kFriend] = &StartWalkPlayer(net, dir, invitee, kInviteBattleFrames);
