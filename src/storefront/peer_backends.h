@@ -155,6 +155,12 @@ class UdpPeerBackend : public PeerOnlyBackend {
   // the first): a connected peer's transport answers at least twice a
   // second, so a second of silence is a dead path.
   int64_t ms_since_heard() const;
+  // Takes what the socket holds and keeps the connection's own datagrams
+  // going (acknowledgements, pings, resends), as every read and send does:
+  // an owner whose game may stall for a while (a long load) calls it from
+  // a thread of its own, so that the peer is still heard and answered
+  // meanwhile, and a second of the game's silence is no dead path.
+  void Service();
   // True when a packet waits on any channel from first to last (inclusive).
   bool HasWaiting(int32_t first, int32_t last);
   // Takes and drops every packet waiting on channels first..last.

@@ -705,6 +705,11 @@ class ServicePeers::Impl {
       if (now - link.last_good_ms >= config_.give_up_ms) Fail(link, now);
       return;
     }
+    // The game's reads and sends take what came, but a game frame may take
+    // seconds (a battle's loads): the silence read below must be the
+    // peer's, not the game's. Taken here every tick, the peer is heard and
+    // answered whatever the game thread does.
+    link.udp->Service();
     const bool connected = link.udp->IsConnected();
     const int64_t silent = link.udp->ms_since_heard();
     const bool dead = link.lost->load() || (connected && silent >= config_.dead_after_ms);

@@ -737,6 +737,11 @@ int64_t UdpPeerBackend::ms_since_heard() const {
   return impl_->heard_ms < 0 ? -1 : NowMs() - impl_->heard_ms;
 }
 
+void UdpPeerBackend::Service() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->Service();
+}
+
 bool UdpPeerBackend::HasWaiting(int32_t first, int32_t last) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;

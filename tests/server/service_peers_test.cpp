@@ -274,6 +274,47 @@ TEST_F(ServicePeersTest, AHiddenAddressGoesThroughARelayAndADeadRelayHandsOver) 
   EXPECT_EQ(b.Read(10, &sender), "still here");
 }
 
+// A game whose frame stalls (a long load) makes no call into the
+// storefront for a while, both sessions open. The link's own thread keeps
+// the path alive meanwhile: the peer is still heard and answered, so the
+// path stays where it was and what is sent after the stall arrives.
+TEST_F(ServicePeersTest, APathStaysPutWhileBothGamesStallForTwoSeconds) {
+  Player& a = NewPlayer("Alice");
+  Player& b = NewPlayer("Bob");
+  const uint64_t ida = a.client->UserId(), idb = b.client->UserId();
+  Together(a, b);
+  // Both sessions open both ways, as in a battle.
+  ASSERT_TRUE(a.Send(idb, "before", 10));
+  ASSERT_TRUE(b.Pump([&] { return b.Seen(storefront::kP2PSessionRequest, ida); }));
+  ASSERT_TRUE(b.client->AcceptP2PSessionWithUser(ida));
+  uint64_t sender = 0;
+  ASSERT_EQ(b.Read(10, &sender), "before");
+  ASSERT_TRUE(b.Send(ida, "back", 10));
+  ASSERT_EQ(a.Read(10, &sender), "back");
+  const storefront::NetIdentity to_b{16, 8, idb}, to_a{16, 8, ida};
+  ASSERT_EQ(a.client->messages().SendMessageToUser(to_b, "hi", 2, storefront::kMessageSendReliable, 2),
+            storefront::kResultOk);
+  ASSERT_TRUE(b.Pump([&] { return b.Seen(storefront::kMessagesSessionRequest, ida); }));
+  ASSERT_TRUE(b.client->messages().AcceptSessionWithUser(to_a));
+  ASSERT_EQ(b.client->messages().SendMessageToUser(to_a, "hi", 2, storefront::kMessageSendReliable, 2),
+            storefront::kResultOk);
+  ASSERT_TRUE(a.Pump([&] { return a.Path(idb).connected && b.Path(ida).connected; }));
+  ASSERT_EQ(a.Path(idb).kind, 1);
+  // Neither game calls in for two seconds (the link's own give-up is far
+  // off; its silence rule is one second).
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (Player* p : {&a, &b}) {
+    const storefront::PeerPathInfo path = p->Path(p == &a ? idb : ida);
+    EXPECT_EQ(path.kind, 1) << p->client->friends().GetPersonaName() << " left the direct path";
+    EXPECT_EQ(path.path_changes, 0) << p->client->friends().GetPersonaName();
+    EXPECT_TRUE(path.connected) << p->client->friends().GetPersonaName();
+  }
+  for (const auto& relay : relays_) EXPECT_EQ(relay->counters().forwarded, 0u);
+  ASSERT_TRUE(a.Send(idb, "after", 10));
+  EXPECT_EQ(b.Read(10, &sender, 2000), "after");
+  EXPECT_FALSE(a.Seen(storefront::kP2PSessionConnectFail, idb));
+}
+
 TEST_F(ServicePeersTest, AMemberWhoLeavesEndsTheSession) {
   Player& a = NewPlayer("Alice");
   Player& b = NewPlayer("Bob");
