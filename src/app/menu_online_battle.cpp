@@ -73,6 +73,30 @@ constexpr int32_t kReplaySavePriority = 901;
 constexpr uint8_t kHideInputDisplayBit = 1;
 constexpr uint8_t kHideGuideBit = 2;
 
+// What became of the link to the other side, said when a battle's link
+// fails: which path it ran on, what its seal let through, and what the
+// battle's own channel took (a link that fails one way shows here).
+void SayLinkToPeer(uint64_t peer) {
+  storefront::PeerPathInfo path;
+  const bool known = storefront::Default().DescribePeerPath(peer, &path);
+  std::string link = "no link";
+  if (known) {
+    link = (path.kind == 1 ? std::string("direct") : path.kind == 2 ? "relay " + std::to_string(path.relay_index)
+                                                                    : std::string("no path")) +
+           (path.connected ? ", connected" : ", not connected") + ", " + std::to_string(path.path_changes) +
+           " path changes, sealed " + std::to_string(path.sealed) + ", opened " + std::to_string(path.opened) +
+           ", dropped " + std::to_string(path.dropped) + ", strangers " + std::to_string(path.strangers);
+  }
+  std::string channel;
+  const rollback::Session* session = battle::NetBattle_Session();
+  if (const rollback::TransportStats* t = session != nullptr ? session->transport_stats() : nullptr) {
+    channel = "; the battle's channel took " + std::to_string(t->packets_received) + " (malformed " +
+              std::to_string(t->malformed_dropped) + ", unknown sender " + std::to_string(t->unknown_sender_dropped) +
+              ")";
+  }
+  std::fprintf(stderr, "online battle: the link to %016" PRIx64 ": %s%s\n", peer, link.c_str(), channel.c_str());
+}
+
 int64_t MenuBattleMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -525,6 +549,7 @@ void MenuOnlineBattle::Fight() {
   if (battle::NetBattle_IsSynchronizing() && now - started_ms_ > kSyncMs) {
     std::fprintf(stderr, "online battle: no answer from %016" PRIx64 " in %d seconds\n", peer_,
                  static_cast<int>(kSyncMs / 1000));
+    SayLinkToPeer(peer_);
     Lost(2);
     return;
   }
@@ -536,6 +561,7 @@ void MenuOnlineBattle::Fight() {
   if (said_running_ && battle::NetBattle_Session() == nullptr) {
     std::fprintf(stderr, "online battle: the %s left at battle frame %d (no inputs came)\n",
                  side_ < 0 ? "player watched" : "other side", static_cast<int>(fought_to_));
+    SayLinkToPeer(peer_);
     // Ended as a match left half-way (its records kept), as a disconnect
     // read from the session ends it.
     if (fought_to_ > 0) {
