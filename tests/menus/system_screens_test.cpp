@@ -6,10 +6,12 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/temp_game_folder.h"
 #include "support/scene_context_fixture.h"
 #include "audio/bgm_player.h"
+#include "audio/sound_call_log.h"
 #include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
@@ -122,6 +124,37 @@ TEST_F(SystemSettingScreen, EffectVolumesStepByTenUpToAHundred) {
   EXPECT_EQ(SystemSettingValueText(data_, 8), "90");
   // The sound record follows the options' copy.
   EXPECT_EQ(save::GetSaveDataFiles().Record(save::kRecordSoundSetting).Int(save::kSsCategories), 90);
+}
+
+// Arriving on the effects volume plays the sample of effect 2 with the
+// move's sound; arriving on the voices plays only the move's.
+TEST_F(SystemSettingScreen, ArrivingOnTheEffectsVolumePlaysItsSample) {
+  const auto sounds = [](const audio::SoundCallLog& log) { return log.Elements(audio::SoundCall::kStartAtOnce); };
+  {
+    audio::SoundCallLog log;
+    To(7);
+    Frame(kDown);
+    ASSERT_EQ(scene::g_SceneWords.sys_setting_state[0], 8);
+    EXPECT_EQ(sounds(log), (std::vector<int32_t>{152, 2}));
+  }
+  {
+    audio::SoundCallLog log;
+    Frame(kDown);
+    ASSERT_EQ(scene::g_SceneWords.sys_setting_state[0], 9);
+    EXPECT_EQ(sounds(log), (std::vector<int32_t>{152}));
+  }
+}
+
+// The screen filter and the aspect ratio are written to the setting files
+// as they change; the other values wait for Exit or Default.
+TEST_F(SystemSettingScreen, TheDisplaySwitchesAreWrittenAtOnce) {
+  To(0);
+  Frame(kRight);
+  EXPECT_FALSE(FileWritten(save::kRecordGameSetting));
+  To(16);
+  Frame(kRight);
+  EXPECT_TRUE(FileWritten(save::kRecordGameSetting)) << "the aspect ratio";
+  EXPECT_EQ(save::GetSaveDataFiles().Record(save::kRecordGameSetting).Int(save::kGsAspectRatio), 1);
 }
 
 TEST_F(SystemSettingScreen, TheCursorWrapsBothWays) {
