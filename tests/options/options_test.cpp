@@ -368,6 +368,56 @@ TEST_F(Options, CancelAndBackCloseThePageAndOnlyTheConfirmItemApplies) {
   EXPECT_FALSE(page->IsApplied());
 }
 
+// Start takes a page through its confirm item; a page without one ignores
+// it.
+TEST_F(Options, StartConfirmsOnlyWhereAPageHasAConfirmItem) {
+  // The pad's start button for one frame, then none.
+  const auto start = [](COptionCSComponent& page) {
+    input::SetScriptedPad(0, 5, 1u << input::kPadStart);
+    input::UpdatePadInputsStep(1);
+    const int32_t r = page.Update();
+    input::SetScriptedPad(0, 5, 0);
+    input::UpdatePadInputsStep(1);
+    if (r == kPageStay) page.Update();
+    input::ClearScriptedPads();
+    return r;
+  };
+  std::unique_ptr<COptionCSComponent> game = Open(4);
+  EXPECT_EQ(start(*game), kPageStay);
+  EXPECT_FALSE(game->IsApplied());
+  std::unique_ptr<COptionCSComponent> versus = Open(10);
+  EXPECT_EQ(start(*versus), kPageClose);
+  EXPECT_TRUE(versus->IsApplied());
+}
+
+// While the page zooms open (four frames) no key is read.
+TEST_F(Options, NoKeyIsReadWhileThePageZoomsOpen) {
+  std::unique_ptr<COptionCSComponent> page = CreateOptionPage(11, data_, &save_flow_);
+  page->BuildItems();
+  page->ResetZoomKind(4, 1);
+  EXPECT_EQ(Tap(*page, kCancel), kPageStay);
+  Tap(*page, kDown);
+  EXPECT_EQ(page->Cursor(), 0);
+  EXPECT_TRUE(Sounds().empty());
+  EXPECT_EQ(Tap(*page, kCancel), kPageClose) << "the fifth frame reads the pads";
+}
+
+// Back, like cancel, leaves the options once the language has changed
+// since the page opened.
+TEST_F(Options, BackAfterALanguageChangeLeavesTheOptions) {
+  core::GetSystemSettings().Language = 1;
+  std::unique_ptr<COptionCSComponent> system = Open(0);
+  for (int32_t i = 0; i < 8; ++i) Tap(*system, kDown);
+  ASSERT_EQ(system->Cursor(), 8);
+  Tap(*system, kRight);
+  ASSERT_EQ(CurrentLanguage(), 2);
+  Tap(*system, kDown);
+  Tap(*system, kDown);
+  ASSERT_EQ(system->Cursor(), 10);
+  EXPECT_EQ(Tap(*system, kDecide), kPageLeaveOptions);
+  core::GetSystemSettings().Language = 1;
+}
+
 TEST_F(Options, TheVolumesTakeHoldThroughTheMasterVolume) {
   data_.master_volume = 50;
   data_.settings[sd::kSetVolumeA] = 80;
