@@ -36,6 +36,7 @@
 #include "netmenu/net_room_list.h"
 #include "netmenu/net_room_notices.h"
 #include "netmenu/net_room_popup.h"
+#include "netmenu/net_root_menu.h"
 #include "netmenu/network_menu_scene.h"
 #include "netwidgets/menu_bgm.h"
 #include "online/net_mode_flow.h"
@@ -57,6 +58,7 @@
 #include "scene/scene_control.h"
 #include "scene/scene_object.h"
 #include "select/color_edit_info.h"
+#include "select/random_chara.h"
 #include "select/replay_playback.h"
 #include "storefront/storefront.h"
 #include "text_entry/ime.h"
@@ -93,6 +95,13 @@ class ShellMenuRecord : public netmenu::NetMenuRecordSource {
  private:
   MenuRecordGameData game_data_;
   std::unique_ptr<online::OnlinePlayerRecord> record_;
+};
+
+// The player's character for network play: the online select's choice.
+class ShellMenuCharacter final : public netmenu::MenuCharacterSource {
+ public:
+  int32_t CurrentCharacter() override { return selection::g_NetCharaSelectChoice.choice; }
+  int32_t PickForMatch() override { return selection::NetCharaSelect_PickRandom(1); }
 };
 
 // What an exit of the menu needs: the saved volumes back before a battle,
@@ -470,6 +479,9 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSa
   static ShellInviteLink invite_link(client, services.network().layer().sessions());
   static netmenu::InviteOverlay invite(invite_link);
   context.invite = &invite;
+  // The menus' illustration shows the player's network character.
+  static ShellMenuCharacter characters;
+  context.characters = &characters;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   ShellRoomMenuOverScenes().Attach(scene_object);

@@ -7,6 +7,7 @@
 #include "netmenu/net_first_entry.h"
 #include "netmenu/net_player_board.h"
 #include "netmenu/network_menu.h"
+#include "netwidgets/net_illust.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_resources.h"
 #include "netwidgets/net_sheets.h"
@@ -415,9 +416,17 @@ void NetSubMenuFlow::Reset() {
   screen_.Reset();
 }
 
+void NetSubMenuFlow::RequestPlayerIllustration(bool force) {
+  if (illustration_ == nullptr || characters_ == nullptr) return;
+  illustration_->Request(characters_->CurrentCharacter(), force);
+}
+
 void NetSubMenuFlow::Start(bool upload_requested) {
   Reset();
   screen_.Open();
+  // The menu opens with the player's illustration playing its entry, even
+  // when that character is the one already loaded.
+  RequestPlayerIllustration(true);
   if (upload_requested) {
     StartUpload();
   } else {
@@ -524,6 +533,10 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
         return;
       }
       dialog.Close();
+      // The uploaded record goes with the character for the next match;
+      // the illustration follows it when it changed.
+      if (characters_ != nullptr) characters_->PickForMatch();
+      RequestPlayerIllustration(false);
       if (leave_request_) {
         Close(1);
       } else {

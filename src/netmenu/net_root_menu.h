@@ -37,6 +37,7 @@ class CNetworkCommonDialog;
 namespace netwidgets {
 class CNetworkMenuResourceData;
 class CNoticeBar;
+struct IllustCharacterChoice;
 class NetSheetPainter;
 class NetworkMenuTextCells;
 class NetworkText;
@@ -111,6 +112,18 @@ struct SubMenuRequests {
 // the player's online history is read (null: nobody is asked).
 class OwnPlayerBoard;
 
+// The player's own character for network play, whose illustration the
+// menus show beside their lists.
+class MenuCharacterSource {
+ public:
+  virtual ~MenuCharacterSource() = default;
+  // The character in force (the online select's choice).
+  virtual int32_t CurrentCharacter() = 0;
+  // The choice made afresh for the next match (the player's or the
+  // computer's, a random one when neither is made); returns it.
+  virtual int32_t PickForMatch() = 0;
+};
+
 struct NetRootMenuLook {
   netwidgets::NetworkText* text = nullptr;
   netwidgets::NetSheetPainter* sheets = nullptr;
@@ -128,6 +141,11 @@ struct NetRootMenuLook {
   // The widget kit's resources, whose window parts the lobby's panel
   // makes its row cursors from (null: drawn without them).
   netwidgets::CNetworkMenuResourceData* resources = nullptr;
+  // The illustration's character choice the flow asks for the player's
+  // character in, and where that character is read (either null: the
+  // flow asks for none).
+  netwidgets::IllustCharacterChoice* illustration = nullptr;
+  MenuCharacterSource* characters = nullptr;
 };
 
 // The messages the online rows answer with while the network is
@@ -229,7 +247,12 @@ class NetSubMenuFlow {
   };
 
   NetSubMenuFlow(NetMenuOnline& online, const NetRootMenuLook& look, netwidgets::MenuSounds& sounds)
-      : online_(online), screen_(look, sounds), sounds_(sounds), own_board_(look.own_board) {}
+      : online_(online),
+        screen_(look, sounds),
+        sounds_(sounds),
+        own_board_(look.own_board),
+        illustration_(look.illustration),
+        characters_(look.characters) {}
 
   // upload_requested: a battle's character select asked for the player's
   // board data to be uploaded first (the menu opens on its notice).
@@ -250,11 +273,16 @@ class NetSubMenuFlow {
   void AskExit();
   void StartUpload();
   void Close(int32_t kind);
+  // The illustration asked for the player's character (force: swapped in
+  // again even when it is the one shown).
+  void RequestPlayerIllustration(bool force);
 
   NetMenuOnline& online_;
   NetSubMenuScreen screen_;
   netwidgets::MenuSounds& sounds_;
   OwnPlayerBoard* own_board_;
+  netwidgets::IllustCharacterChoice* illustration_;
+  MenuCharacterSource* characters_;
   int32_t state_ = kOff;
   int32_t chosen_kind_ = 1;
   int32_t close_kind_ = 1;

@@ -14,6 +14,7 @@
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_player_board.h"
 #include "netmenu/net_player_match_screen.h"
+#include "netmenu/net_room_list.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
@@ -342,7 +343,8 @@ struct NetworkMenuScene::Owned {
         root_screens(context.online,
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
                                      &first_entry, history.get(), &context.network_save,
-                                     own_board.get(), &widgets.resources},
+                                     own_board.get(), &widgets.resources, &loaders.illustrations.choice,
+                                     context.characters},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,
                      context.lobby_rooms),
@@ -561,13 +563,53 @@ scene::SceneChange NetworkMenuScene::Step(const scene::MenuInput& input) {
     case 3: return Leave();
     default: return scene::SceneChange::Stay();
   }
+  if (phase_ == 1) StepIllustrations();
   if (phase_ == 1) {
     menu_.Draw();
+    DrawIllustrations();
     if (invite_ != nullptr && owned_) invite_->Draw(&owned_->widgets.text);
   } else if (phase_ == 2) {
     menu_.now_loading().Draw();
   }
   return scene::SceneChange::Stay();
+}
+
+bool NetworkMenuScene::ScreenSendsIllustrationOut() {
+  const int32_t state = menu_.state().state;
+  if (state == kMenuRankingBoard || state == kMenuReplayBoard || state == kMenuReplayMenu) return true;
+  if (RoomListProcess* rooms = room_list(); rooms != nullptr && rooms->InRoom()) return true;
+  return owned_ && state == kMenuTop && owned_->root_screens.root().inner().state() == NetSubMenuFlow::kOwnBoard;
+}
+
+bool NetworkMenuScene::SharedVisualsLoaded() const {
+  // What the worker loads is the game thread's only once it has finished.
+  return menu_.state().loaded == 1 && worker_.state() == kWorkerFinished;
+}
+
+void NetworkMenuScene::StepIllustrations() {
+  netwidgets::NetMenuLoaders* loaders = this->loaders();
+  if (loaders == nullptr || !SharedVisualsLoaded()) return;
+  netwidgets::CIllustSwitcher& switcher = loaders->illustrations.switcher;
+  // The illustration stands beside the menus' lists; the screens that fill
+  // the screen with their own rows and pictures (a room's stage, the
+  // boards, the replay menu, the player's own board) send it out while
+  // they are up, and it comes back after.
+  const bool out = ScreenSendsIllustrationOut();
+  if (out != illustration_out_) {
+    illustration_out_ = out;
+    if (out) {
+      if (!switcher.StopRequested()) switcher.RequestHideAll();
+    } else {
+      switcher.RequestEnterShown();
+    }
+  }
+  switcher.Update();
+}
+
+void NetworkMenuScene::DrawIllustrations() {
+  netwidgets::NetMenuLoaders* loaders = this->loaders();
+  if (loaders == nullptr || !SharedVisualsLoaded()) return;
+  loaders->illustrations.switcher.Draw();
 }
 
 void NetworkMenuScene::RestartOverlay() {

@@ -38,6 +38,7 @@ namespace netmenu {
 
 class BoardButtonSource;
 class InviteOverlay;
+class MenuCharacterSource;
 class BoardDownloads;
 class BoardReplayKeeper;
 class MatchAnswerLink;
@@ -183,6 +184,9 @@ struct NetworkMenuSceneContext {
   // The invitation window drawn over the menu (friends invited to the
   // player's room); null: none.
   InviteOverlay* invite = nullptr;
+  // The player's character for network play, whose illustration the
+  // menus show; null: they show none.
+  MenuCharacterSource* characters = nullptr;
 };
 
 class NetworkMenuScene : public scene::InputScene {
@@ -227,6 +231,14 @@ class NetworkMenuScene : public scene::InputScene {
   void StepHandOver();
   void RestartOverlay();
   scene::SceneChange Leave();
+  // The menu's loaded resources are there to step and draw (the worker
+  // has finished its load).
+  bool SharedVisualsLoaded() const;
+  // The character illustration beside the menus: stepped once a frame
+  // after the menu, drawn under its screens.
+  void StepIllustrations();
+  bool ScreenSendsIllustrationOut();
+  void DrawIllustrations();
 
   struct Owned;
   std::unique_ptr<Owned> owned_;
@@ -239,6 +251,8 @@ class NetworkMenuScene : public scene::InputScene {
   int32_t result_ = 0;
   int32_t hand_over_step_ = 0;
   int32_t leave_kind_ = 0;
+  // The illustration was sent out for a screen that fills the screen.
+  bool illustration_out_ = false;
 };
 
 }  // namespace netmenu

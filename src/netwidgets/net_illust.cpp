@@ -333,6 +333,13 @@ bool CIllustSwitcher::Update() {
   }
 }
 
+void CIllustSwitcher::RequestEnterShown() {
+  for (NetIllustPart& part : slots_.parts) {
+    if (part.loaded.load(std::memory_order_acquire) == 2 && part.shown != 0 && part.state == kIllustHidden)
+      NetIllustPart_RequestEnter(part);
+  }
+}
+
 void CIllustSwitcher::Draw(const NetIllustLabel* label, const NetIllustLabelLook* look) {
   if (state_ >= kWaiting && state_ <= kShowing) slots_.DrawAll(label, look);
 }

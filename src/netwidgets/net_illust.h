@@ -166,6 +166,9 @@ class CIllustSwitcher {
   void RequestTurn() { turn_ = 1; }
   void RequestFocus() { focus_ = 1; }
   void RequestBack() { back_ = 1; }
+  // Every loaded illustration that is meant to be shown but stands hidden
+  // (sent out by a hide-all) plays its entry again.
+  void RequestEnterShown();
   bool StopRequested() const { return stop_ != 0 && hideAll_ == 0; }
   int32_t GetState() const { return state_; }
   NetIllustPart* Incoming() const { return incoming_; }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_file.h"
 #include "fake_quads.h"
 #include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_resources.h"
@@ -70,6 +71,39 @@ TEST_F(Illust, PosesFollowTheirRequests) {
   NetIllustPart_Unload(part);
   EXPECT_EQ(part.loaded.load(), 0);
   EXPECT_EQ(part.character, -1);
+}
+
+// The demo fighters' illustrations hold every cell their six poses play,
+// so each pose shows its character; a character without a file is named
+// and loads with nothing to show.
+TEST_F(Illust, TheDemoFightersIllustrationsHaveEveryCellTheirPosesPlay) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  for (int32_t chara : {0, 1}) {
+    NetIllustPart part;
+    NetIllustPart_Load(part, chara);
+    ASSERT_NE(part.data.cut_data, nullptr) << chara;
+    int32_t cells = 0;
+    for (scene::CPaniData_AnimeManager& manager : part.managers) {
+      scene::CPaniData_Anime* anime = manager.FindByName("Illust");
+      ASSERT_NE(anime, nullptr) << chara;
+      for (scene::CPaniData_AniFrameTag* item : anime->items) {
+        const char* name = item->GetCellName();
+        if (name == nullptr || name[0] == '\0') continue;
+        EXPECT_TRUE(part.data.ResolveCell(item)) << chara << " " << name;
+        ++cells;
+      }
+    }
+    EXPECT_EQ(cells, 15) << "still 1, entry 3, exit 2, turn 4, focus 1, back 4";
+  }
+  const std::string demo = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(demo.find("cannot be read"), std::string::npos) << demo;
+  testing::internal::CaptureStderr();
+  NetIllustPart missing;
+  NetIllustPart_Load(missing, 2);
+  EXPECT_EQ(missing.loaded.load(), 2);
+  const std::string named = testing::internal::GetCapturedStderr();
+  EXPECT_NE(named.find("net_chr002.pat cannot be read"), std::string::npos) << named;
+  testing::internal::CaptureStderr();
 }
 
 TEST_F(Illust, AnUnloadedPartDoesNotMove) {
@@ -151,6 +185,22 @@ TEST_F(Illust, HideAllSendsEveryShownPartOutAndKeepsWaiting) {
   ill.switcher.Update();
   EXPECT_EQ(part.exit, 1);
   EXPECT_EQ(ill.switcher.GetState(), CIllustSwitcher::kWaiting);
+  // Back: the part that went out plays its entry; one never meant to be
+  // shown stays out.
+  ill.switcher.RequestEnterShown();
+  EXPECT_EQ(part.enter, 0) << "still on its way out";
+  for (int i = 0; i < 120 && part.state != kIllustHidden; ++i) ill.switcher.Update();
+  ASSERT_EQ(part.state, kIllustHidden);
+  NetIllustPart& other = ill.slots.parts[1];
+  NetIllustPart_Load(other, 5);
+  ill.switcher.RequestEnterShown();
+  EXPECT_EQ(part.enter, 1);
+  EXPECT_EQ(other.enter, 0) << "loaded but not shown";
+  ill.switcher.Update();
+  EXPECT_EQ(part.state, kIllustEntering);
+  for (int i = 0; i < 120 && part.state != kIllustStill; ++i) ill.switcher.Update();
+  EXPECT_EQ(part.state, kIllustStill);
+  EXPECT_EQ(other.state, kIllustHidden);
 }
 
 using net_menu_fakes::BlankCard;

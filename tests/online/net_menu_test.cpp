@@ -22,6 +22,7 @@
 #include "netmenu/net_menu_records.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_menu_worker.h"
+#include "netmenu/net_root_menu.h"
 #include "netmenu/net_player_match_screen.h"
 #include "netmenu/net_room_list.h"
 #include "netmenu/network_menu.h"
@@ -29,6 +30,7 @@
 #include "netmenu/net_sub_screens.h"
 #include "netwidgets/menu_bgm.h"
 #include "netwidgets/net_csv.h"
+#include "netwidgets/net_illust.h"
 #include "netwidgets/net_menu_loaders.h"
 #include "netwidgets/net_notice_bar.h"
 #include "netwidgets/net_sheets.h"
@@ -1593,6 +1595,79 @@ TEST(NetworkMenuScene, TheGamesSceneLoadsTheWidgetKitAndPlaysTheMenuMusic) {
   EXPECT_EQ(own->state(), netwidgets::CNoticeBar::kClosed);
   EXPECT_EQ(sw.lent_notice_bar(), nullptr) << "taken back";
   sw.Request(0);
+  scene_object.reset();
+}
+
+// The character illustration beside the menus: the frame leaves the
+// switcher alone while the worker loads (its slots are the load's then),
+// steps it once the load has finished, and the root menu's opening swaps
+// in the player's character, which plays its entry and stays still.
+TEST(NetworkMenuScene, TheFrameStepsTheIllustrationOnceLoadedAndTheRootMenuShowsThePlayers) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  FakeOnline online;
+  FakeMusic music;
+  RecordingExitHost host;
+  DemoCharaFiles files;
+  struct Player final : MenuCharacterSource {
+    int32_t CurrentCharacter() override { return 1; }
+    int32_t PickForMatch() override { return 1; }
+  } player;
+  const std::unique_ptr<save::sysdata::SysSaveData> sysdata = save::sysdata::NewRecord();
+  NetworkMenuSceneContext context{online, audio::SoundEffectManager(), music, host, sysdata->network,
+                                  cards::NetBoardCardMaker()};
+  context.chara_files = &files;
+  context.characters = &player;
+  auto scene_object = std::make_unique<NetworkMenuScene>(context);
+  netwidgets::NetIllustrations& ill = scene_object->loaders()->illustrations;
+  ill.choice.Reset();
+  // A request made before the entry waits for the load.
+  ill.choice.Request(1, false);
+  core::SceneEntryCode = 1;
+  scene::PrevSceneNo = scene::scene_no::kMainMenu;
+  scene::MenuInput input;
+  for (int i = 0; i < 5000 && scene_object->menu().state().state != kMenuTop; ++i) {
+    scene_object->Step(input);
+    if (scene_object->menu().state().loaded != 1) {
+      EXPECT_EQ(ill.switcher.GetState(), netwidgets::CIllustSwitcher::kWaiting) << "frame " << i;
+      EXPECT_EQ(ill.choice.switchPending, 1) << "frame " << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(scene_object->menu().state().state, kMenuTop);
+  // The top menu's opening forces character 1 in again: once every switch
+  // asked for has ended, it stands still.
+  const netwidgets::NetIllustPart* shown = nullptr;
+  int frames = 0;
+  for (; frames < 5000 && shown == nullptr; ++frames) {
+    scene_object->Step(input);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ill.choice.switchPending != 0 || ill.switcher.GetState() != netwidgets::CIllustSwitcher::kWaiting) continue;
+    for (const netwidgets::NetIllustPart& part : ill.slots.parts)
+      if (part.loaded.load() == 2 && part.shown == 1 && part.state == netwidgets::kIllustStill) shown = &part;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->character, 1);
+  EXPECT_EQ(ill.choice.current, 1);
+  EXPECT_GE(frames, 24) << "the three entry cells play eight frames each";
+  int loaded = 0;
+  for (const netwidgets::NetIllustPart& part : ill.slots.parts) loaded += part.loaded.load() == 2 ? 1 : 0;
+  EXPECT_EQ(loaded, 1) << "the one shown before was released";
+  // The rankings row: the board fills the screen and the illustration
+  // goes out while it is up.
+  auto press = [&](uint8_t direction, bool decide) {
+    scene::MenuInput in;
+    in.all.direction = direction;
+    in.all.decide = decide;
+    scene_object->Step(in);
+    scene_object->Step(input);
+  };
+  for (int i = 0; i < 4; ++i) press(2, false);
+  press(0, true);
+  for (int i = 0; i < 600 && scene_object->menu().state().state != kMenuRankingBoard; ++i) scene_object->Step(input);
+  ASSERT_EQ(scene_object->menu().state().state, kMenuRankingBoard);
+  for (int i = 0; i < 600 && shown->state != netwidgets::kIllustHidden; ++i) scene_object->Step(input);
+  EXPECT_EQ(shown->state, netwidgets::kIllustHidden);
+  EXPECT_EQ(shown->shown, 1) << "still the one to show";
   scene_object.reset();
 }
 

@@ -13,6 +13,7 @@
 #include "netmenu/net_root_menu.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/network_menu.h"
+#include "netwidgets/net_illust.h"
 #include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
@@ -240,6 +241,69 @@ TEST(NetRootMenu, TheBoardUploadComesFirstAndItsFailureAsksToRetry) {
   }
 }
 
+// The player's network character as the root menu reads it: a pick for
+// the match takes the next of `picks`.
+struct PickedCharacters final : MenuCharacterSource {
+  int32_t CurrentCharacter() override { return current; }
+  int32_t PickForMatch() override {
+    ++picks_made;
+    if (!picks.empty()) {
+      current = picks.front();
+      picks.erase(picks.begin());
+    }
+    return current;
+  }
+  int32_t current = 1;
+  std::vector<int32_t> picks;
+  int picks_made = 0;
+};
+
+// The menu opens with the player's illustration swapped in again even when
+// it is the one shown; after the board upload the character picked for the
+// match is asked for only when it changed.
+TEST(NetRootMenu, TheMenuAsksForThePlayersIllustrationAndTheUploadsPickFollows) {
+  struct Case {
+    bool upload;
+    std::vector<int32_t> picks;
+    bool pending;       // a switch is asked for after the menu is up
+    int32_t requested;
+  };
+  const Case cases[] = {{false, {}, true, 1}, {true, {1}, false, 1}, {true, {0}, true, 0}};
+  for (const Case& c : cases) {
+    FakeOnline online;
+    SoundLog sounds;
+    netwidgets::IllustCharacterChoice choice;
+    choice.SetNow(1);
+    PickedCharacters characters;
+    characters.picks = c.picks;
+    NetRootMenuLook look;
+    look.illustration = &choice;
+    look.characters = &characters;
+    NetRootMenuFlow flow{online, look, sounds};
+    flow.Start(c.upload);
+    EXPECT_EQ(choice.switchPending, 1) << "forced, though character 1 is shown";
+    EXPECT_EQ(choice.requested, 1);
+    if (c.upload) {
+      // The switcher takes the opening request before the upload ends.
+      choice.SetNow(choice.requested);
+      for (int i = 0; i < 400 && flow.inner().state() != NetSubMenuFlow::kMenu; ++i) flow.Update(scene::MenuInput{});
+      ASSERT_EQ(flow.inner().state(), NetSubMenuFlow::kMenu);
+      EXPECT_EQ(characters.picks_made, 1);
+    }
+    EXPECT_EQ(choice.switchPending, c.pending ? 1 : 0) << c.upload;
+    EXPECT_EQ(choice.requested, c.requested) << c.upload;
+  }
+  // Without a character source the flow asks for nothing.
+  FakeOnline online;
+  SoundLog sounds;
+  netwidgets::IllustCharacterChoice choice;
+  NetRootMenuLook look;
+  look.illustration = &choice;
+  NetRootMenuFlow flow{online, look, sounds};
+  flow.Start(false);
+  EXPECT_EQ(choice.switchPending, 0);
+  EXPECT_EQ(choice.requested, -1);
+}
 
 // The lobby the root menu leads to: a lobby link that joins at once and
 // whose matching state is in session.

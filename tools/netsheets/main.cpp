@@ -2,7 +2,7 @@
 // data root: the grade icon sheet "grpdat/Network/network_icon00.png",
 // every other sheet of the menu's resource set, and the window frames'
 // pattern files network00.pat and network_win00.pat, and the demo
-// fighters' dot faces and profile pictures.
+// fighters' dot faces, profile pictures and illustrations.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +36,22 @@ int main(int argc, char** argv) {
   // The window frames: the menu's part data and the window parts.
   for (const char* name : {"grpdat/Network/new/network00.pat", "grpdat/Network/new/network_win00.pat"}) {
     gfx::CPatData* pat = netsheets::MakeWindowPatterns();
+    const std::vector<uint8_t> bytes = chardata::WritePatFile(*pat, true);
+    gfx::FreePatData(pat);
+    std::ofstream out(root / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "netsheets_tool: %s could not be written\n", name);
+      ok = false;
+    }
+  }
+  // The demo fighters' illustrations beside the menus.
+  for (int32_t chara = 0; chara < 2; ++chara) {
+    char name[64];
+    std::snprintf(name, sizeof name, "grpdat/Network/new/net_chr/net_chr%03d.pat", static_cast<int>(chara));
+    std::error_code ec;
+    std::filesystem::create_directories((root / name).parent_path(), ec);
+    gfx::CPatData* pat = netsheets::MakeIllustrationPatterns(chara);
     const std::vector<uint8_t> bytes = chardata::WritePatFile(*pat, true);
     gfx::FreePatData(pat);
     std::ofstream out(root / name, std::ios::binary);

@@ -618,4 +618,39 @@ std::vector<uint8_t> MakeDotFaceBmp(int32_t chara, int32_t side) {
   return bmp;
 }
 
+
+gfx::CPatData* MakeIllustrationPatterns(int32_t chara) {
+  const Picture page = MakeProfilePicture(chara);
+  patbuild::PatBuilder file;
+  const int32_t whole = file.Part("net_chr", 0, 0, page.width, page.height);
+  struct Cell {
+    int32_t number;
+    int32_t x;
+    uint32_t alpha;
+  };
+  // Each pose's cells in the order they play; the still and the focus
+  // are where the moves end.
+  static constexpr Cell kCells[] = {
+      {0, kIllustStillX, 0xFF},          {400, kIllustStillX + 90, 0x40},  {411, kIllustStillX + 45, 0x90},
+      {412, kIllustStillX + 15, 0xD8},   {301, kIllustStillX - 30, 0xA0},  {302, kIllustStillX - 60, 0x40},
+      {1, kIllustStillX - 150, 0xFF},    {2, kIllustStillX - 300, 0xFF},   {100, kIllustFocusX, 0xFF},
+      {111, kIllustFocusX + 150, 0xFF},  {112, kIllustFocusX + 300, 0xFF},
+  };
+  for (const Cell& c : kCells) {
+    patbuild::PatBuilder::Place place{whole};
+    place.x = c.x;
+    place.y = kIllustY;
+    place.sx = place.sy = 1.5f;
+    place.colour = c.alpha << 24 | 0xFFFFFFu;
+    char name[32];
+    std::snprintf(name, sizeof name, "face_net%03d", static_cast<int>(c.number));
+    file.Pattern(name, {place});
+  }
+  gfx::DecodedImage image;
+  image.width = static_cast<uint32_t>(page.width);
+  image.height = static_cast<uint32_t>(page.height);
+  image.pixels = page.argb;
+  return file.Take("net_chr_page", std::move(image), true);
+}
+
 }  // namespace netsheets

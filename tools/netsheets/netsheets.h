@@ -74,4 +74,18 @@ inline constexpr int32_t kProfilePictureWidth = 340;
 inline constexpr int32_t kProfilePictureHeight = 354;
 Picture MakeProfilePicture(int32_t chara);
 
+// A character's large illustration beside the network menus,
+// "grpdat/Network/new/net_chr/net_chr%03d.pat": the profile picture as its
+// page, half as large again, placed in the cells the illustration's poses
+// play (offsets from the screen's centre, where the menus draw it, below
+// the header): "face_net000" still at the
+// right, the entry 400, 411, 412 sliding in from further right as it fades
+// in, the exit 301, 302 sliding back out as it fades, the turn 001, 002
+// towards the focus 100 left of the centre, the way back 111, 112. The
+// caller frees it with gfx::FreePatData.
+inline constexpr int32_t kIllustStillX = 330;
+inline constexpr int32_t kIllustFocusX = -120;
+inline constexpr int32_t kIllustY = 100;
+gfx::CPatData* MakeIllustrationPatterns(int32_t chara);
+
 }  // namespace netsheets
