@@ -390,6 +390,43 @@ TEST_F(Options, StartConfirmsOnlyWhereAPageHasAConfirmItem) {
   EXPECT_TRUE(versus->IsApplied());
 }
 
+// Holding right on a volume repeats at the sound page's faster pace (every
+// fourth frame after 20, every second after 80 more); once the page is gone
+// the menus repeat at their own pace again (every fourth frame after 20).
+TEST_F(Options, HoldingAVolumeRepeatsFasterOnTheSoundPage) {
+  const auto hold_right = [](COptionCSComponent& page, int32_t frames) {
+    for (int32_t f = 0; f < frames; ++f) {
+      Frame({kRight});
+      page.Update();
+    }
+    Frame({});
+    page.Update();
+  };
+  int32_t sound_steps = 0;
+  {
+    std::unique_ptr<COptionCSComponent> sound = Open(1);
+    Tap(*sound, kDown);  // the music volume, 25
+    hold_right(*sound, 140);
+    sound_steps = sound->Choice(1) - 25;
+  }
+  for (int32_t pad = 0; pad < 4; ++pad) {
+    const input::PadRecord& r = input::MainPadInput().Pad(pad);
+    EXPECT_EQ((std::vector<int32_t>{r.repeat_delays[0], r.repeat_delays[1], r.repeat_delays[2], r.repeat_intervals[0],
+                                    r.repeat_intervals[1], r.repeat_intervals[2]}),
+              (std::vector<int32_t>{20, 20, 20, 4, 4, 4}))
+        << "pad " << pad << "'s repeat after the sound page";
+  }
+  std::unique_ptr<COptionCSComponent> versus = Open(10);
+  Tap(*versus, kDown);
+  Tap(*versus, kDown);
+  Tap(*versus, kDown);
+  Tap(*versus, kDown);  // the win limit, 0 to 10
+  ASSERT_EQ(versus->Cursor(), 4);
+  hold_right(*versus, 40);
+  EXPECT_EQ(versus->Choice(4), 1 + 5) << "the first press, then every fourth frame after 20";
+  EXPECT_EQ(sound_steps, 1 + 15 + 30) << "the first press, 15 repeats to frame 80, then one every second frame";
+}
+
 // While the page zooms open (four frames) no key is read.
 TEST_F(Options, NoKeyIsReadWhileThePageZoomsOpen) {
   std::unique_ptr<COptionCSComponent> page = CreateOptionPage(11, data_, &save_flow_);

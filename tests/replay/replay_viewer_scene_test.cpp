@@ -96,4 +96,34 @@ TEST_F(ReplayViewerSceneTest, EachEndOfTheViewerHandsBackItsScene) {
   }
 }
 
+// The viewer's pads: the direction of the first pad holding one, and of
+// cancel and decide the one the lowest pad pushes.
+TEST_F(ReplayViewerSceneTest, TheLowestPadDecidesTheActionAndTheFirstDirectionCounts) {
+  struct Case {
+    int32_t dir0;
+    uint32_t buttons0;
+    int32_t dir1;
+    uint32_t buttons1;
+    int32_t direction, button;
+  };
+  const Case cases[] = {
+      {5, kCancel, 5, kDecide, 0, 2}, {5, kDecide, 5, kCancel, 0, 1}, {5, 0, 5, kCancel, 0, 2},
+      {5, 0, 6, 0, 6, 0},             {2, 0, 6, 0, 2, 0},            {5, 0, 5, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    input::ResetPadInputState();
+    input::SetScriptedPad(0, 5, 0);
+    input::SetScriptedPad(1, 5, 0);
+    input::UpdatePadInputsStep(1);
+    input::SetScriptedPad(0, c.dir0, c.buttons0);
+    input::SetScriptedPad(1, c.dir1, c.buttons1);
+    input::UpdatePadInputsStep(1);
+    int32_t direction = -1, button = -1;
+    replay::ReplayViewer_ReadPads(&direction, &button);
+    EXPECT_EQ(direction, c.direction) << c.dir0 << " " << c.dir1;
+    EXPECT_EQ(button, c.button) << c.buttons0 << " " << c.buttons1;
+  }
+  input::ClearScriptedPads();
+}
+
 }  // namespace
