@@ -448,7 +448,7 @@ void InitDrawingFontsAndScenes() {
   // training's way back or the battle preparation.
   static selection::LessonSelectionHost lesson_selection(select_rules, ShellBattle());
   // The lesson menus choose their stage and music on the select's panel.
-  static selection::LessonStageMusicPanel lesson_stage_panel;
+  static selection::LessonStageMusicPanel lesson_stage_panel(ScreensContext().sysdata);
   static menus::FrameworkScenes framework_scenes(
       menus::FrameworkHosts{ScreensContext().online, ScreensContext().session.single, arcade_plates, win_demo_select,
                             win_demo_panels, lesson_selection, lesson_stage_panel, tutorial::ScreenMessageTextOps(),
@@ -470,7 +470,7 @@ void InitDrawingFontsAndScenes() {
   // The character select, which the main menu's modes lead to; then the
   // battle preparation: the VS screen while the picks load, then their
   // battle. The VS screen slows the game loop's pause while it shows.
-  static selection::StageMusicSelect stage_music_select(ShellBattle());
+  static selection::StageMusicSelect stage_music_select(ShellBattle(), ScreensContext().sysdata);
   // In the lesson modes the select opens the chosen fighter's challenges.
   static tutorial::SelectLessonLauncher lesson_launcher(tutorial::LessonLauncher(), tutorial::TutorialManager(),
                                                         lesson_stage_panel, tutorial::ScreenMessageTextOps());

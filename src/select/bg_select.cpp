@@ -70,8 +70,10 @@ bool g_last_decided_theme = false;
 constexpr size_t kStageMarkOffset = 64;
 constexpr size_t kMusicMarkOffset = kStageMarkOffset + kMarkSlots;
 static_assert(kMusicMarkOffset + kMarkSlots <= save::sysdata::kVoiceFlagBytes, "the marks fit their block");
-uint8_t* StageMarks() { return save::sysdata::Get().voice_flags + kStageMarkOffset; }
-uint8_t* MusicMarks() { return save::sysdata::Get().voice_flags + kMusicMarkOffset; }
+uint8_t* StageMarks(save::sysdata::SysSaveData& d) { return d.voice_flags + kStageMarkOffset; }
+uint8_t* MusicMarks(save::sysdata::SysSaveData& d) { return d.voice_flags + kMusicMarkOffset; }
+const uint8_t* StageMarks(const save::sysdata::SysSaveData& d) { return d.voice_flags + kStageMarkOffset; }
+const uint8_t* MusicMarks(const save::sysdata::SysSaveData& d) { return d.voice_flags + kMusicMarkOffset; }
 static_assert(sizeof(CBgSelect::saved_settings) == save::sysdata::kVoiceFlagBytes, "the copy is the whole block");
 
 void PanelSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
@@ -192,8 +194,12 @@ bool BgSelect_LastDecidedTheme() { return g_last_decided_theme; }
 
 // ---- the ignore marks ----
 
-bool BgSelect_IsStageIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && StageMarks()[number] != 0; }
-bool BgSelect_IsBgmIgnored(int32_t number) { return number >= 0 && number < kMarkSlots && MusicMarks()[number] != 0; }
+bool BgSelect_IsStageIgnored(const save::sysdata::SysSaveData& data, int32_t number) {
+  return number >= 0 && number < kMarkSlots && StageMarks(data)[number] != 0;
+}
+bool BgSelect_IsBgmIgnored(const save::sysdata::SysSaveData& data, int32_t number) {
+  return number >= 0 && number < kMarkSlots && MusicMarks(data)[number] != 0;
+}
 
 namespace {
 
@@ -214,26 +220,26 @@ bool ToggleMark(uint8_t* marks, int32_t number, int32_t limit) {
 
 }  // namespace
 
-bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number) {
-  return ToggleMark(StageMarks(), number, static_cast<int32_t>(panel.stages.size()) - 2);
+bool BgSelect_ToggleStageMark(save::sysdata::SysSaveData& data, const CBgSelect& panel, int32_t number) {
+  return ToggleMark(StageMarks(data), number, static_cast<int32_t>(panel.stages.size()) - 2);
 }
 
-bool BgSelect_ToggleBgmMark(const CBgSelect& panel, int32_t number) {
-  return ToggleMark(MusicMarks(), number, static_cast<int32_t>(panel.music.size()) - 4);
+bool BgSelect_ToggleBgmMark(save::sysdata::SysSaveData& data, const CBgSelect& panel, int32_t number) {
+  return ToggleMark(MusicMarks(data), number, static_cast<int32_t>(panel.music.size()) - 4);
 }
 
-void BgSelect_ResetMarks() {
-  std::memset(StageMarks(), 0, kMarkSlots);
-  std::memset(MusicMarks(), 0, kMarkSlots);
-  StageMarks()[kDefaultIgnoredStage] = 1;
+void BgSelect_ResetMarks(save::sysdata::SysSaveData& data) {
+  std::memset(StageMarks(data), 0, kMarkSlots);
+  std::memset(MusicMarks(data), 0, kMarkSlots);
+  StageMarks(data)[kDefaultIgnoredStage] = 1;
 }
 
 void CBgSelect::SaveSettingsCopy() {
-  std::memcpy(saved_settings, save::sysdata::Get().voice_flags, sizeof saved_settings);
+  std::memcpy(saved_settings, sysdata->voice_flags, sizeof saved_settings);
 }
 
 bool CBgSelect::CheckSelectionChanged() const {
-  const uint8_t* now = save::sysdata::Get().voice_flags;
+  const uint8_t* now = sysdata->voice_flags;
   if (std::memcmp(now + kStageMarkOffset, saved_settings + kStageMarkOffset, 2 * kMarkSlots) == 0) return false;
   save::MarkSysDataSavePending();
   return true;
@@ -241,7 +247,8 @@ bool CBgSelect::CheckSelectionChanged() const {
 
 // ---- the panel ----
 
-void CBgSelect::Setup(bool free, bool only_music) {
+void CBgSelect::Setup(save::sysdata::SysSaveData& marks, bool free, bool only_music) {
+  sysdata = &marks;
   music_only = only_music;
   free_mode = free;
   result = kRunning;
@@ -423,7 +430,7 @@ void CBgSelect::DecideBgm() {
     random_flag = true;
     decided_music = context.online_match
                         ? 0
-                        : PickRandomBgm(context.online_lists ? kOnlineBgmGenerator : kOfflineBgmGenerator);
+                        : PickRandomBgm(*sysdata, context.online_lists ? kOnlineBgmGenerator : kOfflineBgmGenerator);
   } else {
     theme_flag = random_flag = false;
     decided_music = number;
@@ -432,7 +439,7 @@ void CBgSelect::DecideBgm() {
   g_last_decided_theme = theme_flag;
 }
 
-int32_t CBgSelect::PickRandomBgm(int32_t generator) const {
+int32_t CBgSelect::PickRandomBgm(const save::sysdata::SysSaveData& marks, int32_t generator) const {
   std::vector<int32_t> pool;
   if (context.online_lists) {
     // The session's set: either of the last two flags ends it.
@@ -446,7 +453,7 @@ int32_t CBgSelect::PickRandomBgm(int32_t generator) const {
     }
   } else {
     for (size_t i = kFixedBgmEntries; i < music.size(); ++i) {
-      if (!BgSelect_IsBgmIgnored(music[i].number)) pool.push_back(music[i].number);
+      if (!BgSelect_IsBgmIgnored(marks, music[i].number)) pool.push_back(music[i].number);
     }
   }
   if (pool.empty()) return 1;
@@ -460,10 +467,10 @@ bool CBgSelect::ApplyMarkPresses(bool stage_mark, bool music_mark, bool stage_mo
   if (!stage_moving) {
     if (stage_mark && !stages.empty()) {
       const int32_t number = stages[static_cast<size_t>(Wrap(stage_cursor, static_cast<int32_t>(stages.size())))].number;
-      if (number != 0 && BgSelect_ToggleStageMark(*this, number)) PanelSe(kSeMove);
+      if (number != 0 && BgSelect_ToggleStageMark(*sysdata, *this, number)) PanelSe(kSeMove);
     }
     if (music_mark && music_cursor >= kFixedBgmEntries && music_cursor < static_cast<int32_t>(music.size())) {
-      if (BgSelect_ToggleBgmMark(*this, music[static_cast<size_t>(music_cursor)].number)) PanelSe(kSeMove);
+      if (BgSelect_ToggleBgmMark(*sysdata, *this, music[static_cast<size_t>(music_cursor)].number)) PanelSe(kSeMove);
     }
   }
   return stage_mark || music_mark;
@@ -706,14 +713,14 @@ void CBgSelect::DrawStagePictures() const {
     }
     const BgSelectStageItem& item = stages[static_cast<size_t>(Wrap(stage_cursor + k, count))];
     uint32_t colour = WithAlpha(0xA0A0A0u, alpha);
-    if (item.number != 0 && BgSelect_IsStageIgnored(item.number)) colour = HalfBright(colour);
+    if (item.number != 0 && BgSelect_IsStageIgnored(*sysdata, item.number)) colour = HalfBright(colour);
     DrawThumbnail(p, item, static_cast<int32_t>(x), 236, kStripW, kStripH, colour, priority + 1);
   }
   // The chosen stage at full size; an ignored one under its mark and at
   // half brightness.
   const BgSelectStageItem& stage = stages[static_cast<size_t>(stage_cursor)];
   uint32_t colour = WithAlpha(0xFFFFFFu, alpha);
-  if (stage.number != 0 && BgSelect_IsStageIgnored(stage.number)) {
+  if (stage.number != 0 && BgSelect_IsStageIgnored(*sysdata, stage.number)) {
     if (p.marks[0] != nullptr)
       gfx::DrawTexQuad(nullptr, p.marks[0], 382 + (kThumbW - 64) / 2, 204 + kThumbH - 96, 64, 64, 0, 0, 64, 64,
                        WithAlpha(0xFFFFFFu, alpha), 0, priority + 3, 1);
@@ -733,7 +740,7 @@ void CBgSelect::Draw() const {
     if (pictures != nullptr && pictures->thumbs[0] != nullptr) {
       DrawStagePictures();
     } else {
-      const bool ignored = stage.number != 0 && BgSelect_IsStageIgnored(stage.number);
+      const bool ignored = stage.number != 0 && BgSelect_IsStageIgnored(*sysdata, stage.number);
       const uint32_t box = stage_flash > 0 ? 0x505870u : 0x303848u;
       PanelQuad(200, 204, 400, 336, WithAlpha(ignored ? (box >> 1) & 0x7F7F7Fu : box, alpha), priority + 1);
       const std::string name = stage.number == 0 ? "?" : stage.name;
@@ -752,7 +759,7 @@ void CBgSelect::Draw() const {
     const int32_t left = music_only ? 680 : 772;
     for (int32_t k = -rows; k <= rows; ++k) {
       const BgSelectBgmItem& item = music[static_cast<size_t>(Wrap(music_cursor + k, count))];
-      const bool ignored = BgSelect_IsBgmIgnored(item.number);
+      const bool ignored = BgSelect_IsBgmIgnored(*sysdata, item.number);
       const uint32_t colour = MusicColour(item.number, ignored);
       const int32_t y = 340 + k * 60;
       if (k == 0) PanelQuad(left - 20, y - 14, 460, 44, WithAlpha(0x404860u, alpha), priority + 1);

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace selection {
 
 struct BgSelectStageItem {
@@ -107,8 +111,9 @@ class CBgSelect {
   };
   enum : int32_t { kRunning = 0, kDecided = 1, kCancelled = 2 };
 
-  // A new use: free mode has no time limit and allows cancel.
-  void Setup(bool free_mode, bool music_only);
+  // A new use: free mode has no time limit and allows cancel. The use
+  // shows and changes the ignore marks of `sysdata`.
+  void Setup(save::sysdata::SysSaveData& sysdata, bool free_mode, bool music_only);
   // The help texts ("System/str_jp/BgSelectHelpText.csv"); once per use.
   void LoadResources();
   void Open();
@@ -128,8 +133,9 @@ class CBgSelect {
   int32_t SelectBgmEntryById(int32_t number);
   void DecideBgm();
   // A music number drawn from generator `generator` (0 to 9; 10 the master
-  // generator): 1 when there is nothing to draw from.
-  int32_t PickRandomBgm(int32_t generator) const;
+  // generator), passing over the music `marks` ignores: 1 when there is
+  // nothing to draw from.
+  int32_t PickRandomBgm(const save::sysdata::SysSaveData& marks, int32_t generator) const;
   // The owner's mark buttons of this frame (its pad's first button marks
   // the stage, its second the music under the cursor), with whether the
   // stage cursor moves this frame. True when either was pressed: a press
@@ -145,6 +151,8 @@ class CBgSelect {
   bool CheckSelectionChanged() const;
 
   // ---- the panel's state (read by the owner and the tests) ----
+  // The record of the marks, from Setup.
+  save::sysdata::SysSaveData* sysdata = nullptr;
   bool external_input = false;
   int32_t external_direction = 0;
   bool external_decide = false;
@@ -209,15 +217,15 @@ void BgSelect_SetLastDecidedBgm(int32_t number);
 // music from the character instead.
 bool BgSelect_LastDecidedTheme();
 
-// The ignore marks, by stage and by music number (0..127).
-bool BgSelect_IsStageIgnored(int32_t number);
-bool BgSelect_IsBgmIgnored(int32_t number);
+// The ignore marks of a record, by stage and by music number (0..127).
+bool BgSelect_IsStageIgnored(const save::sysdata::SysSaveData& data, int32_t number);
+bool BgSelect_IsBgmIgnored(const save::sysdata::SysSaveData& data, int32_t number);
 // Toggles a mark under the panel's limits (at least two stages and four
 // music entries of the lists stay unmarked; numbers outside 1..127 and
 // negative music are never marked). True when the mark changed.
-bool BgSelect_ToggleStageMark(const CBgSelect& panel, int32_t number);
-bool BgSelect_ToggleBgmMark(const CBgSelect& panel, int32_t number);
+bool BgSelect_ToggleStageMark(save::sysdata::SysSaveData& data, const CBgSelect& panel, int32_t number);
+bool BgSelect_ToggleBgmMark(save::sysdata::SysSaveData& data, const CBgSelect& panel, int32_t number);
 // Back to the defaults: nothing marked but stage 90.
-void BgSelect_ResetMarks();
+void BgSelect_ResetMarks(save::sysdata::SysSaveData& data);
 
 }  // namespace selection

@@ -61,7 +61,7 @@ bool LessonStageMusicPanel::Open(int32_t stage, int32_t music, int32_t chara, in
   CBgSelect& panel = BgSelect();
   panel.theme_chara = chara;
   panel.context = BgSelectContext{};
-  panel.Setup(true, false);
+  panel.Setup(sysdata_, true, false);
   if (stage >= 0) panel.SelectStage(stage);
   if (music != 0) panel.SelectBgm(music, false);
   panel.priority = priority;

@@ -16,6 +16,9 @@
 namespace battle {
 struct BattleState;
 }  // namespace battle
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace selection {
 
@@ -44,11 +47,16 @@ class LessonSelectionHost : public tutorial::TutorialBattleHost {
 // screens that open a lesson menu.
 class LessonStageMusicPanel : public tutorial::LessonStagePanel {
  public:
+  // The panel's ignore marks are those of `sysdata`.
+  explicit LessonStageMusicPanel(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   bool Open(int32_t stage, int32_t music, int32_t chara, int32_t priority) override;
   int32_t Step(int32_t* stage, int32_t* music) override;
   void Draw() override;
   void Release() override;
   void PlayMusic(int32_t music) override;
+
+ private:
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 }  // namespace selection

@@ -97,14 +97,14 @@ bool NetSelectData_IsValid(const NetSelectData& data) {
 }
 
 bool ApplyNetMatchSelection(battle::BtlCarriedRecords& carried, const NetSelectData& data,
-                            int32_t network_stage_setting) {
+                            int32_t network_stage_setting, const save::sysdata::SysSaveData& marks) {
   if (!NetSelectData_IsValid(data)) return false;
   g_agreed.room_bgm = data.words[7];
   if (data.words[7] == 0 && network_stage_setting != 1) {
     CBgSelect& panel = BgSelect();
     panel.FreeBgmList();
     panel.BuildBgmList();
-    g_agreed.room_bgm = panel.PickRandomBgm(kSessionBgmGenerator);
+    g_agreed.room_bgm = panel.PickRandomBgm(marks, kSessionBgmGenerator);
     panel.FreeBgmList();
   }
   ApplyPicks(carried, data);

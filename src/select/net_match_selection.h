@@ -15,6 +15,9 @@
 namespace battle {
 struct BtlCarriedRecords;
 }
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
 
 namespace selection {
 
@@ -40,9 +43,10 @@ NetAgreedMusic& NetAgreedMusic_Get();
 // (0) or one the stage list holds. False, with nothing changed, for a record that is not.
 bool NetSelectData_IsValid(const NetSelectData& data);
 // A room battle: a music of 0 draws a random track from the music list
-// (the session's generator 8) unless `network_stage_setting` is 1.
+// (the session's generator 8, passing over the music `marks` ignores)
+// unless `network_stage_setting` is 1.
 bool ApplyNetMatchSelection(battle::BtlCarriedRecords& carried, const NetSelectData& data,
-                            int32_t network_stage_setting);
+                            int32_t network_stage_setting, const save::sysdata::SysSaveData& marks);
 // A matchmaking match: the same, the music stored as the match's as it is.
 bool ApplyNetMatchSelectionForMatch(battle::BtlCarriedRecords& carried, const NetSelectData& data);
 // Offline room play: the music becomes the room's chosen value, and a

@@ -29,7 +29,7 @@ void StageMusicSelect::Start(int32_t chara) {
   CBgSelect& panel = BgSelect();
   panel.theme_chara = chara;
   panel.context = BgSelectContext{};
-  panel.Setup(false, false);
+  panel.Setup(sysdata_, false, false);
   panel.SelectBgm(remembered_[MusicGroup()], false);
   panel.external_input = true;
   // Over the select's grid and side panels, under its banner and fade.

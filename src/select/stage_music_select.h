@@ -23,8 +23,9 @@ class StageMusicSelect : public StageSelectPanel {
   static constexpr int32_t kStageSelectPriority = 600;
 
   // The music chosen goes to the choices the battle carries (`carried`,
-  // outliving the panel).
-  explicit StageMusicSelect(battle::BtlCarriedRecords& carried) : carried_(carried) {}
+  // outliving the panel); the panel's ignore marks are those of `sysdata`.
+  StageMusicSelect(battle::BtlCarriedRecords& carried, save::sysdata::SysSaveData& sysdata)
+      : carried_(carried), sysdata_(sysdata) {}
 
   void Start(int32_t chara) override;
   int32_t Step(int32_t direction, bool decide, bool cancel, int32_t* stage) override;
@@ -40,6 +41,7 @@ class StageMusicSelect : public StageSelectPanel {
 
  private:
   battle::BtlCarriedRecords& carried_;
+  save::sysdata::SysSaveData& sysdata_;
   int32_t remembered_[3] = {-1, -1, -1};
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "audio/sound_call_log.h"
@@ -28,7 +29,7 @@ class BgSelectTest : public ::testing::Test {
     battle::BgList_LoadText("BgList <- { Bg_001 = {}, Bg_002 = {}, Bg_003 = { SelectDisable = 1 },"
                             " BgSelectList = [2, 3, 1, 2] };");
     BgSelect_LoadBgmTableFromText(kMusicList);
-    BgSelect_ResetMarks();
+    BgSelect_ResetMarks(data_);
     BgSelect_SetLastDecidedBgm(-1);
     battle::BtlCharaTable() = battle::CBtlCharaTable{};
     battle::CBtlCharaTable::Entry e;
@@ -41,12 +42,12 @@ class BgSelectTest : public ::testing::Test {
   void TearDown() override {
     battle::BtlBg_FreeList();
     BgSelect_FreeBgmTable();
-    BgSelect_ResetMarks();
+    BgSelect_ResetMarks(data_);
     battle::BtlCharaTable() = battle::CBtlCharaTable{};
   }
   // Opened and faded in, fed from outside.
   void OpenActive(bool free_mode) {
-    panel_.Setup(free_mode, false);
+    panel_.Setup(data_, free_mode, false);
     panel_.external_input = true;
     panel_.Open();
     for (int i = 0; i < CBgSelect::kFadeFrames; ++i) panel_.Update();
@@ -64,11 +65,14 @@ class BgSelectTest : public ::testing::Test {
   void RunOut() {
     for (int i = 0; i < 20 && panel_.result == CBgSelect::kRunning; ++i) panel_.Update();
   }
+  // The record whose marks the panel shows and changes.
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& data_ = *record_;
   CBgSelect panel_;
 };
 
 TEST_F(BgSelectTest, ListsHoldTheRandomStageAndTheFixedMusicFirst) {
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   // The random entry, then the select list's stages in order, each once;
   // stage 3 is not offered.
   ASSERT_EQ(panel_.stages.size(), 3u);
@@ -82,7 +86,7 @@ TEST_F(BgSelectTest, ListsHoldTheRandomStageAndTheFixedMusicFirst) {
   EXPECT_EQ(panel_.timer, CBgSelect::kTimerFrames);
   // Without a list file only the fixed entries are offered.
   BgSelect_LoadBgmTableFromText(nullptr);
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   EXPECT_EQ(panel_.music.size(), 3u);
 }
 
@@ -140,7 +144,7 @@ TEST_F(BgSelectTest, MovesDecisionsAndCancelsHaveTheirSounds) {
 }
 
 TEST_F(BgSelectTest, TheThemeEntryAndTheRandomEntryResolveTheirMusic) {
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   panel_.SelectBgm(-1, true);
   EXPECT_TRUE(panel_.theme_flag);
   EXPECT_EQ(panel_.decided_music, 44);
@@ -152,7 +156,7 @@ TEST_F(BgSelectTest, TheThemeEntryAndTheRandomEntryResolveTheirMusic) {
   EXPECT_EQ(panel_.decided_music, 0);
   panel_.context.online_match = false;
   // Offline the random entry draws one of the tracks not marked ignored.
-  ASSERT_TRUE(BgSelect_ToggleBgmMark(panel_, 5));
+  ASSERT_TRUE(BgSelect_ToggleBgmMark(data_, panel_, 5));
   for (int32_t seed = 1; seed < 40; ++seed) {
     core::RandGen_Seed(core::GetMasterRandGen(), seed);
     panel_.DecideBgm();
@@ -160,30 +164,30 @@ TEST_F(BgSelectTest, TheThemeEntryAndTheRandomEntryResolveTheirMusic) {
   }
   // Nothing to draw from gives music 1.
   BgSelect_LoadBgmTableFromText(nullptr);
-  panel_.Setup(false, false);
-  EXPECT_EQ(panel_.PickRandomBgm(10), 1);
+  panel_.Setup(data_, false, false);
+  EXPECT_EQ(panel_.PickRandomBgm(data_, 10), 1);
   // An absent number puts the cursor on the first entry.
   panel_.SelectBgm(77, false);
   EXPECT_EQ(panel_.music_cursor, 0);
 }
 
 TEST_F(BgSelectTest, MarksKeepEnoughEntriesUnmarked) {
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   // Stage 90 starts marked; three stages in the list allow one mark in all.
-  EXPECT_TRUE(BgSelect_IsStageIgnored(90));
-  EXPECT_FALSE(BgSelect_ToggleStageMark(panel_, 2));
-  EXPECT_TRUE(BgSelect_ToggleStageMark(panel_, 90));
-  EXPECT_TRUE(BgSelect_ToggleStageMark(panel_, 2));
-  EXPECT_FALSE(BgSelect_ToggleStageMark(panel_, 1));
-  EXPECT_FALSE(BgSelect_ToggleStageMark(panel_, 0));
-  EXPECT_FALSE(BgSelect_ToggleStageMark(panel_, 128));
+  EXPECT_TRUE(BgSelect_IsStageIgnored(data_, 90));
+  EXPECT_FALSE(BgSelect_ToggleStageMark(data_, panel_, 2));
+  EXPECT_TRUE(BgSelect_ToggleStageMark(data_, panel_, 90));
+  EXPECT_TRUE(BgSelect_ToggleStageMark(data_, panel_, 2));
+  EXPECT_FALSE(BgSelect_ToggleStageMark(data_, panel_, 1));
+  EXPECT_FALSE(BgSelect_ToggleStageMark(data_, panel_, 0));
+  EXPECT_FALSE(BgSelect_ToggleStageMark(data_, panel_, 128));
   // Six music entries allow two marks; negative numbers are never marked.
-  EXPECT_TRUE(BgSelect_ToggleBgmMark(panel_, 5));
-  EXPECT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
-  EXPECT_FALSE(BgSelect_ToggleBgmMark(panel_, 1));
-  EXPECT_FALSE(BgSelect_ToggleBgmMark(panel_, -2));
-  EXPECT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
-  EXPECT_FALSE(BgSelect_IsBgmIgnored(12));
+  EXPECT_TRUE(BgSelect_ToggleBgmMark(data_, panel_, 5));
+  EXPECT_TRUE(BgSelect_ToggleBgmMark(data_, panel_, 12));
+  EXPECT_FALSE(BgSelect_ToggleBgmMark(data_, panel_, 1));
+  EXPECT_FALSE(BgSelect_ToggleBgmMark(data_, panel_, -2));
+  EXPECT_TRUE(BgSelect_ToggleBgmMark(data_, panel_, 12));
+  EXPECT_FALSE(BgSelect_IsBgmIgnored(data_, 12));
 }
 
 // The marks are the system data's bytes (stage n at 64 + n, music n at
@@ -191,15 +195,15 @@ TEST_F(BgSelectTest, MarksKeepEnoughEntriesUnmarked) {
 // it; a panel that changed one asks for that save, one that did not leaves
 // the save alone.
 TEST_F(BgSelectTest, MarksAreTheSystemDatasBytesAndAChangeAsksForASave) {
-  save::sysdata::SysSaveData& data = save::sysdata::Get();
+  save::sysdata::SysSaveData& data = data_;
   EXPECT_EQ(data.voice_flags[154], 1) << "stage 90";
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   panel_.SaveSettingsCopy();
   save::sysdata::ClearSavePending();
   EXPECT_FALSE(panel_.CheckSelectionChanged());
   EXPECT_EQ(save::sysdata::SavePending(), 0);
 
-  ASSERT_TRUE(BgSelect_ToggleBgmMark(panel_, 12));
+  ASSERT_TRUE(BgSelect_ToggleBgmMark(data_, panel_, 12));
   EXPECT_EQ(data.voice_flags[192 + 12], 1);
   EXPECT_TRUE(panel_.CheckSelectionChanged());
   EXPECT_EQ(save::sysdata::SavePending(), 1);
@@ -207,13 +211,13 @@ TEST_F(BgSelectTest, MarksAreTheSystemDatasBytesAndAChangeAsksForASave) {
   // A save data read back with a stage marked: the panel skips it.
   save::sysdata::ClearSavePending();
   data.voice_flags[64 + 2] = 1;
-  EXPECT_TRUE(BgSelect_IsStageIgnored(2));
+  EXPECT_TRUE(BgSelect_IsStageIgnored(data_, 2));
   // Clearing the marks leaves the voice pool flags before them alone.
   data.voice_flags[10] = 1;
-  BgSelect_ResetMarks();
+  BgSelect_ResetMarks(data_);
   EXPECT_EQ(data.voice_flags[10], 1);
-  EXPECT_FALSE(BgSelect_IsStageIgnored(2));
-  EXPECT_TRUE(BgSelect_IsStageIgnored(90));
+  EXPECT_FALSE(BgSelect_IsStageIgnored(data_, 2));
+  EXPECT_TRUE(BgSelect_IsStageIgnored(data_, 90));
 }
 
 // The owner's mark buttons toggle the entry under each cursor, within the
@@ -221,33 +225,33 @@ TEST_F(BgSelectTest, MarksAreTheSystemDatasBytesAndAChangeAsksForASave) {
 // stage moves; a press takes the place of a decide of the same frame.
 TEST_F(BgSelectTest, MarkPressesToggleTheEntriesUnderTheCursorsAndHoldBackADecide) {
   OpenActive(false);
-  ASSERT_TRUE(BgSelect_ToggleStageMark(panel_, 90));  // free the one stage mark the list allows
+  ASSERT_TRUE(BgSelect_ToggleStageMark(data_, panel_, 90));  // free the one stage mark the list allows
   EXPECT_TRUE(panel_.ApplyMarkPresses(true, false, false));  // on the random entry: nothing
-  EXPECT_FALSE(BgSelect_IsStageIgnored(0));
+  EXPECT_FALSE(BgSelect_IsStageIgnored(data_, 0));
   Step(6);
   EXPECT_TRUE(panel_.ApplyMarkPresses(true, false, true));  // the stage moves this frame
-  EXPECT_FALSE(BgSelect_IsStageIgnored(2));
+  EXPECT_FALSE(BgSelect_IsStageIgnored(data_, 2));
   panel_.ApplyMarkPresses(true, false, false);
-  EXPECT_TRUE(BgSelect_IsStageIgnored(2));
+  EXPECT_TRUE(BgSelect_IsStageIgnored(data_, 2));
   Step(6);
   panel_.ApplyMarkPresses(true, false, false);  // a second stage would leave too few
-  EXPECT_FALSE(BgSelect_IsStageIgnored(1));
+  EXPECT_FALSE(BgSelect_IsStageIgnored(data_, 1));
   panel_.ApplyMarkPresses(false, true, false);  // the theme entry is not marked
-  EXPECT_FALSE(BgSelect_IsBgmIgnored(1));
+  EXPECT_FALSE(BgSelect_IsBgmIgnored(data_, 1));
   Step(2);
   Step(2);
   Step(2);  // on music 5
   panel_.ApplyMarkPresses(false, true, false);
-  EXPECT_TRUE(BgSelect_IsBgmIgnored(5));
+  EXPECT_TRUE(BgSelect_IsBgmIgnored(data_, 5));
   panel_.ApplyMarkPresses(false, true, false);
-  EXPECT_FALSE(BgSelect_IsBgmIgnored(5));
+  EXPECT_FALSE(BgSelect_IsBgmIgnored(data_, 5));
   EXPECT_FALSE(panel_.ApplyMarkPresses(false, false, false));
 }
 
 // Online the random track comes from the session's music set; flag 62
 // stands for music 90 and ends the set, even with flag 63 set too.
 TEST_F(BgSelectTest, TheOnlineMusicSetGivesTheRandomTrack) {
-  panel_.Setup(false, false);
+  panel_.Setup(data_, false, false);
   panel_.context.online_lists = true;
   struct Case {
     std::vector<int32_t> flags;
@@ -264,14 +268,14 @@ TEST_F(BgSelectTest, TheOnlineMusicSetGivesTheRandomTrack) {
     for (int32_t f : c.flags) panel_.context.online_music_flags[f] = true;
     for (int32_t seed = 1; seed < 12; ++seed) {
       core::RandGen_Seed(core::GetRandGen(8), seed);
-      const int32_t music = panel_.PickRandomBgm(8);
+      const int32_t music = panel_.PickRandomBgm(data_, 8);
       EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), music), c.allowed.end()) << music;
     }
   }
   // Flags 62 and 63 alone give 90, never 91.
   for (bool& f : panel_.context.online_music_flags) f = false;
   panel_.context.online_music_flags[62] = panel_.context.online_music_flags[63] = true;
-  EXPECT_EQ(panel_.PickRandomBgm(8), 90);
+  EXPECT_EQ(panel_.PickRandomBgm(data_, 8), 90);
 }
 
 class FakePeer : public BgSelectPeer {

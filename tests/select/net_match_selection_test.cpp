@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "battle/battle_setup.h"
@@ -12,6 +13,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/battle_state.h"
 #include "core/random.h"
+#include "save/sys_save_data.h"
 #include "select/battle_slot_list.h"
 #include "select/bg_select.h"
 #include "support/select_rules.h"
@@ -44,7 +46,7 @@ class NetMatchSelectionTest : public ::testing::Test {
     BtlBg_FreeList();
     BgList_LoadText("BgList <- { Bg_001 = {}, Bg_002 = {}, BgSelectList = [1, 2] };");
     BgSelect_LoadBgmTableFromText("[00]\r\nname=First\r\nnum=5\r\n[01]\r\nname=Second\r\nnum=9\r\n");
-    BgSelect_ResetMarks();
+    BgSelect_ResetMarks(data_);
     for (int32_t s = 0; s < kSelectSlotCount; ++s) CharaSelectSlot_Reset(s);
     NetAgreedMusic_Get() = NetAgreedMusic{};
   }
@@ -56,6 +58,9 @@ class NetMatchSelectionTest : public ::testing::Test {
     NetAgreedMusic_Get() = NetAgreedMusic{};
     BtlBg_SetSelected(0);
   }
+  // The record whose music marks a random draw passes over.
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& data_ = *record_;
 };
 
 TEST_F(NetMatchSelectionTest, TheRecordFillsBothSidesTheStageAndTheAgreedMusic) {
@@ -81,13 +86,13 @@ TEST_F(NetMatchSelectionTest, TheRecordFillsBothSidesTheStageAndTheAgreedMusic) 
 // generator, unless the network stage setting is 1.
 TEST_F(NetMatchSelectionTest, ARoomBattlesRandomMusicIsDrawnUnlessTheStageSettingIsOne) {
   core::RandGen_Seed(core::GetRandGen(8), 3);
-  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 0));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 0, data_));
   const int32_t drawn = NetAgreedMusic_Get().room_bgm;
   EXPECT_TRUE(drawn == 5 || drawn == 9) << drawn;
   EXPECT_TRUE(BgSelect().music.empty()) << "the list is freed again";
-  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 1));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 0}}, 1, data_));
   EXPECT_EQ(NetAgreedMusic_Get().room_bgm, 0);
-  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 9}}, 0));
+  ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{0, 0, 0, 1, 0, 0, 1, 9}}, 0, data_));
   EXPECT_EQ(NetAgreedMusic_Get().room_bgm, 9);
 }
 
@@ -104,7 +109,7 @@ TEST_F(NetMatchSelectionTest, AMirrorMatchGivesSideOneAnotherColour) {
       {4, 0, 3, 0, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{c.chara0, c.colour0, 0, c.chara1, c.colour1, 0, 1, 5}}, 0));
+    ASSERT_TRUE(ApplyNetMatchSelection(BtlState(), {{c.chara0, c.colour0, 0, c.chara1, c.colour1, 0, 1, 5}}, 0, data_));
     EXPECT_EQ(CharaSelectSlot_GetColor(1), c.expected) << c.chara0 << " " << c.chara1 << " " << c.colour0;
     EXPECT_EQ(NetMatch_LivePaletteRow(1)[0], c.expected);
     EXPECT_EQ(CharaSelectSlot_GetColor(0), c.colour0);
@@ -136,7 +141,7 @@ TEST_F(NetMatchSelectionTest, ABadRecordFromThePeerIsRefusedWhole) {
   };
   for (const NetSelectData& b : bad) {
     EXPECT_FALSE(ApplyNetMatchSelectionForMatch(BtlState(), b));
-    EXPECT_FALSE(ApplyNetMatchSelection(BtlState(), b, 1));
+    EXPECT_FALSE(ApplyNetMatchSelection(BtlState(), b, 1, data_));
     EXPECT_FALSE(VsScreen_ApplySelectData(BtlState(), b, test_support::PlainSelectRules()));
   }
   EXPECT_EQ(NetAgreedMusic_Get().match_bgm, 5);

@@ -3,9 +3,12 @@
 // the scripts' selected music.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "battle/battle_choices.h"
 #include "battle/data/stage_list.h"
 #include "core/battle_setting.h"
+#include "save/sys_save_data.h"
 #include "select/bg_select.h"
 #include "select/stage_music_select.h"
 #include "battle/battle_state.h"
@@ -44,7 +47,8 @@ class StageMusicSelectTest : public ::testing::Test {
     EXPECT_EQ(r, 1);
     return stage;
   }
-  StageMusicSelect host_{battle::BtlState()};
+  std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
+  StageMusicSelect host_{battle::BtlState(), *record_};
 };
 
 TEST_F(StageMusicSelectTest, TheDecisionGivesStageAndMusicAndEachModeGroupKeepsItsEntry) {
