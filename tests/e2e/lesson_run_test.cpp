@@ -46,6 +46,30 @@ constexpr const char* kToTheLessonList =
     "6 5 5\n"
     "1 5A 5     # the lesson launcher: demo_a's challenges\n"
     "40 5 5     # loaded, the list's cover opens (its picture)\n";
+// From the title through the main menu's challenges and the character
+// select (demo_a and its first colour) to demo_a's lesson list.
+constexpr const char* kToTheChallengesBySelect =
+    "60 5 5     # the title loads and waits\n"
+    "1 5A 5     # a press there: the main menu\n"
+    "46 5 5\n"
+    "1 2 5\n8 5 5\n1 2 5\n8 5 5\n1 2 5\n8 5 5\n"
+    "1 2 5      # practice\n"
+    "8 5 5\n"
+    "1 5A 5     # its sub-menu\n"
+    "12 5 5\n"
+    "1 2 5\n8 5 5\n"
+    "1 2 5      # the challenges\n"
+    "8 5 5\n"
+    "1 5A 5     # it asks for the controllers\n"
+    "30 5 5\n"
+    "1 5A 5\n"
+    "60 5 5\n"
+    "1 5A 5     # decided: the character select loads\n"
+    "177 5 5    # its input waits for 120 frames\n"
+    "1 5A 5     # demo_a\n"
+    "20 5 5\n"
+    "1 5A 5     # its colour: the lesson launcher loads demo_a's challenges\n"
+    "90 5 5     # loaded, the list's cover opens (its picture)\n";
 // The pause menu's cursor from its lesson list down to the single play menu.
 constexpr const char* kNineDown =
     "1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n1 2 5\n4 5 5\n"
@@ -187,13 +211,19 @@ TEST(LessonRun, AChallengeIsChosenClearedAndMarkedInTheList) {
             profile.block.begin());
   EXPECT_EQ(PlayerRecord_GetCounter(profile, kCounterPlayPoints), 150) << "the category's first clear";
 
-  // A second start reads them: the fighter's lesson list shows the
-  // challenge cleared ("Starter moves (1/2)" and its mark).
+  // A second start reads them, the other way to the challenges: the main
+  // menu's practice entry, its challenges item, the controllers' panel and
+  // the character select, whose fighter chosen opens its lesson list over
+  // the select; the list shows the challenge cleared ("Starter moves (1/2)"
+  // and its mark).
   std::filesystem::remove_all(dir + "/ScreenShot");
-  const std::string again = WritePadsFile(dir, std::string(kSkipBootPads) + kToTheLessonList);
+  const std::string again = WritePadsFile(dir, std::string(kSkipBootPads) + kToTheChallengesBySelect);
   const GameRun second = RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--seed", "81", "--pads", again,
-                                  "--print-screen-at", AfterBoot("273"), "--frames", AfterBoot("274")});
+                                  "--print-screen-at", AfterBoot("550"), "--scene-log", dir + "/scenes_again.txt",
+                                  "--frames", AfterBoot("551")});
   ASSERT_EQ(second.exit_code, 0) << second.err;
+  const std::vector<int> again_path = ScenePath(ReadWholeFile(dir + "/scenes_again.txt"));
+  EXPECT_EQ(again_path, (std::vector<int>{2, 10, 3, 5, 24})) << "the list opens over the character select";
   const std::string bmp = ReadWholeFile(dir + "/ScreenShot/00000000.bmp");
   gfx::DecodedImage decoded;
   ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &decoded));
