@@ -63,6 +63,8 @@ TEST_F(GalleryLists, RowsBecomeItemsAndBadRowsAreLeftOut) {
 TEST_F(GalleryLists, KeysMapToTheirFlagIdsAndTheFirstRegistrationWins) {
   EXPECT_EQ(SoundFlagId(5), 1029);
   EXPECT_EQ(SoundFlagId(1030), 3078);
+  EXPECT_EQ(SoundFlagId(1023), 2047);
+  EXPECT_EQ(SoundFlagId(1024), 3072);
   EXPECT_EQ(WinDemoFlagId(5), 2053);
   GalleryKeys_AddList(0, List({"main,0,0,First,1,0,0,0,0,40,shared,,1", "main,1,0,Second,1,0,0,0,0,41,shared,,1",
                                "main,2,0,Consumer,1,0,0,0,0,42,other,,0"}));
@@ -109,7 +111,8 @@ TEST_F(GalleryLists, TheRulesUnlockByKindAndByKeyAndMarkTheSoundListsSeen) {
   std::vector<GalleryItem> items;
   const std::string text = List({"main,0,0,Provider,1,0,0,3,1,50,art,,1", "dot,0,0,Consumer,1,0,0,1,100,51,art,,0",
                                  "main,1,0,Still locked,1,0,0,3,0,52", "voice,0,0,Voices,1,0,0,1,100,53",
-                                 "main,2,0,Out of range,1,0,0,0,0,6000"});
+                                 "main,2,0,Out of range,1,0,0,0,0,6000", "bgm,0,0,Music,1,0,0,1,100,54",
+                                 "windemo,0,0,Win demo,1,0,0,1,100,55", "end,0,0,The end,1,0,0,1,100,56"});
   GalleryKeys_AddList(0, text);
   GalleryItems_Parse(text, "test list", nullptr, &items);
   ApplyGalleryUnlockRules(items);
@@ -118,6 +121,10 @@ TEST_F(GalleryLists, TheRulesUnlockByKindAndByKeyAndMarkTheSoundListsSeen) {
   EXPECT_FALSE(IsGalleryItemUnlocked(52));
   EXPECT_FALSE(IsGalleryItemUnlocked(53));
   EXPECT_TRUE(sd::IsGalleryItemSeen(53));
+  EXPECT_TRUE(sd::IsGalleryItemSeen(54));
+  EXPECT_TRUE(sd::IsGalleryItemSeen(55)) << "the win demos are the sound player's too";
+  EXPECT_FALSE(sd::IsGalleryItemSeen(56));
+  EXPECT_FALSE(sd::IsGalleryItemSeen(51)) << "a picture is seen when it is viewed";
   EXPECT_FALSE(IsGalleryItemUnlocked(6000)) << "an id past the flags has none";
   EXPECT_EQ(sd::SavePending(), 1);
 }
