@@ -89,9 +89,13 @@ std::vector<std::pair<std::string, std::string>> InfoListLines(const BattleActiv
 }
 
 void CInfoListView::QueueLines(gfx::CDrawList* into, int32_t x, int32_t y, int32_t layer) const {
+  QueueTheseLines(Lines(), into, x, y, layer);
+}
+
+void CInfoListView::QueueTheseLines(const std::vector<std::pair<std::string, std::string>>& lines,
+                                    gfx::CDrawList* into, int32_t x, int32_t y, int32_t layer) const {
   if (parts_.text == nullptr) return;
   NetworkText& text = *parts_.text;
-  const std::vector<std::pair<std::string, std::string>> lines = Lines();
   const gfx::DxTexHandle sheet = scene::GetSysSheet(scene::kSysSheetWindowB);
   gfx::CDrawList* const saved_list = text.State().drawList;
   gfx::CDrawList* const saved_numbers = text.State().numberDrawList;
@@ -131,7 +135,8 @@ void CInfoListView::BuildTexture(std::vector<std::pair<std::string, std::string>
   // laid on later (its colour already carrying that alpha) shows what the
   // lines drawn straight onto the screen would.
   const uint8_t blend = gfx::SetDrawBlendMode(gfx::kBlendIntoLayer);
-  QueueLines(list, 0, 0, 0);
+  // The lines the frame read are the ones queued: they are not read again.
+  QueueTheseLines(lines, list, 0, 0, 0);
   gfx::SetDrawBlendMode(blend);
   texture_.EndDraw();
   built_lines_ = std::move(lines);

@@ -95,6 +95,9 @@ class CInfoListView {
 
  private:
   void BuildTexture(std::vector<std::pair<std::string, std::string>> lines);
+  // The given lines queued as QueueLines queues the view's own.
+  void QueueTheseLines(const std::vector<std::pair<std::string, std::string>>& lines, gfx::CDrawList* into,
+                       int32_t x, int32_t y, int32_t layer) const;
 
   InfoListParts parts_;
   int32_t scroll_ = kTop;

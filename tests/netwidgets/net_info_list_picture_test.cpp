@@ -32,10 +32,12 @@ namespace {
 struct InfoPictureSource final : BattleActivitySource {
   explicit InfoPictureSource(const BattleActivityTable& t) : table(t) {}
   const char* Template(int32_t row) override {
+    ++template_reads;
     const BattleActivityLine* line = table.Line(row);
     return line != nullptr ? line->value_template.c_str() : nullptr;
   }
   const char* MarkText(int32_t result) override { return result == 0 ? "O " : result == 1 ? "X " : "- "; }
+  int32_t template_reads = 0;
   std::string CharaName(int32_t chara) override { return chara == 1 ? "demo_b" : "demo_a"; }
   std::string DateText(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi) override {
     char s[40];
@@ -136,10 +138,17 @@ TEST_F(NetInfoListPicture, TheTextureShowsWhatTheLinesDrawnStraightShowAndIsRedr
   EXPECT_EQ(view.builds(), 1) << "the same lines are not drawn again";
   EXPECT_GT(WindowDifference(top, scrolled), 0);
   EXPECT_EQ(WindowDifference(scrolled, Direct(view)), 0) << "scrolled";
-  // A line that reads otherwise (another battle won) redraws the texture.
+  // A line that reads otherwise (another battle won) redraws the texture,
+  // from the lines that frame read: they are not read again for it.
+  source.template_reads = 0;
+  Shown(view);
+  const int32_t steady_reads = source.template_reads;
+  EXPECT_GT(steady_reads, 0);
   record_->counters[50].total = 2312;
+  source.template_reads = 0;
   const std::vector<uint32_t> changed = Shown(view);
   EXPECT_EQ(view.builds(), 2);
+  EXPECT_EQ(source.template_reads, steady_reads) << "the lines are read once on the frame that redraws";
   EXPECT_GT(WindowDifference(scrolled, changed), 0);
   EXPECT_EQ(WindowDifference(changed, Direct(view)), 0) << "after the change";
   Shown(view);
