@@ -12,6 +12,7 @@
 #include "app/lobby_match.h"
 #include "app/shell_net_session.h"
 #include "battle/battle_state.h"
+#include "chardata/mrv6_playback.h"
 #include "audio/se_manager.h"
 #include "battle/base/replay_file.h"
 #include "battle/base/state_checksum.h"
@@ -472,6 +473,10 @@ void MenuOnlineBattle::ReleasePads() {
 void MenuOnlineBattle::Start() {
   // The frame that may end the match takes the match's own checksum too.
   frames_.SetCutFrame(frame_limit_);
+  // The session's images name the fighters' pattern tables by handle, and
+  // every machine of the battle must name them alike: what each loaded
+  // before (a select's, an earlier battle's) is no part of this battle.
+  chardata::Mrv6_RenumberTables();
   if (room_) {
     if (!StartRoom()) {
       std::fprintf(stderr, "online battle: the room's rollback session did not start\n");

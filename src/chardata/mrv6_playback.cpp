@@ -96,6 +96,15 @@ void Mrv6_ForgetTable(const Mrv6DataList* list) {
   r.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void Mrv6_RenumberTables() {
+  TableRegistry& r = Registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.by_handle.clear();
+  r.by_table.clear();
+  r.next = 1;
+  r.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void CMrv6AnimState::Init() { *this = CMrv6AnimState(); }
 
 const Mrv6Frame* CMrv6AnimState::GetFrame(int32_t pattern_no, int32_t frame_no) const {

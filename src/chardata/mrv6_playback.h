@@ -66,5 +66,13 @@ struct CMrv6AnimState {
 uint32_t Mrv6_TableHandle(const Mrv6DataList* list);
 const Mrv6DataList* Mrv6_TableFromHandle(uint32_t handle, bool* known);
 void Mrv6_ForgetTable(const Mrv6DataList* list);
+// Every handle given so far is forgotten (the tables stay loaded): the next
+// image numbers the tables from 1 in the order it meets them. Handles
+// otherwise follow everything this process ever saved (which tables an
+// earlier battle, a select or a cache kept loaded), so two machines that
+// save the same battle state would name its tables apart. A battle whose
+// images go to other machines starts its numbering so; an image saved
+// before names tables that its handles may no longer reach.
+void Mrv6_RenumberTables();
 
 }  // namespace chardata

@@ -266,6 +266,30 @@ TEST_F(Playback, RegistryForgetsALeavingTableEvenRightAfterAnAnswer) {
   EXPECT_TRUE(known);
 }
 
+// Two machines that saved other tables before (one ran a select, or kept
+// a fighter loaded from an earlier battle) name the same battle's tables
+// alike once both renumber: from 1, in the order the next image meets them.
+TEST(Mrv6Registry, RenumberedTablesTakeHandlesInTheOrderTheNextImageMeetsThem) {
+  Mrv6DataList a, b, earlier;
+  Mrv6_RenumberTables();
+  const uint32_t first_earlier = Mrv6_TableHandle(&earlier);
+  const uint32_t first_b = Mrv6_TableHandle(&b);
+  EXPECT_NE(first_earlier, first_b);
+  // This machine's history put b second; the battle meets a, then b.
+  Mrv6_RenumberTables();
+  bool known = true;
+  EXPECT_EQ(Mrv6_TableFromHandle(first_b, &known), nullptr) << "an old handle names nothing";
+  EXPECT_FALSE(known);
+  EXPECT_EQ(Mrv6_TableHandle(&a), 1u);
+  EXPECT_EQ(Mrv6_TableHandle(&b), 2u);
+  EXPECT_EQ(Mrv6_TableFromHandle(2, &known), &b);
+  EXPECT_TRUE(known);
+  EXPECT_EQ(Mrv6_TableHandle(&a), 1u) << "asked again, the same";
+  Mrv6_ForgetTable(&a);
+  Mrv6_ForgetTable(&b);
+  Mrv6_ForgetTable(&earlier);
+}
+
 TEST(AttackBlockImage, RoundTripAndByteOrder) {
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {
