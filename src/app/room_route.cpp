@@ -12,6 +12,7 @@
 #include "app/shell_net_session.h"
 #include "battle/base/state_checksum.h"
 #include "battle/net_battle_start.h"
+#include "core/battle_setting.h"
 #include "input/pad_input.h"
 #include "netmenu/net_player_match_menus.h"
 #include "netmenu/net_room_list.h"
@@ -24,6 +25,7 @@
 #include "online/room_layer.h"
 #include "online/session_manager.h"
 #include "online/session_tasks.h"
+#include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
 #include "scene/scene_step.h"
 #include "scene/update_scene.h"
@@ -351,7 +353,7 @@ void RoomRun::OpenScreen() {
             MarkShellRoomPick(&pick);
             services.SetRoomSelection(pick);
           },
-      nullptr);
+      nullptr, [this] { return OpenVersusSelect(); });
   screen_ = std::make_unique<netmenu::RoomScreen>(*link_, nullptr, [](const std::string& line) {
     std::printf("--room: %s\n", line.c_str());
     std::fflush(stdout);
@@ -395,11 +397,48 @@ void RoomRun::StepBattles() {
       for (scene::MenuPad& pad : input.pad) pad.decide = false;
     }
   }
-  screen_->Step(more ? input : scene::MenuInput(), more && buttons.menu, more && buttons.chat, more && buttons.log);
+  // The versus select's pads are the select's own.
+  const bool take = more && !selecting_;
+  screen_->Step(take ? input : scene::MenuInput(), take && buttons.menu, take && buttons.chat, take && buttons.log);
   if (screen_->TakeBattleDue()) {
     HoldScenePads(false);
     LaunchBattle();
   }
+}
+
+namespace {
+
+// The pick of the player on side 0 or 1 of the member order as the room
+// holds it: the others' records are the room's, this machine's own is the
+// one it announced.
+online::VsSelectEntry SeatPick(online::NetworkServices& services, const std::vector<uint16_t>& order, int32_t side) {
+  online::RoomLayer& room = services.room();
+  return order[static_cast<size_t>(side)] == room.local_index() ? services.room_selection()
+                                                                  : room.selection(order[static_cast<size_t>(side)]);
+}
+
+}  // namespace
+
+bool RoomRun::OpenVersusSelect() {
+  online::RoomLayer& room = services_.room();
+  const std::vector<uint16_t> order = room.member_order();
+  const int32_t seat = PositionOf(order, room.local_index());
+  if (seat != 0 && seat != 1) return false;
+  if (order.size() < 2 || order[0] >= online::kRoomSlots || order[1] >= online::kRoomSlots) return false;
+  // Each cursor starts on the fighter its player brought into the room.
+  online::SelectPick start[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    const online::VsSelectEntry e = SeatPick(services_, order, side);
+    start[side] = online::SelectPick{e.chara, e.colour, 0};
+  }
+  std::printf("--room: battle %d's versus select opens, seat %d\n", battles_done_ + 1, static_cast<int>(seat));
+  std::fflush(stdout);
+  if (!ShareShellRoomSelect(room, seat, start)) return false;
+  selecting_ = true;
+  HoldScenePads(false);
+  core::g_BtlSetting.SetGameMode(1);
+  scene::ApplySceneChange(scene::SceneChange::Enter(scene::scene_no::kCharaSelect));
+  return true;
 }
 
 bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarterSet& starters,
@@ -411,13 +450,15 @@ bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarte
   const bool seated = order.size() >= 2 && order[0] < online::kRoomSlots && order[1] < online::kRoomSlots;
   if (seated) {
     plan->peer = room.slot(order[plan->seat == 0 ? 1 : 0]).id;
+    // The players' picks on the versus select, once both are final in the
+    // room's record, which every member holds alike; else the picks they
+    // brought into the room.
+    online::SelectPick agreed[2];
+    const bool picked = room.AgreedVsPicks(agreed);
     for (int32_t side = 0; side < 2; ++side) {
-      // The room keeps the others' records; this machine's own is the
-      // one it announced.
-      const online::VsSelectEntry e =
-          order[side] == room.local_index() ? services.room_selection() : room.selection(order[side]);
-      plan->picks[side].chara = e.chara;
-      plan->picks[side].colour = e.colour;
+      const online::VsSelectEntry e = SeatPick(services, order, side);
+      plan->picks[side].chara = picked ? agreed[side].chara : e.chara;
+      plan->picks[side].colour = picked ? agreed[side].color : e.colour;
       // Whether the computer plays the side travels with the pick: every
       // machine builds the same battle from it, the watchers too.
       plan->picks[side].cpu = e.choice_flag != 0;
@@ -444,6 +485,7 @@ void ReportRoomBattle(online::RoomLayer& room, int32_t seat, bool played_out, in
 }
 
 void RoomRun::LaunchBattle() {
+  selecting_ = false;
   RoomBattlePlan plan;
   const bool seated = MakeRoomBattlePlan(services_, starters_, &plan);
   battle_seat_ = plan.seat;

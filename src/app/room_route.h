@@ -108,6 +108,9 @@ class RoomRun {
   // The input lock that keeps the pads from the scenes under the screen.
   void HoldScenePads(bool on);
   void StepBattles();
+  // The versus select before a battle, for this machine's seated player:
+  // false for a watcher, whose room moves on at once.
+  bool OpenVersusSelect();
   void LaunchBattle();
   void BattleOver();
   void SaySets();
@@ -136,6 +139,8 @@ class RoomRun {
   std::unique_ptr<netmenu::RoomScreen> screen_;
   bool scene_pads_held_ = false;
   int32_t battle_seat_ = -2;
+  // The versus select is on screen: the pads are its, not the room screen's.
+  bool selecting_ = false;
   int32_t battles_done_ = 0;
   int32_t after_frames_ = 0;
   bool said_sets_ = false;

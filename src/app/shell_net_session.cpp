@@ -21,8 +21,10 @@
 #include "online/online_layer.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/room_layer.h"
 #include "online/select_link.h"
 #include "scene/now_loading.h"
+#include "scene/scene_control.h"
 #include "storefront/storefront.h"
 #include "select/select_helpers.h"
 #include "battle/data/chara_table.h"
@@ -95,11 +97,35 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
  public:
   explicit ShellMenuSelectLink(online::NetSession& session) : session_(session) {}
 
-  // A direct match is no room's: there are no room select data to send,
-  // and no room's event mode to show.
-  bool IsRoomMatch() override { return false; }
-  void SendRoomSelectData() override {}
+  // No room's event mode to show.
+  bool IsRoomMatch() override { return room_ != nullptr; }
   bool EventMode() override { return false; }
+
+  // ---- a room's select
+  // The room's two seated players pick on one select before its battle:
+  // this machine's seat and where each cursor starts. The picks go through
+  // the room's owner, whose record of both every member holds alike.
+  bool ShareRoom(online::RoomLayer& room, int32_t seat, const online::SelectPick (&start)[2]) {
+    if (seat != 0 && seat != 1) return false;
+    battle_ = online::NetBattleHandOver();
+    battle_.local_side = seat;
+    start_battle_ = nullptr;
+    room_ = &room;
+    start_[0] = start[0];
+    start_[1] = start[1];
+    shared_ = true;
+    sent_any_ = false;
+    final_sent_ = false;
+    peer_said_ = false;
+    peer_final_said_ = false;
+    room_given_ = false;
+    room_handed_ = false;
+    frames_ = 0;
+    std::printf("character select: the room's players pick on one select, this machine's seat %d against %s\n",
+                static_cast<int>(seat), FighterText(start[1 - seat].chara, start[1 - seat].color).c_str());
+    std::fflush(stdout);
+    return true;
+  }
 
   // ---- the shared select
   // The link's hand-over and this side's set-up words: both players' picks
@@ -113,6 +139,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     }
     battle_ = battle;
     start_battle_ = start;
+    room_ = nullptr;
     std::copy(own_words, own_words + online::kSetUpWords, own_words_);
     const int32_t side = battle.local_side;
     start_[side] = online::SelectPick{own.chara, own.colour, 0};
@@ -132,9 +159,11 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   // True on the frame the peer's final pick is first seen.
   bool Step() {
     if (!shared_) return false;
+    if (room_ != nullptr && StepRoom()) return false;
     ++frames_;
     online::SelectPick pick;
-    if (!session_.PeerSelectPick(&pick)) return false;
+    if (room_ != nullptr ? !room_->VsSidePick(1 - battle_.local_side, &pick) : !session_.PeerSelectPick(&pick))
+      return false;
     if (peer_said_ && pick.chara == peer_seen_.chara && pick.color == peer_seen_.color &&
         pick.decided == peer_seen_.decided)
       return false;
@@ -148,13 +177,14 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     return pick.decided != 0;
   }
   bool IsOnline() override { return shared_; }
-  int32_t NetworkMode() override { return shared_ ? 1 : 0; }
+  int32_t NetworkMode() override { return !shared_ ? 0 : room_ != nullptr ? 2 : 1; }
   int32_t LocalMemberSide() override { return shared_ ? battle_.local_side : -1; }
   int32_t SelectTimeSetting() override { return shared_ ? kSharedSelectTime : 0; }
   online::SelectPick RemotePick(int32_t side) override {
     if (!shared_ || side == battle_.local_side || (side != 0 && side != 1)) return {};
     online::SelectPick pick;
-    return session_.PeerSelectPick(&pick) ? pick : start_[side];
+    const bool heard = room_ != nullptr ? room_->VsSidePick(side, &pick) : session_.PeerSelectPick(&pick);
+    return heard ? pick : start_[side];
   }
   void PublishPick(int32_t side, int32_t chara, int32_t color, int32_t decided) override {
     // A final pick is the peer's once sent: nothing after it goes.
@@ -162,7 +192,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     const online::SelectPick pick{chara, color, decided != 0 ? 1 : 0};
     if (sent_any_ && pick.chara == sent_.chara && pick.color == sent_.color && pick.decided == sent_.decided) return;
     // One the queue held back goes on a later frame.
-    if (!session_.SendSelectPick(pick)) return;
+    if (room_ != nullptr ? !room_->SendVsPick(side, pick) : !session_.SendSelectPick(pick)) return;
     sent_any_ = true;
     sent_ = pick;
     if (pick.decided == 0) return;
@@ -176,9 +206,20 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   }
   bool IsNetworkSessionBroken() override {
     if (!shared_) return false;
+    // A room that left its select's phase (it failed, or was left) has no
+    // battle to pick for.
+    if (room_ != nullptr) return room_->phase() != online::kRoomPhaseReady || frames_ > kSharedSelectMostFrames;
     return session_.state() != online::kNetSessionInSession || frames_ > kSharedSelectMostFrames;
   }
   void LeaveBrokenNetworkSession() override {
+    if (room_ != nullptr) {
+      std::fprintf(stderr, "character select: the room left its select (phase %d after %d frames); back to the "
+                           "network menu\n",
+                   static_cast<int>(room_->phase()), static_cast<int>(frames_));
+      shared_ = false;
+      room_ = nullptr;
+      return;
+    }
     std::fprintf(stderr, "character select: the link broke under the shared select (session state %d after %d "
                          "frames); back to the network menu\n",
                  static_cast<int>(session_.state()), static_cast<int>(frames_));
@@ -187,6 +228,17 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   }
   bool GiveAgreedPicks(const online::SelectPick (&by_side)[2]) override {
     if (!shared_) return false;
+    if (room_ != nullptr) {
+      // The room's record makes the battle: this side's final pick may
+      // still be on its way to the owner, and the owner may have parted
+      // its colour.
+      room_given_ = true;
+      std::printf("character select: this seat's select is over, %s vs %s here; the room's picks decide\n",
+                  FighterText(by_side[0].chara, by_side[0].color).c_str(),
+                  FighterText(by_side[1].chara, by_side[1].color).c_str());
+      std::fflush(stdout);
+      return true;
+    }
     shared_ = false;
     std::printf("character select: the agreed picks are %s vs %s\n",
                 FighterText(by_side[0].chara, by_side[0].color).c_str(),
@@ -240,6 +292,28 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   static constexpr int32_t kSharedSelectTime = 2;
   static constexpr int32_t kSharedSelectMostFrames = 90 * 60;
 
+  // A room's select once this seat's is over: true while the link only
+  // waits. Once both picks are final in the room's record the room moves
+  // on to the battle's start; once the select scene is gone (the room led
+  // on to the battle) the select is no longer shared.
+  bool StepRoom() {
+    if (room_handed_) {
+      if (scene::g_SceneControl.scene_no != scene::scene_no::kCharaSelect) {
+        shared_ = false;
+        room_ = nullptr;
+      }
+      return true;
+    }
+    online::SelectPick agreed[2];
+    if (!room_given_ || !room_->AgreedVsPicks(agreed)) return false;
+    room_handed_ = true;
+    std::printf("character select: the agreed picks are %s vs %s\n", FighterText(agreed[0].chara, agreed[0].color).c_str(),
+                FighterText(agreed[1].chara, agreed[1].color).c_str());
+    std::fflush(stdout);
+    room_->SetPhase(online::kRoomPhaseStarting);
+    return true;
+  }
+
   bool asked_ = false;
   bool given_ = false;
   bool fresh_ = false;
@@ -258,6 +332,10 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   online::SelectPick peer_seen_;
   int32_t frames_ = 0;
   SharedSelectBattleStart start_battle_ = nullptr;
+  // A room's select: its room, this seat's select over, the room moved on.
+  online::RoomLayer* room_ = nullptr;
+  bool room_given_ = false;
+  bool room_handed_ = false;
 };
 
 struct ShellMatch {
@@ -269,6 +347,7 @@ struct ShellMatch {
     session.set_records(&ShellNetworkServices().channel().bulk(), &standing);
     session.set_watch(&watch);
     session.set_pick_check(&pick_check);
+    ShellNetworkServices().room().set_pick_check(&pick_check);
     ShellNetworkServices().channel().AttachSession(&session);
   }
   ShellSessionHost host;
@@ -345,6 +424,12 @@ bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* o
                       SharedSelectBattleStart start) {
   if (!Match().select.Share(battle, own_words, start)) return false;
   NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectShared, battle.local_side, false});
+  return true;
+}
+
+bool ShareShellRoomSelect(online::RoomLayer& room, int32_t seat, const online::SelectPick (&start)[2]) {
+  if (!Match().select.ShareRoom(room, seat, start)) return false;
+  NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectShared, seat, false});
   return true;
 }
 

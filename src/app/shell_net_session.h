@@ -24,6 +24,7 @@ class NetLoadingOverlay;
 class NetModeFlow;
 class NetSession;
 class OnlineStanding;
+class RoomLayer;
 class SelectMatchLink;
 struct MatchmakingWait;
 struct NetBattleHandOver;
@@ -79,6 +80,14 @@ using SharedSelectBattleStart = bool (*)(const online::NetBattleHandOver& battle
 // False, said why, when their picks cannot be read.
 bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* own_words,
                       SharedSelectBattleStart start);
+// The next select is a room's: its two seated players pick on it before
+// the room's battle, this machine's player on its seat (0 or 1), each
+// cursor starting on the pick by side its player brought into the room.
+// The picks go through the room's owner, whose record of both every member
+// holds alike (online/room_layer.h); the select's end hands over to the
+// room, which moves on to the battle once both picks are final there.
+// False when the seat is none.
+bool ShareShellRoomSelect(online::RoomLayer& room, int32_t seat, const online::SelectPick (&start)[2]);
 // Every fighter a match may pick, in the game's order (the first is the
 // pick above).
 std::vector<int32_t> ShellMenuMatchFighters();

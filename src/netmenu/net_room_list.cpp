@@ -58,7 +58,7 @@ class SoundedRoomLink final : public RoomScreenLink {
   bool ChooseFighter(int32_t chara, int32_t colour) override { return room_.ChooseFighter(chara, colour); }
   void ApplySetRules(const RoomSetRules& rules) override { room_.ApplySetRules(rules); }
   void SetUpDone() override { room_.SetUpDone(); }
-  void VersusSelectDone() override { room_.VersusSelectDone(); }
+  void BeginVersusSelect() override { room_.BeginVersusSelect(); }
   void MemberEventDone() override { room_.MemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
   void StartTrainingAsk() override { room_.StartTrainingAsk(); }

@@ -612,8 +612,8 @@ void RoomScreen::DrawTraining() {
 
 bool RoomScreen::StepHandOver() {
   switch (view_.phase) {
-    // The battle's set-up: the picks are the ones the players readied
-    // with; the versus select that follows takes its step at once.
+    // The battle's set-up, then the versus select, where the two seated
+    // players pick what they fight (the screen's link opens it).
     case online::kRoomPhaseSetup:
       if (!setup_done_) {
         setup_done_ = true;
@@ -623,7 +623,7 @@ bool RoomScreen::StepHandOver() {
     case online::kRoomPhaseReady:
       if (!versus_done_) {
         versus_done_ = true;
-        link_.VersusSelectDone();
+        link_.BeginVersusSelect();
       }
       return true;
     case online::kRoomPhaseBattle:

@@ -78,15 +78,23 @@ void FillRuleWordsFromCreateDefaults(online::CNetLobbyInfo* settings);
 // reads it.
 class LayerRoomLink final : public RoomScreenLink {
  public:
+  // open_select opens the versus select for this machine's seated player
+  // (false: it opens none, and the room moves on at once).
   LayerRoomLink(online::RoomLayer& room, std::function<void(const online::VsSelectEntry&)> set_selection,
-                std::function<void(int32_t)> sound)
-      : room_(room), set_selection_(std::move(set_selection)), sound_(std::move(sound)) {}
+                std::function<void(int32_t)> sound, std::function<bool()> open_select = nullptr)
+      : room_(room),
+        set_selection_(std::move(set_selection)),
+        sound_(std::move(sound)),
+        open_select_(std::move(open_select)) {}
   RoomScreenView View() override;
   void StepPad(const online::RoomPadInput& pad) override { room_.StepPlayerPad(pad); }
   bool ChooseFighter(int32_t chara, int32_t colour) override;
   void ApplySetRules(const RoomSetRules& rules) override;
   void SetUpDone() override { room_.SendReadyInState21(); }
-  void VersusSelectDone() override { room_.SetPhase(online::kRoomPhaseStarting); }
+  void BeginVersusSelect() override {
+    if (open_select_ && open_select_()) return;
+    room_.SetPhase(online::kRoomPhaseStarting);
+  }
   void MemberEventDone() override { room_.SetMemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTrainingWait(accepted); }
   void StartTrainingAsk() override { room_.StartTrainingWait(); }
@@ -106,6 +114,7 @@ class LayerRoomLink final : public RoomScreenLink {
   online::RoomLayer& room_;
   std::function<void(const online::VsSelectEntry&)> set_selection_;
   std::function<void(int32_t)> sound_;
+  std::function<bool()> open_select_;
 };
 
 // The member state lines of the member list (rows of player_match.csv

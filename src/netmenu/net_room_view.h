@@ -82,9 +82,12 @@ class RoomScreenLink {
   // now.
   virtual bool ChooseFighter(int32_t chara, int32_t colour) = 0;
   virtual void ApplySetRules(const RoomSetRules& rules) = 0;
-  // Phase 21 to 22: the picks confirmed; 22 to 23: the versus select done.
+  // Phase 21 to 22: the picks confirmed. Then the versus select: the two
+  // seated players pick on one select, whose end takes the room from 22
+  // to 23; a member who watches, or a room that opens no select, takes it
+  // there at once.
   virtual void SetUpDone() = 0;
-  virtual void VersusSelectDone() = 0;
+  virtual void BeginVersusSelect() = 0;
   virtual void MemberEventDone() = 0;
   virtual void AnswerTraining(bool accepted) = 0;
   // The room's ask whether the member trains while it waits, begun as the

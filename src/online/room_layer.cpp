@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "online/net_game_packets.h"
 #include "online/room_sets.h"
+#include "online/select_pick_message.h"
 
 namespace online {
 namespace {
@@ -145,6 +147,7 @@ void RoomLayer::ResetLocked() {
     choice_write_[k] = choice_read_[k] = 0;
   }
   vs_ = RoomVsBlock();
+  picks_said_ = 0;
   recent_.Clear();
   pending_selection_.FullClear();
   backup_selection_.FullClear();
@@ -1214,13 +1217,7 @@ void RoomLayer::Handle(int32_t s, const uint8_t* m, size_t n, PassFlags& flags) 
       return;
     case kRoomVsPick: {
       RoomVsPick pick;
-      if (!DecodeRoomVsPick(m, n, &pick)) return;
-      uint8_t* block = pick.kind == 0 ? vs_.side[pick.side] : vs_.shared;
-      block[0] = pick.decided;
-      block[1] = pick.value1;
-      block[2] = pick.value2;
-      flags.select_due = true;
-      if (pick.decided == 1) flags.select_decided = true;
+      if (DecodeRoomVsPick(m, n, &pick)) ApplyVsPick(s, pick, flags);
       return;
     }
     case kRoomVsBlock:
@@ -1714,6 +1711,100 @@ NetRoomMemberInfo RoomLayer::member_info(int32_t s) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return s >= 0 && s < kRoomSlots ? info_[s] : NetRoomMemberInfo();
 }
+// ---------------------------------------------------------------- the versus-select picks
+
+// A side's three bytes hold decided, colour, fighter.
+namespace {
+
+SelectPick SidePickOf(const uint8_t (&side)[3]) { return SelectPick{side[2], side[1], side[0]}; }
+
+}  // namespace
+
+void RoomLayer::ApplyVsPick(int32_t s, const RoomVsPick& pick, PassFlags& flags) {
+  if (pick.kind != 0) {
+    // The shared part feeds no battle here: kept as sent.
+    vs_.shared[0] = pick.decided;
+    vs_.shared[1] = pick.value1;
+    vs_.shared[2] = pick.value2;
+    flags.select_due = true;
+    if (pick.decided == 1) flags.select_decided = true;
+    return;
+  }
+  const SelectPick wanted{pick.value2, pick.value1, pick.decided};
+  std::string why;
+  if (order_.player(pick.side) != static_cast<uint16_t>(s)) {
+    why = "slot " + std::to_string(s) + " does not sit on side " + std::to_string(pick.side);
+  } else if (pick_check_ == nullptr) {
+    why = "this room checks no picks";
+  } else {
+    CheckSelectPick(wanted, *pick_check_, &why);
+  }
+  if (!why.empty()) {
+    ++counters_.refused_picks;
+    if (picks_said_ < 3) {
+      ++picks_said_;
+      std::fprintf(stderr, "room: a pick for side %d refused: %s%s\n", static_cast<int>(pick.side), why.c_str(),
+                   picks_said_ == 3 ? " (not said again)" : "");
+    }
+    return;
+  }
+  uint8_t* side = vs_.side[pick.side];
+  // A final pick is every member's once sent: nothing changes it.
+  if (side[0] == 1) return;
+  side[0] = pick.decided;
+  side[1] = pick.value1;
+  side[2] = pick.value2;
+  const uint8_t* other = vs_.side[pick.side ^ 1];
+  if (pick.decided == 1 && other[0] == 1 && other[2] == side[2] && other[1] == side[1]) {
+    side[1] = static_cast<uint8_t>(PartedSelectColour(other[1]));
+  }
+  flags.select_due = true;
+  if (pick.decided == 1) flags.select_decided = true;
+}
+
+void RoomLayer::set_pick_check(SelectPickCheck* check) {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  pick_check_ = check;
+}
+
+bool RoomLayer::SendVsPick(int32_t side, const SelectPick& pick) {
+  if ((side != 0 && side != 1) || pick.chara < 0 || pick.chara > 0xFF || pick.color < 0 || pick.color > 0xFF)
+    return false;
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return false;
+  if (pick.decided == 0 && owner_ != local_) {
+    // Cursor moves give way to the room's own traffic: the final pick
+    // always goes.
+    if (table_.entry(owner_).ResendFillPercent() > 25) return false;
+  }
+  RoomVsPick m;
+  m.kind = 0;
+  m.side = static_cast<uint8_t>(side);
+  m.value1 = static_cast<uint8_t>(pick.color);
+  m.value2 = static_cast<uint8_t>(pick.chara);
+  m.decided = pick.decided != 0 ? 1 : 0;
+  uint8_t buf[16];
+  const size_t n = EncodeRoomVsPick(m, buf, sizeof buf);
+  return n != 0 && Send(owner_, buf, n);
+}
+
+bool RoomLayer::VsSidePick(int32_t side, SelectPick* out) const {
+  if (side != 0 && side != 1) return false;
+  std::scoped_lock lock(mutex_, table_.mutex());
+  RoomVsBlock reset;
+  reset.side[1][1] = 1;
+  if (std::memcmp(vs_.side[side], reset.side[side], 3) == 0) return false;
+  *out = SidePickOf(vs_.side[side]);
+  return true;
+}
+
+bool RoomLayer::AgreedVsPicks(SelectPick (&out)[2]) const {
+  std::scoped_lock lock(mutex_, table_.mutex());
+  if (vs_.side[0][0] != 1 || vs_.side[1][0] != 1) return false;
+  for (int32_t side = 0; side < 2; ++side) out[side] = SidePickOf(vs_.side[side]);
+  return true;
+}
+
 VsSelectEntry RoomLayer::selection(int32_t s) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return s >= 0 && s < kRoomSlots ? selections_[s] : VsSelectEntry();

@@ -40,8 +40,11 @@
 #include "online/room_pages.h"
 #include "online/room_recent.h"
 #include "online/room_settings.h"
+#include "online/select_link.h"
 
 namespace online {
+
+class SelectPickCheck;
 
 // Room phases the join and the idle room use; the battle's phases belong
 // to the room's battle flow.
@@ -293,6 +296,9 @@ struct RoomCounters {
   int32_t dropped_types = 0;   // types the room does not take
   int32_t join_dropped = 0;    // join packets from outside the room's rules
   int32_t status_sent = 0;
+  // Versus-select picks the owner refused: out of bounds, or for a side
+  // their sender does not sit on.
+  int32_t refused_picks = 0;
 };
 
 class RoomLayer : public NetRoomLayer {
@@ -509,6 +515,27 @@ class RoomLayer : public NetRoomLayer {
   // outside a room, in any phase but the idle one, or for a player whose
   // ready mark is up (the next battle reads the picks it was readied with).
   bool AnnounceSelection();
+
+  // ---- the two players' picks on the versus select before a battle
+  // Each player's pick goes to the owner, who keeps one block of both
+  // sides' picks and sends it whole to every member after each change:
+  // every machine, the watchers' too, sees the same picks in the same
+  // order. The owner takes a side's pick only from the member seated on
+  // that side, only within the bounds the check gives (no check: none),
+  // and nothing more for a side once its pick is final. When a final pick
+  // meets the other side's final pick on the same fighter in the same
+  // colour, the side that decided second gives way in colour, there and
+  // then: the block every machine gets is already parted.
+  void set_pick_check(SelectPickCheck* check);
+  // This machine's pick for its side to the owner (loop-back on the
+  // owner). A pick that is not final is held back while the owner's queue
+  // is more than a quarter full; false when it did not go.
+  bool SendVsPick(int32_t side, const SelectPick& pick);
+  // A side's pick as the block holds it; false while the side holds
+  // nothing since the block was reset (at each battle start).
+  bool VsSidePick(int32_t side, SelectPick* out) const;
+  // Both sides' final picks by side, once both are final in the block.
+  bool AgreedVsPicks(SelectPick (&out)[2]) const;
 
   // ---- read-outs (game thread; they take the room mutex)
   int32_t phase() const;
@@ -790,6 +817,10 @@ class RoomLayer : public NetRoomLayer {
   int32_t choice_write_[kRoomSlots] = {};
   int32_t choice_read_[kRoomSlots] = {};
   RoomVsBlock vs_;
+  SelectPickCheck* pick_check_ = nullptr;
+  // The owner's refusals said so far (a few, then no more).
+  int32_t picks_said_ = 0;
+  void ApplyVsPick(int32_t s, const RoomVsPick& pick, PassFlags& flags);
   RecentPlayers recent_;
   RoomCounters counters_;
 

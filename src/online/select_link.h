@@ -18,6 +18,11 @@ struct SelectPick {
   int32_t decided = 0;
 };
 
+// Two sides decided on the same fighter in the same colour: the colour the
+// side that gives way takes (1 when the other's is 0, else 0). The select
+// and a room's owner part them by this one rule.
+inline int32_t PartedSelectColour(int32_t other_colour) { return other_colour == 0 ? 1 : 0; }
+
 class SelectMatchLink {
  public:
   virtual ~SelectMatchLink() = default;
@@ -42,12 +47,15 @@ class SelectMatchLink {
   virtual void LeaveBrokenNetworkSession() = 0;
   // A shared select's end: both sides' final picks by side, the same on
   // both machines; false when no battle can be made of them (the select
-  // then goes back to the network menu).
+  // then goes back to the network menu). A room's select hands over to
+  // the room instead: the room's own record of both picks, which every
+  // member holds alike, makes the battle, and the room leads the scene on
+  // to it once every member is ready; the select holds its last frame
+  // until then.
   virtual bool GiveAgreedPicks(const SelectPick (&by_side)[2]) = 0;
-  // A player match's room, whose select data go out again when the colour
-  // rule parted two picks (select/net_vs_picks.h).
+  // A player match's room: its owner parts two picks that clash as it
+  // takes them, so the select runs no colour rule of its own.
   virtual bool IsRoomMatch() = 0;
-  virtual void SendRoomSelectData() = 0;
   // The room's event-mode setting, which the select's limit banner shows
   // when no win limit is set.
   virtual bool EventMode() = 0;
@@ -74,7 +82,6 @@ class SelectMatchLinkNotBuilt : public SelectMatchLink {
   void LeaveBrokenNetworkSession() override {}
   bool GiveAgreedPicks(const SelectPick (&/*by_side*/)[2]) override { return false; }
   bool IsRoomMatch() override { return false; }
-  void SendRoomSelectData() override {}
   bool EventMode() override { return false; }
   bool TakeMenuMatchAsk() override { return false; }
   void GiveMenuMatchPick(int32_t /*chara*/, int32_t /*color*/) override {}

@@ -36,14 +36,23 @@ bool ReadSelectPickMessage(const uint8_t* data, size_t length, int32_t peer_side
   if (side != peer_side) {
     return refuse("a pick for side " + std::to_string(side) + ", not the peer's side " + std::to_string(peer_side));
   }
-  if (decided != 0 && decided != 1) return refuse("a decided word of " + std::to_string(decided));
-  if (colour > kSelectPickLastColour) return refuse("colour " + std::to_string(colour) + " is not offered");
+  const SelectPick pick{chara, colour, decided};
+  if (!CheckSelectPick(pick, check, why)) return false;
+  *out = pick;
+  return true;
+}
+
+bool CheckSelectPick(const SelectPick& pick, SelectPickCheck& check, std::string* why) {
+  const auto refuse = [why](const std::string& text) {
+    if (why != nullptr) *why = text;
+    return false;
+  };
+  if (pick.decided != 0 && pick.decided != 1) return refuse("a decided word of " + std::to_string(pick.decided));
+  if (pick.color < 0 || pick.color > kSelectPickLastColour)
+    return refuse("colour " + std::to_string(pick.color) + " is not offered");
   // The random cell is where a cursor may rest, never what is fought.
-  const bool random = chara == kSelectPickRandomCell && decided == 0;
-  if (!random && !check.IsFighter(chara)) return refuse("no fighter " + std::to_string(chara) + " in the table");
-  out->chara = chara;
-  out->color = colour;
-  out->decided = decided;
+  const bool random = pick.chara == kSelectPickRandomCell && pick.decided == 0;
+  if (!random && !check.IsFighter(pick.chara)) return refuse("no fighter " + std::to_string(pick.chara) + " in the table");
   return true;
 }
 

@@ -38,6 +38,12 @@ class SelectPickCheck {
 // form (a side other than 0 or 1, a character outside 0 .. 65535, a colour
 // outside 0 .. 255); out holds kSelectPickMessageBytes.
 bool WriteSelectPickMessage(int32_t side, const SelectPick& pick, uint8_t* out);
+// A pick some other machine sent, bounded whatever carried it (this
+// message, or a room's pick): a decided word of 0 or 1, a colour the select
+// offers, a fighter the check knows (the random cell only while the pick is
+// not final). False and why when not.
+bool CheckSelectPick(const SelectPick& pick, SelectPickCheck& check, std::string* why);
+
 // The peer's message (its type byte first): true with the pick when every
 // field is in bounds for a peer on peer_side; else false and why.
 bool ReadSelectPickMessage(const uint8_t* data, size_t length, int32_t peer_side, SelectPickCheck& check,

@@ -76,6 +76,10 @@ struct CharaSelectScene {
   // The visit picks the fighter of a network menu's match: the active
   // side picks alone and the select goes back to that menu.
   bool menuMatch = false;
+  // A room's select gave its picks to the room, which makes the battle of
+  // the picks every member holds alike and leads the scene on to it: the
+  // select holds its last frame until then.
+  bool roomHanded = false;
   // Carry-over actions prepared at commit, applied when the scene leaves.
   int32_t carryAction[2] = {0, 0};
 };

@@ -61,6 +61,7 @@ void CharaSelect::PrepareVisit() {
   core::SceneEntryCode = 0;
   s.introPlayed = s.directStart;
   s.menuMatch = Match().TakeMenuMatchAsk();
+  s.roomHanded = false;
   s.prepared = true;
   s.begun = false;
 }
@@ -128,12 +129,15 @@ SceneChange CharaSelect::NextScene() {
     Match().GiveMenuMatchPick(CharaSelectSlot_GetChara(side), CharaSelectSlot_GetColor(side));
     return SceneChange::EnterNetworkMenu();
   }
-  if (rules_.IsOnlineVersus() && !Match().IsRoomMatch()) {
+  if (rules_.IsOnlineVersus()) {
+    if (record_.roomHanded) return SceneChange::Stay();
     // Both machines fight what both sides decided, by side.
     const NetVsPick agreed[2] = {{g_NetVsPicks[0].chara, g_NetVsPicks[0].color, g_NetVsPicks[0].decided},
                                  {g_NetVsPicks[1].chara, g_NetVsPicks[1].color, g_NetVsPicks[1].decided}};
     if (!Match().GiveAgreedPicks(agreed)) return SceneChange::EnterNetworkMenu();
-    return SceneChange::EnterVsScreen(0, 0);
+    if (!Match().IsRoomMatch()) return SceneChange::EnterVsScreen(0, 0);
+    record_.roomHanded = true;
+    return SceneChange::Stay();
   }
   if (SceneGameMode() == 0 && core::g_BtlSetting.GetSinglePlayKind() == -1) return SceneChange::Enter(scene_no::kArcadeMenu);
   return SceneChange::EnterVsScreen(0, record_.directStart ? 1 : 0);
@@ -368,11 +372,9 @@ SceneChange CharaSelect::Step() {
     if (rules_.IsOnlineVersus()) {
       SyncNetPicks();
       PublishNetPicks();
-      if (!Match().IsRoomMatch()) {
-        NetVsPicks_ResolveClashBetweenPeers();
-      } else if (NetVsPicks_ResolveClash(true)) {
-        Match().SendRoomSelectData();
-      }
+      // A room's owner parts them as it takes the decisions, in the one
+      // order every member hears them in.
+      if (!Match().IsRoomMatch()) NetVsPicks_ResolveClashBetweenPeers();
       // A peer gone, or silent past the select's time, ends the select.
       if (s.state == kSelStateChoosing && change.Stays() && Match().IsNetworkSessionBroken()) {
         Match().LeaveBrokenNetworkSession();
@@ -392,6 +394,7 @@ SceneChange CharaSelect::Step() {
     s.directStart = false;
     s.quickEntry = false;
     s.menuMatch = false;
+    s.roomHanded = false;
     s.prepared = false;
   }
   ++s.frameCount;

@@ -2,6 +2,7 @@
 
 #include "audio/se_manager.h"
 #include "core/battle_setting.h"
+#include "online/select_link.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
 #include "select/select_grid.h"
@@ -99,7 +100,7 @@ bool NetVsPicks_ResolveClash(bool room) {
     const bool check = mine.decided != 0 && ((mine.confirmed == 0 && other.confirmed != 0) ||
                                              (mine.confirmed != 0 && other.decided != 0 && other.confirmed != 0));
     if (check && mine.chara == other.chara && mine.color == other.color) {
-      mine.color = other.color == 0 ? 1 : 0;
+      mine.color = online::PartedSelectColour(other.color);
       if (room) send = true;
     }
     g_CharaSelectPlayer[i].color = mine.color;
@@ -112,7 +113,7 @@ void NetVsPicks_ResolveClashBetweenPeers() {
   NetVsPickRecord& first = g_NetVsPicks[0];
   NetVsPickRecord& second = g_NetVsPicks[1];
   if (first.decided != 0 && second.decided != 0 && first.chara == second.chara && first.color == second.color)
-    second.color = first.color == 0 ? 1 : 0;
+    second.color = online::PartedSelectColour(first.color);
   for (int32_t i = 0; i < 2; ++i) {
     g_CharaSelectPlayer[i].color = g_NetVsPicks[i].color;
     g_NetVsPicks[i].confirmed = g_NetVsPicks[i].decided;

@@ -52,7 +52,7 @@ struct ScriptedScreenRoom : RoomScreenLink {
   bool ChooseFighter(int32_t, int32_t) override { return true; }
   void ApplySetRules(const RoomSetRules& r) override { rules = r; }
   void SetUpDone() override {}
-  void VersusSelectDone() override {}
+  void BeginVersusSelect() override {}
   void MemberEventDone() override { ++member_events; }
   void StartTrainingAsk() override { ++training_asks; }
   void AnswerTraining(bool) override {}

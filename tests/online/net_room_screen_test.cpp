@@ -36,7 +36,7 @@ class FakeRoom final : public RoomScreenLink {
   }
   void ApplySetRules(const RoomSetRules& r) override { rules.push_back(r); }
   void SetUpDone() override { ++setups; }
-  void VersusSelectDone() override { ++versus; }
+  void BeginVersusSelect() override { ++versus; }
   void MemberEventDone() override { ++events; }
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void StartTrainingAsk() override { view.training_ask = true; }

@@ -17,6 +17,7 @@
 #include "online/online_state.h"
 #include "online/room_launch.h"
 #include "online/room_sets.h"
+#include "online/select_pick_message.h"
 #include "rollback/peer_message.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
@@ -79,6 +80,11 @@ struct FakeHost : RoomHost {
   int32_t session_members = 3;
 };
 
+// The fighters a room's picks are checked against: 0 to 29.
+struct FighterCheck : SelectPickCheck {
+  bool IsFighter(int32_t chara) override { return chara >= 0 && chara < 30; }
+};
+
 struct Machine {
   Machine(storefront::LocalHub& hub, uint64_t own_id) : id(own_id), client(hub.MakeBackend(own_id)) {
     EXPECT_TRUE(client.Init({}));
@@ -124,6 +130,7 @@ struct Machine {
     // hooks would read them.
     p.words = {&phase_word, &session_word, &member_list};
     room = std::make_unique<RoomLayer>(std::move(p));
+    room->set_pick_check(&check);
     channel->AttachRoom(room.get());
   }
   ~Machine() {
@@ -156,6 +163,7 @@ struct Machine {
   bool Push(uint16_t s, std::vector<uint8_t> bytes) { return room->SendToSlot(s, bytes.data(), bytes.size()); }
 
   uint64_t id;
+  FighterCheck check;
   FakeHost host;
   bool hold = false;
   bool skip_load = false;
@@ -615,10 +623,16 @@ TEST(RoomLayer, AMemberThatLeavesTheSessionLeavesTheRoomEverywhere) {
 TEST(RoomLayer, PicksAndNoticesGoToTheOwnerAndComeBackToEveryone) {
   Room room;
   room.Fill();
-  // Guest 2 picks for side 1 and, a frame later, the shared block.
+  // Guest 1, player 2, picks for its side 1 and, a frame later, the
+  // shared block. Guest 2 waits for a seat: its pick for side 1 is
+  // refused.
   uint8_t buf[16];
-  size_t n = EncodeRoomVsPick(RoomVsPick{0, 1, 4, 5, 1}, buf, sizeof buf);
+  size_t n = EncodeRoomVsPick(RoomVsPick{0, 1, 6, 9, 0}, buf, sizeof buf);
   ASSERT_TRUE(room.guest2().room->SendToSlot(0, buf, n));
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->counters().refused_picks, 1);
+  n = EncodeRoomVsPick(RoomVsPick{0, 1, 4, 5, 1}, buf, sizeof buf);
+  ASSERT_TRUE(room.guest1().room->SendToSlot(0, buf, n));
   room.Frames(3);
   for (auto& m : room.machines) {
     const RoomVsBlock b = m->room->vs_block();
@@ -1062,6 +1076,100 @@ void IntoBattle(Room& room) {
   for (auto& m : room.machines) m->room->SetPhase(kRoomPhaseStarting);
   room.Frames(20);
   ExpectPhaseEverywhere(room, kRoomPhaseBattle, "battle");
+}
+
+// Every machine's picks of both sides, as the owner's one block says them.
+std::string PicksEverywhere(Room& room) {
+  std::string all;
+  for (auto& m : room.machines) {
+    for (int32_t side = 0; side < 2; ++side) {
+      SelectPick p;
+      all += m->room->VsSidePick(side, &p) ? std::to_string(p.chara) + "/" + std::to_string(p.color) + "/" +
+                                                 std::to_string(p.decided)
+                                           : std::string("-");
+      all += side == 0 ? " " : "; ";
+    }
+  }
+  return all;
+}
+
+// Before the battle the two seated players pick on the versus select: each
+// pick goes to the owner, whose one block reaches every machine, the
+// watcher's too. The owner takes a side's pick only from its seat and
+// within bounds, nothing after a side's final pick, and parts two final
+// picks on one fighter in one colour by the order it heard them in.
+TEST(RoomLayer, TheSeatedPlayersPicksReachEveryMachineAsTheOwnersOneBlock) {
+  Room room;
+  room.Fill();
+  room.Frames(10);
+  BothReady(room);
+  room.Frames(40);
+  ExpectPhaseEverywhere(room, kRoomPhaseSetup, "set-up");
+  for (auto& m : room.machines) m->room->SendReadyInState21();
+  EXPECT_EQ(PicksEverywhere(room), "- -; - -; - -; ") << "the battle start reset the block";
+  // The owner is player 1 (side 0), guest 1 player 2 (side 1). Cursors
+  // move, one onto the random cell.
+  ASSERT_TRUE(room.owner().room->SendVsPick(0, SelectPick{7, 0, 0}));
+  ASSERT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{kSelectPickRandomCell, 2, 0}));
+  room.Frames(3);
+  EXPECT_EQ(PicksEverywhere(room), "7/0/0 99/2/0; 7/0/0 99/2/0; 7/0/0 99/2/0; ");
+  SelectPick agreed[2];
+  EXPECT_FALSE(room.guest2().room->AgreedVsPicks(agreed));
+  // Refused, each changing nothing: a watcher's pick, a player's for the
+  // other side, a colour not offered, no such fighter, a decided word of
+  // 2, the random cell as a final pick.
+  const RoomCounters before = room.owner().room->counters();
+  struct Case {
+    int machine;
+    RoomVsPick pick;
+  };
+  const Case refused[] = {
+      {2, RoomVsPick{0, 1, 0, 3, 0}},  {1, RoomVsPick{0, 0, 0, 3, 0}},  {1, RoomVsPick{0, 1, 47, 3, 0}},
+      {1, RoomVsPick{0, 1, 0, 30, 0}}, {1, RoomVsPick{0, 1, 0, 3, 2}},  {1, RoomVsPick{0, 1, 0, 99, 1}},
+  };
+  for (const Case& c : refused) {
+    uint8_t buf[16];
+    const size_t n = EncodeRoomVsPick(c.pick, buf, sizeof buf);
+    ASSERT_TRUE(room.machines[static_cast<size_t>(c.machine)]->room->SendToSlot(0, buf, n));
+  }
+  room.Frames(3);
+  EXPECT_EQ(room.owner().room->counters().refused_picks - before.refused_picks, 6);
+  EXPECT_EQ(PicksEverywhere(room), "7/0/0 99/2/0; 7/0/0 99/2/0; 7/0/0 99/2/0; ");
+  // Both decide fighter 7 in colour 0, guest 1 first: the owner, second,
+  // gives way and fights in colour 1, on every machine alike.
+  ASSERT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{7, 0, 1}));
+  room.Frames(3);
+  ASSERT_TRUE(room.owner().room->SendVsPick(0, SelectPick{7, 0, 1}));
+  room.Frames(3);
+  EXPECT_EQ(PicksEverywhere(room), "7/1/1 7/0/1; 7/1/1 7/0/1; 7/1/1 7/0/1; ");
+  for (auto& m : room.machines) {
+    ASSERT_TRUE(m->room->AgreedVsPicks(agreed));
+    EXPECT_EQ(agreed[0].chara, 7);
+    EXPECT_EQ(agreed[0].color, 1);
+    EXPECT_EQ(agreed[1].color, 0);
+  }
+  // A final pick is final: a later one for the side changes nothing.
+  ASSERT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{3, 5, 0}));
+  room.Frames(3);
+  EXPECT_EQ(PicksEverywhere(room), "7/1/1 7/0/1; 7/1/1 7/0/1; 7/1/1 7/0/1; ");
+}
+
+// A player's cursor moves give way while the owner owes it more than a
+// quarter of its resend list; its final pick goes whatever the queue holds.
+TEST(RoomLayer, ACrowdedQueueHoldsACursorMoveBackButNotAFinalPick) {
+  Room room;
+  ASSERT_TRUE(room.owner().room->OpenAsOwner(2));
+  ASSERT_TRUE(room.guest1().room->JoinAsGuest(kOwner, 2));
+  room.Frames(30);
+  room.guest1().DropAll();
+  room.owner().DropAll();
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(room.guest1().Push(0, {0, kRoomChangeRequest}));
+  EXPECT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{4, 0, 0})) << "16 of 62 held";
+  ASSERT_TRUE(room.guest1().Push(0, {0, kRoomChangeRequest}));
+  EXPECT_FALSE(room.guest1().room->SendVsPick(1, SelectPick{5, 0, 0})) << "18 of 62 held";
+  EXPECT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{5, 0, 1}));
+  EXPECT_FALSE(room.guest1().room->SendVsPick(2, SelectPick{5, 0, 1})) << "no side 2";
+  EXPECT_FALSE(room.guest1().room->SendVsPick(1, SelectPick{300, 0, 1})) << "no fighter above a byte";
 }
 
 // The words the battle's hooks read of the room: its phase (the network

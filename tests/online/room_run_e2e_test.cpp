@@ -24,6 +24,15 @@
 // replay played back sums on the battle's last frame to what the battle
 // did. The watcher of the second battle switches the reservation with the
 // right shoulder, and keeps the replay only when it was left reserved.
+// Before each battle its two players pick live on one versus select, each
+// moving its cursor on from the pick it brought into the room and
+// deciding; each sees the other's cursor move, and the picks go through the
+// owner, whose record of both makes the battle on all three machines, the
+// watcher's too. The first battle's player 2 keeps a picture of its select
+// (drawn for that frame only), both cursors on the picks their players
+// brought, before either moves; it is regenerated with
+//   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomRunEndToEnd.*'
+// (look at tests/online/data/room_select_seat1.png before committing it).
 // Each game runs --no-draw; the guests leave after the last battle, the
 // owner once they have gone.
 #include <gtest/gtest.h>
@@ -38,9 +47,11 @@
 #include <vector>
 
 #include "core/gzip_file.h"
+#include "gfx/image_codec.h"
 #include "save/sys_save_data.h"
 #include "save/sysdata_image.h"
 #include "support/online_game.h"
+#include "support/reference_image.h"
 #include "support/run_game.h"
 #include "support/vrkgame_server_process.h"
 
@@ -86,6 +97,27 @@ std::string Presses(int count, bool reserve = false) {
   return pads;
 }
 
+// The presses of `count`, cut short once this game's versus select opens:
+// there, `wait` frames on (a scripted run loads it at once, and it takes
+// input from its 120th frame), a picture when asked, then a step right
+// onto the random cell and a step `then` (right: on to the next fighter,
+// left: back), and the fighter, its colour and its control decided.
+std::string PressesUntilTheSelect(int count, bool reserve, const char* then, int wait = 150, bool picture = false) {
+  return Presses(count, reserve) + "> online select shared\n" + std::to_string(wait) + " 5 5\n" +
+         (picture ? "!\n10 5 5\n" : "") + "1 6 5\n20 5 5\n" + then +
+         "\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n";
+}
+constexpr const char* kRight = "1 6 5";
+constexpr const char* kLeft = "1 4 5";
+
+// "A [c] vs B [c]" of a line that begins with head, from its end on.
+std::string PicksAfter(const std::string& out, const std::string& head, size_t from = 0) {
+  const size_t at = out.find(head, from);
+  if (at == std::string::npos) return std::string();
+  const size_t begin = at + head.size();
+  return out.substr(begin, out.find('\n', begin) - begin);
+}
+
 // A system save whose replay options reserve every watched room battle's
 // replay, in the folder of the player's account number: the server the
 // test starts numbers its accounts in the order they first sign in, and
@@ -118,20 +150,30 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const std::string guest_pads = root + "/guest_pads.txt";
     const std::string watcher_pads = root + "/watcher_pads.txt";
     const std::string owner_pads = root + "/owner_pads.txt";
-    std::ofstream(guest_pads, std::ios::binary) << Presses(240, true);
-    std::ofstream(watcher_pads, std::ios::binary) << Presses(240);
+    // Each game's presses give way to its select whenever one opens for it
+    // (a game that plays only one battle never comes to the second). The
+    // first battle's players go back to the fighters they brought (the
+    // owner its second, the first guest the first), the second battle's
+    // on to the second fighter and back to the first: no battle is a
+    // mirror, whoever won the first. The owner moves well after the first
+    // guest's picture.
+    std::ofstream(guest_pads, std::ios::binary)
+        << PressesUntilTheSelect(200, true, kLeft, 150, true) + PressesUntilTheSelect(200, true, kRight) +
+               Presses(100, true);
+    std::ofstream(watcher_pads, std::ios::binary) << PressesUntilTheSelect(300, false, kLeft) + Presses(100);
     const std::string chat =
         "1 5C 5\n40 5 5\n"  // the chat button: its window
         "1 5A 5\n40 5 5\n"  // decide: the first message to everyone
         "1 5D 5\n30 5 5\n"  // the log button: the log
         "1 5D 5\n";         // and the member list again
     std::ofstream(owner_pads, std::ios::binary)
-        << "? room holds 3 members\n30 5 5\n1 6 5\n60 5 5\n" + chat + Presses(200, true);
+        << "? room holds 3 members\n30 5 5\n1 6 5\n60 5 5\n" + chat + PressesUntilTheSelect(200, true, kLeft, 400) +
+               PressesUntilTheSelect(200, true, kRight) + Presses(100, true);
     WriteReservingSave(root + "/guest2");
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
     const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "600",
-                                              "--online-battle-cpu", "--frames", "9000"};
+                                              "--online-battle-cpu", "--frames", "12000"};
     std::vector<std::string> args = {"--room-host", "3", "--room-rules", "0,0,0", "--pads", owner_pads};
     args.insert(args.end(), battles.begin(), battles.end());
     const std::unique_ptr<RunningGame> owner = testsupport::StartNamedOnlineGame(server, root + "/owner", "Owner", args);
@@ -143,7 +185,12 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const std::string lobby = m[1];
     args = {"--room-join", lobby, "--pads", guest_pads};
     args.insert(args.end(), battles.begin(), battles.end());
-    const std::unique_ptr<RunningGame> guest1 = testsupport::StartNamedOnlineGame(server, root + "/guest1", "Guest1", args);
+    // The first guest draws the frame of its picture.
+    testsupport::OnlineGameStart drawn;
+    drawn.address_in_settings = false;
+    drawn.name = "Guest1";
+    drawn.draw = true;
+    const std::unique_ptr<RunningGame> guest1 = testsupport::StartOnlineGame(server, root + "/guest1", args, drawn);
     ASSERT_TRUE(
         guest1->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest1->Report();
@@ -232,6 +279,65 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     for (int i = 0; i < 3; ++i) {
       const auto begin = std::sregex_iterator(texts[i].begin(), texts[i].end(), back);
       EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << i << "\n" << texts[i];
+    }
+    // Each battle's two players picked on one versus select, each on its
+    // seat, each cursor starting on the pick the other brought into the
+    // room; each moved on from it live (the other saw the moves) and
+    // decided. The owner's record of both picks, the same on the players'
+    // machines, is what every machine fought or watched.
+    const std::regex battle_line("online battle: the room's battle, seat (-?[01]), [a-z]+ [0-9a-f]+, ([^\n]+), [0-9]+ "
+                                 "watching here\n");
+    for (int n = 1; n <= 2; ++n) {
+      std::string agreed;
+      for (int i = 0; i < 3; ++i) {
+        const std::string& text = texts[i];
+        // The battle line of battle n on this machine.
+        size_t line_at = text.find("online battle: the room's battle, seat ");
+        if (n == 2 && line_at != std::string::npos) line_at = text.find("online battle: the room's battle, seat ", line_at + 1);
+        ASSERT_NE(line_at, std::string::npos) << i << "\n" << text;
+        std::smatch b;
+        const std::string line = text.substr(line_at, text.find('\n', line_at) + 1 - line_at);
+        ASSERT_TRUE(std::regex_search(line, b, battle_line)) << line;
+        const std::string fought_picks = b[2].str();
+        const int seat = std::stoi(b[1].str());
+        // The select that came before this battle on this machine.
+        const size_t previous_battle = n == 1 ? 0 : text.rfind("--room: battle 1 over", line_at);
+        const size_t opened = text.find("--room: battle " + std::to_string(n) + "'s versus select opens, seat ",
+                                        previous_battle == std::string::npos ? 0 : previous_battle);
+        if (seat < 0) {
+          EXPECT_TRUE(opened == std::string::npos || opened > line_at) << "a watcher picks nothing\n" << text;
+          continue;
+        }
+        ASSERT_NE(opened, std::string::npos) << i << " battle " << n << "\n" << text;
+        EXPECT_LT(opened, line_at) << text;
+        const std::string picks = PicksAfter(text, "character select: the agreed picks are ", opened);
+        ASSERT_FALSE(picks.empty()) << i << " battle " << n << "\n" << text << runs[i].err;
+        EXPECT_LT(text.find("character select: the agreed picks are ", opened), line_at);
+        if (agreed.empty()) agreed = picks;
+        EXPECT_EQ(picks, agreed) << "both players hold the owner's record, battle " << n;
+        EXPECT_EQ(fought_picks, picks) << i << " fought what was agreed, battle " << n;
+        // Its cursor moved on from where it started, and the other saw it.
+        const size_t over = text.find("character select: the agreed picks are ", opened);
+        const std::string select = text.substr(opened, over - opened);
+        EXPECT_GE(CountOf(select, "character select: the peer's cursor is on "), 1u) << i << "\n" << select;
+        EXPECT_EQ(CountOf(select, "character select: the peer's cursor decided "), 1u) << i << "\n" << select;
+        EXPECT_NE(select.find("character select: the room's players pick on one select, this machine's seat " +
+                              std::to_string(seat) + " against "),
+                  std::string::npos)
+            << select;
+      }
+      ASSERT_FALSE(agreed.empty()) << "battle " << n;
+      for (int i = 0; i < 3; ++i) EXPECT_NE(texts[i].find(", " + agreed + ", "), std::string::npos) << i << "\n" << texts[i];
+    }
+    // The first battle's player 2, on its select before either moved.
+    {
+      std::ifstream shot_file(root + "/guest1/ScreenShot/00000000.bmp", std::ios::binary);
+      const std::string bmp((std::istreambuf_iterator<char>(shot_file)), std::istreambuf_iterator<char>());
+      gfx::DecodedImage shot;
+      ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << texts[1];
+      EXPECT_EQ(gfx::CompareWithReference(gfx::QuarterSize(shot.pixels),
+                                          std::string(GAME_SOURCE_DIR) + "/tests/online/data/room_select_seat1.png"),
+                0);
     }
     // The watcher of each battle sees the room's shared input display over
     // it (the room offers it: its spectators row lets members watch), and

@@ -590,6 +590,34 @@ TEST_F(CharaSelectSceneTest, ASharedSelectGoesBackToTheMenuWhenItsLinkBreaksOrNo
   EXPECT_EQ(last_change, scene::SceneChange::EnterNetworkMenu());
 }
 
+// A room's select: the room's owner parts two picks that clash as it
+// takes them, so the select parts nothing itself; its end hands the picks
+// to the room once and holds its last frame, for the room leads the scene
+// on to the battle.
+TEST_F(CharaSelectSceneTest, ARoomsSelectHandsOverOnceAndHoldsWithoutPartingColoursItself) {
+  struct RoomSelectHost : SharedSelectHost {
+    int32_t NetworkMode() override { return 2; }
+    bool IsRoomMatch() override { return true; }
+  };
+  RoomSelectHost host;
+  Use(&host);
+  EnterAndWait();
+  Decide(0);
+  const int32_t colour = g_CharaSelectPlayer[1].color;
+  Decide(0);
+  host.remote = NetVsPick{0, colour, 1};
+  for (int32_t i = 0; i < 300 && host.given == 0; ++i) Frame();
+  ASSERT_EQ(host.given, 1);
+  EXPECT_EQ(host.agreed[0].chara, 0);
+  EXPECT_EQ(host.agreed[1].chara, 0);
+  EXPECT_EQ(host.agreed[0].color, colour);
+  EXPECT_EQ(host.agreed[1].color, colour) << "the room's owner parts them, not the select";
+  Idle(60);
+  EXPECT_EQ(host.given, 1) << "handed over once";
+  EXPECT_TRUE(last_change.Stays());
+  EXPECT_EQ(host.left, 0);
+}
+
 TEST_F(CharaSelectSceneTest, AfterTimeUpAForcedCharacterDecisionGivesTenSeconds) {
   OnlineHost host;
   Use(&host);
