@@ -23,6 +23,12 @@ class OnlineBattleHost : public battle::BtlOnlineHost {
   void RoomNotices() override;
   void NetworkUpkeep() override;
   void LeaveNetworkSession(int32_t reason) override;
+  // The online flows keep no network status of a battle's: its images
+  // carry no block 23.
+  bool KeepsNetworkStatus() const override { return false; }
+  int32_t SaveNetworkStatus(uint8_t* /*out*/, size_t /*room*/) const override { return 0; }
+  int32_t LoadNetworkStatus(const uint8_t* /*in*/, size_t /*available*/) override { return 0; }
+  int32_t CheckNetworkStatus(const uint8_t* /*in*/, size_t /*available*/) const override { return 0; }
 };
 
 // The one host the shell hands in.

@@ -1,14 +1,13 @@
 // Public header of src/app (namespace app).
-// The blocks of the battle state image that live outside the battle
-// simulation's libraries (the cockpit's): the shell hands their save and
-// load to the image at start-up, so the
-// simulation saves them without calling scene code itself. With them the
-// battle gets the keeper of this machine's counters and awards, whose
-// held-back changes the battle keeps in its own queue.
+// The keeper of this machine's counters and awards the shell hands the
+// battle at start-up: the battle holds their changes back in its own queue
+// (the state image's achievement queue) while a network session or a replay
+// recording runs. The other blocks kept above the battle are written by the
+// battle's hosts (the display's by its presenter).
 #pragma once
 
 namespace app {
 
-void InstallBattleStateHostBlocks();
+void InstallBattleActivityKeeper();
 
 }  // namespace app

@@ -204,8 +204,8 @@ int InitGameSystemsEx() {
   TraceStep("LoadPlayerResult");
   menus::SetPlayStateFlag(1);
   StartSoundDevice();
-  TraceStep("InstallBattleStateHostBlocks");
-  app::InstallBattleStateHostBlocks();
+  TraceStep("InstallBattleActivityKeeper");
+  app::InstallBattleActivityKeeper();
   TraceStep("ReserveCharacterNumbers");
   if (BtlCharaTable().entries.capacity() < 100) BtlCharaTable().entries.reserve(100);
   if (TestMode == 0) InitDrawingFontsAndScenes();

@@ -8,6 +8,7 @@
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace battle {
@@ -145,6 +146,18 @@ class BtlHud {
   virtual void SetCockpitOnTop(bool on) = 0;
   // The round's finish: the display slides away.
   virtual void HideCockpit() = 0;
+  // A battle (or its next round) begins: the display comes in.
+  virtual void StartCockpit() = 0;
+  // The display's own state, block 18 of the battle state image, written
+  // and read by the display (as the CPU host's records are block 37): a
+  // display that keeps none (KeepsCockpitImage false) writes no block.
+  // Save returns the bytes written, 0 when they do not fit; load the bytes
+  // read, 0 when they do not read; check what load would read, changing
+  // nothing.
+  virtual bool KeepsCockpitImage() const = 0;
+  virtual int32_t SaveCockpitImage(uint8_t* out, size_t room) const = 0;
+  virtual int32_t LoadCockpitImage(const uint8_t* in, size_t available) = 0;
+  virtual int32_t CheckCockpitImage(const uint8_t* in, size_t available) const = 0;
 };
 // The whole presentation, as the battle's host set holds it.
 class BtlPresenter : public BtlDrawing, public BtlSounds, public BtlHud {};
@@ -182,8 +195,8 @@ class BtlTrainingHost {
   // The training's quick-restart pad command (one function button pushed
   // while the other is held).
   virtual bool PollTrainingPadCommand() = 0;
-  // The training displays read the frame (`active`: the battle stepped).
-  virtual void UpdateTrainingDisplays(const BattleView& view, bool active) = 0;
+  // The training displays read the frame.
+  virtual void UpdateTrainingDisplays() = 0;
   // The training menu's switch of the input display the battle keeps (1
   // listing, 0 off); -1 when the training shows no displays in this battle
   // (none were made for it), when the battle leaves the display as it is.
@@ -368,6 +381,14 @@ class BtlOnlineHost {
   // The peer's input stayed away past the mode's limit: the leave reason
   // (11 matchmaking, 16 room) is set and the network session is left.
   virtual void LeaveNetworkSession(int32_t reason) = 0;
+  // The network status the online flows keep for a battle, block 23 of the
+  // network form of the battle state image, written and read by them as
+  // the display's block 18 is by the display: flows that keep none write
+  // no block.
+  virtual bool KeepsNetworkStatus() const = 0;
+  virtual int32_t SaveNetworkStatus(uint8_t* out, size_t room) const = 0;
+  virtual int32_t LoadNetworkStatus(const uint8_t* in, size_t available) = 0;
+  virtual int32_t CheckNetworkStatus(const uint8_t* in, size_t available) const = 0;
 };
 
 // The network menu as the credit flag reads it (battle_mode.h,

@@ -614,7 +614,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       StepTrainingReadouts();
     }
     Trace("Training_UpdateDisplays");
-    BtlState().hosts.training->UpdateTrainingDisplays(BattleView(BtlState()), U);
+    BtlState().hosts.training->UpdateTrainingDisplays();
   }
   if (D) {
     const bool lesson = lesson_displays;

@@ -210,7 +210,6 @@ struct BattleStateFields : BtlHitsState, BtlCarriedRecords {
 
   // ---- battle state image ----
   battle::BtlStateSlotFlags BtlStateSlotFlags;
-  std::array<battle::BtlStateHostBlock, 43> host_blocks{};
   // The rollback snapshot's blocks (their places in the block table) under
   // the conditions of `snapshot_blocks_key`, found again when the
   // conditions differ. Never battle state: the table is constant, so the

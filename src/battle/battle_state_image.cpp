@@ -1768,13 +1768,15 @@ void LoadLessonWords(BtlStateReader& r, bool commit) {
   b.hosts.tutorial->AfterLessonLoad();
 }
 
-// ---- blocks handed in by the shell ----
+// ---- blocks kept by the battle's hosts ----
 
-template <int32_t N>
-void SaveHost(BtlStateWriter& w) {
-  const BtlStateHostBlock& h = BtlState().host_blocks[N - 1];
-  if (h.save == nullptr || !w.ok()) return;
-  const int32_t n = h.save(w.Here(), w.room());
+// The display's own state and the online flows' network status, each
+// written by the host that keeps it; a host that keeps none (the headless
+// set's) writes no block.
+void SaveCockpit(BtlStateWriter& w) {
+  const BtlHud* hud = BtlState().hosts.presenter;
+  if (hud == nullptr || !hud->KeepsCockpitImage() || !w.ok()) return;
+  const int32_t n = hud->SaveCockpitImage(w.Here(), w.room());
   if (n <= 0) {
     w.Fail();
     return;
@@ -1782,11 +1784,33 @@ void SaveHost(BtlStateWriter& w) {
   w.Advance(static_cast<size_t>(n));
 }
 
-template <int32_t N>
-void LoadHost(BtlStateReader& r, bool commit) {
-  const BtlStateHostBlock& h = BtlState().host_blocks[N - 1];
-  if (h.save == nullptr || !r.ok()) return;
-  const int32_t n = commit ? h.load(r.Here(), r.left()) : h.check(r.Here(), r.left());
+void LoadCockpit(BtlStateReader& r, bool commit) {
+  BtlHud* hud = BtlState().hosts.presenter;
+  if (hud == nullptr || !hud->KeepsCockpitImage() || !r.ok()) return;
+  const int32_t n = commit ? hud->LoadCockpitImage(r.Here(), r.left()) : hud->CheckCockpitImage(r.Here(), r.left());
+  if (n <= 0) {
+    r.Fail();
+    return;
+  }
+  r.Advance(static_cast<size_t>(n));
+}
+
+void SaveNetworkStatus(BtlStateWriter& w) {
+  const BtlOnlineHost* online = BtlState().hosts.online;
+  if (online == nullptr || !online->KeepsNetworkStatus() || !w.ok()) return;
+  const int32_t n = online->SaveNetworkStatus(w.Here(), w.room());
+  if (n <= 0) {
+    w.Fail();
+    return;
+  }
+  w.Advance(static_cast<size_t>(n));
+}
+
+void LoadNetworkStatus(BtlStateReader& r, bool commit) {
+  BtlOnlineHost* online = BtlState().hosts.online;
+  if (online == nullptr || !online->KeepsNetworkStatus() || !r.ok()) return;
+  const int32_t n =
+      commit ? online->LoadNetworkStatus(r.Here(), r.left()) : online->CheckNetworkStatus(r.Here(), r.left());
   if (n <= 0) {
     r.Fail();
     return;
@@ -1837,12 +1861,12 @@ const std::vector<Block>& Blocks() {
       {{14, "round result", false, false}, SaveRoundFlow, LoadRoundFlow, false, false, false, SnapSaveRoundFlow, SnapLoadRoundFlow},
       {{16, "cut-in blackout", false, false}, SaveCutIn, LoadCutIn},
       {{17, "stop list", false, false}, SaveStopList, LoadStopList},
-      {{18, "cockpit", false, true}, SaveHost<18>, LoadHost<18>},
+      {{18, "cockpit", false, true}, SaveCockpit, LoadCockpit},
       {{19, "GRV gauge", false, false}, SaveGrvGauge, LoadGrvGauge, false, false, false, SnapSaveGrvGauge, SnapLoadGrvGauge},
       {{20, "battle input state", false, false}, SaveInputState, LoadInputState, false, false, false, SnapSaveInputState, SnapLoadInputState},
       {{21, "win marks", false, false}, SaveWinMarks, LoadWinMarks},
       {{22, "draw focus", false, false}, SaveDrawFocus, LoadDrawFocus},
-      {{23, "network status", true, true}, SaveHost<23>, LoadHost<23>},
+      {{23, "network status", true, true}, SaveNetworkStatus, LoadNetworkStatus},
       {{24, "replay input", false, false}, SaveReplayInput, LoadReplayInput},
       {{25, "side blocks", false, false}, SaveSideBlocks, LoadSideBlocks, false, false, false, SnapSaveSideBlocks, SnapLoadSideBlocks},
       {{26, "music fade", false, false}, SaveMusicFade, LoadMusicFade},
@@ -2322,39 +2346,18 @@ std::string BtlState_DescribeDifference(bool network, const uint8_t* original, s
   return report;
 }
 
-bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block) {
-  for (const Block& b : Blocks()) {
-    if (b.info.number != number) continue;
-    if (!b.info.host) return false;
-    const bool complete = block.save != nullptr && block.load != nullptr && block.check != nullptr;
-    BtlState().host_blocks[static_cast<size_t>(number - 1)] = complete ? block : BtlStateHostBlock{};
-    return true;
-  }
-  return false;
-}
-
 void BtlState_StartHostBlocks() {
   Btl_StartAwards();
   NetBattle_StartRoomInputDisplay();
-  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
-    if (h.start != nullptr) h.start();
-  }
+  if (BtlHud* hud = BtlState().hosts.presenter) hud->StartCockpit();
 }
 
 void BtlState_StepHostBlocks() {
   Btl_StepAwards();
   NetBattle_StepRoomInputDisplay();
-  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
-    if (h.step != nullptr) h.step();
-  }
 }
 
-void BtlState_FinishHostBlocks() {
-  Btl_FinishAwards();
-  for (const BtlStateHostBlock& h : BtlState().host_blocks) {
-    if (h.finish != nullptr) h.finish();
-  }
-}
+void BtlState_FinishHostBlocks() { Btl_FinishAwards(); }
 
 const std::vector<BtlStateBlockInfo>& BtlState_Blocks() {
   static const std::vector<BtlStateBlockInfo> infos = [] {

@@ -6,7 +6,7 @@
 //
 // The image is a private format of one running process: no header, no
 // version, no lengths; blocks follow each other in a fixed order, and a load
-// must run under the same conditions (network flag, slot flags, host blocks)
+// must run under the same conditions (network flag, slot flags, the hosts)
 // as the save that wrote it. Object references are pool handles, so an image
 // means the same thing after a load.
 //
@@ -101,28 +101,14 @@ size_t BtlState_SaveAndChecksum(bool network, uint8_t* buffer, size_t capacity, 
 
 // ---- Blocks ----------------------------------------------------------------
 
-// A block kept by a subsystem the battle simulation does not call (sound,
-// the screen fade, the network menus): the shell hands its save and load in
-// at start-up. Each returns the bytes written or read, 0 when it does not
-// fit or refuses; check tells, changing nothing, how many bytes load would
-// read (0: it would refuse).
-// A block whose state changes with the battle's frames may also hand in
-// what the battle calls at its start (creation), once per simulated frame
-// (re-simulated frames included) and at its end (release); each may be null.
-struct BtlStateHostBlock {
-  int32_t (*save)(uint8_t* out, size_t room) = nullptr;
-  int32_t (*load)(const uint8_t* in, size_t available) = nullptr;
-  int32_t (*check)(const uint8_t* in, size_t available) = nullptr;
-  void (*start)() = nullptr;
-  void (*step)() = nullptr;
-  void (*finish)() = nullptr;
-};
 // The award queue: the battle's own (battle/battle_stats.h), in the image
 // of a battle that has a keeper of the counters.
 inline constexpr int32_t kBtlBlockAchievementQueue = 1;
-// The numbers of the blocks that come from the shell.
+// The blocks kept by the battle's hosts, each written by the host that
+// keeps it: the display's (BtlHud::SaveCockpitImage) and the online flows'
+// network status (BtlOnlineHost::SaveNetworkStatus, network form only).
 inline constexpr int32_t kBtlBlockCockpit = 18;
-inline constexpr int32_t kBtlBlockNetworkStatus = 23;  // network form only
+inline constexpr int32_t kBtlBlockNetworkStatus = 23;
 // The training's blocks ride in every image of a training or lesson battle
 // and in the training state slot; both are the battle's own: its input
 // display, and its dummy's words and read-outs (battle/training_words.h).
@@ -139,10 +125,8 @@ inline constexpr int32_t kBtlBlockTutorialManager = 43;
 // The computer players' records: written by the battle's own CPU host
 // (CpuInputSource::SaveRecords), not handed in.
 inline constexpr int32_t kBtlBlockCpuControllers = 37;
-// False for a number that is not a host block. An empty record removes it.
-bool BtlState_SetHostBlock(int32_t number, const BtlStateHostBlock& block);
-// The host blocks' start, step and finish, in block order, each after the
-// battle's award queue's.
+// The blocks' start (the award queue's, the room's input display's, then
+// the display's own), step and finish.
 void BtlState_StartHostBlocks();
 void BtlState_StepHostBlocks();
 void BtlState_FinishHostBlocks();

@@ -155,7 +155,7 @@ BtlAwardQueue& Btl_AwardQueue();
 void Btl_ReportAward(const BtlAwardChange& change);
 // The queue with the battle: emptied as each round starts, stepped once per
 // simulated frame, given out when the battle ends (nothing without a
-// keeper). Before the host blocks' own, in block order.
+// keeper). Before the display's own start.
 void Btl_StartAwards();
 void Btl_StepAwards();
 void Btl_FinishAwards();

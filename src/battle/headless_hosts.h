@@ -38,6 +38,11 @@ class HeadlessPresenter : public BtlPresenter {
   void ShowCockpitView(int32_t /*view*/) override {}
   void SetCockpitOnTop(bool /*on*/) override {}
   void HideCockpit() override {}
+  void StartCockpit() override {}
+  bool KeepsCockpitImage() const override { return false; }
+  int32_t SaveCockpitImage(uint8_t* /*out*/, size_t /*room*/) const override { return 0; }
+  int32_t LoadCockpitImage(const uint8_t* /*in*/, size_t /*available*/) override { return 0; }
+  int32_t CheckCockpitImage(const uint8_t* /*in*/, size_t /*available*/) const override { return 0; }
   void PlayBgm(int32_t /*number*/) override {}
   void StartBattleMusic(int32_t /*number*/) override {}
   void LoadStage(int32_t /*index*/) override {}
@@ -71,7 +76,7 @@ class NoTraining : public BtlTrainingHost {
   void UpdateTrainingMenu(const BattleView& /*view*/) override {}
   int32_t ReadTrainingHotkeys(const BtlFrameInput& /*input*/) override { return 0; }
   bool PollTrainingPadCommand() override { return false; }
-  void UpdateTrainingDisplays(const BattleView& /*view*/, bool /*active*/) override {}
+  void UpdateTrainingDisplays() override {}
   int32_t TrainingInputDisplaySwitch() override { return -1; }
   int32_t TrainingReadoutSwitches() override { return -1; }
   int32_t TrainingDummySetting() override { return 0; }
@@ -143,6 +148,10 @@ class NoOnline : public BtlOnlineHost {
   void RoomNotices() override {}
   void NetworkUpkeep() override {}
   void LeaveNetworkSession(int32_t /*reason*/) override {}
+  bool KeepsNetworkStatus() const override { return false; }
+  int32_t SaveNetworkStatus(uint8_t* /*out*/, size_t /*room*/) const override { return 0; }
+  int32_t LoadNetworkStatus(const uint8_t* /*in*/, size_t /*available*/) override { return 0; }
+  int32_t CheckNetworkStatus(const uint8_t* /*in*/, size_t /*available*/) const override { return 0; }
 };
 
 // The running scene, no scene change, never broken, no credit service or

@@ -183,6 +183,14 @@ void BattleViewPresenter::UpdateCockpit(const BattleView& view) {
 }
 
 void BattleViewPresenter::ShowCockpitView(int32_t view) { hud::Cockpit_ShowView(view); }
+void BattleViewPresenter::StartCockpit() { hud::Cockpit_StartBattle(); }
+int32_t BattleViewPresenter::SaveCockpitImage(uint8_t* out, size_t room) const { return hud::Cockpit_SaveBlock(out, room); }
+int32_t BattleViewPresenter::LoadCockpitImage(const uint8_t* in, size_t available) {
+  return hud::Cockpit_LoadBlock(in, available);
+}
+int32_t BattleViewPresenter::CheckCockpitImage(const uint8_t* in, size_t available) const {
+  return hud::Cockpit_CheckBlock(in, available);
+}
 
 void BattleViewPresenter::SetCockpitOnTop(bool on) { hud::Cockpit_SetPrioU(on ? 1 : 0); }
 

@@ -50,6 +50,12 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void ShowCockpitView(int32_t view) override;
   void SetCockpitOnTop(bool on) override;
   void HideCockpit() override;
+  void StartCockpit() override;
+  // The display keeps its image (hud/battle_cockpit.h, Cockpit_SaveBlock).
+  bool KeepsCockpitImage() const override { return true; }
+  int32_t SaveCockpitImage(uint8_t* out, size_t room) const override;
+  int32_t LoadCockpitImage(const uint8_t* in, size_t available) override;
+  int32_t CheckCockpitImage(const uint8_t* in, size_t available) const override;
   void PlayBgm(int32_t number) override;
   void StartBattleMusic(int32_t number) override;
   void LoadStage(int32_t index) override;

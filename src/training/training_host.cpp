@@ -96,7 +96,7 @@ bool TrainingBattleHost::NetTrainingWaitForbidsPause() {
 // The displays' own words are the battle's and step with it; what is left
 // here (the hide while the menu waits, the dummy's pad) reads neither the
 // view nor whether the battle stepped.
-void TrainingBattleHost::UpdateTrainingDisplays(const BattleView&, bool) { Training_UpdateDisplays(); }
+void TrainingBattleHost::UpdateTrainingDisplays() { Training_UpdateDisplays(); }
 int32_t TrainingBattleHost::TrainingDummySetting() { return TrainingSetting().block.appliedPosition; }
 bool TrainingBattleHost::TrainingForcedAction() { return Training_HasStoredState(battle_); }
 bool TrainingBattleHost::TrainingRestarting() { return Training_IsRestarting() != 0; }

@@ -37,7 +37,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
   int32_t ReadTrainingHotkeys(const battle::BtlFrameInput& input) override;
   bool PollTrainingPadCommand() override;
   bool NetTrainingWaitForbidsPause() override;
-  void UpdateTrainingDisplays(const battle::BattleView& view, bool active) override;
+  void UpdateTrainingDisplays() override;
   int32_t TrainingInputDisplaySwitch() override;
   int32_t TrainingReadoutSwitches() override;
   int32_t TrainingDummySetting() override;

@@ -1,6 +1,6 @@
-// The shell's blocks of the battle state image: the real achievement queue
-// and cockpit travel in the image and come back on load; the fades in it
-// are the battle's own.
+// The blocks of the battle state image kept above the battle: the real
+// achievement queue and cockpit travel in the image and come back on load;
+// the fades in it are the battle's own.
 #include "app/battle_state_blocks.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
 #include "battle/battle_fades.h"
+#include "battle/battle_proc.h"
+#include "battle/headless_hosts.h"
 #include "battle/battle_stats.h"
 #include "hud/battle_cockpit.h"
 #include "hud/cockpit_gauges.h"
@@ -30,7 +32,7 @@ namespace {
 // leaves the sound layer's copies (which follow the battle as it steps) and
 // the screens' fade alone.
 TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
-  app::InstallBattleStateHostBlocks();
+  app::InstallBattleActivityKeeper();
   GetBgmFade().current = 40;
   BtlState().sound_fades.music.current = 40;
   BtlState().sound_fades.effects[1].target = 70;
@@ -58,9 +60,6 @@ TEST(BattleStateBlocks, FadesComeBackWithTheImage) {
   EXPECT_EQ(ScreenColorFade.frame, 0);
 
   Btl_SetActivityCounters(nullptr);
-  for (int32_t block : {kBtlBlockCockpit}) {
-    BtlState_SetHostBlock(block, {});
-  }
   BtlState().sound_fades = battle::BtlSoundFades{};
   BtlState().screen_fade = battle::BtlScreenFade{};
   GetBgmFade().Reset();
@@ -89,7 +88,7 @@ TEST(BattleStateBlocks, TheSoundsFollowTheBattlesFades) {
 // An event queued after the save is gone again when the image loads, as a
 // rollback over the frame that queued it must take it back.
 TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
-  app::InstallBattleStateHostBlocks();
+  app::InstallBattleActivityKeeper();
   save::AchievementQueue_Reset();
   save::AchievementQueue_QueueAdd(3, 5);
   std::vector<uint8_t> image(kBtlStateBufferSize);
@@ -107,9 +106,6 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
   EXPECT_EQ(save::AchievementQueue()[0].value, 5);
 
   Btl_SetActivityCounters(nullptr);
-  for (int32_t block : {kBtlBlockCockpit}) {
-    BtlState_SetHostBlock(block, {});
-  }
   save::AchievementQueue_Reset();
 }
 
@@ -118,7 +114,7 @@ TEST(BattleStateBlocks, AchievementQueueComesBackWithTheImage) {
 // not of the match: its replay, which earns nothing, sums to the same
 // match checksum.
 TEST(BattleStateBlocks, TheAchievementQueueIsNoPartOfTheMatchChecksum) {
-  app::InstallBattleStateHostBlocks();
+  app::InstallBattleActivityKeeper();
   save::AchievementQueue_Reset();
   std::vector<uint8_t> empty(kBtlStateBufferSize);
   const size_t empty_size = BtlState_Save(false, empty.data(), empty.size());
@@ -130,9 +126,6 @@ TEST(BattleStateBlocks, TheAchievementQueueIsNoPartOfTheMatchChecksum) {
   EXPECT_NE(BtlState_Checksum(empty.data(), empty_size), BtlState_Checksum(queued.data(), queued_size));
   EXPECT_EQ(BtlState_MatchChecksum(empty.data(), empty_size), BtlState_MatchChecksum(queued.data(), queued_size));
   Btl_SetActivityCounters(nullptr);
-  for (int32_t block : {kBtlBlockCockpit}) {
-    BtlState_SetHostBlock(block, {});
-  }
   save::AchievementQueue_Reset();
 }
 
@@ -140,7 +133,12 @@ TEST(BattleStateBlocks, TheAchievementQueueIsNoPartOfTheMatchChecksum) {
 // it was); a battle without one writes a single byte, and a saved cockpit
 // that meets no cockpit on load is read past.
 TEST(BattleStateBlocks, CockpitComesBackWithTheImage) {
-  app::InstallBattleStateHostBlocks();
+  app::InstallBattleActivityKeeper();
+  // The display's block is written by the battle's presenter.
+  const BtlHosts before = BtlProc_Hosts();
+  BtlHosts hosts = before;
+  hosts.presenter = &test_support::OfflinePresenter();
+  BtlProc_SetHosts(hosts);
   auto cockpit_span = [](const std::vector<uint8_t>& image, size_t n) {
     for (const BtlStateBlockSpan& s : BtlState_Layout(false, image.data(), n))
       if (s.number == kBtlBlockCockpit) return s;
@@ -187,9 +185,15 @@ TEST(BattleStateBlocks, CockpitComesBackWithTheImage) {
   EXPECT_TRUE(BtlState_Load(false, image.data(), n));
   EXPECT_EQ(hud::Cockpit_Get(), nullptr);
   Btl_SetActivityCounters(nullptr);
-  for (int32_t block : {kBtlBlockCockpit}) {
-    BtlState_SetHostBlock(block, {});
-  }
+
+  // A presenter that keeps no display (the headless one) writes no block.
+  BtlProc_SetHosts(before);
+  hosts.presenter = HeadlessHosts().presenter;
+  BtlProc_SetHosts(hosts);
+  const size_t headless_n = BtlState_Save(false, image.data(), image.size());
+  ASSERT_GT(headless_n, 0u);
+  EXPECT_EQ(cockpit_span(image, headless_n).size, 0u);
+  BtlProc_SetHosts(before);
 }
 
 }  // namespace

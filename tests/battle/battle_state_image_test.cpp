@@ -111,6 +111,34 @@ RecordingCpuHost& RecordingCpu() {
   return cpu;
 }
 
+// A display that keeps four words of its own state.
+class RecordingDisplay : public HeadlessPresenter {
+ public:
+  bool KeepsCockpitImage() const override { return true; }
+  int32_t SaveCockpitImage(uint8_t* out, size_t room) const override { return SaveWords(g_host.cockpit, out, room); }
+  int32_t LoadCockpitImage(const uint8_t* in, size_t available) override {
+    return LoadWords(g_host.cockpit, in, available);
+  }
+  int32_t CheckCockpitImage(const uint8_t* in, size_t available) const override { return CheckWords<4>(in, available); }
+};
+RecordingDisplay& RecordingPresenter() {
+  static RecordingDisplay presenter;
+  return presenter;
+}
+
+// Online flows that keep three words of network status.
+class RecordingOnlineHost : public NoOnline {
+ public:
+  bool KeepsNetworkStatus() const override { return true; }
+  int32_t SaveNetworkStatus(uint8_t* out, size_t room) const override { return SaveWords(g_host.net, out, room); }
+  int32_t LoadNetworkStatus(const uint8_t* in, size_t available) override { return LoadWords(g_host.net, in, available); }
+  int32_t CheckNetworkStatus(const uint8_t* in, size_t available) const override { return CheckWords<3>(in, available); }
+};
+RecordingOnlineHost& RecordingOnline() {
+  static RecordingOnlineHost online;
+  return online;
+}
+
 // A keeper of the counters that holds every change back: the battle's
 // images then carry its award queue.
 class HoldingKeeper : public BtlActivityCounters {
@@ -142,32 +170,23 @@ std::string AwardQueueBytes() {
 
 void InstallFakeHostBlocks() {
   Btl_SetActivityCounters(&FakeKeeper());
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockCockpit, {[](uint8_t* o, size_t r) { return SaveWords(g_host.cockpit, o, r); },
-                         [](const uint8_t* i, size_t a) { return LoadWords(g_host.cockpit, i, a); }, CheckWords<4>}));
-  ASSERT_TRUE(BtlState_SetHostBlock(
-      kBtlBlockNetworkStatus, {[](uint8_t* o, size_t r) { return SaveWords(g_host.net, o, r); },
-                               [](const uint8_t* i, size_t a) { return LoadWords(g_host.net, i, a); }, CheckWords<3>}));
-  // The computer players' records are the battle's CPU host's to write.
+  // The display's state, the network status and the computer players'
+  // records are the battle's hosts' to write; the input displays, the
+  // training's dummy and read-outs and the lesson's words are the battle's
+  // own.
   BtlHosts hosts = BtlProc_Hosts();
+  hosts.presenter = &RecordingPresenter();
+  hosts.online = &RecordingOnline();
   hosts.cpu = &RecordingCpu();
   BtlProc_SetHosts(hosts);
-  // So are both input displays: the training's and the one a room's
-  // battle shares; the training's dummy and read-outs; and the lesson's
-  // words.
-  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockInputDisplay, {}));
-  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockTutorialManager, {}));
-  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockTrainingMode, {}));
-  ASSERT_FALSE(BtlState_SetHostBlock(kBtlBlockNetInputDisplay, {}));
 }
 
 void RemoveHostBlocks() {
   Btl_SetActivityCounters(nullptr);
   Btl_AwardQueue().Reset();
-  for (int32_t n : {kBtlBlockNetworkStatus, kBtlBlockCockpit}) {
-    BtlState_SetHostBlock(n, {});
-  }
   BtlHosts hosts = BtlProc_Hosts();
+  hosts.presenter = HeadlessHosts().presenter;
+  hosts.online = HeadlessHosts().online;
   hosts.cpu = HeadlessHosts().cpu;
   BtlProc_SetHosts(hosts);
 }
@@ -1646,22 +1665,31 @@ TEST_F(BattleStateImageTest, ChecksumFollowsTheBytes) {
   EXPECT_EQ(BtlState_Checksum(nullptr, 0), 0x2D06800538D394C2ull);
 }
 
-TEST_F(BattleStateImageTest, OnlyHostBlockNumbersTakeHostBlocks) {
-  EXPECT_FALSE(BtlState_SetHostBlock(3, {}));
-  EXPECT_FALSE(BtlState_SetHostBlock(99, {}));
-  // The CPU block comes from the battle's CPU host, not from the shell.
-  EXPECT_FALSE(BtlState_SetHostBlock(kBtlBlockCpuControllers, {}));
-  // The scripts' sound fades are the battle's own.
-  EXPECT_FALSE(BtlState_SetHostBlock(26, {}));
-  EXPECT_FALSE(BtlState_SetHostBlock(27, {}));
-  EXPECT_FALSE(BtlState_SetHostBlock(35, {}));  // so is its screen fade
-  // The award queue is the battle's own, carried with a keeper of the
-  // counters.
-  EXPECT_FALSE(BtlState_SetHostBlock(kBtlBlockAchievementQueue, {}));
-  Btl_SetActivityCounters(nullptr);
+// The blocks kept above the battle are written by the hosts that keep
+// them, and only by such hosts: the headless set's keep none.
+TEST_F(BattleStateImageTest, OnlyHostsThatKeepABlockWriteIt) {
+  RemoveHostBlocks();
   const Bytes without = SaveImage();
+  const auto without_spans = BtlState_Layout(false, without.data(), without.size());
+  ASSERT_FALSE(without_spans.empty());
+  auto size_of = [](const std::vector<BtlStateBlockSpan>& of, int32_t n) {
+    const BtlStateBlockSpan* span = Find(of, n);
+    return span != nullptr ? span->size : 0u;
+  };
+  for (int32_t n : {kBtlBlockAchievementQueue, kBtlBlockCockpit, kBtlBlockCpuControllers})
+    EXPECT_EQ(size_of(without_spans, n), 0u) << "block " << n << " of a headless battle";
   InstallFakeHostBlocks();
-  EXPECT_EQ(SaveImage().size(), without.size() + 8);
+  const Bytes with = SaveImage();
+  const auto spans = BtlState_Layout(false, with.data(), with.size());
+  EXPECT_EQ(size_of(spans, kBtlBlockCockpit), 16u) << "the display's four words";
+  EXPECT_EQ(size_of(spans, kBtlBlockCpuControllers), 16u);
+  EXPECT_GT(size_of(spans, kBtlBlockAchievementQueue), 0u);
+  EXPECT_EQ(with.size(), without.size() + size_of(spans, kBtlBlockCockpit) + size_of(spans, kBtlBlockCpuControllers) +
+                             size_of(spans, kBtlBlockAchievementQueue));
+  EXPECT_EQ(size_of(spans, kBtlBlockNetworkStatus), 0u) << "network form only";
+  const Bytes network = SaveImage(true);
+  const auto network_spans = BtlState_Layout(true, network.data(), network.size());
+  EXPECT_EQ(size_of(network_spans, kBtlBlockNetworkStatus), 12u) << "the online flows' three words";
 }
 
 // The effect fades name their volume types in their places (the effects,

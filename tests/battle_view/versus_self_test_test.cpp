@@ -118,13 +118,11 @@ class VersusSelfTest : public ::testing::TestWithParam<VersusCase> {
     BtlState().BtlSessionWords.online = BtlState().BtlSessionWords.stats_off = 0;
     BtlMatch_ClearHandOver();
     ResetVersusRecords(GetParam());
+    // The windowed presenter, whose display's state rides in the images.
     test_support::UseHost(&battle::BtlHosts::presenter, &test_support::OfflinePresenter());
-    BtlState_SetHostBlock(kBtlBlockCockpit,
-                          {hud::Cockpit_SaveBlock, hud::Cockpit_LoadBlock, hud::Cockpit_CheckBlock, hud::Cockpit_StartBattle});
   }
   void TearDown() override {
     CloseRollbackSession();
-    BtlState_SetHostBlock(kBtlBlockCockpit, {});
     hud::Cockpit_Destroy();
     test_support::UseHost(&battle::BtlHosts::presenter, nullptr);
     BtlMatch_ClearHandOver();

@@ -398,7 +398,6 @@ TEST_F(LessonPlayTest, AHintSetsStepCallsItsSuccessFunctionOnThePlayersHit) {
   while (result == 0 && frames < 440) step("5");
   const std::string error = NetBattle_SyncError();
   CloseRollbackSession();
-  BtlState_SetHostBlock(kBtlBlockTutorialManager, {});
   EXPECT_EQ(result, 0) << "frame " << frames << ": " << error;
   EXPECT_EQ(TutorialManager().Round().progress[0].status, kStepDone) << "the punch landed and the step is done";
   // The punch's own gain is far below a quarter bar: the reward was paid,
