@@ -476,7 +476,8 @@ void InitDrawingFontsAndScenes() {
                                                         lesson_stage_panel, tutorial::ScreenMessageTextOps());
   static const std::unique_ptr<scene::SceneObject> chara_select =
       MakeCharaSelectScene({select_match, stage_music_select, lesson_launcher, local_colours, ShellTraining(),
-                            battle::BattleView(ShellBattle()), ShellBattle(), ScreensContext().sysdata});
+                            battle::BattleView(ShellBattle()), ShellBattle(), ScreensContext().sysdata,
+                            &ScreensContext().save_flow});
   RegisterScene(scene_no::kCharaSelect, chara_select.get());
   // The single-player menu's modes start through the light select.
   static selection::LightSelectScene light_select(ScreensContext().session.single, battle::BattleView(ShellBattle()),

@@ -20,6 +20,7 @@
 
 #include "battle/view.h"
 #include "online/select_link.h"
+#include "save/sysdata_save_request.h"
 #include "scene/scene_object.h"
 #include "scene/scene_step.h"
 #include "select/colour_profiles.h"
@@ -34,6 +35,9 @@ struct BtlChoices;
 namespace save::sysdata {
 struct SysSaveData;
 }  // namespace save::sysdata
+namespace save {
+class SysDataSaveFlow;
+}  // namespace save
 namespace scene {
 class CSceneMessageDlg;
 }  // namespace scene
@@ -146,6 +150,9 @@ struct CharaSelectProviders {
   battle::BtlCarriedRecords& carried;
   // The system data the setting window's pages edit.
   save::sysdata::SysSaveData& sysdata;
+  // The system data's save flow: before the challenges' select loads, what
+  // is waiting to be saved is saved (none: nothing is saved there).
+  save::SysDataSaveFlow* save_flow = nullptr;
 };
 
 // ---- the select ----
@@ -265,6 +272,8 @@ class CharaSelect {
   // The colour windows of the sides choosing their colours.
   std::unique_ptr<ColorListWindows> colour_windows_;
   std::unique_ptr<scene::CSceneMessageDlg> exit_dialog_;
+  // The save the challenges' select runs before it loads.
+  save::SysDataSaveRequest save_request_;
 };
 
 // The object for scene 24, owning its select.

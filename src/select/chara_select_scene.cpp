@@ -15,6 +15,7 @@
 #include "core/system_text.h"
 #include "input/keyboard_bindings.h"
 #include "input/pad_input.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "scene/scene_dlg.h"
@@ -46,6 +47,7 @@ constexpr int32_t kLeaveFadeFull = 10000;
 constexpr int32_t kTitleCodeFromMode = 10000;
 constexpr int32_t kLessonStage = 90;
 constexpr int32_t kQuickEntryCode = 90;
+constexpr int32_t kChallengeGameMode = 5;
 
 void SceneSe(int32_t se) { audio::SoundEffectManager().PlayNormal(se); }
 
@@ -72,12 +74,26 @@ void CharaSelect::LoadingStep() {
   switch (s.state) {
     case kSelStateStartLoading:
       overlay.Start();
+      // The challenges keep the player's progress: what is waiting to be
+      // saved is saved before they load.
+      save::SysDataSaveRequest_Clear(&save_request_);
+      if (SceneGameMode() == kChallengeGameMode && providers_.save_flow != nullptr &&
+          providers_.save_flow->RequestSystemDataSave(&save_request_)) {
+        SetState(kSelStateSaving);
+        break;
+      }
       // The screen's pictures come in behind the overlay; a direct start
       // leaves at once and shows none.
       if (!s.directStart) CharaSelect_StartScreenParts();
       SetState(kSelStateLoading);
       break;
-    case kSelStateSaving: SetState(kSelStateLoading); break;
+    case kSelStateSaving:
+      providers_.save_flow->SysDataDialog_Poll(&save_request_);
+      if (save_request_.finished == 0) break;
+      save::SysDataSaveRequest_Clear(&save_request_);
+      if (!s.directStart) CharaSelect_StartScreenParts();
+      SetState(kSelStateLoading);
+      break;
     case kSelStateLoading:
       if (!CharaSelect_ScreenPartsReady()) break;
       if (s.directStart) {
@@ -93,6 +109,7 @@ void CharaSelect::LoadingStep() {
   }
   overlay.Update();
   overlay.Draw();
+  if (s.state == kSelStateSaving) providers_.save_flow->SaveMessageDlg_Draw();
 }
 
 void CharaSelect::TakeDirectPicks() {

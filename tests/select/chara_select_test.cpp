@@ -4,6 +4,7 @@
 // the exit confirmation).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,7 +23,9 @@
 #include "input/pad_input.h"
 #include "platform/input_devices.h"
 #include "save/sys_save_data.h"
+#include "save/sysdata_save_flow.h"
 #include "scene/scene_control.h"
+#include "scene/scene_dlg.h"
 #include "scene/scene_step.h"
 #include "select/battle_slot_list.h"
 #include "select/chara_select.h"
@@ -34,6 +37,7 @@
 #include "select/select_grid.h"
 #include "select/select_setting_window.h"
 #include "support/select_rules.h"
+#include "support/temp_game_folder.h"
 #include "tutorial/select_lessons.h"
 
 using namespace selection;
@@ -76,10 +80,11 @@ using PlainColours = test_support::PlainColourProfiles;
 class TestSelect {
  public:
   explicit TestSelect(online::SelectMatchLink* match = nullptr, StageSelectPanel* stage = nullptr,
-                      SelectColorProfiles* colours = nullptr, online::SelectSearchLine* search = nullptr)
+                      SelectColorProfiles* colours = nullptr, online::SelectSearchLine* search = nullptr,
+                      save::SysDataSaveFlow* save_flow = nullptr)
       : select({match != nullptr ? *match : offline_, stage != nullptr ? *stage : plain_, lessons_,
                 colours != nullptr ? *colours : colours_, search != nullptr ? *search : no_search_,
-                battle::BattleView(battle::BtlState()), battle::BtlState(), *record_}) {}
+                battle::BattleView(battle::BtlState()), battle::BtlState(), *record_, save_flow}) {}
 
  private:
   std::unique_ptr<save::sysdata::SysSaveData> record_ = save::sysdata::NewRecord();
@@ -664,6 +669,42 @@ TEST_F(CharaSelectSceneTest, RoutesByGameModeAfterBothSidesFinish) {
     EXPECT_EQ(BtlBg_GetSelected(), c.stage) << "mode " << c.mode;
     EXPECT_EQ(CharaSelectSlot_GetChara(0), 0) << "mode " << c.mode;
   }
+}
+
+// The challenges' select saves what waits to be saved before it loads, its
+// save dialog polled to the end; the other modes load at once and leave
+// the save waiting.
+TEST_F(CharaSelectSceneTest, TheChallengesSelectSavesWhatIsWaitingBeforeItLoads) {
+  for (const int32_t mode : {5, 1}) {
+    SCOPED_TRACE(mode);
+    const TempGameFolder folder;
+    const std::unique_ptr<save::sysdata::SysSaveData> record = save::sysdata::NewRecord();
+    save::sysdata::InitNew(record.get(), 1);
+    save::SysDataSaveFlow flow(save::SaveBlockHosts{}, *record);
+    built_ = std::make_unique<TestSelect>(nullptr, nullptr, nullptr, nullptr, &flow);
+    Sel().ResetAll();
+    core::g_BtlSetting.SetMode(mode, 8);
+    save::sysdata::MarkSavePending();
+    Enter();
+    Frame();
+    EXPECT_EQ(Record().state == kSelStateSaving, mode == 5);
+    int32_t frames = 0;
+    while (Record().state == kSelStateSaving && frames < 600) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_NE(Record().state, kSelStateSaving) << "the save ends";
+    EXPECT_EQ(flow.LastResult(), mode == 5 ? 1 : 0);
+    EXPECT_EQ(save::sysdata::SavePending(), mode == 5 ? 0 : 1);
+    EXPECT_EQ(std::filesystem::exists(folder.root() + "/Save/{0}/SYS-DATA"), mode == 5);
+    Idle(kSelInputEnabledFrame + 4);
+    EXPECT_EQ(Record().state, kSelStateChoosing) << "then the select loads and is chosen on";
+    Sel().ResetAll();
+    built_.reset();
+    save::sysdata::ClearSavePending();
+    scene::DeleteSaveDialog();
+  }
+  Use(nullptr);
 }
 
 // A stage select that decides stage 7 at once.
