@@ -98,12 +98,15 @@ std::string Presses(int count, bool reserve = false) {
 }
 
 // The presses of `count`, cut short once this game's versus select opens:
-// there, `wait` frames on (a scripted run loads it at once, and it takes
+// there (once the other game's select has opened too, when `peer` is
+// given), `wait` frames on (a scripted run loads it at once, and it takes
 // input from its 120th frame), a picture when asked, then a step right
 // onto the random cell and a step `then` (right: on to the next fighter,
 // left: back), and the fighter, its colour and its control decided.
-std::string PressesUntilTheSelect(int count, bool reserve, const char* then, int wait = 150, bool picture = false) {
-  return Presses(count, reserve) + "> online select shared\n" + std::to_string(wait) + " 5 5\n" +
+std::string PressesUntilTheSelect(int count, bool reserve, const char* then, int wait = 150, bool picture = false,
+                                  const std::string& peer = "") {
+  return Presses(count, reserve) + "> online select shared\n" + (peer.empty() ? "" : "& " + peer + "\n") +
+         std::to_string(wait) + " 5 5\n" +
          (picture ? "!\n10 5 5\n" : "") + "1 6 5\n20 5 5\n" + then +
          "\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n";
 }
@@ -156,7 +159,8 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     // owner its second, the first guest the first), the second battle's
     // on to the second fighter and back to the first: no battle is a
     // mirror, whoever won the first. The owner moves well after the first
-    // guest's picture.
+    // guest's picture: from the first guest's select on, as its scene log
+    // says.
     std::ofstream(guest_pads, std::ios::binary)
         << PressesUntilTheSelect(200, true, kLeft, 150, true) + PressesUntilTheSelect(200, true, kRight) +
                Presses(100, true);
@@ -167,14 +171,17 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
         "1 5D 5\n30 5 5\n"  // the log button: the log
         "1 5D 5\n";         // and the member list again
     std::ofstream(owner_pads, std::ios::binary)
-        << "? room holds 3 members\n30 5 5\n1 6 5\n60 5 5\n" + chat + PressesUntilTheSelect(200, true, kLeft, 400) +
+        << "? room holds 3 members\n30 5 5\n1 6 5\n60 5 5\n" + chat +
+               PressesUntilTheSelect(200, true, kLeft, 300, false, "online select shared, side 1") +
                PressesUntilTheSelect(200, true, kRight) + Presses(100, true);
     WriteReservingSave(root + "/guest2");
     // Each run leaves on its own once its battles are over; the frame
     // limits only bound a run that goes wrong.
     const std::vector<std::string> battles = {"--room-battles", "2", "--online-battle-frames", "600",
                                               "--online-battle-cpu", "--frames", "12000"};
-    std::vector<std::string> args = {"--room-host", "3", "--room-rules", "0,0,0", "--pads", owner_pads};
+    const std::string guest1_log = root + "/guest1_scenes.txt";
+    std::vector<std::string> args = {"--room-host", "3", "--room-rules", "0,0,0", "--pads", owner_pads,
+                                     "--follow-scene-log", guest1_log};
     args.insert(args.end(), battles.begin(), battles.end());
     const std::unique_ptr<RunningGame> owner = testsupport::StartNamedOnlineGame(server, root + "/owner", "Owner", args);
     std::smatch m;
@@ -183,7 +190,7 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     const std::string out = owner->OutputSoFar();
     ASSERT_TRUE(std::regex_search(out, m, hosting));
     const std::string lobby = m[1];
-    args = {"--room-join", lobby, "--pads", guest_pads};
+    args = {"--room-join", lobby, "--pads", guest_pads, "--scene-log", guest1_log};
     args.insert(args.end(), battles.begin(), battles.end());
     // The first guest draws the frame of its picture.
     testsupport::OnlineGameStart drawn;
@@ -194,7 +201,8 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
     ASSERT_TRUE(
         guest1->WaitForOutput(std::regex("--room: in the room in slot 1, owner slot 0, order 0,1\n"), deadline))
         << guest1->Report();
-    args[3] = watcher_pads;
+    args = {"--room-join", lobby, "--pads", watcher_pads};
+    args.insert(args.end(), battles.begin(), battles.end());
     const std::unique_ptr<RunningGame> guest2 = testsupport::StartNamedOnlineGame(server, root + "/guest2", "Guest2", args);
     const std::regex whole("--room: in the room in slot ([0-2]), owner slot 0, order 0,1,2\n");
     RunningGame* games[3] = {owner.get(), guest1.get(), guest2.get()};
