@@ -176,7 +176,7 @@ void BattleViewPresenter::UpdateCockpit(const BattleView& view) {
   // A battle that no loader gave a cockpit still gets one, without portraits.
   if (hud::Cockpit_Get() == nullptr) {
     const int32_t none[2] = {-1, -1};
-    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(g_BtlSetting.GetGameMode()), none);
+    hud::Cockpit_CreateForBattle(hud::Cockpit_DisplayModeFor(BtlSetting(view.Record()).GetGameMode()), none);
   }
   hud::Cockpit_FeedFromBattle(view);
   Cockpit_UpdatePlayerPlates(view);
@@ -243,7 +243,8 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   if (full) {
     hud::HitDisplays_DrawForBattle(view);
     // The training menu's head-up display switch leaves the stage clear.
-    BtlProc_DrawCockpit(view, !g_BtlSetting.IsTraining() || training::TrainingSetting().block.viewHud != 0, cards_);
+    BtlProc_DrawCockpit(view, !BtlSetting(view.Record()).IsTraining() || training::TrainingSetting().block.viewHud != 0,
+                        cards_);
   }
   hud::TalkBalloons_DrawForBattle(view);
   // The rating banner's plates: the names the battle shows and the points
@@ -262,7 +263,7 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   // The arcade-style training's play-time countdown.
   const CAppCredit& credit = GetAppCredit();
   for (int32_t side = 0; side < 2; ++side) {
-    if (!SideTimer_IsShownInBattle(side, record.BtlPcInfo[side].timer)) continue;
+    if (!SideTimer_IsShownInBattle(view, side)) continue;
     const SideTimerLabel label = SideTimer_GetLabel(side);
     SideTimer_Draw(nullptr, record.BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }

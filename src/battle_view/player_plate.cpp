@@ -294,14 +294,14 @@ bool PlayerPlate_GetDisplayMode(const BattleView& view, int32_t side, PlateDispl
   const BattlePlateSides& b = g_BattlePlateSides;
   if (b.hidden != 0 || (Replay_IsPlayingBack() && !online::Net_IsWaitingRoomActive())) return false;
   const bool versus = b.player_mode == 1 || b.player_mode == 2;
-  if (!versus && side != g_BtlSetting.GetMainSide()) return false;
+  if (!versus && side != BtlSetting(view.Record()).GetMainSide()) return false;
   out->versus = versus;
   out->guest = b.player_mode == 3 || view.Record().BtlSideNames.name[side].empty();
   return true;
 }
 
 void Cockpit_UpdatePlayerPlates(const BattleView& view) {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting(view.Record()).GetGameMode();
   for (int32_t slot = 0; slot < kCockpitPlateSlots; ++slot) {
     CockpitPlate& plate = g_CockpitPlates[slot];
     const bool held_up = slot < 2 && g_BattlePlateSides.plate_flag[slot] != 0;

@@ -28,9 +28,10 @@ bool SideTimer_Draw(gfx::CDrawList* list, const SideTimer& timer, int32_t status
   return true;
 }
 
-bool SideTimer_IsShownInBattle(int32_t side, const SideTimer& timer) {
-  if (side < 0 || side > 1 || !g_BtlSetting.IsTrainingAC()) return false;
-  return side != g_BtlSetting.GetMainSide() && timer.active == 1;
+bool SideTimer_IsShownInBattle(const BattleView& battle, int32_t side) {
+  const core::CBtlSetting& setting = BtlSetting(battle.Record());
+  if (side < 0 || side > 1 || !setting.IsTrainingAC()) return false;
+  return side != setting.GetMainSide() && battle.Record().BtlPcInfo[side].timer.active == 1;
 }
 
 }  // namespace battle_view

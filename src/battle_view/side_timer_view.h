@@ -10,6 +10,7 @@
 #include <string>
 
 #include "battle/side_timer.h"
+#include "battle/view.h"
 #include "scene/scene_procedures.h"
 
 namespace battle {
@@ -35,8 +36,9 @@ bool SideTimer_Draw(gfx::CDrawList* list, const battle::SideTimer& timer, int32_
 // training runs a side timer in a battle (the waiting side's, the one that is
 // not the player's, while it is active). Every other battle leaves the top
 // of the screen to the head-up display and the menus over it; the status
-// line is in its playing state there too, so it alone cannot tell.
-bool SideTimer_IsShownInBattle(int32_t side, const battle::SideTimer& timer);
+// line is in its playing state there too, so it alone cannot tell. The
+// mode, the player's side and the timer are those of the battle drawn.
+bool SideTimer_IsShownInBattle(const battle::BattleView& battle, int32_t side);
 
 // The arcade-style training's play time as the scene dispatcher asks for it:
 // the active player's timer counts in every scene once the timed training

@@ -91,7 +91,8 @@ void Cockpit_FeedExmGauge(CBCockpit_Reactor& exm, const CBtlSpGauge& gauge) {
 
 void Cockpit_FeedPlayerInfo(const BattleView& view, CBCockpit_PlayerInfo& e, int32_t side, bool human) {
   const CBtlPcInfo& info = view.Record().BtlPcInfo[side];
-  const int32_t mode = g_BtlSetting.GetGameMode(), sub = g_BtlSetting.GetSinglePlayKind();
+  const core::CBtlSetting& setting = BtlSetting(view.Record());
+  const int32_t mode = setting.GetGameMode(), sub = setting.GetSinglePlayKind();
   e.time = e.count = e.stage = e.progress_current = e.progress_total = -1;
   // The line shows the score itself, not its sort key (a hundred times the
   // score, whose nine shown digits would lose the score's top two).

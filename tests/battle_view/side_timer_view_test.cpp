@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gfx/bmfont.h"
 #include "gfx/draw_list.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
 #include "core/battle_setting.h"
 
 using namespace battle;
@@ -44,8 +47,10 @@ namespace {
 // to the head-up display: the playing status line alone would show a
 // "Time 00:00" there that never moves.
 TEST(SideTimerView, OnlyTheArcadeTrainingsWaitingSideShowsItsTimerInABattle) {
+  // The battle drawn has words of its own; the menus' say versus meanwhile.
   const CBtlSetting saved_setting = g_BtlSetting;
-  const SideTimer saved_timers[2] = {BtlState().BtlPcInfo[0].timer, BtlState().BtlPcInfo[1].timer};
+  g_BtlSetting.SetMode(1, kSinglePlayNormal);
+  const auto battle = std::make_unique<BattleState>(HeadlessHosts());
   struct Case {
     int32_t game_mode, kind, main_side, active0, active1;
     bool shown0, shown1;
@@ -59,17 +64,16 @@ TEST(SideTimerView, OnlyTheArcadeTrainingsWaitingSideShowsItsTimerInABattle) {
       {0, kSinglePlayTrainingAC, 0, 1, 0, false, false},  // not started
       {0, kSinglePlayTrainingAC, 0, 1, 255, false, false},  // frozen
   };
+  const BattleView view(*battle);
   for (const Case& c : cases) {
-    g_BtlSetting.SetMode(c.game_mode, c.kind);
-    g_BtlSetting.main_side = c.main_side;
-    BtlState().BtlPcInfo[0].timer.active = c.active0;
-    BtlState().BtlPcInfo[1].timer.active = c.active1;
-    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(0, BtlState().BtlPcInfo[0].timer), c.shown0) << c.game_mode << " " << c.kind << " " << c.main_side;
-    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(1, BtlState().BtlPcInfo[1].timer), c.shown1) << c.game_mode << " " << c.kind << " " << c.main_side;
+    BtlSetting(*battle).SetMode(c.game_mode, c.kind);
+    BtlSetting(*battle).main_side = c.main_side;
+    battle->BtlPcInfo[0].timer.active = c.active0;
+    battle->BtlPcInfo[1].timer.active = c.active1;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(view, 0), c.shown0) << c.game_mode << " " << c.kind << " " << c.main_side;
+    EXPECT_EQ(battle_view::SideTimer_IsShownInBattle(view, 1), c.shown1) << c.game_mode << " " << c.kind << " " << c.main_side;
   }
   g_BtlSetting = saved_setting;
-  BtlState().BtlPcInfo[0].timer = saved_timers[0];
-  BtlState().BtlPcInfo[1].timer = saved_timers[1];
 }
 
 }  // namespace
