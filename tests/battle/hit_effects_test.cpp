@@ -8,6 +8,7 @@
 #include "battle/base/attack_data.h"
 #include "battle/objects/battle_camera.h"
 #include "battle/objects/chara_data.h"
+#include "battle/input/chara_input.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/hits/combo_state.h"
 #include "battle/effect_step.h"
@@ -104,6 +105,39 @@ TEST_F(HitEffectsTest, AnArmourBreakingAttackSwitchesTheSuperArmourOff) {
   Strike(a_.get(), t_.get());
   EXPECT_EQ(t_->armor_off, 1);
   EXPECT_FALSE(Chara_IsSuperArmor(t_.get()));
+}
+
+TEST_F(HitEffectsTest, AGuardedCatchLosesTheCatchersInvulnerability) {
+  const struct {
+    const char* name;
+    bool attack_goes_on;
+    uint8_t muteki;
+  } cases[] = {{"the catch is over", false, 0}, {"the attack goes on", true, 4}};
+  for (const auto& c : cases) {
+    Fresh();
+    // A guardable catch the target, already guarding, guards standing.
+    atk_.attack.atkk = static_cast<uint8_t>(kCatchAttack);
+    InputRecord_SetDirection(t_->input_a, 4);
+    t_->guard_state = 1;
+    CHARA_HIT_RECT& entry = t_->hit_rects[0];
+    entry.attacker = a_.get();
+    entry.attack_copy = atk_.attack;
+    entry.attack_data = &entry.attack_copy;
+    entry.left = 30 * 128;
+    entry.right = 50 * 128;
+    entry.top = -90 * 128;
+    entry.bottom = -70 * 128;
+    t_->hit_rect_count = 1;
+    a_->muteki_dage = a_->muteki_nage = 4;  // what its catch gave it
+    a_->attack_active = c.attack_goes_on ? 1 : 0;
+    Chara_ApplyReceivedHits(BtlState(), t_.get());
+    t_->hit_rect_count = 0;
+    ASSERT_EQ(t_->obj_flag_byte, 0) << c.name << ": guarded, not caught";
+    ASSERT_EQ(a_->capture_chara, nullptr) << c.name;
+    EXPECT_EQ(a_->muteki_dage, c.muteki) << c.name;
+    EXPECT_EQ(a_->muteki_nage, c.muteki) << c.name;
+  }
+  atk_.attack.atkk = 0;
 }
 
 TEST_F(HitEffectsTest, AHitTakenInSuperArmourLeavesTheFightersAttacksLive) {

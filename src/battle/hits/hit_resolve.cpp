@@ -629,6 +629,12 @@ void Chara_ApplyReceivedHits(BtlHitsState& hits, CHARA_DATA* t) {
       t->hp -= damage;
       Chara_ClampLife(t);
       hits.hits_host->ChipTaken(a, damage);
+      // A guarded catch loses the invulnerability its catch gave the one
+      // who made it, unless its attack goes on.
+      if (is_catch) {
+        CHARA_DATA* catcher = ResOwnerOrSelf(a);
+        if (catcher->attack_active == 0 || !Chara_HasFlagInSetA(catcher)) catcher->muteki_dage = catcher->muteki_nage = 0;
+      }
     } else {
       // The attack's bound effect (burning, electric...) takes over the
       // target's; an index the table does not hold changes nothing.
