@@ -59,7 +59,7 @@ int32_t NetRoomBattle_UpdateInputDisplay(bool update, bool ask) {
 
 void NetSession_UpdateTransfer(const battle::BattleState& battle) {
   online::NetTrainingWaitState& wait = g_NetTrainingWait;
-  const int32_t hold_kind = Btl_GetHoldKind();
+  const int32_t hold_kind = Btl_GetHoldKind(battle);
   if (wait.on == 0 || hold_kind == 10 || online::NetOnlineFlag != 0) return;
   const bool held = hold_kind != 0;
   // 1 to 4: whether the waiting session should be active.

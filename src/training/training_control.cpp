@@ -223,7 +223,7 @@ int32_t Training_MenuRequest() { return g_training_control.menu_request; }
 
 int32_t Training_EnterMenuPause(const BattleState& battle) {
   const bool running = battle.BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
-                       Btl_GetHoldKind() == 0;
+                       Btl_GetHoldKind(battle) == 0;
   if (running) {
     Btl_RequestPause(g_BtlSetting.GetMainSide());
     Btl_UpdatePauseState();

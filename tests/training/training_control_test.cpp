@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "battle/battle_mode.h"
@@ -162,6 +163,18 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   // Paused already: the request is the pause's end.
   EXPECT_EQ(Training_EnterMenuPause(battle::BtlState()), 1);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
+}
+
+// The hold that keeps the menu shut is the one of the battle the menu is
+// asked over, not the one being run's.
+TEST_F(TrainingControlTest, TheMenuPauseReadsTheHoldOfItsBattle) {
+  const auto held = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+  held->BtlHoldWords.replay_seek = 1;
+  ASSERT_EQ(Btl_GetHoldKind(), 0);
+  EXPECT_EQ(Training_EnterMenuPause(*held), 1);
+  EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
+  EXPECT_EQ(Btl_GetHoldKind(), 0) << "no pause asked for";
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
 }
 
 // Each way the menu ends, from the action that ends it to what the battle
