@@ -45,6 +45,7 @@ class CSceneMessageDlg;
 namespace selection {
 
 struct ColorListWindows;
+class SelectSettingWindow;
 
 // A side's state after reset: the side on its default character.
 void CharaSelectPlayer_Reset(int32_t side);
@@ -256,6 +257,8 @@ class CharaSelect {
   online::SelectMatchLink& Match() { return providers_.match; }
   const battle::BattleView& Battle() const { return providers_.battle; }
   battle::BtlCarriedRecords& Carried() { return providers_.carried; }
+  // The setting window a side opens over the select.
+  const SelectSettingWindow& SettingWindow() const { return *setting_window_; }
 
  private:
   void PrepareVisit();
@@ -274,6 +277,7 @@ class CharaSelect {
   std::unique_ptr<scene::CSceneMessageDlg> exit_dialog_;
   // The save the challenges' select runs before it loads.
   save::SysDataSaveRequest save_request_;
+  std::unique_ptr<SelectSettingWindow> setting_window_;
 };
 
 // The object for scene 24, owning its select.

@@ -421,7 +421,7 @@ void CharaSelect::ReadInput() {
     in.holdOff = hold;
     in.forceDecide = force;
   }
-  if (record_.directStart || ExitOpen() || SelectSettingWindow_IsOpen()) return;
+  if (record_.directStart || ExitOpen() || setting_window_->IsOpen()) return;
   // Two machines picking together: a pick once sent is the peer's too, and
   // nobody backs out of a match the other is picking for.
   const bool cancel_read = !rules_.IsOnlineVersus();

@@ -243,7 +243,8 @@ SceneChange CharaSelect::StateStep() {
 
 CharaSelect::CharaSelect(const CharaSelectProviders& providers)
     : providers_(providers), rules_(providers.colours, providers.match),
-      colour_windows_(std::make_unique<ColorListWindows>()) {}
+      colour_windows_(std::make_unique<ColorListWindows>()),
+      setting_window_(std::make_unique<SelectSettingWindow>(providers.sysdata)) {}
 
 CharaSelect::~CharaSelect() { CloseExit(); }
 
@@ -367,9 +368,9 @@ SceneChange CharaSelect::Step() {
       s.begun = true;
     }
     ReadInput();
-    if (SelectSettingWindow_IsOpen() ||
+    if (setting_window_->IsOpen() ||
         (s.inputEnabled != 0 && s.state == kSelStateChoosing && !rules_.IsOnlineVersus())) {
-      SelectSettingWindow_Step(input_, providers_.sysdata);
+      setting_window_->Step(input_);
     }
     change = StateStep();
     CharaSelect_StepIdleMotions();
@@ -383,7 +384,7 @@ SceneChange CharaSelect::Step() {
     if (const SceneChange exit = UpdateExit(); !exit.Stays()) change = exit;
     // The exit question and the setting windows read the pads: the
     // keyboard's keys go into them while one is open.
-    input::SetSelectPassesKeyboardKeys(ExitOpen() || SelectSettingWindow_IsOpen());
+    input::SetSelectPassesKeyboardKeys(ExitOpen() || setting_window_->IsOpen());
     // Two machines that decided the same fighter in the same colour part
     // them the same way.
     if (rules_.IsOnlineVersus()) {
@@ -402,7 +403,7 @@ SceneChange CharaSelect::Step() {
     ControlTypeSelect_Advance(pair);
     CharaSelect_StepScreenParts(s.inputEnabled != 0, s.activeSide, ShownTime(), *colour_windows_);
     Draw();
-    SelectSettingWindow_Draw();
+    setting_window_->Draw();
   }
   const bool leaving =
       !change.Stays() || g_SceneControl.scene_no != scene_no::kCharaSelect || core::SceneEntryCode != 0;
@@ -444,7 +445,7 @@ void CharaSelect::Release() {
   CharaSelect_FreeScreenParts();
   CharaSelect_StopStatusLoader();
   CharaSelect_FreeColorWindows(*colour_windows_);
-  SelectSettingWindow_Close();
+  setting_window_->Close();
 }
 
 void CharaSelect::ResetAll() {

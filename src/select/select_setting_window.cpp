@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kSeWindow = 151;
 constexpr int32_t kMenuKeyConfigEntry = 7;
-std::unique_ptr<screens::SettingScreenBase> g_window;
 
 }  // namespace
 
@@ -31,41 +30,43 @@ void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in) {
   }
 }
 
-bool SelectSettingWindow_Step(const CharaSelectInput inputs[2], save::sysdata::SysSaveData& sysdata) {
-  if (g_window != nullptr) {
-    g_window->Update();
-    if (g_window->IsFinished()) SelectSettingWindow_Close();
+SelectSettingWindow::SelectSettingWindow(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
+
+SelectSettingWindow::~SelectSettingWindow() { Close(); }
+
+bool SelectSettingWindow::Step(const CharaSelectInput inputs[2]) {
+  if (window_ != nullptr) {
+    window_->Update();
+    if (window_->IsFinished()) Close();
     return false;
   }
   for (int32_t side = 0; side < 2; ++side) {
     const CharaSelectInput& in = inputs[side];
     if ((in.buttons & kSelKeyConfig) == 0) continue;
     if ((in.extra & kSelKeyConfig) != 0) {
-      auto keys = std::make_unique<screens::CKeyboardSetCS>(sysdata);
+      auto keys = std::make_unique<screens::CKeyboardSetCS>(sysdata_);
       keys->InitPageOptions();
-      g_window = std::move(keys);
+      window_ = std::move(keys);
     } else {
-      auto pads = std::make_unique<screens::CPadSetCS>(sysdata);
+      auto pads = std::make_unique<screens::CPadSetCS>(sysdata_);
       pads->SetPlayerConfig(0, input::GetPlayerPad(side));
       pads->SetPlayerConfig(1, -1);
-      g_window = std::move(pads);
+      window_ = std::move(pads);
     }
-    g_window->StartLoad();
+    window_->StartLoad();
     audio::SoundEffectManager().PlayNormal(kSeWindow);
     return true;
   }
   return false;
 }
 
-bool SelectSettingWindow_IsOpen() { return g_window != nullptr; }
-
-void SelectSettingWindow_Draw() {
-  if (g_window != nullptr) g_window->Draw();
+void SelectSettingWindow::Draw() {
+  if (window_ != nullptr) window_->Draw();
 }
 
-void SelectSettingWindow_Close() {
-  if (g_window != nullptr) g_window->Release();
-  g_window.reset();
+void SelectSettingWindow::Close() {
+  if (window_ != nullptr) window_->Release();
+  window_.reset();
 }
 
 }  // namespace selection

@@ -415,16 +415,16 @@ TEST_F(CharaSelectSceneTest, InputWaitsFor120FramesAndTheTimeShowsFrom90) {
 
 TEST_F(CharaSelectSceneTest, BackOpensThePadSettingsAndTheSidesWaitUntilTheyClose) {
   EnterAndWait();
-  ASSERT_FALSE(SelectSettingWindow_IsOpen());
+  ASSERT_FALSE(Sel().SettingWindow().IsOpen());
   Frame(5, 0, 5, 1u << input::kPadBack);
-  ASSERT_TRUE(SelectSettingWindow_IsOpen());
+  ASSERT_TRUE(Sel().SettingWindow().IsOpen());
   // While the window is open the select reads nobody.
   input::SetScriptedPad(0, 6, 0);
   input::UpdatePadInputsStep(1);
   Sel().ReadInput();
   EXPECT_EQ(Sel().Input(0).direction, 0);
   Sel().Release();
-  EXPECT_FALSE(SelectSettingWindow_IsOpen());
+  EXPECT_FALSE(Sel().SettingWindow().IsOpen());
   Sel().ReadInput();
   EXPECT_EQ(Sel().Input(0).direction, 6);
 }
