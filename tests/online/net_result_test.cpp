@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace core;
 
 namespace {
@@ -44,6 +46,23 @@ TEST(NetResultTest, RankPointsByGradeAndGap) {
     online::NetResult_CalcRankPoints(&record);
     EXPECT_EQ(record.values[6], c.new0) << c.name;
     EXPECT_EQ(record.values[7], c.new1) << c.name;
+  }
+  // Equal grades from 6 on: each grade's row of counts and divisors (the
+  // last row for grades 37 and 38) sets the gain and the loss.
+  const int32_t kRows[32][2] = {{6, 700},  {7, 650},  {8, 600},  {8, 550},  {9, 400},  {10, 350}, {10, 300}, {11, 300},
+                                {12, 300}, {14, 300}, {15, 200}, {16, 200}, {16, 195}, {16, 190}, {16, 180}, {16, 180},
+                                {17, 170}, {17, 150}, {18, 150}, {19, 150}, {20, 150}, {25, 120}, {26, 116}, {27, 112},
+                                {28, 108}, {29, 104}, {30, 102}, {32, 102}, {34, 101}, {36, 101}, {38, 101}, {50, 100}};
+  for (int32_t grade = 6; grade <= 38; ++grade) {
+    const int32_t* row = kRows[std::min(grade - 6, 31)];
+    const int32_t base = 6000000 / (row[0] * 100);
+    online::NetResultRecord record;
+    const int32_t rating = 60000 * grade;
+    const int32_t in[6] = {rating, rating, 1, 0, 0, 0};
+    for (int32_t i = 0; i < 6; ++i) record.values[i] = in[i];
+    online::NetResult_CalcRankPoints(&record);
+    EXPECT_EQ(record.values[6], rating + base) << "grade " << grade;
+    EXPECT_EQ(record.values[7], rating - base * 100 / row[1]) << "grade " << grade;
   }
   EXPECT_EQ(RankPoints_Grade(59999), 0);
   EXPECT_EQ(RankPoints_Grade(60000), 1);
