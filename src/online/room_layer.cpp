@@ -1713,10 +1713,12 @@ NetRoomMemberInfo RoomLayer::member_info(int32_t s) const {
 }
 // ---------------------------------------------------------------- the versus-select picks
 
-// A side's three bytes hold decided, colour, fighter.
+// A side's three bytes hold decided, colour and the fighter plus 1: a side
+// the block was reset to (0) holds no pick, whatever the first fighter in
+// the first colour would read as.
 namespace {
 
-SelectPick SidePickOf(const uint8_t (&side)[3]) { return SelectPick{side[2], side[1], side[0]}; }
+SelectPick SidePickOf(const uint8_t (&side)[3]) { return SelectPick{side[2] - 1, side[1], side[0]}; }
 
 }  // namespace
 
@@ -1730,7 +1732,7 @@ void RoomLayer::ApplyVsPick(int32_t s, const RoomVsPick& pick, PassFlags& flags)
     if (pick.decided == 1) flags.select_decided = true;
     return;
   }
-  const SelectPick wanted{pick.value2, pick.value1, pick.decided};
+  const SelectPick wanted{pick.value2 - 1, pick.value1, pick.decided};
   std::string why;
   if (order_.player(pick.side) != static_cast<uint16_t>(s)) {
     why = "slot " + std::to_string(s) + " does not sit on side " + std::to_string(pick.side);
@@ -1768,7 +1770,7 @@ void RoomLayer::set_pick_check(SelectPickCheck* check) {
 }
 
 bool RoomLayer::SendVsPick(int32_t side, const SelectPick& pick) {
-  if ((side != 0 && side != 1) || pick.chara < 0 || pick.chara > 0xFF || pick.color < 0 || pick.color > 0xFF)
+  if ((side != 0 && side != 1) || pick.chara < 0 || pick.chara > 0xFE || pick.color < 0 || pick.color > 0xFF)
     return false;
   std::scoped_lock lock(mutex_, table_.mutex());
   if (local_ == kRoomNoSlot || owner_ == kRoomNoSlot) return false;
@@ -1781,7 +1783,7 @@ bool RoomLayer::SendVsPick(int32_t side, const SelectPick& pick) {
   m.kind = 0;
   m.side = static_cast<uint8_t>(side);
   m.value1 = static_cast<uint8_t>(pick.color);
-  m.value2 = static_cast<uint8_t>(pick.chara);
+  m.value2 = static_cast<uint8_t>(pick.chara + 1);
   m.decided = pick.decided != 0 ? 1 : 0;
   uint8_t buf[16];
   const size_t n = EncodeRoomVsPick(m, buf, sizeof buf);
@@ -1791,9 +1793,7 @@ bool RoomLayer::SendVsPick(int32_t side, const SelectPick& pick) {
 bool RoomLayer::VsSidePick(int32_t side, SelectPick* out) const {
   if (side != 0 && side != 1) return false;
   std::scoped_lock lock(mutex_, table_.mutex());
-  RoomVsBlock reset;
-  reset.side[1][1] = 1;
-  if (std::memcmp(vs_.side[side], reset.side[side], 3) == 0) return false;
+  if (vs_.side[side][2] == 0) return false;
   *out = SidePickOf(vs_.side[side]);
   return true;
 }

@@ -1107,8 +1107,13 @@ TEST(RoomLayer, TheSeatedPlayersPicksReachEveryMachineAsTheOwnersOneBlock) {
   ExpectPhaseEverywhere(room, kRoomPhaseSetup, "set-up");
   for (auto& m : room.machines) m->room->SendReadyInState21();
   EXPECT_EQ(PicksEverywhere(room), "- -; - -; - -; ") << "the battle start reset the block";
-  // The owner is player 1 (side 0), guest 1 player 2 (side 1). Cursors
-  // move, one onto the random cell.
+  // The owner is player 1 (side 0), guest 1 player 2 (side 1). The first
+  // fighter in the first colour is a pick like any other, not the block's
+  // reset.
+  ASSERT_TRUE(room.owner().room->SendVsPick(0, SelectPick{0, 0, 0}));
+  room.Frames(3);
+  EXPECT_EQ(PicksEverywhere(room), "0/0/0 -; 0/0/0 -; 0/0/0 -; ");
+  // Cursors move, one onto the random cell.
   ASSERT_TRUE(room.owner().room->SendVsPick(0, SelectPick{7, 0, 0}));
   ASSERT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{kSelectPickRandomCell, 2, 0}));
   room.Frames(3);
@@ -1117,15 +1122,17 @@ TEST(RoomLayer, TheSeatedPlayersPicksReachEveryMachineAsTheOwnersOneBlock) {
   EXPECT_FALSE(room.guest2().room->AgreedVsPicks(agreed));
   // Refused, each changing nothing: a watcher's pick, a player's for the
   // other side, a colour not offered, no such fighter, a decided word of
-  // 2, the random cell as a final pick.
+  // 2, the random cell as a final pick, no fighter at all.
   const RoomCounters before = room.owner().room->counters();
   struct Case {
     int machine;
     RoomVsPick pick;
   };
+  // (The fighter byte is the fighter plus 1: 0 names none.)
   const Case refused[] = {
       {2, RoomVsPick{0, 1, 0, 3, 0}},  {1, RoomVsPick{0, 0, 0, 3, 0}},  {1, RoomVsPick{0, 1, 47, 3, 0}},
-      {1, RoomVsPick{0, 1, 0, 30, 0}}, {1, RoomVsPick{0, 1, 0, 3, 2}},  {1, RoomVsPick{0, 1, 0, 99, 1}},
+      {1, RoomVsPick{0, 1, 0, 31, 0}}, {1, RoomVsPick{0, 1, 0, 3, 2}},  {1, RoomVsPick{0, 1, 0, 100, 1}},
+      {1, RoomVsPick{0, 1, 0, 0, 0}},
   };
   for (const Case& c : refused) {
     uint8_t buf[16];
@@ -1133,7 +1140,7 @@ TEST(RoomLayer, TheSeatedPlayersPicksReachEveryMachineAsTheOwnersOneBlock) {
     ASSERT_TRUE(room.machines[static_cast<size_t>(c.machine)]->room->SendToSlot(0, buf, n));
   }
   room.Frames(3);
-  EXPECT_EQ(room.owner().room->counters().refused_picks - before.refused_picks, 6);
+  EXPECT_EQ(room.owner().room->counters().refused_picks - before.refused_picks, 7);
   EXPECT_EQ(PicksEverywhere(room), "7/0/0 99/2/0; 7/0/0 99/2/0; 7/0/0 99/2/0; ");
   // Both decide fighter 7 in colour 0, guest 1 first: the owner, second,
   // gives way and fights in colour 1, on every machine alike.
@@ -1169,7 +1176,7 @@ TEST(RoomLayer, ACrowdedQueueHoldsACursorMoveBackButNotAFinalPick) {
   EXPECT_FALSE(room.guest1().room->SendVsPick(1, SelectPick{5, 0, 0})) << "18 of 62 held";
   EXPECT_TRUE(room.guest1().room->SendVsPick(1, SelectPick{5, 0, 1}));
   EXPECT_FALSE(room.guest1().room->SendVsPick(2, SelectPick{5, 0, 1})) << "no side 2";
-  EXPECT_FALSE(room.guest1().room->SendVsPick(1, SelectPick{300, 0, 1})) << "no fighter above a byte";
+  EXPECT_FALSE(room.guest1().room->SendVsPick(1, SelectPick{255, 0, 1})) << "no fighter the block cannot hold";
 }
 
 // The words the battle's hooks read of the room: its phase (the network

@@ -328,6 +328,12 @@ TEST(RoomRunEndToEnd, ThreeGamesMeetOnTheRoomScreenAndTurnTheSeatsAfterAWonBattl
         const size_t over = text.find("character select: the agreed picks are ", opened);
         const std::string select = text.substr(opened, over - opened);
         EXPECT_GE(CountOf(select, "character select: the peer's cursor is on "), 1u) << i << "\n" << select;
+        // The first guest's select opened before the owner moved (the owner
+        // waits for it): it saw the owner's cursor where it started, moved
+        // on and come back.
+        if (n == 1 && i == 1) {
+          EXPECT_GE(CountOf(select, "character select: the peer's cursor is on "), 3u) << select;
+        }
         EXPECT_EQ(CountOf(select, "character select: the peer's cursor decided "), 1u) << i << "\n" << select;
         EXPECT_NE(select.find("character select: the room's players pick on one select, this machine's seat " +
                               std::to_string(seat) + " against "),
