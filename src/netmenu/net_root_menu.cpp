@@ -5,6 +5,8 @@
 #include "gfx/draw_list.h"
 #include "netmenu/net_draw_bits.h"
 #include "netmenu/net_first_entry.h"
+#include "netmenu/net_menu_online.h"
+#include "netmenu/net_own_card_data.h"
 #include "netmenu/net_player_board.h"
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_illust.h"
@@ -421,9 +423,19 @@ void NetSubMenuFlow::RequestPlayerIllustration(bool force) {
   illustration_->Request(characters_->CurrentCharacter(), force);
 }
 
+void NetSubMenuFlow::StartOwnCard() {
+  if (own_card_ == nullptr || own_record_ == nullptr) return;
+  own_card_->Start(screen_.row(), OwnCardDataOf(own_record_->OwnRecord()));
+}
+
+void NetSubMenuFlow::CloseOwnCard() {
+  if (own_card_ != nullptr && own_card_->GetState() == netwidgets::CPlayerBoardFollower::kFollowing) own_card_->Close();
+}
+
 void NetSubMenuFlow::Start(bool upload_requested) {
   Reset();
   screen_.Open();
+  StartOwnCard();
   // The menu opens with the player's illustration playing its entry, even
   // when that character is the one already loaded.
   RequestPlayerIllustration(true);
@@ -458,6 +470,7 @@ void NetSubMenuFlow::StartUpload() {
 }
 
 void NetSubMenuFlow::Close(int32_t kind) {
+  CloseOwnCard();
   close_kind_ = kind;
   screen_.RequestClose();
   state_ = kClosingDown;
@@ -473,15 +486,18 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
       }
       if (own_board_ != nullptr && input.first_button_pad >= 0 && screen_.state() == NetSubMenuScreen::kMainList) {
         sounds_.PlayNormal(kRootOwnBoardSe);
+        CloseOwnCard();
         own_board_->Open(online_.PlayerName());
         state_ = kOwnBoard;
         return;
       }
       screen_.Update(input);
+      if (own_card_ != nullptr) own_card_->SetSelection(screen_.row());
       if (!screen_.result_ready()) return;
       if (screen_.result_kind() == NetSubMenuScreen::kDecided && screen_.result_code() >= 1 &&
           screen_.result_code() <= 9) {
         chosen_kind_ = screen_.result_code() + 1;
+        CloseOwnCard();
         state_ = kDone;
         return;
       }
@@ -495,6 +511,7 @@ void NetSubMenuFlow::Step(const scene::MenuInput& input) {
       if (leave_request_) {
         Close(1);
       } else {
+        StartOwnCard();
         state_ = kMenu;
       }
       return;

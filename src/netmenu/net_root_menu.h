@@ -38,6 +38,7 @@ namespace netwidgets {
 class CNetworkMenuResourceData;
 class CNoticeBar;
 struct IllustCharacterChoice;
+class CPlayerBoardFollower;
 class NetSheetPainter;
 class NetworkMenuTextCells;
 class NetworkText;
@@ -51,6 +52,7 @@ namespace netmenu {
 
 struct FirstEntryLevel;
 class OnlineHistorySource;
+class NetMenuRecordSource;
 
 // Rows of the screen and their result codes (row 2 opens the sub-list:
 // its entry 0 gives 4, entry 1 gives 3).
@@ -146,6 +148,10 @@ struct NetRootMenuLook {
   // flow asks for none).
   netwidgets::IllustCharacterChoice* illustration = nullptr;
   MenuCharacterSource* characters = nullptr;
+  // The player's own card under the menu, laid out for the row under the
+  // cursor, and the record it is filled from (either null: no card).
+  netwidgets::CPlayerBoardFollower* own_card = nullptr;
+  NetMenuRecordSource* own_record = nullptr;
 };
 
 // The messages the online rows answer with while the network is
@@ -252,7 +258,9 @@ class NetSubMenuFlow {
         sounds_(sounds),
         own_board_(look.own_board),
         illustration_(look.illustration),
-        characters_(look.characters) {}
+        characters_(look.characters),
+        own_card_(look.own_card),
+        own_record_(look.own_record) {}
 
   // upload_requested: a battle's character select asked for the player's
   // board data to be uploaded first (the menu opens on its notice).
@@ -276,6 +284,10 @@ class NetSubMenuFlow {
   // The illustration asked for the player's character (force: swapped in
   // again even when it is the one shown).
   void RequestPlayerIllustration(bool force);
+  // The own card slides in for the row under the cursor; it slides away
+  // when the menu closes or a screen over it opens.
+  void StartOwnCard();
+  void CloseOwnCard();
 
   NetMenuOnline& online_;
   NetSubMenuScreen screen_;
@@ -283,6 +295,8 @@ class NetSubMenuFlow {
   OwnPlayerBoard* own_board_;
   netwidgets::IllustCharacterChoice* illustration_;
   MenuCharacterSource* characters_;
+  netwidgets::CPlayerBoardFollower* own_card_;
+  NetMenuRecordSource* own_record_;
   int32_t state_ = kOff;
   int32_t chosen_kind_ = 1;
   int32_t close_kind_ = 1;

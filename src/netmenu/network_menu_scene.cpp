@@ -344,7 +344,7 @@ struct NetworkMenuScene::Owned {
                      NetRootMenuLook{&widgets.text, &widgets.sheets, &widgets.textCells, &notice_bar, nullptr, nullptr,
                                      &first_entry, history.get(), &context.network_save,
                                      own_board.get(), &widgets.resources, &loaders.illustrations.choice,
-                                     context.characters},
+                                     context.characters, &loaders.ownCard, context.record},
                      sounds, board_screens ? static_cast<NetMenuScreens&>(*board_screens) : screens, context.lobby,
                      match_up.get(), context.training, player_match.get(), &lobby_music, &sub_screens,
                      context.lobby_rooms),
@@ -505,6 +505,8 @@ scene::SceneChange NetworkMenuScene::Leave() {
   netwidgets::NetMenuLoaders* loaders = this->loaders();
   // Re-entries keep the render texture; every other leave lets it go.
   if (loaders != nullptr && leave_kind_ != 3 && leave_kind_ != 4) loaders->renderTexture.Release();
+  // The own card's table has closed: the card is gone with it.
+  if (loaders != nullptr) loaders->ownCard.Clear();
   switch (leave_kind_) {
     case 3:
     case 4: {
@@ -604,12 +606,14 @@ void NetworkMenuScene::StepIllustrations() {
     }
   }
   switcher.Update();
+  loaders->ownCard.FollowSelection();
 }
 
 void NetworkMenuScene::DrawIllustrations() {
   netwidgets::NetMenuLoaders* loaders = this->loaders();
   if (loaders == nullptr || !SharedVisualsLoaded()) return;
   loaders->illustrations.switcher.Draw();
+  loaders->ownCard.Draw(kOwnCardLayer);
 }
 
 void NetworkMenuScene::RestartOverlay() {

@@ -108,6 +108,8 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
 
 // The now-loading overlay's layer while the scene hands over to a leave.
 inline constexpr int32_t kHandOverOverlayLayer = 1010;
+// The player's own card is drawn a layer above this, under the menus.
+inline constexpr int32_t kOwnCardLayer = 100;
 
 // What the scene's first frame reads to choose the entry kind.
 struct NetMenuEntryWords {

@@ -5,6 +5,7 @@ namespace netwidgets {
 void NetMenuLoaders::Open() {
   boards.ResetPlayerBoardRequests();
   boards.QueuePlayerBoardPreloads();
+  ownCard.Clear();
   illustrations.switcher.Start();
 }
 

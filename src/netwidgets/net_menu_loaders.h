@@ -15,6 +15,7 @@
 #include "netwidgets/net_board_loader.h"
 #include "netwidgets/net_chat_sounds.h"
 #include "netwidgets/net_illust.h"
+#include "netwidgets/net_own_cards.h"
 #include "netwidgets/net_render_texture.h"
 
 namespace netwidgets {
@@ -28,7 +29,7 @@ struct NetMenuLoaders {
   NetMenuLoaders& operator=(const NetMenuLoaders&) = delete;
 
   // The menu starts: the card table opened with its preloaded cards
-  // listed, the illustration switcher started.
+  // listed, the own card cleared, the illustration switcher started.
   void Open();
   // The leave's waits, each stepped once a frame until it says true.
   // The card table is stepped with its finish request set; true once it
@@ -40,6 +41,8 @@ struct NetMenuLoaders {
 
   NetRenderTexture renderTexture;
   NetworkBoardTable boards;
+  // The player's own card under the menus (cards 0 to 7 of the table).
+  CPlayerBoardFollower ownCard{boards};
   NetIllustrations illustrations;
   CNetworkSeLoadThread chatLoader;
 };

@@ -19,6 +19,7 @@
 #include "core/battle_setting.h"
 #include "core/game_file.h"
 #include "netmenu/net_battle_room.h"
+#include "netmenu/net_menu_online.h"
 #include "netmenu/net_menu_records.h"
 #include "netmenu/net_menu_screens.h"
 #include "netmenu/net_menu_worker.h"
@@ -36,6 +37,7 @@
 #include "netwidgets/net_sheets.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
+#include "online/online_player_record.h"
 #include "save/sys_save_data.h"
 #include "scene/color_fade.h"
 #include "scene/scene_control.h"
@@ -1617,6 +1619,13 @@ TEST(NetworkMenuScene, TheFrameStepsTheIllustrationOnceLoadedAndTheRootMenuShows
                                   cards::NetBoardCardMaker()};
   context.chara_files = &files;
   context.characters = &player;
+  // The player's own record, for the own card under the root menu.
+  struct Kept final : NetMenuRecordSource {
+    Kept() : record(std::make_unique<online::OnlinePlayerRecord>()) { record->ResetStats(); }
+    const online::OnlinePlayerRecord& OwnRecord() override { return *record; }
+    std::unique_ptr<online::OnlinePlayerRecord> record;
+  } kept;
+  context.record = &kept;
   auto scene_object = std::make_unique<NetworkMenuScene>(context);
   netwidgets::NetIllustrations& ill = scene_object->loaders()->illustrations;
   ill.choice.Reset();
@@ -1652,6 +1661,10 @@ TEST(NetworkMenuScene, TheFrameStepsTheIllustrationOnceLoadedAndTheRootMenuShows
   int loaded = 0;
   for (const netwidgets::NetIllustPart& part : ill.slots.parts) loaded += part.loaded.load() == 2 ? 1 : 0;
   EXPECT_EQ(loaded, 1) << "the one shown before was released";
+  // The frame stepped the own card in under the root menu as well.
+  const netwidgets::CPlayerBoardFollower& card = scene_object->loaders()->ownCard;
+  EXPECT_EQ(card.GetState(), netwidgets::CPlayerBoardFollower::kFollowing);
+  EXPECT_EQ(card.Switcher().GetState(), netwidgets::CPlayerBoardSwitcher::kShown);
   // The rankings row: the board fills the screen and the illustration
   // goes out while it is up.
   auto press = [&](uint8_t direction, bool decide) {
@@ -1665,8 +1678,15 @@ TEST(NetworkMenuScene, TheFrameStepsTheIllustrationOnceLoadedAndTheRootMenuShows
   press(0, true);
   for (int i = 0; i < 600 && scene_object->menu().state().state != kMenuRankingBoard; ++i) scene_object->Step(input);
   ASSERT_EQ(scene_object->menu().state().state, kMenuRankingBoard);
-  for (int i = 0; i < 600 && shown->state != netwidgets::kIllustHidden; ++i) scene_object->Step(input);
+  // The card slides away with the menu (the plain board closes again at
+  // once, and the menu that opens again brings the card back).
+  bool card_closed = card.Switcher().GetState() == netwidgets::CPlayerBoardSwitcher::kClosed;
+  for (int i = 0; i < 600 && shown->state != netwidgets::kIllustHidden; ++i) {
+    scene_object->Step(input);
+    card_closed = card_closed || card.Switcher().GetState() == netwidgets::CPlayerBoardSwitcher::kClosed;
+  }
   EXPECT_EQ(shown->state, netwidgets::kIllustHidden);
+  EXPECT_TRUE(card_closed) << "the card left with the menu";
   EXPECT_EQ(shown->shown, 1) << "still the one to show";
   scene_object.reset();
 }

@@ -6,6 +6,8 @@
 // first.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,12 @@
 #include "netmenu/net_root_menu.h"
 #include "netmenu/net_root_screens.h"
 #include "netmenu/network_menu.h"
+#include "netmenu/net_menu_online.h"
+#include "netmenu/net_own_card_data.h"
 #include "netwidgets/net_illust.h"
+#include "netwidgets/net_menu_loaders.h"
+#include "online/online_player_record.h"
+#include "support/net_menu_fakes.h"
 #include "online/battle_entry_notice.h"
 #include "online/network_dialog.h"
 #include "scene/scene_dlg.h"
@@ -303,6 +310,120 @@ TEST(NetRootMenu, TheMenuAsksForThePlayersIllustrationAndTheUploadsPickFollows) 
   flow.Start(false);
   EXPECT_EQ(choice.switchPending, 0);
   EXPECT_EQ(choice.requested, -1);
+}
+
+// The own card's fields come from the card the player kept with the
+// record, or from the summary when none was kept; per character the
+// points, the matches and wins against every character, the rating, the
+// player-match count and the casual value; the character is the last pick.
+TEST(NetRootMenu, TheOwnCardReadsTheKeptCardTheCountersAndTheLastPick) {
+  auto record = std::make_unique<online::OnlinePlayerRecord>();
+  record->ResetStats();
+  record->disconnect_count = 25;
+  record->match_count = 90;
+  std::snprintf(record->summary.name, sizeof record->summary.name, "%s", "Summary");
+  record->summary.id = 7;
+  record->summary.card_items[1] = 11;
+  netwidgets::OwnPlayerCardData d = OwnCardDataOf(*record);
+  EXPECT_EQ(d.name, "Summary") << "nothing kept: the summary";
+  EXPECT_EQ(d.userId, 7u);
+  EXPECT_EQ(d.parts[1], 11);
+  EXPECT_FALSE(d.characterSelected);
+  std::snprintf(record->stored.name, sizeof record->stored.name, "%s", "Kept");
+  record->stored.id = 9;
+  record->stored.card_items[1] = 22;
+  record->stored.panel_kinds[2] = 4;
+  record->stored.panel_values[2][1] = 0xFFFFFFFFu;
+  record->class_level = 12;
+  record->class_step = 3;
+  online::OnlineCharaEntry& e = record->entries[1];
+  e.w[online::kWPoints] = 1500;
+  e.w[online::kWMatches + netwidgets::kOwnCardAllCharacters] = 40;
+  e.w[online::kWWins + netwidgets::kOwnCardAllCharacters] = 25;
+  e.w[online::kWMatches] = 3;  // against character 0 only: not the card's
+  e.w[online::kWRating] = 1620;
+  record->player_match[1][0] = 6;
+  record->casual[1] = -2;
+  record->select.valid = 1;
+  record->select.chara = 1;
+  d = OwnCardDataOf(*record);
+  EXPECT_EQ(d.abandonedCount, 25);
+  EXPECT_EQ(d.matchCount, 90);
+  EXPECT_EQ(netwidgets::OwnCardWarning(d.abandonedCount, d.matchCount), 1);
+  EXPECT_EQ(d.name, "Kept");
+  EXPECT_EQ(d.userId, 9u);
+  EXPECT_EQ(d.parts[1], 22);
+  EXPECT_EQ(d.infoKinds[2], 4);
+  EXPECT_EQ(d.infoValues[2][1], INT32_MAX) << "a value past the card's range is held at its top";
+  EXPECT_EQ(d.iconKind, 9) << "the top grade icon";
+  EXPECT_EQ(d.iconVariant, 3);
+  const netwidgets::OwnPlayerCardData::Character& c = d.characters[1];
+  EXPECT_EQ(c.points, 1500);
+  EXPECT_EQ(c.counter1, 40);
+  EXPECT_EQ(c.counter2, 25);
+  EXPECT_EQ(c.rating, 1620);
+  EXPECT_EQ(c.valueA, 6);
+  EXPECT_EQ(c.valueB, -2);
+  EXPECT_TRUE(d.characterSelected);
+  EXPECT_EQ(d.selectedCharacter, 1);
+  record->select.chara = 41;
+  EXPECT_FALSE(OwnCardDataOf(*record).characterSelected) << "no such character";
+}
+
+struct KeptRecord final : NetMenuRecordSource {
+  KeptRecord() : record(std::make_unique<online::OnlinePlayerRecord>()) { record->ResetStats(); }
+  const online::OnlinePlayerRecord& OwnRecord() override {
+    ++reads;
+    return *record;
+  }
+  std::unique_ptr<online::OnlinePlayerRecord> record;
+  int reads = 0;
+};
+
+// The own card slides in with the menu for the row under the cursor,
+// takes the layout of each row the cursor moves to (rows 0, 1 and 2 have
+// their own, the others share one) and slides away when a row is chosen.
+TEST(NetRootMenu, TheOwnCardFollowsTheRowUnderTheCursorAndLeavesWithTheMenu) {
+  FakeOnline online;
+  SoundLog sounds;
+  net_menu_fakes::NoSounds chat_sounds;
+  netwidgets::ChatSoundSets sets;
+  netwidgets::NetMenuLoaders loaders([] { return std::make_unique<net_menu_fakes::BlankCard>(); }, sets, chat_sounds);
+  loaders.Open();
+  KeptRecord kept;
+  NetRootMenuLook look;
+  look.own_card = &loaders.ownCard;
+  look.own_record = &kept;
+  NetRootMenuFlow flow{online, look, sounds};
+  flow.Start(false);
+  const netwidgets::CPlayerBoardFollower& card = loaders.ownCard;
+  EXPECT_EQ(card.GetState(), netwidgets::CPlayerBoardFollower::kFollowing);
+  EXPECT_EQ(kept.reads, 1);
+  EXPECT_EQ(card.Switcher().CurrentSlot(), 3) << "row 0's layout";
+  auto frame = [&](uint8_t direction) {
+    scene::MenuInput in;
+    in.all.direction = direction;
+    flow.Update(in);
+    loaders.ownCard.FollowSelection();
+  };
+  for (int i = 0; i < 20; ++i) frame(0);
+  EXPECT_EQ(card.Switcher().GetState(), netwidgets::CPlayerBoardSwitcher::kShown);
+  const int32_t expected_slots[] = {1, 2, 0, 0};
+  for (int32_t row = 1; row <= 4; ++row) {
+    frame(2);
+    for (int i = 0; i < 40; ++i) frame(0);
+    ASSERT_EQ(flow.inner().screen().row(), row);
+    EXPECT_EQ(card.Switcher().CurrentSlot(), expected_slots[row - 1]) << row;
+    EXPECT_EQ(card.Switcher().GetState(), netwidgets::CPlayerBoardSwitcher::kShown) << row;
+  }
+  // Row 4 chosen: the card slides out and stays out.
+  scene::MenuInput decide;
+  decide.all.decide = true;
+  flow.Update(decide);
+  for (int i = 0; i < 40; ++i) frame(0);
+  EXPECT_EQ(card.GetState(), netwidgets::CPlayerBoardFollower::kClosing);
+  EXPECT_EQ(card.Switcher().GetState(), netwidgets::CPlayerBoardSwitcher::kClosed);
+  EXPECT_FALSE(card.Started());
 }
 
 // The lobby the root menu leads to: a lobby link that joins at once and
