@@ -618,6 +618,18 @@ void UdpPeerBackend::SetPeer(const std::string& address, uint16_t port, uint64_t
                              const std::optional<PairKey>& pair_key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& s = *impl_;
+  // Named again where it already is, under the same key, its connection
+  // standing (a link that judged its one way dead sets that way again):
+  // the connection is kept. Made anew, it would be refused by the peer,
+  // whose own still stands, until that one timed out; kept, it carries on
+  // as soon as the peer is heard again.
+  ENetAddress again{};
+  if (s.peer && s.connected && s.peer_known && s.seal && user_id == s.config.peer_user_id && pair_key &&
+      s.config.pair_key && sodium_memcmp(pair_key->data(), s.config.pair_key->data(), kPairKeyBytes) == 0 &&
+      ResolveAddress(address, port, &again) && again.host == s.peer_address.host &&
+      again.port == s.peer_address.port) {
+    return;
+  }
   if (s.peer) enet_peer_reset(s.peer);
   s.peer = nullptr;
   s.connected = false;

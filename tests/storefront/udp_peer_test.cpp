@@ -370,6 +370,36 @@ TEST(StorefrontUdpPeer, RenamingTheSamePeerKeepsTheSealsCountersGoing) {
   EXPECT_EQ(b.backend->seal_counters().opened, 2u);
 }
 
+// A link that judged its one way dead names the peer there again, while
+// the peer's connection still stands: the connection is kept, so what is
+// sent next arrives at once (made anew, the peer would turn it away as a
+// second connection until its own timed out).
+TEST(StorefrontUdpPeer, NamingThePeerAgainWhereItIsKeepsAStandingConnection) {
+  const PairKey key = MakePairKey();
+  for (const bool initiator_names : {true, false}) {
+    SCOPED_TRACE(initiator_names ? "the side that connects names it again" : "the side connected to names it again");
+    Endpoint a(kPeerA, kPeerB);
+    Endpoint b(kPeerB, kPeerA);
+    ASSERT_TRUE(a.ok && b.ok);
+    a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+    b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+    Endpoint& again = initiator_names ? a : b;
+    Endpoint& other = initiator_names ? b : a;
+    const uint64_t other_id = initiator_names ? kPeerB : kPeerA;
+    const uint64_t again_id = initiator_names ? kPeerA : kPeerB;
+    again.backend->SetPeer("127.0.0.1", other.backend->bound_port(), other_id, key);
+    EXPECT_TRUE(again.backend->IsConnected());
+    const uint8_t next[4] = {7, 7, 7, 7};
+    ASSERT_TRUE(again.client->SendP2PPacket(other_id, next, 4, P2PSend::kReliable, 10));
+    ASSERT_TRUE(other.client->SendP2PPacket(again_id, next, 4, P2PSend::kReliable, 10));
+    uint32_t size = 0;
+    EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return other.client->IsP2PPacketAvailable(&size, 10); }));
+    EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return again.client->IsP2PPacketAvailable(&size, 10); }));
+    EXPECT_EQ(other.backend->strangers_dropped(), 0);
+    EXPECT_EQ(again.backend->strangers_dropped(), 0);
+  }
+}
 
 // A port on 127.0.0.1 that takes datagrams and never answers: where a NAT
 // that mapped a flow elsewhere lets the datagrams sent to the port the
