@@ -37,6 +37,7 @@
 #include "online/online_standing.h"
 #include "options/options_scene.h"
 #include "replay/replay_keep.h"
+#include "rollback/p2p_backend.h"
 #include "rollback/spectator_backend.h"
 #include "save/replay_store_flow.h"
 #include "save/sys_save_data.h"
@@ -94,6 +95,20 @@ void SayLinkToPeer(uint64_t peer) {
     channel = "; the battle's channel took " + std::to_string(t->packets_received) + " (malformed " +
               std::to_string(t->malformed_dropped) + ", unknown sender " + std::to_string(t->unknown_sender_dropped) +
               ")";
+  }
+  // The battle's own link to that side: its handshake and what it took.
+  auto* p2p = dynamic_cast<rollback::Peer2PeerBackend*>(battle::NetBattle_Session());
+  for (int32_t queue = 0; p2p != nullptr && queue < 2; ++queue) {
+    const rollback::UdpProtocol& e = p2p->endpoint(queue);
+    if (!e.IsInitialized() || e.user_id() != peer) continue;
+    channel += "; its battle link is " + std::string(e.IsRunning() ? "running" : "in its handshake") + " (" +
+               std::to_string(e.sync_round_trips_left()) + " round trips left, set-up " +
+               (e.setup_matched() ? "matched" : "not matched") + "), by message type received/refused:";
+    for (int32_t type = 0; type <= 9; ++type) {
+      if (e.received_of_type(type) == 0) continue;
+      channel += " " + std::to_string(type) + ":" + std::to_string(e.received_of_type(type)) + "/" +
+                 std::to_string(e.refused_of_type(type));
+    }
   }
   std::fprintf(stderr, "online battle: the link to %016" PRIx64 ": %s%s\n", peer, link.c_str(), channel.c_str());
 }

@@ -296,6 +296,13 @@ void UdpProtocol::OnLoopPoll() {
 
 bool UdpProtocol::OnMsg(const UdpProtocolMsg& msg, int32_t length) {
   if (!udp_) return false;
+  ++received_by_type_[TypeSlot(msg.type)];
+  const bool taken = TakeMsg(msg, length);
+  if (!taken) ++refused_by_type_[TypeSlot(msg.type)];
+  return taken;
+}
+
+bool UdpProtocol::TakeMsg(const UdpProtocolMsg& msg, int32_t length) {
   if (msg.type != kMsgSyncRequest && msg.type != kMsgSyncReply && msg.type != kMsgSetup) {
     if (msg.magic != remote_magic_) return false;
     const uint16_t skipped = static_cast<uint16_t>(msg.sequence - next_recv_seq_);

@@ -116,6 +116,13 @@ class UdpProtocol {
   int32_t rejected_inputs() const { return rejected_inputs_; }
   int32_t send_queue_drops() const { return send_queue_drops_; }
   int32_t round_trip_ms() const { return round_trip_time_; }
+  // What the peer sent, by message type (1 .. 9; 0 for any other), and
+  // what of it this link refused; and where its handshake stands.
+  int32_t received_of_type(int32_t type) const { return received_by_type_[TypeSlot(type)]; }
+  int32_t refused_of_type(int32_t type) const { return refused_by_type_[TypeSlot(type)]; }
+  int32_t sync_round_trips_left() const { return sync_round_trips_remaining_; }
+  bool setup_matched() const { return setup_matched_; }
+  uint16_t remote_magic() const { return remote_magic_; }
 
  private:
   struct QueueEntry {
@@ -132,6 +139,7 @@ class UdpProtocol {
   void QueueEvent(const EndpointEvent& event);
   void RemoveAckedInputs(int32_t ack_frame);
 
+  bool TakeMsg(const UdpProtocolMsg& msg, int32_t length);
   bool OnSyncRequest(const UdpProtocolMsg& msg);
   bool OnSyncReply(const UdpProtocolMsg& msg);
   bool OnInput(const UdpProtocolMsg& msg);
@@ -197,6 +205,9 @@ class UdpProtocol {
   uint16_t next_send_seq_ = 0;
   uint16_t next_recv_seq_ = 0;
   int32_t rejected_inputs_ = 0;
+  static int32_t TypeSlot(int32_t type) { return type >= 1 && type <= 9 ? type : 0; }
+  int32_t received_by_type_[10] = {};
+  int32_t refused_by_type_[10] = {};
   int32_t receive_limit_ = std::numeric_limits<int32_t>::max();
   // The handshake waits for the peer's set-up digests to match ours.
   bool setup_matched_ = false;

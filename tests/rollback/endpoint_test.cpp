@@ -144,6 +144,36 @@ TEST(RollbackEndpoint, WrongRandomIsIgnoredAndTheFifthReplySynchronizes) {
   EXPECT_EQ(types, expected);
 }
 
+// What the peer sent is counted by message type, with what the link
+// refused of it, and the handshake says how far it is: what a failed
+// battle's report reads.
+TEST(RollbackEndpoint, WhatThePeerSentIsCountedByTypeWithWhatWasRefused) {
+  EndpointRig rig;
+  rig.endpoint_.Synchronize();
+  std::vector<UdpProtocolMsg> sent = rig.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(rig.endpoint_.sync_round_trips_left(), kNumSyncPackets);
+  rig.SendToLocal(rig.Reply(sent[0].random ^ 1));
+  rig.SendToLocal(rig.Reply(sent[0].random));
+  EXPECT_EQ(rig.endpoint_.received_of_type(kMsgSyncReply), 2);
+  EXPECT_EQ(rig.endpoint_.refused_of_type(kMsgSyncReply), 1) << "the wrong number";
+  EXPECT_EQ(rig.endpoint_.sync_round_trips_left(), kNumSyncPackets - 1);
+  // Before the handshake is done the peer's other messages are refused.
+  rig.SendToLocal(rig.FromPeer(kMsgKeepAlive));
+  EXPECT_EQ(rig.endpoint_.received_of_type(kMsgKeepAlive), 1);
+  EXPECT_EQ(rig.endpoint_.refused_of_type(kMsgKeepAlive), 1);
+  for (int i = 1; i < kNumSyncPackets; ++i) rig.SendToLocal(rig.Reply(rig.Sent().back().random));
+  ASSERT_TRUE(rig.endpoint_.IsRunning());
+  EXPECT_EQ(rig.endpoint_.sync_round_trips_left(), 0);
+  EXPECT_EQ(rig.endpoint_.remote_magic(), EndpointRig::kPeerMagic);
+  rig.SendToLocal(rig.FromPeer(kMsgKeepAlive));
+  EXPECT_EQ(rig.endpoint_.received_of_type(kMsgKeepAlive), 2);
+  EXPECT_EQ(rig.endpoint_.refused_of_type(kMsgKeepAlive), 1) << "taken once the magic is known";
+  EXPECT_EQ(rig.endpoint_.received_of_type(kMsgSyncReply), kNumSyncPackets + 1);
+  EXPECT_EQ(rig.endpoint_.refused_of_type(kMsgSyncReply), 1);
+  EXPECT_EQ(rig.endpoint_.received_of_type(200), 0) << "no type of its own";
+}
+
 TEST(RollbackEndpoint, SyncRequestsRepeatAfter500MsThenEvery2000Ms) {
   EndpointRig rig;
   rig.endpoint_.Synchronize();
