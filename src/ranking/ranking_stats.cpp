@@ -27,6 +27,20 @@ void SortOrder(std::array<int32_t, kRankStatSlots>* order, RankOf rank_of) {
   }
 }
 
+// A slot's rank is the number of slots (not left out) with a higher value.
+template <class Rows, class Out, class ValueOf>
+void RankByValue(Rows& rows, Out out, ValueOf value_of) {
+  for (int32_t i = 0; i < kRankStatSlots; ++i) {
+    for (int32_t j = i + 1; j < kRankStatSlots; ++j) {
+      if (out(i) || out(j)) continue;
+      auto& a = rows[static_cast<size_t>(i)];
+      auto& b = rows[static_cast<size_t>(j)];
+      if (value_of(a) < value_of(b)) ++a.rank;
+      if (value_of(b) < value_of(a)) ++b.rank;
+    }
+  }
+}
+
 }  // namespace
 
 RankExclusions RankingStats_TableExclusions() {
@@ -70,16 +84,7 @@ void RankingStats_BuildCharaTable(CharaUsageRecord* usage, const RankExclusions&
       entry.share = static_cast<int32_t>(static_cast<uint64_t>(static_cast<uint32_t>(entry.count)) * 10000u / total);
     }
   }
-  // A slot's rank is the number of slots with a higher share.
-  for (int32_t i = 0; i < kRankStatSlots; ++i) {
-    for (int32_t j = i + 1; j < kRankStatSlots; ++j) {
-      if (out(i) || out(j)) continue;
-      CharaUsageEntry& a = e[static_cast<size_t>(i)];
-      CharaUsageEntry& b = e[static_cast<size_t>(j)];
-      if (a.share < b.share) ++a.rank;
-      if (b.share < a.share) ++b.rank;
-    }
-  }
+  RankByValue(e, out, [](const CharaUsageEntry& entry) { return entry.share; });
   SortOrder(&usage->order, [&](int32_t slot) { return e[static_cast<size_t>(slot)].rank; });
 }
 
@@ -117,15 +122,7 @@ void RankingStats_BuildMatchupDiagram(MatchupDiagramRecord* diagram, const RankE
     for (int32_t k = 0; k < kRankStatSlots; ++k)
       if (k != i && !out(k)) row.total += row.values[static_cast<size_t>(k)];
   }
-  for (int32_t i = 0; i < kRankStatSlots; ++i) {
-    for (int32_t j = i + 1; j < kRankStatSlots; ++j) {
-      if (out(i) || out(j)) continue;
-      MatchupRow& a = rows[static_cast<size_t>(i)];
-      MatchupRow& b = rows[static_cast<size_t>(j)];
-      if (a.total < b.total) ++a.rank;
-      if (b.total < a.total) ++b.rank;
-    }
-  }
+  RankByValue(rows, out, [](const MatchupRow& row) { return row.total; });
   SortOrder(&diagram->order, [&](int32_t slot) { return rows[static_cast<size_t>(slot)].rank; });
 }
 

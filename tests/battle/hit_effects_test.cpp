@@ -33,18 +33,14 @@ class HitEffectsTest : public ::testing::Test {
   void Fresh() {
     // A battle run before may have left the common effects loaded: the
     // sparks of these hits name fighters that end with the test.
-    PlEffect_ResetAll();
-    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    BtlState().BtlCamera = CBtlCamera{};
+    hit_test::ClearHitAftermath();
     a_ = std::make_unique<PLAYER_DATA>();
     t_ = std::make_unique<PLAYER_DATA>();
     Put(a_.get(), atk_, 0, 0, 0);
     Put(t_.get(), def_, 40, 1, 1);
   }
   void TearDown() override {
-    PlEffect_ResetAll();
-    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    BtlState().BtlCamera = CBtlCamera{};
+    hit_test::ClearHitAftermath();
   }
   static void Put(PLAYER_DATA* p, const FxFrame& f, int32_t x_pixels, uint8_t side, uint8_t muki) {
     hit_test::Place(p, f, x_pixels, side, muki);

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "battle/battle_state.h"
+#include "battle/effect_step.h"
+#include "battle/hits/combo_state.h"
+#include "battle/objects/battle_camera.h"
 #include "battle/objects/chara_data.h"
 
 namespace hit_test {
@@ -38,6 +42,15 @@ inline void Place(battle::PLAYER_DATA* p, const HitFrame& f, int32_t x_pixels, u
   p->side = side;
   p->muki = muki;
   p->last_stick = muki;
+}
+
+// What one hit test leaves behind for the next: the effects its hits
+// spawned (they name fighters that end with the test), the combo counts
+// and the camera its hits shook.
+inline void ClearHitAftermath() {
+  battle::PlEffect_ResetAll();
+  for (int32_t side = 0; side < 2; ++side) battle::Btl_GetComboRecord(side).Reset();
+  battle::BtlState().BtlCamera = battle::CBtlCamera{};
 }
 
 }  // namespace hit_test

@@ -37,15 +37,11 @@ class HitReactionTest : public ::testing::Test {
   }
   void TearDown() override {
     BtlVectorTable() = saved_;
-    PlEffect_ResetAll();
-    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    BtlState().BtlCamera = CBtlCamera{};
+    hit_test::ClearHitAftermath();
   }
   // The attacker at 0 pixels, the target 40 pixels to its right facing it.
   void Fresh() {
-    PlEffect_ResetAll();
-    for (int32_t side = 0; side < 2; ++side) Btl_GetComboRecord(side).Reset();
-    BtlState().BtlCamera = CBtlCamera{};
+    hit_test::ClearHitAftermath();
     a_ = std::make_unique<PLAYER_DATA>();
     t_ = std::make_unique<PLAYER_DATA>();
     hit_test::Place(a_.get(), atk_, 0, 0, 0);
