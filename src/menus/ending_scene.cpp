@@ -49,7 +49,11 @@ void Enter(const battle::BattleView& battle, talk::TalkSystem& talk, save::sysda
   g_ending.done = 0;
   const int32_t scene_class = talk::GetSceneStateClass();
   const int32_t kind = battle::GameMode_GetCurrentKind();
-  if (PlainArcade() && (kind == kModeKindSpecial1 || kind == kModeKindSpecial2)) {
+  // A boss rush whose last battle had its talk after it goes on from that
+  // talk: its own ending talk would tell the run's end a second time.
+  const bool after_talk = g_ending.postBattleTalkStarted == 1;
+  g_ending.postBattleTalkStarted = 0;
+  if (PlainArcade() && (kind == kModeKindSpecial1 || kind == kModeKindSpecial2) && !after_talk) {
     g_ending.talkRunning = talk.StartEndingTalk80(scene_class);
   } else {
     g_ending.talkRunning = talk.StartEndingTalkForCurrentMode(scene_class);
@@ -109,6 +113,8 @@ class EndingSceneObject : public scene::InputScene {
 }  // namespace
 
 const EndingSceneState& EndingScene() { return g_ending; }
+
+void EndingScene_NotePostBattleTalk(bool tried) { g_ending.postBattleTalkStarted = tried ? 1 : 0; }
 
 void ResetEndingScene() { g_ending = EndingSceneState{}; }
 

@@ -29,9 +29,17 @@ struct EndingSceneState {
   uint32_t frames = 0;     // the placeholder's frames
   int32_t done = 0;        // the ending has finished
   int32_t talkRunning = 0; // the talk drives the frames (else the placeholder)
+  // The win demo tried the talk after the run's last battle (set before the
+  // ending is entered, whether that talk could start or not): a boss rush
+  // then ends with the talk that follows its last pictures, not with its own
+  // ending talk. The ending's entry reads it and clears it.
+  int32_t postBattleTalkStarted = 0;
 };
 
 const EndingSceneState& EndingScene();
+// The win demo's word on the talk after the run's last battle: cleared when
+// a route comes to its end, set when that talk is tried.
+void EndingScene_NotePostBattleTalk(bool tried);
 // One frame as the dispatcher runs it (the step, its change stored);
 // always 1.
 // The run's records are read of `battle`'s view; its clear and the

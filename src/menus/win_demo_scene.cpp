@@ -28,6 +28,7 @@
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
 #include "menus/arcade_menu.h"
+#include "menus/ending_scene.h"
 #include "menus/ending_scenes.h"
 #include "menus/main_menu.h"
 #include "menus/vs_end_flow.h"
@@ -247,13 +248,18 @@ void StepVersusMusicFade() {
 // second boss rush ends in the game clear; the first tells the talk after
 // its last battle, when there is one, before the ending.
 scene::SceneChange WinDemoScene_ClearRoute(talk::TalkSystem& talk, bool with_talk) {
+  EndingScene_NotePostBattleTalk(false);
   if (AttackKind()) return GoToResultScene();
   if (BossRush()) {
     if (core::g_BtlSetting.arcade_variant[1] != 0) {
       SetPhase(kWinDemoPhaseGameClear);
       return scene::SceneChange::Stay();
     }
-    if (with_talk && talk.StartPostBattleTalk(talk::GetSceneStateClass(), 1) != 0) return talk.RequestTalkSceneIndexed(1);
+    if (with_talk) {
+      // Tried, started or not: the ending asks.
+      EndingScene_NotePostBattleTalk(true);
+      if (talk.StartPostBattleTalk(talk::GetSceneStateClass(), 1) != 0) return talk.RequestTalkSceneIndexed(1);
+    }
   }
   return scene::SceneChange::EnterEnding(1);
 }

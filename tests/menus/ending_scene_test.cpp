@@ -77,6 +77,7 @@ class EndingSceneTest : public ::testing::Test {
     for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.Reset(1);
     talk::ResetTalkEndingInfo();
     save::sysdata::InitNew(&test_support::TestSysData(), 1);
+    core::g_BtlSetting.arcade_variant[0] = core::g_BtlSetting.arcade_variant[1] = 0;
     scene::ResetSceneGlobals();
     core::SetDataRoot(old_root_);
   }
@@ -202,6 +203,36 @@ TEST_F(EndingSceneTest, TheStepHandsBackTheSceneTheRunNamesAndStoresNone) {
     }
     EXPECT_EQ(frames, 182);
     EXPECT_EQ(change, scene::SceneChange::Enter(c.next, 1));
+  }
+}
+
+// A boss rush ends with its own ending talk (situation 80), unless the win
+// demo tried the talk after its last battle: then the ending goes on with
+// the talk that follows it (90), told once, and the word is used up.
+TEST_F(EndingSceneTest, ABossRushEndsWithItsOwnTalkUnlessTheTalkAfterTheLastBattleWasTried) {
+  struct Case {
+    bool tried;
+    const char* script;
+  };
+  for (const Case c : {Case{false, "/98br/demo_a/br_talk_demo_a_80.txt"}, Case{true, "/98br/demo_a/br_talk_demo_a_90.txt"}}) {
+    SCOPED_TRACE(c.tried);
+    ResetEndingScene();
+    core::g_BtlSetting.SetMode(0, 0);
+    core::g_BtlSetting.arcade_variant[0] = 1;
+    EndingScene_NotePostBattleTalk(c.tried);
+    Clear(0);
+    Frame(false, 0);
+    EXPECT_EQ(EndingScene().talkRunning, 1);
+    EXPECT_EQ(EndingScene().postBattleTalkStarted, 0);
+    const talk::CTalkController* controller = test_support::TestTalk().Controller();
+    ASSERT_NE(controller, nullptr);
+    const std::string& path = controller->scriptPath;
+    const std::string want(c.script);
+    EXPECT_TRUE(path.size() >= want.size() && path.compare(path.size() - want.size(), want.size(), want) == 0) << path;
+    for (int i = 1; i < 6000 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++i) Frame(true, i);
+    EXPECT_EQ(scene::g_SceneControl.scene_no, 19);
+    core::g_BtlSetting.arcade_variant[0] = 0;
+    test_support::TestTalk().Release();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "core/perf_timer.h"
 #include "input/pad_input.h"
 #include "match/continue_scene.h"
+#include "menus/ending_scene.h"
 #include "menus/framework_scenes.h"
 #include "online/online_state.h"
 #include "save/achievement_queue.h"
@@ -64,6 +65,7 @@ class WinDemoSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetWinDemoScene();
+    ResetEndingScene();
     ResetFrameworkSceneState();
     input::ClearScriptedPads();
     input::ResetPadInputState();
@@ -205,20 +207,24 @@ TEST_F(WinDemoSceneTest, ABossRushStageShowsNoDemoAndGoesOnByItsFlags) {
     bool continues;
     int32_t scene, level_after;
     int32_t vs_words[2];  // when the scene is the battle preparation
+    // The word the ending reads: the talk after the last battle was tried
+    // (it stands at 1 before each case; only a route's end touches it).
+    int32_t talk_tried;
   };
   const Case cases[] = {
-      {"won, more to come", 0, 0, battle::kResultGoesOn, 1, 3, false, scene::scene_no::kVsScreen, 4, {0, 0}},
-      {"lost, more to come", 0, 1, battle::kResultMainLost, 1, 4, true, scene::scene_no::kVsScreen, 1, {1, 1}},
-      {"lost the last", 0, 1, battle::kResultMainLost, 2, 4, false, scene::scene_no::kEnding, 2, {0, 0}},
-      {"won the last", 0, 0, battle::kResultRouteComplete, 2, 3, false, scene::scene_no::kEnding, 2, {0, 0}},
+      {"won, more to come", 0, 0, battle::kResultGoesOn, 1, 3, false, scene::scene_no::kVsScreen, 4, {0, 0}, 1},
+      {"lost, more to come", 0, 1, battle::kResultMainLost, 1, 4, true, scene::scene_no::kVsScreen, 1, {1, 1}, 1},
+      {"lost the last", 0, 1, battle::kResultMainLost, 2, 4, false, scene::scene_no::kEnding, 2, {0, 0}, 0},
+      {"won the last", 0, 0, battle::kResultRouteComplete, 2, 3, false, scene::scene_no::kEnding, 2, {0, 0}, 1},
       {"second rush won the last", 1, 0, battle::kResultRouteComplete, 2, 3, false, scene::scene_no::kGameClear, 2,
-       {0, 0}},
+       {0, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     core::g_BtlSetting.arcade_variant[c.rush] = 1;
     core::g_BtlSetting.stored_cpu_level = 2;
+    EndingScene_NotePostBattleTalk(true);
     core::g_BtlSetting.setup_kind = 0;
     battle::BtlState().BtlPcInfo[0].route_index = c.route_index;
     Finish(0, core::kSinglePlayNormal, c.winner, c.code);
@@ -231,6 +237,7 @@ TEST_F(WinDemoSceneTest, ABossRushStageShowsNoDemoAndGoesOnByItsFlags) {
     EXPECT_GT(RunUntilLeft(false, 400), 0);
     EXPECT_EQ(scene::g_SceneControl.scene_no, c.scene);
     EXPECT_EQ(core::g_BtlSetting.stored_cpu_level, c.level_after);
+    EXPECT_EQ(EndingScene().postBattleTalkStarted, c.talk_tried);
     if (c.scene == scene::scene_no::kVsScreen) {
       EXPECT_EQ(scene::g_SceneWords.vs_start_words[0], c.vs_words[0]);
       EXPECT_EQ(scene::g_SceneWords.vs_start_words[1], c.vs_words[1]);
