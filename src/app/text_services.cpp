@@ -8,6 +8,7 @@
 #include "core/csv_table.h"
 #include "customize/customize_items.h"
 #include "customize/menu_character_menu.h"
+#include "customize/title_words.h"
 #include "gallery/gallery_lists.h"
 #include "menus/boot_sequence.h"
 #include "menus/command_list.h"
@@ -87,6 +88,9 @@ void InstallLanguageReload(save::SysDataSaveFlow& save_flow, save::ReplayStoreFl
     const bool save_texts = save_flow.SaveLoadText_Load();
     const bool replay_texts = replay_store.SaveLoadReplayText_Load();
     customize::CustomizeItems_LoadAll();
+    // The title picker's words are the language's too (a title already
+    // composed keeps its text: the card stores the words, not their rows).
+    customize::CustomizeTitleList_Load();
     customize::CustomizePlayerInfoText_Load();
     customize::AnnounceCharaList_Load();
     gallery::GalleryLists_Load();

@@ -1,9 +1,10 @@
 // Public header of src/customize (namespace customize): the title words a
 // player composes a card title from.
 //
-// "System/str_jp/TitleList.csv" is read once at start-up (CR LF, quoted
-// cells; the first line is a header): per row the title number (cell 0),
-// the word (1), a marker (3; "special" words are listed only once owned),
+// "System/str_jp/TitleList.csv" is read at start-up and again when the
+// language changes (CR LF, quoted cells; the first line is a header): per
+// row the title number (cell 0), the word (1), a marker (3; "special"
+// words are listed only once owned),
 // a group key (4) and a listing value (17; the row is offered only when it
 // is negative). The table ends at the first row without a word, marker or
 // group key, and after 8,192 rows; a row not offered keeps its slot, without

@@ -7,6 +7,7 @@
 #include "content/dlc_system.h"
 #include "core/search_path_setup.h"
 #include "core/settings.h"
+#include "customize/title_words.h"
 #include "menus/boot_sequence.h"
 #include "scene/scene_context.h"
 #include "scene/scene_control.h"
@@ -112,6 +113,12 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   folder.Put("lang_fr/bg/BgList_str.txt", "[data]\r\n003=Salle\r\n");
   battle::BgList_LoadText("BgList <- { Bg_003 = { Name=\"three\" } };");
   ASSERT_EQ(battle::BtlBg_GetData(3)->name, "Hall");
+  // And the title picker's words.
+  const std::string title_header = "no,word,a,mark,key,5,6,7,8,9,10,11,12,13,14,15,16,list\r\n";
+  folder.Put("System/str_jp/TitleList.csv", title_header + "3,Brave,x,normal,aa,,,,,,,,,,,,,-1\r\n");
+  folder.Put("lang_fr/System/str_jp/TitleList.csv", title_header + "3,Hardi,x,normal,aa,,,,,,,,,,,,,-1\r\n");
+  ASSERT_EQ(customize::CustomizeTitleList_Load(), 1u);
+  ASSERT_EQ(customize::TitleWords().slots[0].text, "Brave");
   const uint8_t language = core::GetSystemSettings().Language;
   core::GetSystemSettings().Language = 5;
   scene::ResetSceneGlobals();
@@ -125,12 +132,15 @@ TEST(LanguageReloadSteps, TheLanguagesFolderGivesTheDialogWordsAndTheLogos) {
   EXPECT_STREQ(menus::BootLogoList_Entry(0).name, "grpdat/BootLogo/logo_fr");
   EXPECT_EQ(charas.entries[1].name_display, "Deuxieme");
   EXPECT_EQ(battle::BtlBg_GetData(3)->name, "Salle");
+  ASSERT_EQ(customize::TitleWords().slots.size(), 1u);
+  EXPECT_EQ(customize::TitleWords().slots[0].text, "Hardi");
   charas.entries = kept_charas;
   battle::BtlBg_FreeList();
   core::GetSystemSettings().Language = language;
   core::SetUpStartSearchPaths(1);
   content::DLCSystem().FreeText();
   menus::BootLogoList_Load("grpdat/BootLogo/none.csv");
+  customize::TitleWords_Set(customize::TitleWordTable{});
   scene::ClearRegisteredScenes();
   scene::ResetSceneGlobals();
 }
