@@ -87,7 +87,10 @@ void SayLinkToPeer(uint64_t peer) {
                                                                     : std::string("no path")) +
            (path.connected ? ", connected" : ", not connected") + ", " + std::to_string(path.path_changes) +
            " path changes, sealed " + std::to_string(path.sealed) + ", opened " + std::to_string(path.opened) +
-           ", dropped " + std::to_string(path.dropped) + ", strangers " + std::to_string(path.strangers);
+           ", dropped " + std::to_string(path.dropped) + ", strangers " + std::to_string(path.strangers) +
+           ", unreliable share " + std::to_string(path.unreliable_share) + "/32 (lowest " +
+           std::to_string(path.lowest_unreliable_share) + "), round trip " +
+           std::to_string(path.transport_round_trip) + " ms";
   }
   std::string channel;
   const rollback::Session* session = battle::NetBattle_Session();

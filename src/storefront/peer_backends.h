@@ -151,6 +151,10 @@ class UdpPeerBackend : public PeerOnlyBackend {
   // without a key.
   PeerSeal::Counters seal_counters() const;
   bool IsConnected() const;
+  // The connection's share of unreliable packets let out (of 32), the
+  // lowest it was since the connection was made, and its round trip in ms;
+  // false without a connection.
+  bool Throttle(int32_t* share, int32_t* lowest_share, int32_t* round_trip) const;
   // Milliseconds since the last datagram from the peer's address (-1 before
   // the first): a connected peer's transport answers at least twice a
   // second, so a second of silence is a dead path.

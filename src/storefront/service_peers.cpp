@@ -335,6 +335,7 @@ class ServicePeers::Impl {
     info->opened = seal.opened;
     info->dropped = seal.dropped() + static_cast<uint64_t>(link.udp->unsealed_dropped());
     info->strangers = link.udp->strangers_dropped();
+    link.udp->Throttle(&info->unreliable_share, &info->lowest_unreliable_share, &info->transport_round_trip);
     info->local_port = link.udp->bound_port();
     if (link.path == -1) {
       info->peer_address = link.direct_address;

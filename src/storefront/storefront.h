@@ -202,6 +202,12 @@ struct PeerPathInfo {
   int32_t path_changes = 0;  // times the path moved after the first
   uint64_t sealed = 0, opened = 0, dropped = 0;  // the pair's seal's counts
   int32_t strangers = 0;     // datagrams from other addresses, dropped
+  // The share of unreliable packets the connection lets out (32 of 32:
+  // all), the lowest it was since the connection was made, and its
+  // measured round trip in ms; -1 without a connection.
+  int32_t unreliable_share = -1;
+  int32_t lowest_unreliable_share = -1;
+  int32_t transport_round_trip = -1;
   // Where the path runs: this side's UDP port and the address packets go
   // to now (the peer's, or the relay's), for logs and the network tests.
   uint16_t local_port = 0;

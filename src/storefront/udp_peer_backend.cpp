@@ -130,6 +130,9 @@ class UdpPeerBackend::Impl {
   bool control_keyed = false;
   std::vector<uint8_t> check_scratch;
   int32_t unsealed = 0;
+  // The lowest share of unreliable packets the connection let out since it
+  // was made, as seen at each service (of 32).
+  int32_t lowest_share = -1;
   std::vector<uint8_t> scratch;
   // The relay the peer is reached through, when there is one.
   bool relayed = false;
@@ -309,6 +312,18 @@ class UdpPeerBackend::Impl {
     return true;
   }
 
+  // ENet thins out a connection's unreliable packets while its round trip
+  // rises (a stall on either side, a queue on the way) and lets them all
+  // out again only as it falls. Those packets are a battle's inputs, each
+  // carrying every input the peer has not acknowledged: dropping them
+  // saves next to nothing and starves the other side, which waits for
+  // inputs that never leave. So the connection never thins them; both
+  // ends hear this (ENet sends the setting to the peer).
+  void LetEveryUnreliablePacketOut() {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+  }
+
   // Handles everything ENet has for us without waiting.
   void Service() {
     if (!host) return;
@@ -320,6 +335,7 @@ class UdpPeerBackend::Impl {
       if (read_this_call < kEnetReadsPerCall) break;
     }
     servicing = nullptr;
+    if (peer && connected) lowest_share = std::min(lowest_share, static_cast<int32_t>(peer->packetThrottle));
     BindAtRelay();
     Punch();
     if (!peer) Connect();
@@ -510,6 +526,8 @@ class UdpPeerBackend::Impl {
           if (peer && peer != event.peer) enet_peer_reset(peer);
           peer = event.peer;
           connected = true;
+          LetEveryUnreliablePacketOut();
+          lowest_share = static_cast<int32_t>(peer->packetThrottle);
           while (!outbox.empty()) {
             SendNow(outbox.front());
             outbox.pop_front();
@@ -742,6 +760,15 @@ int32_t UdpPeerBackend::unsealed_dropped() const {
 bool UdpPeerBackend::IsConnected() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->connected;
+}
+
+bool UdpPeerBackend::Throttle(int32_t* share, int32_t* lowest_share, int32_t* round_trip) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->peer || !impl_->connected) return false;
+  *share = static_cast<int32_t>(impl_->peer->packetThrottle);
+  *lowest_share = impl_->lowest_share;
+  *round_trip = static_cast<int32_t>(impl_->peer->roundTripTime);
+  return true;
 }
 
 int64_t UdpPeerBackend::ms_since_heard() const {

@@ -1,13 +1,17 @@
 // The UDP peer backend: two endpoints on 127.0.0.1 exchange reliable and
-// unreliable packets, and a third is turned away. Bounded waits only.
+// unreliable packets, and a third is turned away; two more over a slow
+// wire of the test's own. Bounded waits only.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -602,6 +606,185 @@ TEST(StorefrontUdpPeer, AReplayedPunchMovesNothingAndAFreshOneMovesThePeer) {
   ASSERT_FALSE(new_pairing.empty());
   LoosePort now;
   EXPECT_TRUE(moved_a2(now, new_pairing)) << "the new pairing's punch did not move the peer";
+}
+
+}  // namespace
+}  // namespace storefront
+
+namespace storefront {
+namespace {
+
+// A slow wire between two endpoints on 127.0.0.1: each side is told the
+// port of the wire's end that faces it, and what comes in at one end
+// leaves the other after the wire's delay, short of the share it loses
+// (a fixed draw, so a run loses the same datagrams). Its delay can change
+// while it runs, as a queue on the way builds.
+class SlowWire {
+ public:
+  SlowWire(uint16_t a_port, uint16_t b_port, int32_t delay_ms, int32_t loss_percent)
+      : delay_ms_(delay_ms), loss_percent_(loss_percent) {
+    ends_[0].to_port = b_port;  // what A sends goes out of B's end
+    ends_[1].to_port = a_port;
+    for (End& e : ends_) {
+      e.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+      sockaddr_in at = Loopback(0);
+      socklen_t len = sizeof at;
+      if (e.fd < 0 || ::bind(e.fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+          ::getsockname(e.fd, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+        return;
+      }
+      e.port = ntohs(at.sin_port);
+    }
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SlowWire() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    for (End& e : ends_) {
+      if (e.fd >= 0) ::close(e.fd);
+    }
+  }
+  SlowWire(const SlowWire&) = delete;
+  SlowWire& operator=(const SlowWire&) = delete;
+
+  bool ok() const { return ends_[0].port != 0 && ends_[1].port != 0; }
+  uint16_t port_facing_a() const { return ends_[0].port; }
+  uint16_t port_facing_b() const { return ends_[1].port; }
+  void set_delay_ms(int32_t ms) { delay_ms_ = ms; }
+
+ private:
+  struct End {
+    int fd = -1;
+    uint16_t port = 0;
+    uint16_t to_port = 0;  // the endpoint beyond the other end
+  };
+  struct Datagram {
+    int out_fd = -1;
+    uint16_t to_port = 0;
+    std::vector<uint8_t> bytes;
+  };
+  using WireClock = std::chrono::steady_clock;
+
+  static sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(port);
+    return at;
+  }
+
+  void Run() {
+    std::mt19937 draw(156);
+    std::multimap<WireClock::time_point, Datagram> on_the_wire;
+    std::vector<uint8_t> buffer(4096);
+    while (running_) {
+      pollfd fds[2] = {{ends_[0].fd, POLLIN, 0}, {ends_[1].fd, POLLIN, 0}};
+      ::poll(fds, 2, 1);
+      const WireClock::time_point now = WireClock::now();
+      for (int side = 0; side < 2; ++side) {
+        for (ssize_t n; (n = ::recv(ends_[side].fd, buffer.data(), buffer.size(), 0)) > 0;) {
+          if (static_cast<int32_t>(draw() % 100) < loss_percent_) continue;
+          Datagram d{ends_[1 - side].fd, ends_[side].to_port,
+                     std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
+          on_the_wire.emplace(now + std::chrono::milliseconds(delay_ms_.load()), std::move(d));
+        }
+      }
+      while (!on_the_wire.empty() && on_the_wire.begin()->first <= now) {
+        const Datagram& d = on_the_wire.begin()->second;
+        const sockaddr_in to = Loopback(d.to_port);
+        ::sendto(d.out_fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        on_the_wire.erase(on_the_wire.begin());
+      }
+    }
+  }
+
+  End ends_[2];
+  std::atomic<int32_t> delay_ms_;
+  const int32_t loss_percent_;
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+};
+
+// Pumps both endpoints until `done`, sending each side's reliable packet
+// (whose acknowledgements are the round trip's samples) every few
+// milliseconds; false after `ms`.
+template <typename Done>
+bool PumpWithTraffic(Endpoint& a, Endpoint& b, int32_t ms, Done done) {
+  const uint8_t word[8] = {};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    a.client->SendP2PPacket(kPeerB, word, sizeof word, P2PSend::kReliable, 10);
+    b.client->SendP2PPacket(kPeerA, word, sizeof word, P2PSend::kReliable, 10);
+    uint8_t buffer[16];
+    uint32_t size = 0;
+    uint64_t sender = 0;
+    for (Endpoint* e : {&a, &b}) {
+      while (e->client->IsP2PPacketAvailable(&size, 10)) e->client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 10);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  return false;
+}
+
+// A connection's round trip rises (a queue builds on the way, or either
+// machine stalls): every unreliable packet still goes out, short of what
+// the wire loses. A battle's inputs are such packets, each repeating what
+// the peer has not acknowledged; thinning them out while the round trip
+// is high leaves the other side waiting for inputs that never leave.
+TEST(StorefrontUdpPeer, ARisingRoundTripThinsNoUnreliablePacketsOut) {
+  Endpoint a(kPeerA, kPeerB);
+  Endpoint b(kPeerB, kPeerA);
+  ASSERT_TRUE(a.ok && b.ok);
+  SlowWire wire(a.backend->bound_port(), b.backend->bound_port(), 5, 5);
+  ASSERT_TRUE(wire.ok());
+  a.backend->SetPeer("127.0.0.1", wire.port_facing_a(), kPeerB);
+  b.backend->SetPeer("127.0.0.1", wire.port_facing_b(), kPeerA);
+  int32_t share[2] = {-1, -1}, lowest[2] = {-1, -1}, round_trip[2] = {-1, -1};
+  const auto measured = [&] {
+    return a.backend->Throttle(&share[0], &lowest[0], &round_trip[0]) &&
+           b.backend->Throttle(&share[1], &lowest[1], &round_trip[1]);
+  };
+  // The round trip settles on the short wire, then the wire slows down.
+  ASSERT_TRUE(PumpWithTraffic(a, b, 8000, [&] { return measured() && round_trip[0] < 40 && round_trip[1] < 40; }))
+      << "round trips " << round_trip[0] << " and " << round_trip[1] << " ms";
+  wire.set_delay_ms(120);
+  ASSERT_TRUE(PumpWithTraffic(a, b, 8000, [&] { return measured() && round_trip[0] > 200 && round_trip[1] > 200; }))
+      << "round trips " << round_trip[0] << " and " << round_trip[1] << " ms";
+  EXPECT_EQ(share[0], 32);
+  EXPECT_EQ(share[1], 32);
+  EXPECT_EQ(lowest[0], 32) << "A's connection thinned its unreliable packets out";
+  EXPECT_EQ(lowest[1], 32) << "B's connection thinned its unreliable packets out";
+  // A battle's worth of inputs each way, one every few milliseconds.
+  constexpr int kSent = 100;
+  int got[2] = {0, 0};
+  const auto drain = [&] {
+    uint8_t buffer[16];
+    uint32_t size = 0;
+    uint64_t sender = 0;
+    Endpoint* at[2] = {&a, &b};
+    for (int side = 0; side < 2; ++side) {
+      while (at[side]->client->IsP2PPacketAvailable(&size, 1)) {
+        if (at[side]->client->ReadP2PPacket(buffer, sizeof buffer, &size, &sender, 1)) ++got[side];
+      }
+    }
+  };
+  const uint8_t input[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (int i = 0; i < kSent; ++i) {
+    ASSERT_TRUE(a.client->SendP2PPacket(kPeerB, input, sizeof input, P2PSend::kUnreliable, 1));
+    ASSERT_TRUE(b.client->SendP2PPacket(kPeerA, input, sizeof input, P2PSend::kUnreliable, 1));
+    drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  // The wire loses 5 in 100 each way; a thinned connection lets out a
+  // fraction of what is left.
+  PumpUntil({&a, &b}, [&] {
+    drain();
+    return got[0] >= kSent * 4 / 5 && got[1] >= kSent * 4 / 5;
+  });
+  EXPECT_GE(got[1], kSent * 4 / 5) << "A's inputs that reached B";
+  EXPECT_GE(got[0], kSent * 4 / 5) << "B's inputs that reached A";
 }
 
 }  // namespace
