@@ -182,15 +182,18 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
         RestartTraining(battle);
       }
       break;
-    case kTrainingResultMission:
-      // The challenge goes on where the training stands: its stage and music.
+    case kTrainingResultMission: {
+      // The fighter's challenges go on where the training stands: its stage
+      // and music. A set without challenges leaves the training going on.
+      const int32_t side = std::clamp(TrainingPlayerSide(), 0, 1);
+      Training_ApplyRoundSettings(battle, side, 1);
       ResumeTraining();
-      if (tutorial::Tutorial_ReturnFromTraining(lessons, BtlBg_GetCurrentIndex(), BattleBgmNumber_Get())) {
+      if (tutorial::Tutorial_ChallengesFromTraining(lessons, battle.BtlPcInfo[side].chara_no, BtlBg_GetCurrentIndex(),
+                                                   BattleBgmNumber_Get())) {
         scenes.ChangeScene(kSceneBattlePrep, 1);
-      } else {
-        RestartTraining(battle);
       }
       break;
+    }
     case kTrainingResultRestart:
     default:
       RestartTraining(battle);

@@ -63,7 +63,7 @@ enum TrainingMenuResult : int32_t {
   // The menu's characters, stage and music applied: with the same fighters
   // the battle is set up again at once, new fighters load first.
   kTrainingResultCharaChange = 6,
-  // Back to the challenge the training was opened from.
+  // To the fighter's challenges (back to the one the training came from).
   kTrainingResultMission = 7,
   kTrainingResultRestart = 8,
   kTrainingResultQuickRestart = 9,

@@ -24,6 +24,7 @@
 #include "training/training.h"
 #include "training/training_frame_info.h"
 #include "training/training_mode.h"
+#include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_menu_lesson.h"
 
 namespace training {
@@ -73,6 +74,8 @@ constexpr PageTable kPages[kTmPages] = {
 
 constexpr uint32_t kItemTextBytes = 64, kInfoBytes = 128, kLongTextBytes = 256;
 constexpr int32_t kMaxChoices = 32;
+// Over the paused battle, as every launcher but the tutorial scene's.
+constexpr int32_t kMissionLauncherPriority = 999;
 constexpr int32_t kMaxMenuValues = 100;
 constexpr int32_t kNoGaugeValue = -123456;
 constexpr int32_t kCursorSlide = 100, kCursorSlideStep = 25, kPageSlide = 1000;
@@ -124,8 +127,6 @@ bool MenuEntryShown(int32_t id, bool arcade) {
     if (id == kTmNetExit) shown = true;
   }
   if (id == kTmRankStandbyStop) shown = MenuNetWaitActive();
-  // The way back to a challenge, only for a training opened from one.
-  if (id == kTmToMission && !tutorial::Tutorial_CanReturnFromTraining()) shown = false;
   if (arcade) {
     if (id == 122 || id == 123 || id == 124) shown = true;
     if (id == 5 || id == 6 || id == 7 || id == 10 || id == 75 || id == 93) shown = false;
@@ -521,6 +522,9 @@ bool CTrainingMenuCS::BuildItems() {
 }
 
 void CTrainingMenuCS::Release() {
+  // A menu dropped while the challenges load leaves nothing loading.
+  if (missionLaunching) tutorial::LessonLauncher().Release(0);
+  missionLaunching = false;
   for (auto& items : pageItems) items.clear();
   for (auto& rows : visibleRows) rows.clear();
   titleRows.clear();
@@ -605,6 +609,8 @@ bool CTrainingMenuCS::IsItemDisabled(int32_t id) const {
     case kTmGrvStart2P: return v(kTmGrvMode) == 1 || v(kTmGrvMode) == 3 || v(kTmGrvMode) == 6;
     case kTmExmStart1P:
     case kTmExmStart2P: return v(kTmExmMode) != 0;
+    // Only a fighter with challenges has any to go to.
+    case kTmToMission: return !tutorial::Tutorial_HasChallenges(currentChara[std::clamp(core::g_BtlSetting.GetMainSide(), 0, 1)]);
     default: return false;
   }
 }
@@ -937,12 +943,28 @@ void CTrainingMenuCS::UpdateWithPad(const TrainingMenuPad& in) {
       state = kTmFadingOut;
       stateFrames = 0;
       break;
-    case kTmMission:
-      // The mission item goes back to the challenge the training was opened
-      // from (the mode flow carries it out): no lesson list to choose from.
+    case kTmMission: {
+      // The playing side's fighter's challenges load with no list to choose
+      // from; the mode flow then starts one.
+      tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
+      if (!missionLaunching) {
+        launcher.Reset();
+        launcher.lesson_set = currentChara[std::clamp(core::g_BtlSetting.GetMainSide(), 0, 1)];
+        launcher.priority = kMissionLauncherPriority;
+        launcher.play_kind = tutorial::kLessonKindChallenge;
+        launcher.fade_kind = 0;
+        launcher.start_at_once = 1;
+        launcher.Start();
+        missionLaunching = true;
+      }
+      launcher.Update();
+      if (launcher.result == 0) break;
+      launcher.Release(0);
+      missionLaunching = false;
       state = kTmFadingOut;
       stateFrames = 0;
       break;
+    }
     case kTmFailed:
       result = kTmResultClosed;
       EndSteps();
@@ -1472,6 +1494,7 @@ void CTrainingMenuCS::Decide(int32_t action, bool silent, bool fromCancel) {
       }
       return;
     case kTmToMission:
+      if (IsItemDisabled(action)) return;
       Finish(kTmToMission);
       state = kTmMission;
       break;

@@ -314,6 +314,8 @@ class CTrainingMenuCS {
   int32_t currentStage = 0;
   int32_t currentBgm = 0;
   scene::CSelectCursor cursorSprite;
+  // The mission entry's lesson launcher is loading the fighter's challenges.
+  bool missionLaunching = false;
 
  private:
   void UpdateInput(const TrainingMenuPad& pad);

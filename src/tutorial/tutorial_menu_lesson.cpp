@@ -18,6 +18,8 @@ namespace {
 
 constexpr int32_t kCharaSets = 100;
 constexpr int32_t kFullCover = 10000;
+// The game mode a character's challenges are fought in.
+constexpr int32_t kChallengeGameMode = 5;
 
 CTutorialMenuLesson g_launcher;
 int32_t g_lesson_timer = 0;
@@ -323,6 +325,35 @@ void Tutorial_GoToTraining() {
 
 bool Tutorial_CanReturnFromTraining() { return g_training_return.armed; }
 
+bool Tutorial_HasChallenges(int32_t chara) {
+  const CTutorialManager& m = TutorialManager();
+  return chara >= 0 && static_cast<size_t>(chara) < std::size(m.charaLessonCount) &&
+         m.charaLessonCount[chara] > 0;
+}
+
+namespace {
+
+// The challenge at `position` of the set's list (moved on past a group
+// header) started afresh on `stage` with `music`; the caller then loads the
+// fighters anew (the battle preparation).
+void StartChallengeAt(TutorialBattleHost& host, const CTutorialChara* set, int32_t position, int32_t stage,
+                      int32_t music) {
+  CTutorialManager& manager = TutorialManager();
+  CTutorialMenu& menu = TutorialMenu();
+  if (menu.set != set) TutorialMenu_Bind(set);
+  position = std::clamp(position, 0, std::max(menu.ItemCount() - 1, 0));
+  while (position + 1 < menu.ItemCount() && menu.display[static_cast<size_t>(position)] >= kMenuGroupHeader)
+    ++position;
+  TutorialMenu_SetCursor(position);
+  menu.chosen_lesson = menu.CursorValue() >= 0 && menu.CursorValue() < kMenuGroupHeader ? menu.CursorValue() : 0;
+  LessonStageChoice& choice = TutorialMenu_StageChoice();
+  choice.stage = stage;
+  choice.music = music;
+  manager.StartSelectedLesson(host, menu.chosen_lesson);
+}
+
+}  // namespace
+
 bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_t music) {
   TrainingReturn& r = g_training_return;
   if (!r.armed || r.set == nullptr) return false;
@@ -331,19 +362,22 @@ bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_
   CTutorialManager& manager = TutorialManager();
   manager.Reset(r.set, r.lesson_kind);
   manager.chosenCharacter = r.chosen_character;
-  CTutorialMenu& menu = TutorialMenu();
-  if (menu.set != r.set) TutorialMenu_Bind(r.set);
-  // The cursor back on the challenge, moved on past a group header.
-  int32_t position = std::clamp(r.menu_position, 0, std::max(menu.ItemCount() - 1, 0));
-  while (position + 1 < menu.ItemCount() && menu.display[static_cast<size_t>(position)] >= kMenuGroupHeader)
-    ++position;
-  TutorialMenu_SetCursor(position);
-  menu.chosen_lesson = menu.CursorValue() >= 0 && menu.CursorValue() < kMenuGroupHeader ? menu.CursorValue() : 0;
-  // The challenge goes on where the training stood.
-  LessonStageChoice& choice = TutorialMenu_StageChoice();
-  choice.stage = stage;
-  choice.music = music;
-  manager.StartSelectedLesson(host, menu.chosen_lesson);
+  // The cursor back on the challenge; it goes on where the training stood.
+  StartChallengeAt(host, r.set, r.menu_position, stage, music);
+  return true;
+}
+
+bool Tutorial_ChallengesFromTraining(TutorialBattleHost& host, int32_t chara, int32_t stage, int32_t music) {
+  CTutorialManager& manager = TutorialManager();
+  const CTutorialChara* set = manager.GetLessonSet();
+  // The challenge the training came from, when it is of the fighter's set.
+  if (g_training_return.armed && g_training_return.set == set) return Tutorial_ReturnFromTraining(host, stage, music);
+  g_training_return = TrainingReturn{};
+  if (set == nullptr || set->GetLessonCount() <= 0) return false;
+  core::g_BtlSetting.SetGameMode(kChallengeGameMode);
+  manager.Reset(set, kLessonKindChallenge);
+  manager.chosenCharacter = chara;
+  StartChallengeAt(host, set, 0, stage, music);
   return true;
 }
 

@@ -130,6 +130,15 @@ bool Tutorial_CanReturnFromTraining();
 // then loads the fighters anew (the battle preparation), as the training's
 // may be others. False (nothing done) without a challenge to go back to.
 bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_t music);
+// The training menu's mission entry, once the launcher has bound the
+// fighter's set: the challenge the training came from when it is of that
+// set, else the set's first challenge, fought by `chara` on `stage` with
+// `music` in the challenges' game mode; the caller then loads the fighters
+// anew. False (the way back forgotten, nothing started) when the set has no
+// challenges.
+bool Tutorial_ChallengesFromTraining(TutorialBattleHost& host, int32_t chara, int32_t stage, int32_t music);
+// Whether a fighter has challenges to go to (the start-up count).
+bool Tutorial_HasChallenges(int32_t chara);
 // The way back is forgotten (the training left for elsewhere).
 void Tutorial_ForgetMenuPosition();
 // The battle's lesson timer word, set when the tutorial menu starts.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "battle/battle_mode.h"
@@ -296,55 +298,116 @@ TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTh
   core::SetDataRoot("");
 }
 
-// A training opened from a challenge: the menu's mission item takes the
-// player back to it (the challenge's game mode, the battle preparation, on
-// the training's stage); leaving for the title forgets the way back.
-TEST_F(TrainingControlTest, TheMissionItemGoesBackToTheChallengeTheTrainingCameFrom) {
+// The menu's mission item: the launcher loads the playing side's fighter's
+// challenges (demo_a's, of the demo data set) with no list to choose from,
+// and the mode flow starts one in the challenges' game mode on the
+// training's stage: the set's first challenge, or the one a training opened
+// from a challenge of that set came from. A fighter without challenges has
+// the item greyed; leaving for the title forgets the way back.
+TEST_F(TrainingControlTest, TheMissionItemTakesTheFighterToItsChallenges) {
   core::SetDataRoot(GAME_DATA_ROOT);
   struct SceneLog : HeadlessSceneHost {
     std::vector<int32_t> scenes;
     void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
   } log;
   test_support::UseHost(&battle::BtlHosts::scene, &log);
-  tutorial::CTutorialChara set;
-  set.Info().menus = {{1, "Alpha", ""}};
-  tutorial::CTutorialInfo_Item lesson;
-  lesson.category = 1;
-  set.Info().lessons = {lesson, lesson};
-  tutorial::TutorialManager().Reset(&set, tutorial::kLessonKindTutorial);
-  tutorial::TutorialMenu_Bind(&set);
-  tutorial::TutorialManager().SelectLessonTalk(0, 1);
-  core::g_BtlSetting.SetMode(5, 0);
-  tutorial::Tutorial_GoToTraining();
-  core::g_BtlSetting.SetMode(3, 0);
-  const auto open_and_finish = [](int32_t action) {
+  const std::vector<CBtlCharaTable::Entry> table_kept = BtlCharaTable().entries;
+  BtlCharaTable().entries.clear();
+  for (const char* name : {"demo_a", "demo_b"}) {
+    CBtlCharaTable::Entry e;
+    e.in_use = e.valid = 1;
+    e.name_short = name;
+    BtlCharaTable().entries.push_back(e);
+  }
+  tutorial::TutorialLessons_CountAll(2);
+  const int32_t chara_kept = BtlState().BtlPcInfo[0].chara_no;
+  tutorial::CTutorialChara& demo_a = tutorial::TutorialChara_GetSet(0);
+  // Opens the menu on `chara`, decides the mission item and runs the menu
+  // until its result is carried out.
+  const auto decide_mission = [&](int32_t chara) {
+    Clean();
+    log.scenes.clear();
+    BtlState().BtlPcInfo[0].chara_no = chara;
     Btl_RequestPause(0);
     Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
     ASSERT_NE(Training_Menu(), nullptr);
     for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
-    ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered while the way back is known";
-    Training_MenuForTest()->Finish(action);
-    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+    ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered outside the network's waits";
+    Training_MenuForTest()->Decide(kTmToMission, true, false);
+    for (int32_t f = 0; f < 3000 && Training_Menu() != nullptr; ++f) {
+      Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Training_Menu(), nullptr) << "the menu ends once the challenges are loaded";
   };
-  open_and_finish(kTmToMission);
-  EXPECT_EQ(log.scenes, std::vector<int32_t>{15});
+  const auto first_challenge = [] {
+    const tutorial::CTutorialMenu& menu = tutorial::TutorialMenu();
+    for (const int32_t value : menu.display)
+      if (value >= 0 && value < tutorial::kMenuGroupHeader) return value;
+    return -1;
+  };
+
+  // A plain training: the fighter's first challenge.
+  ASSERT_TRUE(tutorial::Tutorial_HasChallenges(0));
+  ASSERT_NO_FATAL_FAILURE(decide_mission(0));
+  EXPECT_EQ(log.scenes, std::vector<int32_t>{15}) << "the fighters load in the battle preparation";
   EXPECT_EQ(core::SceneEntryCode, 1);
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 5);
-  EXPECT_EQ(tutorial::TutorialManager().GetLessonSet(), &set);
-  EXPECT_EQ(tutorial::TutorialManager().GetLessonIndex(), 1);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonSet(), &demo_a) << "the playing side's fighter's set";
+  ASSERT_GT(demo_a.GetLessonCount(), 1) << "loaded by the launcher";
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonKind(), tutorial::kLessonKindChallenge);
+  EXPECT_EQ(tutorial::TutorialManager().chosenCharacter, 0);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonIndex(), first_challenge());
   EXPECT_EQ(tutorial::TutorialMenu_StageChoice().stage, BtlBg_GetCurrentIndex());
+  EXPECT_EQ(tutorial::LessonLauncher().state, tutorial::kLauncherIdle);
+
+  // Opened from that set's second challenge: back to it.
+  tutorial::TutorialManager().SelectLessonTalk(0, 1);
+  core::g_BtlSetting.SetMode(5, 0);
+  tutorial::Tutorial_GoToTraining();
+  ASSERT_TRUE(tutorial::Tutorial_CanReturnFromTraining());
+  ASSERT_NO_FATAL_FAILURE(decide_mission(0));
+  EXPECT_EQ(log.scenes, std::vector<int32_t>{15});
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 5);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonSet(), &demo_a);
+  EXPECT_EQ(tutorial::TutorialManager().GetLessonIndex(), 1) << "the challenge the training came from";
   EXPECT_FALSE(tutorial::Tutorial_CanReturnFromTraining()) << "once back, the way is used";
+
+  // demo_b has no challenges: greyed, and deciding it leaves the menu open.
+  Clean();
+  EXPECT_FALSE(tutorial::Tutorial_HasChallenges(1));
+  BtlState().BtlPcInfo[0].chara_no = 1;
+  Btl_RequestPause(0);
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  ASSERT_NE(Training_Menu(), nullptr);
+  for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+  EXPECT_TRUE(Training_Menu()->IsItemDisabled(kTmToMission));
+  EXPECT_FALSE(Training_Menu()->IsItemDisabled(kTmCharacterSelect));
+  Training_MenuForTest()->Decide(kTmToMission, true, false);
+  EXPECT_EQ(Training_Menu()->state, kTmOpen) << "nothing to go to";
 
   // Out to the title instead: the way back is forgotten.
   Clean();
   log.scenes.clear();
+  tutorial::TutorialManager().Reset(&demo_a, tutorial::kLessonKindChallenge);
   tutorial::Tutorial_GoToTraining();
   EXPECT_TRUE(tutorial::Tutorial_CanReturnFromTraining());
-  open_and_finish(kTmExit);
+  Btl_RequestPause(0);
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  ASSERT_NE(Training_Menu(), nullptr);
+  for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+  Training_MenuForTest()->Finish(kTmExit);
+  for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
   EXPECT_FALSE(tutorial::Tutorial_CanReturnFromTraining());
+
+  tutorial::LessonLauncher().Reset();
   tutorial::TutorialMenu_StageChoice() = tutorial::LessonStageChoice{};
   tutorial::TutorialMenu_Bind(nullptr);
   tutorial::TutorialManager().Reset();
+  demo_a.Release();
+  tutorial::TutorialLessons_CountAll(0);
+  BtlState().BtlPcInfo[0].chara_no = chara_kept;
+  BtlCharaTable().entries = table_kept;
   core::SetDataRoot("");
 }
 

@@ -24,6 +24,7 @@
 #include "gfx/draw_list.h"
 #include "gfx/gfx_frame.h"
 #include "input/pad_input.h"
+#include "online/online_state.h"
 #include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
 #include "scene/system_strings.h"
@@ -112,8 +113,9 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   ASSERT_EQ(menu.state, kTmOpen);
   EXPECT_EQ(menu.PageCount(), 7);
   // Outside the arcade-style training and a network wait: no quick-restart
-  // or round-call switch, no network exits, no mission (no section).
-  EXPECT_EQ(PageIds(0), (std::vector<int32_t>{1, 2, 3, 4, 76, 5, 6, 7, 91, 10, 93}));
+  // or round-call switch, no network exits; the fighter's challenges (9)
+  // before the character select.
+  EXPECT_EQ(PageIds(0), (std::vector<int32_t>{1, 2, 3, 4, 76, 5, 6, 7, 91, 9, 10, 93}));
   EXPECT_EQ(menu.FindItem(kTmQuickRestartSet), nullptr);
   EXPECT_EQ(menu.FindItem(kTmNetExit), nullptr);
   EXPECT_NE(menu.FindItem(kTmInputDelay), nullptr);
@@ -130,6 +132,16 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   for (int32_t hidden : {kTmSoundSetting, kTmPadSetting, kTmKeyboardSetting, kTmCharacterSelect, kTmInputDelay, kTmExit}) {
     EXPECT_EQ(arcade.FindItem(hidden), nullptr) << hidden;
   }
+  EXPECT_NE(arcade.FindItem(kTmToMission), nullptr);
+
+  // Waiting for a network match: its standby switch, and no way to the
+  // title or the challenges.
+  online::g_NetTrainingWait.on = 1;
+  CTrainingMenuCS waiting;
+  waiting.Open(MenuShownBattle(), 0, 0, false);
+  online::g_NetTrainingWait.on = 0;
+  EXPECT_NE(waiting.FindItem(kTmRankStandbyStop), nullptr);
+  for (int32_t hidden : {kTmExit, kTmToMission, kTmPlayerMatchExit}) EXPECT_EQ(waiting.FindItem(hidden), nullptr) << hidden;
 }
 
 // A text file of our own: a page without a title cannot be reached, a
