@@ -383,6 +383,7 @@ uint32_t GameThreadProc(void*) {
     scene::ApplySceneChange(ShellMenuBattle().AfterFrame());
     scene::ApplySceneChange(ShellTraining().AfterFrame());
     scene::ApplySceneChange(ShellRoomTrainingWait().AfterFrame());
+    scene::ApplySceneChange(StepShellRoomSelectAway());
     if (!battle_timed && BattleRunActive() && CurrentBattleRunSummary().frames > 0) {
       battle_timed = true;
       frames_before = CurrentBattleRunSummary().frames;

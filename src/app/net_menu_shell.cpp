@@ -205,6 +205,11 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
     ReportRoomBattle(services.room(), seat, false, -1);
     return false;
   }
+  bool EnterRoomSelect(scene::SceneChange* change) override {
+    if (!ShellRoomSelectWaiting()) return false;
+    *change = RoomVersusSelectScene();
+    return true;
+  }
 
  private:
   storefront::Client& client_;
@@ -361,6 +366,41 @@ RoomMenuOverScenes& ShellRoomMenuOverScenes() {
   return over;
 }
 
+// The menus' room's versus select, which the menu leaves for as for the
+// room's battle: the room's screen goes on under it, and once the room
+// hands its battle over, the select's held last frame gives way to the
+// battle as the menu's own exit to it would. A room gone under a select
+// that is over takes the player back into the menu, which finds the room
+// gone; a select still running leaves by its own broken way.
+class RoomSelectAway {
+ public:
+  void Attach(netmenu::NetworkMenuScene& scene, netmenu::NetMenuExitHost& exits) {
+    scene_ = &scene;
+    exits_ = &exits;
+  }
+  scene::SceneChange AfterFrame() {
+    netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
+    if (list == nullptr || exits_ == nullptr || !list->SelectAway()) return scene::SceneChange::Stay();
+    const int32_t step = list->StepUnderSelect();
+    if (step == netmenu::RoomListProcess::kTrainingBattleDue)
+      return netmenu::ExecuteNetworkMenuExit(
+          netmenu::NetworkMenuExitRequest::Of(netmenu::kExitSelectionBattle, netmenu::kSelectionRoomBattle), *exits_);
+    if (step == netmenu::RoomListProcess::kTrainingRoomGone &&
+        scene::g_SceneControl.scene_no == scene::scene_no::kCharaSelect && !ShellRoomSelectWaiting())
+      return scene::SceneChange::EnterNetworkMenu(netmenu::NetworkMenuReturnKind(netmenu::kExitRoomBattle));
+    return scene::SceneChange::Stay();
+  }
+
+ private:
+  netmenu::NetworkMenuScene* scene_ = nullptr;
+  netmenu::NetMenuExitHost* exits_ = nullptr;
+};
+
+RoomSelectAway& ShellRoomSelectAwayStep() {
+  static RoomSelectAway away;
+  return away;
+}
+
 int32_t LoadedVersion(online::NetVersionTable& version) {
   if (!version.Load()) {
     std::fprintf(stderr, "network menu: %s cannot be read; the network version is 0\n", online::kNetVersionPath);
@@ -419,6 +459,8 @@ scene::SceneChange NetworkMenuMatchExit(bool shared_select) {
 }
 
 void StepRoomMenuOverScenes() { ShellRoomMenuOverScenes().Step(); }
+
+scene::SceneChange StepShellRoomSelectAway() { return ShellRoomSelectAwayStep().AfterFrame(); }
 
 vs_screen::RoomMenuShown& ShellRoomMenuShown() { return ShellRoomMenuOverScenes(); }
 
@@ -486,6 +528,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSa
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());
   ShellRoomMenuOverScenes().Attach(scene_object);
   ShellRoomTrainingWait().Attach(&scene_object, &exit_host);
+  ShellRoomSelectAwayStep().Attach(scene_object, exit_host);
   // The menu's messages: the shared dialog's table of the data set.
   if (!services.dialog().NetDialogTable_Load())
     std::fprintf(stderr, "network menu: %s cannot be read; its messages stay empty\n", online::kNetDialogTablePath);

@@ -37,6 +37,10 @@ scene::SceneChange NetworkMenuMatchExit(bool shared_select);
 // versus screen and the battle), once a frame after the scene's own step:
 // the pads read plainly, what it draws queued for the frame's drawing.
 void StepRoomMenuOverScenes();
+// After each frame: the menus' room under the versus select it left the
+// menu for, and the way from the select to the room's battle (or back
+// into the menu when the room went); Stay otherwise.
+scene::SceneChange StepShellRoomSelectAway();
 // Whether that menu is up (the battle preparation's VS screen then leaves
 // the pads to it).
 vs_screen::RoomMenuShown& ShellRoomMenuShown();

@@ -353,7 +353,12 @@ void RoomRun::OpenScreen() {
             MarkShellRoomPick(&pick);
             services.SetRoomSelection(pick);
           },
-      nullptr, [this] { return OpenVersusSelect(); });
+      nullptr, [this, &services] {
+        return OpenRoomVersusSelect(services, [this](int32_t seat) {
+          std::printf("--room: battle %d's versus select opens, seat %d\n", battles_done_ + 1, static_cast<int>(seat));
+          std::fflush(stdout);
+        });
+      });
   screen_ = std::make_unique<netmenu::RoomScreen>(*link_, nullptr, [](const std::string& line) {
     std::printf("--room: %s\n", line.c_str());
     std::fflush(stdout);
@@ -400,6 +405,12 @@ void RoomRun::StepBattles() {
   // The versus select's pads are the select's own.
   const bool take = more && !selecting_;
   screen_->Step(take ? input : scene::MenuInput(), take && buttons.menu, take && buttons.chat, take && buttons.log);
+  if (screen_->TakeSelectDue()) {
+    // The pads are the select's until the room's battle.
+    selecting_ = true;
+    HoldScenePads(false);
+    scene::ApplySceneChange(RoomVersusSelectScene());
+  }
   if (screen_->TakeBattleDue()) {
     HoldScenePads(false);
     LaunchBattle();
@@ -419,8 +430,8 @@ online::VsSelectEntry SeatPick(online::NetworkServices& services, const std::vec
 
 }  // namespace
 
-bool RoomRun::OpenVersusSelect() {
-  online::RoomLayer& room = services_.room();
+bool OpenRoomVersusSelect(online::NetworkServices& services, const std::function<void(int32_t seat)>& opening) {
+  online::RoomLayer& room = services.room();
   const std::vector<uint16_t> order = room.member_order();
   const int32_t seat = PositionOf(order, room.local_index());
   if (seat != 0 && seat != 1) return false;
@@ -428,17 +439,16 @@ bool RoomRun::OpenVersusSelect() {
   // Each cursor starts on the fighter its player brought into the room.
   online::SelectPick start[2];
   for (int32_t side = 0; side < 2; ++side) {
-    const online::VsSelectEntry e = SeatPick(services_, order, side);
+    const online::VsSelectEntry e = SeatPick(services, order, side);
     start[side] = online::SelectPick{e.chara, e.colour, 0};
   }
-  std::printf("--room: battle %d's versus select opens, seat %d\n", battles_done_ + 1, static_cast<int>(seat));
-  std::fflush(stdout);
-  if (!ShareShellRoomSelect(room, seat, start)) return false;
-  selecting_ = true;
-  HoldScenePads(false);
+  if (opening) opening(seat);
+  return ShareShellRoomSelect(room, seat, start);
+}
+
+scene::SceneChange RoomVersusSelectScene() {
   core::g_BtlSetting.SetGameMode(1);
-  scene::ApplySceneChange(scene::SceneChange::Enter(scene::scene_no::kCharaSelect));
-  return true;
+  return scene::SceneChange::Enter(scene::scene_no::kCharaSelect);
 }
 
 bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarterSet& starters,

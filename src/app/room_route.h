@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "netmenu/net_room_screen.h"
 #include "online/room_launch.h"
 #include "online/room_settings.h"
+#include "scene/scene_step.h"
 
 namespace online {
 class NetworkServices;
@@ -75,6 +77,17 @@ bool ParseRoomRules(const std::string& text, int32_t (&out)[3], std::string* err
 // holds no two players to seat.
 bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarterSet& starters,
                         RoomBattlePlan* plan);
+// The versus select before a room's battle, for this machine's seated
+// player (a room run's and the network menu's alike): shared over the
+// room, each cursor starting on the fighter its player brought; opening
+// is told the seat just before. False for a watcher, or a room that seats
+// no two players: its room moves on at once.
+bool OpenRoomVersusSelect(online::NetworkServices& services, const std::function<void(int32_t seat)>& opening);
+// The scene that select runs in: the character select in the online
+// versus mode. Its end hands the picks to the room and holds until the
+// room's battle is due.
+scene::SceneChange RoomVersusSelectScene();
+
 // A room's battle is over on this machine: player 1 reports the result to
 // the owner and asks for the next set-up; every member goes back to the
 // room's waiting phases.
@@ -108,9 +121,6 @@ class RoomRun {
   // The input lock that keeps the pads from the scenes under the screen.
   void HoldScenePads(bool on);
   void StepBattles();
-  // The versus select before a battle, for this machine's seated player:
-  // false for a watcher, whose room moves on at once.
-  bool OpenVersusSelect();
   void LaunchBattle();
   void BattleOver();
   void SaySets();

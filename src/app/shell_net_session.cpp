@@ -176,6 +176,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     std::fflush(stdout);
     return pick.decided != 0;
   }
+  bool RoomSelectWaiting() const { return shared_ && room_ != nullptr && !room_given_ && !room_handed_; }
   bool IsOnline() override { return shared_; }
   int32_t NetworkMode() override { return !shared_ ? 0 : room_ != nullptr ? 2 : 1; }
   int32_t LocalMemberSide() override { return shared_ ? battle_.local_side : -1; }
@@ -432,6 +433,8 @@ bool ShareShellRoomSelect(online::RoomLayer& room, int32_t seat, const online::S
   NoteNetEvent(ShellNetEvent{ShellNetEvent::kSelectShared, seat, false});
   return true;
 }
+
+bool ShellRoomSelectWaiting() { return Match().select.RoomSelectWaiting(); }
 
 void SwitchShellNetLoading(bool on) {
   online::NetLoadingOverlay& overlay = Match().loading;

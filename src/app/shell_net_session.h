@@ -88,6 +88,9 @@ bool ShareShellSelect(const online::NetBattleHandOver& battle, const uint32_t* o
 // room, which moves on to the battle once both picks are final there.
 // False when the seat is none.
 bool ShareShellRoomSelect(online::RoomLayer& room, int32_t seat, const online::SelectPick (&start)[2]);
+// A room's select is shared and this seat's pick not yet handed to the
+// room: the select has still to run (or runs).
+bool ShellRoomSelectWaiting();
 // Every fighter a match may pick, in the game's order (the first is the
 // pick above).
 std::vector<int32_t> ShellMenuMatchFighters();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/menu_online_battle.h"
+#include "app/room_route.h"
 #include "app/shell_net_session.h"
 #include "online/game_session_requests.h"
 #include "online/network_layer.h"
@@ -55,11 +56,20 @@ ShellRoomListLink::ShellRoomListLink(storefront::Client& client, online::Network
       finder_(finder),
       version_(version),
       screen_link_(
-          services.room(), [&services](online::VsSelectEntry pick) {
+          services.room(),
+          [&services](online::VsSelectEntry pick) {
             MarkShellRoomPick(&pick);
             services.SetRoomSelection(pick);
           },
-          nullptr) {}
+          nullptr,
+          // The same versus select a room run opens: the menu leaves for
+          // it once the room's screen says so.
+          [&services] {
+            return OpenRoomVersusSelect(services, [](int32_t seat) {
+              std::printf("network menu: the room's versus select opens, seat %d\n", static_cast<int>(seat));
+              std::fflush(stdout);
+            });
+          }) {}
 
 bool ShellRoomListLink::ScreenStart(bool owner, netmenu::RoomScreenStart* out) {
   out->fighters = ShellMenuMatchFighters();

@@ -58,7 +58,7 @@ class SoundedRoomLink final : public RoomScreenLink {
   bool ChooseFighter(int32_t chara, int32_t colour) override { return room_.ChooseFighter(chara, colour); }
   void ApplySetRules(const RoomSetRules& rules) override { room_.ApplySetRules(rules); }
   void SetUpDone() override { room_.SetUpDone(); }
-  void BeginVersusSelect() override { room_.BeginVersusSelect(); }
+  bool BeginVersusSelect() override { return room_.BeginVersusSelect(); }
   void MemberEventDone() override { room_.MemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTraining(accepted); }
   void StartTrainingAsk() override { room_.StartTrainingAsk(); }
@@ -340,6 +340,7 @@ bool RoomListProcess::InRoom() { return link_.RoomPhase() > online::kRoomPhaseNo
 
 void RoomListProcess::ReturnFromBattle(int32_t kind) {
   result_ = 0;
+  select_away_ = false;
   abort_ = false;
   dialog_.Close();
   std::printf("network menu: back from the room's battle (return %d)\n", static_cast<int>(kind));
@@ -639,6 +640,7 @@ void RoomListProcess::BeginBattleRoom() {
 void RoomListProcess::Finish(int32_t result) {
   result_ = result;
   state_ = kFinished;
+  select_away_ = false;
   std::printf("network menu: the room list ends (result %d)\n", static_cast<int>(result));
   std::fflush(stdout);
 }
@@ -813,9 +815,37 @@ int32_t RoomListProcess::StepUnderTraining(const scene::MenuInput& input, bool m
     return kTrainingRoomGone;
   }
   screen_->StepTraining(input, menu_pushed, popup_shown_);
+  if (screen_->TakeSelectDue()) {
+    Say("the room's versus select is due");
+    result_ = kBattleDue;
+    select_away_ = true;
+    return kTrainingBattleDue;
+  }
   if (!screen_->TakeBattleDue()) return kTrainingGoesOn;
   Say("the room's battle is due");
   result_ = kBattleDue;
+  return kTrainingBattleDue;
+}
+
+bool RoomListProcess::SelectAway() const { return BattleAway() && select_away_; }
+
+int32_t RoomListProcess::StepUnderSelect() {
+  if (!SelectAway()) return kTrainingGoesOn;
+  const int32_t phase = link_.RoomPhase();
+  if (phase != said_phase_) {
+    said_phase_ = phase;
+    std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
+    std::fflush(stdout);
+  }
+  if (phase == online::kRoomPhaseFailed || phase == online::kRoomPhaseLeft || phase == online::kRoomPhaseNone) {
+    Say("the room is gone under the versus select");
+    select_away_ = false;
+    return kTrainingRoomGone;
+  }
+  screen_->Step(scene::MenuInput{});
+  if (!screen_->TakeBattleDue()) return kTrainingGoesOn;
+  Say("the room's battle is due");
+  select_away_ = false;
   return kTrainingBattleDue;
 }
 
@@ -1071,6 +1101,13 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
         if (screen_->TakeTrainingDue()) {
           Say("the player trains while the room waits");
           Finish(kTrainingDue);
+          return false;
+        }
+        if (screen_->TakeSelectDue()) {
+          // The select leads on to the battle: the list is away for both.
+          Say("the room's versus select is due");
+          Finish(kBattleDue);
+          select_away_ = true;
           return false;
         }
         if (screen_->TakeBattleDue()) {

@@ -368,6 +368,17 @@ class RoomListProcess {
   enum TrainingStep : int32_t { kTrainingGoesOn = 0, kTrainingBattleDue = 1, kTrainingRoomGone = 2 };
   int32_t StepUnderTraining(const scene::MenuInput& input, bool menu_pushed);
   void DrawUnderTraining();
+  // The room's versus select has the player (the list finished for it as
+  // for the room's battle, which follows it; the room and its screen
+  // kept). A training the select ends leads there too.
+  bool SelectAway() const;
+  // One frame of the room under the select: its screen goes on with no
+  // pad. kTrainingBattleDue on the frame the room hands its battle over
+  // (the list is then away for the battle); kTrainingRoomGone once the
+  // room failed or ended under the select (the way back into the menu
+  // finds it gone); kTrainingGoesOn otherwise, and whenever the list is
+  // not away for a select.
+  int32_t StepUnderSelect();
   // One frame: false once finished (state 26).
   bool Update(const scene::MenuInput& input);
   void Draw();
@@ -478,6 +489,8 @@ class RoomListProcess {
   // The same menu over the battle's scenes, and a leave chosen there.
   std::unique_ptr<RoomSessionPopup> popup_;
   bool popup_shown_ = false;
+  // Finished for the room's versus select, not yet for its battle.
+  bool select_away_ = false;
   bool leave_after_battle_ = false;
   // The room's name as the list or the create menu gave it, and the
   // create menu's choices its set rules come of (the owner's).

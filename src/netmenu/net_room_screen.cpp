@@ -491,6 +491,7 @@ void RoomScreen::Start(std::vector<int32_t> fighters, int32_t first_pick, int32_
   said_ready_[0] = said_ready_[1] = false;
   training_open_ = false;
   training_due_ = training_taken_ = false;
+  select_due_ = false;
   entry_notice_->Reset();
   state_ = kOpening;
   frames_ = 0;
@@ -537,12 +538,24 @@ bool RoomScreen::TakeBattleDue() {
   return true;
 }
 
+bool RoomScreen::TakeSelectDue() {
+  if (!select_due_) return false;
+  select_due_ = false;
+  // A training the select ends gives its screen back to the room's.
+  if (state_ == kTraining) {
+    entry_notice_->Finish();
+    state_ = kInRoom;
+  }
+  return true;
+}
+
 void RoomScreen::Resume() {
   if (state_ == kOff || state_ == kLeft) return;
   state_ = kOpening;
   frames_ = 0;
   input_wait_ = 0;
   setup_done_ = versus_done_ = false;
+  select_due_ = false;
 }
 
 void RoomScreen::Leave() {
@@ -623,7 +636,10 @@ bool RoomScreen::StepHandOver() {
     case online::kRoomPhaseReady:
       if (!versus_done_) {
         versus_done_ = true;
-        link_.BeginVersusSelect();
+        if (link_.BeginVersusSelect()) {
+          select_due_ = true;
+          Say("versus select due");
+        }
       }
       return true;
     case online::kRoomPhaseBattle:

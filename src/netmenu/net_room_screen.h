@@ -91,9 +91,10 @@ class LayerRoomLink final : public RoomScreenLink {
   bool ChooseFighter(int32_t chara, int32_t colour) override;
   void ApplySetRules(const RoomSetRules& rules) override;
   void SetUpDone() override { room_.SendReadyInState21(); }
-  void BeginVersusSelect() override {
-    if (open_select_ && open_select_()) return;
+  bool BeginVersusSelect() override {
+    if (open_select_ && open_select_()) return true;
     room_.SetPhase(online::kRoomPhaseStarting);
+    return false;
   }
   void MemberEventDone() override { room_.SetMemberEventDone(); }
   void AnswerTraining(bool accepted) override { room_.AnswerTrainingWait(accepted); }
@@ -180,6 +181,11 @@ class RoomScreen {
   bool TakeBattleDue();
   // The room has handed a battle over that TakeBattleDue has not taken yet.
   bool battle_due() const { return battle_due_; }
+  // The link opened the versus select for this machine's player: true
+  // once, on the frame it did. The room waits for the select's end; the
+  // screen (out of a training, back in the room's) goes on with no pad
+  // meanwhile, up to TakeBattleDue.
+  bool TakeSelectDue();
   // Back from a battle: the screen opens again.
   void Resume();
   void Leave();
@@ -253,6 +259,7 @@ class RoomScreen {
   bool setup_done_ = false;
   bool versus_done_ = false;
   bool battle_due_ = false;
+  bool select_due_ = false;
   bool training_open_ = false;
   int32_t training_choice_ = 1;  // 0 yes, 1 no
   std::vector<uint16_t> said_order_;

@@ -85,9 +85,11 @@ class RoomScreenLink {
   // Phase 21 to 22: the picks confirmed. Then the versus select: the two
   // seated players pick on one select, whose end takes the room from 22
   // to 23; a member who watches, or a room that opens no select, takes it
-  // there at once.
+  // there at once. True when a select opened for this machine's player:
+  // the room then waits in 22 for its end, which the screen's holder
+  // leads the game to.
   virtual void SetUpDone() = 0;
-  virtual void BeginVersusSelect() = 0;
+  virtual bool BeginVersusSelect() = 0;
   virtual void MemberEventDone() = 0;
   virtual void AnswerTraining(bool accepted) = 0;
   // The room's ask whether the member trains while it waits, begun as the

@@ -108,6 +108,14 @@ scene::SceneChange ExecuteNetworkMenuExit(const NetworkMenuExitRequest& exit, Ne
         // window.
         const int32_t back = NetworkMenuReturnKind(kExitRoomBattle);
         scene::g_SceneWords.net_menu_entry_kind = back;
+        // The room's two players pick on one select first; its end leads
+        // on to the battle, and a select that breaks goes back into the
+        // room as a battle that broke off does.
+        scene::SceneChange select;
+        if (host.EnterRoomSelect(&select)) {
+          host.PrepareBattleMusic();
+          return select;
+        }
         if (!host.PrepareRoomBattle()) {
           std::fprintf(stderr, "network menu: the room's battle cannot start; back into the room\n");
           return scene::SceneChange::EnterNetworkMenu(back);

@@ -77,6 +77,11 @@ class NetMenuExitHost {
   // for its seat from the room's members: false, said why, when it cannot
   // be made (the room is told the battle did not happen).
   virtual bool PrepareRoomBattle() = 0;
+  // The versus select the room opened for this machine's seated player
+  // before its battle, not yet over: its scene in change, true. False when
+  // none waits (a watcher's room moved on at once, or the select is over
+  // and the battle follows).
+  virtual bool EnterRoomSelect(scene::SceneChange* change) = 0;
   // The training battle the lobby's search goes on under (exit 1 of the
   // search): its fighters and mode set, the wait for the match begun;
   // false, said why, when it cannot be made.

@@ -226,6 +226,14 @@ struct RecordingExitHost : NetMenuExitHost {
     ++room_battles;
     return room_battle_ok;
   }
+  bool EnterRoomSelect(scene::SceneChange* change) override {
+    if (!room_select_waits) return false;
+    ++room_selects;
+    *change = scene::SceneChange::Enter(scene::scene_no::kCharaSelect);
+    return true;
+  }
+  bool room_select_waits = false;
+  int32_t room_selects = 0;
   int32_t TakePostMatchChoice() override { return std::exchange(post_match_choice, 0); }
   int32_t post_match_choice = 0;
   bool PrepareMatchSelect() override {
@@ -604,6 +612,7 @@ TEST(NetworkMenu, ReentryResultsStayInTheScene) {
     bool PrepareTrainingWait() override { return false; }
     bool PrepareRoomTraining() override { return false; }
     bool PrepareRoomBattle() override { return false; }
+    bool EnterRoomSelect(scene::SceneChange*) override { return false; }
     int32_t TakePostMatchChoice() override { return 0; }
     bool PrepareMatchSelect() override { return false; }
   } host;
@@ -1431,6 +1440,29 @@ TEST(NetworkMenuExit, ARoomsOwnBattleIsMadeFromTheRoomAndComesBackIntoIt) {
             scene::scene_no::kVsScreen);
   EXPECT_EQ(host.battles, 1);
   EXPECT_EQ(host.room_battles, 2);
+  core::g_BtlSetting.SetMode(0, 0);
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+}
+
+// A room whose versus select waits for this machine's player goes there
+// first, with the way back into the room kept for the select's breaking
+// and the battle after it; the battle itself is made once the select is
+// over, not before.
+TEST(NetworkMenuExit, ARoomsSelectComesBeforeItsBattle) {
+  const NetworkMenuExitRequest exit = NetworkMenuExitRequest::Of(kExitSelectionBattle, kSelectionRoomBattle);
+  RecordingExitHost host;
+  host.room_select_waits = true;
+  scene::g_SceneWords.net_menu_entry_kind = 0;
+  EXPECT_EQ(ExecuteNetworkMenuExit(exit, host), scene::SceneChange::Enter(scene::scene_no::kCharaSelect));
+  EXPECT_EQ(host.room_selects, 1);
+  EXPECT_EQ(host.room_battles, 0) << "the battle waits for the select's picks";
+  EXPECT_EQ(host.music, 1);
+  EXPECT_EQ(scene::g_SceneWords.net_menu_entry_kind, 4);
+  // The select over, the same exit makes the battle.
+  host.room_select_waits = false;
+  EXPECT_EQ(ExecuteNetworkMenuExit(exit, host), scene::SceneChange::EnterVsScreen(0, 0));
+  EXPECT_EQ(host.room_selects, 1);
+  EXPECT_EQ(host.room_battles, 1);
   core::g_BtlSetting.SetMode(0, 0);
   scene::g_SceneWords.net_menu_entry_kind = 0;
 }

@@ -39,7 +39,7 @@ class FakeLink final : public RoomScreenLink {
   bool ChooseFighter(int32_t, int32_t) override { return true; }
   void ApplySetRules(const RoomSetRules&) override {}
   void SetUpDone() override {}
-  void BeginVersusSelect() override {}
+  bool BeginVersusSelect() override { return false; }
   void MemberEventDone() override {}
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void StartTrainingAsk() override {

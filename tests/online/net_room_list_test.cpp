@@ -52,7 +52,10 @@ struct ScriptedScreenRoom : RoomScreenLink {
   bool ChooseFighter(int32_t, int32_t) override { return true; }
   void ApplySetRules(const RoomSetRules& r) override { rules = r; }
   void SetUpDone() override {}
-  void BeginVersusSelect() override {}
+  bool BeginVersusSelect() override {
+    ++selects;
+    return opens_select;
+  }
   void MemberEventDone() override { ++member_events; }
   void StartTrainingAsk() override { ++training_asks; }
   void AnswerTraining(bool) override {}
@@ -84,7 +87,9 @@ struct ScriptedScreenRoom : RoomScreenLink {
   }();
   RoomSetRules rules;
   std::vector<int32_t> removed;
-  int32_t cancels = 0, decides = 0, member_events = 0, training_asks = 0;
+  int32_t cancels = 0, decides = 0, member_events = 0, training_asks = 0, selects = 0;
+  // The link opens a versus select for this machine's player.
+  bool opens_select = false;
 };
 
 // Each task runs `task_frames` steps and ends with the next result.
@@ -1017,6 +1022,62 @@ TEST(RoomListProcess, ATrainingAcceptedEndsTheListForItAndTheRoomGoesOnUnderIt) 
     EXPECT_TRUE(rig.process().BattleAway());
     EXPECT_FALSE(rig.process().TrainingAway());
     EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue);
+  }
+}
+
+// A versus select opened for the player ends the list as the battle
+// does (the menu's exit leads to the select, then the battle), from the
+// room's screen or from a training; under the select the room's screen
+// goes on with no pad until the room hands the battle over, and then the
+// list is away for the battle alone. A room gone under the select is not
+// left here: the way back into the menu finds it gone.
+TEST(RoomListProcess, AVersusSelectEndsTheListForTheBattleAndTheRoomGoesOnUnderIt) {
+  for (const int32_t way : {0, 1, 2}) {  // from the room, from a training, the room gone
+    Rig rig;
+    ASSERT_TRUE(rig.IntoOwnRoomScreen());
+    ScriptedScreenRoom& room = rig.link.screen_room;
+    room.opens_select = true;
+    RoomScreen* screen = rig.process().screen();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 30 && screen->state() != RoomScreen::kInRoom; ++i) rig.screen.Step(scene::MenuInput{});
+    for (int i = 0; i < RoomScreen::kInputWait; ++i) rig.screen.Step(scene::MenuInput{});
+    EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << "no select: nothing to step";
+    if (way == 1) {
+      room.view.training = true;
+      EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+      ASSERT_TRUE(rig.process().TrainingAway());
+      room.view.phase = rig.link.phase = online::kRoomPhaseReady;
+      EXPECT_EQ(rig.process().StepUnderTraining(scene::MenuInput{}, false), RoomListProcess::kTrainingBattleDue)
+          << "the training ends for the select";
+    } else {
+      room.view.phase = rig.link.phase = online::kRoomPhaseReady;
+      EXPECT_FALSE(rig.screen.Step(scene::MenuInput{}));
+      EXPECT_EQ(rig.screen.result(), 8) << "the menu's exit to the room's battle, which leads by the select";
+    }
+    EXPECT_EQ(room.selects, 1) << way;
+    EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue) << way;
+    EXPECT_TRUE(rig.process().SelectAway()) << way;
+    EXPECT_TRUE(rig.process().BattleAway()) << way;
+    EXPECT_FALSE(rig.process().TrainingAway()) << way;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << way;
+    room.view.phase = rig.link.phase = online::kRoomPhaseStarting;
+    EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << way;
+    if (way == 2) {
+      rig.link.phase = online::kRoomPhaseFailed;
+      EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingRoomGone);
+      EXPECT_FALSE(rig.process().SelectAway());
+      EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << "said once";
+      EXPECT_EQ(rig.link.leaves, 0);
+      continue;
+    }
+    room.view.phase = rig.link.phase = online::kRoomPhaseBattle;
+    EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingBattleDue) << way;
+    EXPECT_FALSE(rig.process().SelectAway()) << way;
+    EXPECT_TRUE(rig.process().BattleAway()) << way;
+    EXPECT_EQ(screen->state(), RoomScreen::kAway) << way;
+    EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << way;
+    EXPECT_EQ(room.selects, 1) << way;
+    EXPECT_EQ(rig.link.leaves, 0) << way;
   }
 }
 

@@ -36,7 +36,10 @@ class FakeRoom final : public RoomScreenLink {
   }
   void ApplySetRules(const RoomSetRules& r) override { rules.push_back(r); }
   void SetUpDone() override { ++setups; }
-  void BeginVersusSelect() override { ++versus; }
+  bool BeginVersusSelect() override {
+    ++versus;
+    return opens_select;
+  }
   void MemberEventDone() override { ++events; }
   void AnswerTraining(bool accepted) override { answers.push_back(accepted); }
   void StartTrainingAsk() override { view.training_ask = true; }
@@ -57,6 +60,8 @@ class FakeRoom final : public RoomScreenLink {
 
   RoomScreenView view;
   bool takes_picks = true;
+  // The link opens a versus select for this machine's player.
+  bool opens_select = false;
   std::vector<online::RoomPadInput> pads;
   std::vector<std::pair<int32_t, int32_t>> picks;
   std::vector<RoomSetRules> rules;
@@ -376,6 +381,68 @@ TEST(RoomScreen, AfterAYesTheTrainingsEntryNoticeTakesThePlayersTurnAndEndsWithT
   EXPECT_EQ(screen.state(), RoomScreen::kAway);
   EXPECT_EQ(notice.state(), RoomEntryNotice::kDone);
   EXPECT_EQ(room.turn_readies.size(), 3u);
+}
+
+// A versus select the link opened for the player is said once; the room
+// waits in its phase meanwhile and the screen stays the room's (no pad
+// needed), so the battle is handed over once the room gets there. Out of
+// a training, the select gives the screen back to the room: the training
+// and its notice are over.
+TEST(RoomScreen, AVersusSelectTheLinkOpenedIsSaidOnceAndTheBattleFollowsIt) {
+  for (const bool trained : {false, true}) {
+    Log log;
+    FakeRoom room;
+    room.opens_select = true;
+    room.view = RoomOfThree(trained ? 1 : 0);
+    RoomScreen screen(room, nullptr, log.Sink());
+    screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+    Open(screen);
+    if (trained) {
+      room.view.training = true;
+      screen.Step(scene::MenuInput());
+      ASSERT_TRUE(screen.TakeTrainingDue());
+    }
+    EXPECT_FALSE(screen.TakeSelectDue());
+    for (const int32_t phase : {online::kRoomPhaseSetup, online::kRoomPhaseReady}) {
+      room.view.phase = phase;
+      if (trained) {
+        screen.StepTraining(scene::MenuInput(), false, false);
+      } else {
+        screen.Step(scene::MenuInput());
+      }
+    }
+    EXPECT_EQ(room.versus, 1) << trained;
+    EXPECT_TRUE(log.Has("room screen: versus select due")) << trained;
+    EXPECT_TRUE(screen.TakeSelectDue()) << trained;
+    EXPECT_FALSE(screen.TakeSelectDue()) << trained;
+    EXPECT_EQ(screen.state(), RoomScreen::kInRoom) << trained;
+    if (trained) {
+      EXPECT_EQ(screen.entry_notice()->state(), RoomEntryNotice::kDone);
+    }
+    // The select runs: the room waits, then moves on; the screen's steps
+    // with no pad open no second select and hand the battle over once.
+    for (const int32_t phase : {online::kRoomPhaseReady, online::kRoomPhaseReady, online::kRoomPhaseStarting}) {
+      room.view.phase = phase;
+      screen.Step(scene::MenuInput());
+      EXPECT_FALSE(screen.TakeBattleDue()) << trained;
+    }
+    EXPECT_EQ(room.versus, 1) << trained;
+    EXPECT_FALSE(screen.TakeSelectDue()) << trained;
+    room.view.phase = online::kRoomPhaseBattle;
+    screen.Step(scene::MenuInput());
+    EXPECT_TRUE(screen.TakeBattleDue()) << trained;
+    EXPECT_EQ(screen.state(), RoomScreen::kAway) << trained;
+  }
+  // A link that opens none: the room moves on by itself and nothing is due.
+  FakeRoom room;
+  room.view = RoomOfThree(0);
+  RoomScreen screen(room, nullptr, nullptr);
+  screen.Start({0}, 0, 1, online::CNetLobbyInfo());
+  Open(screen);
+  room.view.phase = online::kRoomPhaseReady;
+  screen.Step(scene::MenuInput());
+  EXPECT_EQ(room.versus, 1);
+  EXPECT_FALSE(screen.TakeSelectDue());
 }
 
 // A seat lost to a member leaving: the opponent went, said with its own row.

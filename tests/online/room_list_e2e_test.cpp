@@ -11,7 +11,9 @@
 // message, which both rooms' logs show, and looks at its log. It asks to
 // train while the room waits, says yes and trains; over the training the
 // room's entry notice asks for its turn, which it takes. The owner gets
-// ready in the room: the room's battle follows (the computer plays it,
+// ready in the room: both players pick live on one versus select (the
+// guest's out of its training), and the room's battle of their picks
+// follows (the computer plays it,
 // cut short; the guest calls the menu up over its versus screen and over
 // the battle, each time taking it down again),
 // and both come back from it into the room through the result
@@ -22,8 +24,8 @@
 // then, and the guest's pick of the room that went is refused. The maker
 // runs --no-draw; the seeker keeps pictures of the room list, the room as
 // it sees it (both players' avatars at the seats), its pop-up menu over
-// it, the room's settings, the menu over the versus screen, the result
-// window and the refusal.
+// it, the room's settings, the versus select, the menu over the versus
+// screen, the result window and the refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +133,30 @@ constexpr const char* kTakeTurn = "1 8P 5     # start with up held: the turn tak
 constexpr int kReadyPresses = 8;
 // The owner gets ready once the guest is.
 constexpr const char* kGuestReady = "? room player 2 ready\n";
+// Before the battle both players pick live on one versus select, which
+// each game's readies give way to once it opens (the guest's out of its
+// training, the owner's out of the room): the guest keeps a picture of it
+// before either moves, steps onto the random cell and back, the owner (once
+// the guest's select is a while on screen) onto the random cell and on to
+// the next fighter; each decides the fighter, its colour and its control.
+// The select takes input from its 120th frame.
+constexpr int kSelectWait = 3000;
+constexpr const char* kAtTheSelect = "> scene 24 character select\n";
+constexpr const char* kGuestPicks =
+    "150 5 5\n"
+    "!\n"
+    "10 5 5\n"
+    "1 6 5      # right: the random cell\n"
+    "20 5 5\n"
+    "1 4 5      # left: back on the fighter it brought\n"
+    "20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n";
+constexpr const char* kOwnerPicks =
+    "& scene 24 character select\n"
+    "300 5 5\n"
+    "1 6 5      # right: the random cell\n"
+    "20 5 5\n"
+    "1 6 5      # right: the next fighter\n"
+    "20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n1 5A 5\n20 5 5\n";
 // The versus screen of the room's battle comes when the room's start and
 // the guest's way back from its training let it: both scripts go on at it
 // (from the guest's turn on: its training had one too), and each press
@@ -215,6 +241,14 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return files;
 }
 
+// "A [c] vs B [c]" of the first line that begins with head.
+std::string PicksAfter(const std::string& out, const std::string& head) {
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return std::string();
+  const size_t begin = at + head.size();
+  return out.substr(begin, out.find('\n', begin) - begin);
+}
+
 // The room list, the room, its menu, the result window and the refusal are
 // on the seeker's screen at the pictures' marks; they are regenerated with
 //   GFX_WRITE_REFERENCE=1 build/test/tests/online/online_tests --gtest_filter='RoomListEndToEnd.*'
@@ -232,15 +266,15 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       head + testsupport::kToPlayerMatchPads + kMakerInRoom + testsupport::kFindRoomPads + kListShown +
       testsupport::IdlePads(kListLooked) + "!\n10 5 5\n" + testsupport::kPickRoomPads + kGuestInRoom +
       testsupport::IdlePads(kRoomLooked) + "!\n10 5 5\n" + kMenu + testsupport::kRoomChatPads + kTrain + kTakeTurn +
-      testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen +
-      kMenuOverVersus + "1 5A 5     # decide: the versus screen gives way\n" + kMenuOverBattle + kWindowPicture +
+      testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kSelectWait) + kAtTheSelect + kGuestPicks +
+      testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen + kMenuOverVersus + "1 5A 5     # decide: the versus screen gives way\n" + kMenuOverBattle + kWindowPicture +
       kLeave + kSearchAgain + kListShown + kPickGone + testsupport::IdlePads(kAfterFrames);
   // The maker makes the room, gets ready once the guest is, answers its
   // result window after the guest and leaves once the guest has listed the
   // room again.
   const std::string maker_pads = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + kGuestReady +
-                                 testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kVersusWait) +
-                                 kAtTheVersusScreen + "20 5 5\n" +
+                                 testsupport::DecidePresses(kReadyPresses) + testsupport::IdlePads(kSelectWait) +
+                                 kAtTheSelect + kOwnerPicks + testsupport::IdlePads(kVersusWait) + kAtTheVersusScreen + "20 5 5\n" +
                                  "1 5A 5     # decide: the versus screen gives way\n" + kOwnerAnswers + kOwnerLeaves +
                                  testsupport::IdlePads(kAfterFrames + 1200);
   testsupport::MenuPlayer maker_player{maker_dir, "Maker", maker_pads, false,
@@ -347,6 +381,29 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
     }
   }
   EXPECT_LT(s.find("room training: to the room's battle\n"), s.find("network menu: the room's battle begins")) << s;
+  // Before the battle its two players picked live on one versus select:
+  // each game's opened from the room's screen once (the guest's out of its
+  // training), each saw the other's cursor move and decide, both agreed
+  // the same picks before the battle began, and the battle fought them
+  // (the owner's moved on to another fighter than the one it brought).
+  for (const std::string* out : {&m, &s}) {
+    EXPECT_EQ(CountOf(*out, "network menu: room screen: versus select due\n"), 1u) << *out;
+    EXPECT_EQ(CountOf(*out, "network menu: the room's versus select is due\n"), 1u) << *out;
+    EXPECT_EQ(CountOf(*out, "character select: the peer's cursor decided "), 1u) << *out;
+    EXPECT_LT(out->find("character select: the agreed picks are "), out->find("network menu: the room's battle begins"))
+        << *out;
+  }
+  EXPECT_EQ(CountOf(m, "network menu: the room's versus select opens, seat 0\n"), 1u) << m;
+  EXPECT_EQ(CountOf(s, "network menu: the room's versus select opens, seat 1\n"), 1u) << s;
+  EXPECT_LT(s.find("network menu: room screen: away training\n"), s.find("network menu: room screen: versus select due"))
+      << s;
+  // The guest saw the owner's cursor leave its start and come to rest; the
+  // owner saw the guest's step off and back.
+  EXPECT_GE(CountOf(s, "character select: the peer's cursor is on "), 2u) << s;
+  EXPECT_GE(CountOf(m, "character select: the peer's cursor is on "), 2u) << m;
+  const std::string agreed = PicksAfter(m, "character select: the agreed picks are ");
+  EXPECT_FALSE(agreed.empty()) << m;
+  EXPECT_EQ(PicksAfter(s, "character select: the agreed picks are "), agreed) << s;
   EXPECT_EQ(CountOf(m, "room training:"), 0u) << m;
   EXPECT_EQ(CountOf(m, "the room line reads"), 0u) << m;
   // Over the versus screen the guest's menu came up and went again, and
@@ -362,8 +419,9 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
   // owner's menu never came up.
   const std::string seeker_scenes = ReadWholeFile(seeker_dir + "/scenes.txt");
   size_t at = 0;
-  for (const char* line : {" room entered as a guest\n", " scene 15 VS screen\n", " room menu up over VS screen\n",
-                           " room menu gone over VS screen\n", " battle start demo_a demo_a versus\n",
+  for (const char* line : {" room entered as a guest\n", " online select shared, side 1\n", " scene 24 character select\n",
+                           " scene 15 VS screen\n", " room menu up over VS screen\n",
+                           " room menu gone over VS screen\n", " battle start demo_b demo_a versus\n",
                            " room menu up over battle\n", " room menu gone over battle\n", " scene 49 network menu\n",
                            " room left\n"}) {
     at = seeker_scenes.find(line, at);
@@ -473,13 +531,15 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
 
   // The room list, the room as the guest sees it (both members, the guest
   // not ready yet), its pop-up menu over it, the room's settings as the
-  // owner made them, the menu over the versus screen, the result window
-  // over the room after the battle and the refusal of the room that went.
-  const char* const pictures[7] = {"room_list.png",          "room_list_room.png",
+  // owner made them, the versus select before either player moved, the
+  // menu over the versus screen, the result window over the room after
+  // the battle and the refusal of the room that went.
+  const char* const pictures[8] = {"room_list.png",          "room_list_room.png",
                                    "room_list_room_menu.png", "room_list_room_settings.png",
-                                   "room_list_versus_menu.png",
+                                   "room_list_select.png",   "room_list_versus_menu.png",
                                    "room_list_result_window.png", "room_list_refused.png"};
-  for (int k = 0; k < 7; ++k) {
+  constexpr int kResultWindowShot = 6;
+  for (int k = 0; k < 8; ++k) {
     const std::string bmp = ReadWholeFile(seeker_dir + "/ScreenShot/0000000" + std::to_string(k) + ".bmp");
     gfx::DecodedImage shot;
     ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), &shot)) << k << sought.err;
@@ -493,15 +553,15 @@ TEST(RoomListEndToEnd, OneMakesARoomFromTheCreateMenuTheOtherFindsItOnTheListAnd
       for (int x = kOwnerState.left; x < kOwnerState.right; ++x)
         small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     for (const Band& band : kFloorEdges) {
-      for (int y = band.top; y < band.bottom && k == 5; ++y)
+      for (int y = band.top; y < band.bottom && k == kResultWindowShot; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     for (const Band& band : kWindowClock) {
-      for (int y = band.top; y < band.bottom && k == 5; ++y)
+      for (int y = band.top; y < band.bottom && k == kResultWindowShot; ++y)
         for (int x = band.left; x < band.right; ++x) small[static_cast<size_t>(y) * gfx::kRefW + x] = 0xFF000000u;
     }
     const std::string reference = std::string(GAME_SOURCE_DIR) + "/tests/online/data/" + pictures[k];
-    if (((k >= 1 && k <= 3) || k == 5) && std::getenv("GFX_WRITE_REFERENCE") == nullptr) {
+    if (((k >= 1 && k <= 3) || k == kResultWindowShot) && std::getenv("GFX_WRITE_REFERENCE") == nullptr) {
       std::ifstream in(reference, std::ios::binary);
       const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       gfx::DecodedImage ref;
