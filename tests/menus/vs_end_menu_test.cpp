@@ -208,6 +208,16 @@ TEST_F(VsEndMenuTest, InputInTheFirst30FramesOfTheSelectionIsIgnored) {
   Frame(m, 5, {kDecide}, 5, {kDecide});
   EXPECT_EQ(m.Side(0).decided, 1);
   EXPECT_EQ(m.Side(1).decided, 1);
+  // The edge: a press on the selection's 30th frame is ignored, one on its
+  // 31st counts.
+  for (const int frame : {30, 31}) {
+    CVsEndMenu edge;
+    edge.Init(kVsEndKindOffline);
+    edge.Open();
+    Idle(edge, 8 + frame - 1);
+    Frame(edge, 5, {kDecide});
+    EXPECT_EQ(edge.Side(0).decided, frame > 30 ? 1 : 0) << "a press on frame " << frame;
+  }
 }
 
 TEST_F(VsEndMenuTest, BothSidesDecideAndTheLargerChoiceHolds) {
