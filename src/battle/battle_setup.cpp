@@ -90,7 +90,7 @@ int32_t Btl_PositionOrder_Load(const uint8_t* in) {
   int32_t order[12];
   for (int32_t i = 0; i < 12; ++i) {
     order[i] = static_cast<int32_t>(GetBe32(in + i * 4));
-    if (order[i] < 0 || order[i] >= 12) return 0;
+    if (order[i] < 0 || order[i] > 12) return 0;
   }
   std::copy(std::begin(order), std::end(order), std::begin(BtlState().position_order));
   return kBtlPositionOrderImageSize;

@@ -20,6 +20,7 @@
 #include "battle/objects/chara_data.h"
 #include "battle/objects/chara_frame.h"
 #include "battle/input/chara_input.h"
+#include "battle/hits/body_push.h"
 #include "battle/hits/chara_opponents.h"
 #include "battle/objects/chara_ops.h"
 #include "battle/objects/chara_setup_state.h"
@@ -471,6 +472,10 @@ void BtlStart_Setup(bool next_round) {
   for (PLAYER_DATA& p : BtlState().PlayerData) {
     if (p.exist != 0 && p.object_no == 0) Chara_UpdateFacing(&p);
   }
+  // The side order starts as the placement means it: a wall start sets the
+  // pinned fighter beside the wall and the other a step off, and the wall
+  // may take both to one x before they first push apart.
+  Btl_SortSideOrderByX(BtlState());
   // A replay's seeks and restart point belong to the battle they were made in.
   // A round that starts while the playback runs fast or seeks is passed
   // through as a seek: the battle holds and draws nothing until its restart

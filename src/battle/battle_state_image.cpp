@@ -1230,7 +1230,7 @@ void LoadBoundCapture(BtlStateReader& r, bool commit) {
   if (at != nullptr && commit) BoundCapture_Load(at);
 }
 
-// ---- 42: the facing tie-break order (a throw release swaps it) ----
+// ---- 42: the side order (the push pass refreshes it, a throw release swaps it) ----
 
 void SavePositionOrder(BtlStateWriter& w) {
   if (uint8_t* at = w.Reserve(kBtlPositionOrderImageSize)) Btl_PositionOrder_Save(at);
@@ -1242,7 +1242,8 @@ void LoadPositionOrder(BtlStateReader& r, bool commit) {
   for (int32_t i = 0; i < 12; ++i) {
     const uint32_t v = static_cast<uint32_t>(at[i * 4]) << 24 | static_cast<uint32_t>(at[i * 4 + 1]) << 16 |
                        static_cast<uint32_t>(at[i * 4 + 2]) << 8 | at[i * 4 + 3];
-    if (v >= 12) {
+    // Places 0 to 11, or 12 for a player not in the fight.
+    if (v > 12) {
       r.Fail();
       return;
     }
@@ -1262,7 +1263,7 @@ void SnapLoadPositionOrder(BtlStateReader& r, bool commit) {
   if (at == nullptr) return;
   std::memcpy(order, at, sizeof order);
   for (int32_t v : order) {
-    if (static_cast<uint32_t>(v) >= 12) {
+    if (static_cast<uint32_t>(v) > 12) {
       r.Fail();
       return;
     }

@@ -678,7 +678,11 @@ std::vector<StateBlock> StatefulBlocks() {
                 Raw(BtlState().BtlTrainingLog) + Raw(BtlState().BtlTrainingSettings.cpu_level);
        },
        false, true},
-      {"position order", [] { Btl_SwapPositionOrder(0, 1); },
+      {"position order",
+       [] {
+         int32_t& place = BtlState().position_order[0];
+         place = place == 5 ? 6 : 5;
+       },
        [] { return Raw(Btl_GetPositionBuffer(0, 0)) + Raw(Btl_GetPositionBuffer(0, 1)); }},
       // The tutorial slot's form of the lesson's words.
       {"tutorial manager",

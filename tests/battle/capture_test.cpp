@@ -294,7 +294,7 @@ TEST_F(CaptureTest, ThrowReleaseSwapsTheFacingOrder) {
   Btl_SwapPositionOrder(3, 4);
   ASSERT_EQ(Btl_PositionOrder_Save(image), 48);
   Btl_ResetPositionOrder();
-  image[47] = 12;  // no such player number: refused whole
+  image[47] = 13;  // no such place (12 is a player not in the fight): refused whole
   EXPECT_EQ(Btl_PositionOrder_Load(image), 0);
   EXPECT_EQ(Btl_GetPositionBuffer(0, 3), 3);
   image[47] = 11;

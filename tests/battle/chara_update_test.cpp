@@ -16,6 +16,7 @@
 #include "battle/chara_update.h"
 #include "battle/objects/pair_switch.h"
 #include "battle/objects/update_list.h"
+#include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 
 using namespace chardata;
@@ -212,6 +213,8 @@ TEST_F(CharaUpdateTest, InvulnerabilityBytesAndCommandDelays) {
 }
 
 TEST_F(CharaUpdateTest, FacingFollowsTheNearestOpponent) {
+  // The side order as a battle starts it (a battle run before moves it).
+  Btl_ResetPositionOrder();
   b_->exist = 1;
   UpdateList_AddChara(a_, false);
   UpdateList_AddChara(b_, false);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <utility>
 #include <vector>
 
 #include "battle/base/attack_data.h"
@@ -965,6 +966,124 @@ TEST(BodyPush, ThePassMovesEveryObjectAsAWalkOfTheWholeList) {
   }
   UpdateList_Clear();
   s.BtlCamera.stage_width = stage_width;
+}
+
+// The side order follows the fighters' x at each push pass and keeps the
+// last order where x cannot tell: at the same x, while one holds the other
+// and while one keeps the other in its combo (with its placed flag up).
+class SideOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    battle::BattleState& s = battle::BtlState();
+    saved_width_ = s.BtlCamera.stage_width;
+    s.BtlCamera.stage_width = 4000;
+    std::copy(std::begin(s.position_order), std::end(s.position_order), saved_order_);
+    battle::UpdateList_Clear();
+    battle::BtlUpdateList& list = s.BtlUpdateList;
+    for (int32_t i = 0; i < 2; ++i) {
+      battle::PLAYER_DATA& p = s.PlayerData[i];
+      p.Reset(0);
+      p.exist = 1;
+      p.player_no = static_cast<uint8_t>(i);
+      p.side = static_cast<uint8_t>(i);
+      p.frame = &free_.frame;
+      list.entries[list.count++] = battle::BtlUpdateEntry{&p, 0};
+    }
+    a_ = &s.PlayerData[0];
+    b_ = &s.PlayerData[1];
+  }
+  void TearDown() override {
+    battle::BattleState& s = battle::BtlState();
+    for (int32_t i = 0; i < 2; ++i) {
+      s.PlayerData[i].Reset(0);
+      s.PlayerData[i].exist = 0;
+      s.PlayerData[i].frame = nullptr;
+    }
+    battle::UpdateList_Clear();
+    std::copy(std::begin(saved_order_), std::end(saved_order_), s.position_order);
+    s.BtlCamera.stage_width = saved_width_;
+  }
+  // Places of a and b after a refresh with a at ax and b at bx (pixels).
+  std::pair<int32_t, int32_t> Refresh(int32_t ax, int32_t bx) {
+    a_->pos_x = ax * 128;
+    b_->pos_x = bx * 128;
+    battle::Btl_UpdateSideOrder(battle::BtlState());
+    return {battle::BtlState().position_order[0], battle::BtlState().position_order[1]};
+  }
+  HitFrame free_{false};
+  HitFrame busy_{false};
+  battle::PLAYER_DATA* a_ = nullptr;
+  battle::PLAYER_DATA* b_ = nullptr;
+  int32_t saved_width_ = 0;
+  int32_t saved_order_[12] = {};
+};
+
+TEST_F(SideOrderTest, TheOrderFollowsXAndKeepsItselfWhereXCannotTell) {
+  using Places = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(Refresh(0, 100), (Places{0, 1}));
+  for (int32_t i = 2; i < 12; ++i) EXPECT_EQ(battle::BtlState().position_order[i], battle::kSideOrderUnplaced) << i;
+  EXPECT_EQ(Refresh(100, 0), (Places{1, 0})) << "b jumped over";
+  EXPECT_EQ(Refresh(50, 50), (Places{1, 0})) << "the same x keeps the order";
+  EXPECT_EQ(Refresh(0, 100), (Places{0, 1}));
+  EXPECT_EQ(Refresh(50, 50), (Places{0, 1}));
+  // b held by a stands at a's x, whatever its own.
+  b_->obj_flag_byte = 1;
+  a_->capture_chara = b_;
+  EXPECT_EQ(Refresh(50, -200), (Places{0, 1}));
+  b_->obj_flag_byte = 0;
+  a_->capture_chara = nullptr;
+  EXPECT_EQ(Refresh(50, -200), (Places{1, 0}));
+}
+
+TEST_F(SideOrderTest, AFighterKeepingItsOpponentInAComboKeepsTheOrder) {
+  using Places = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(Refresh(0, 100), (Places{0, 1}));
+  // a is busy hitting b, which its last hit put in a reaction.
+  busy_.state.asmv = 0;
+  a_->frame = &busy_.frame;
+  a_->last_hit_chara = b_;
+  b_->guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 1;
+  EXPECT_EQ(Refresh(100, 0), (Places{0, 1})) << "pinned: the order stays";
+  // A script lowers a's placed flag: the pin does not hold for one refresh,
+  // after which the flag is up again.
+  a_->pos_buffer_flag = 0;
+  EXPECT_EQ(Refresh(100, 0), (Places{1, 0}));
+  EXPECT_EQ(a_->pos_buffer_flag, 1);
+  EXPECT_EQ(Refresh(0, 100), (Places{1, 0})) << "pinned again";
+  // Without the reaction there is no pin.
+  b_->guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 0;
+  EXPECT_EQ(Refresh(0, 100), (Places{0, 1}));
+}
+
+// The set-up sorts the fighters by where the placement put them before the
+// update list is built: a wall start's pinned fighter, a step nearer the
+// wall, comes first whatever the player numbers, so the wall taking both to
+// one x leaves it there.
+TEST_F(SideOrderTest, TheSetUpsPassOrdersTheFightersByTheirStartX) {
+  battle::BattleState& s = battle::BtlState();
+  battle::UpdateList_Clear();
+  a_->frame = b_->frame = nullptr;
+  for (int32_t i = 0; i < 12; ++i) s.position_order[i] = i;
+  a_->pos_x = -1260 * 128;
+  b_->pos_x = -1270 * 128;
+  battle::Btl_SortSideOrderByX(s);
+  EXPECT_LT(s.position_order[1], s.position_order[0]);
+  // The wall brings both to one x: the push keeps the pinned one outside.
+  a_->pos_x = b_->pos_x = -1250 * 128;
+  battle::Chara_PushApart(&s, a_, b_, 256);
+  EXPECT_GT(a_->pos_x, b_->pos_x);
+}
+
+TEST_F(SideOrderTest, FightersAtOneXArePushedApartByTheirPlaces) {
+  for (const bool a_right : {false, true}) {
+    Refresh(a_right ? 10 : 0, a_right ? 0 : 10);
+    a_->pos_x = b_->pos_x = 0;
+    // Facing each other the wrong way round does not swap them.
+    a_->muki = a_right ? 0 : 1;
+    b_->muki = a_right ? 1 : 0;
+    battle::Chara_PushApart(&battle::BtlState(), a_, b_, 256);
+    EXPECT_EQ(a_->pos_x > b_->pos_x, a_right) << a_right;
+  }
 }
 
 // A catch starts only on a free victim by a free catcher: each refusal alone
