@@ -511,9 +511,10 @@ void InitDrawingFontsAndScenes() {
   static replay::ReplayHud replay_hud;
   static battle_view::BattleViewPresenter presenter(plate_cards, ShellTalk(), tutorial::ScreenMessageTextOps(),
                                                     replay_hud);
-  static training::TrainingBattleHost training_host(ShellBattle(), lesson_selection);
+  static training::TrainingBattleHost training_host(ShellBattle(), lesson_selection, ScreensContext().sysdata);
   static tutorial::LessonBattleHost lesson_host(tutorial::TutorialManager());
-  static training::PauseMenuBattleHost pause_menu_host(ShellBattle(), lesson_selection, lesson_stage_panel, replay_hud);
+  static training::PauseMenuBattleHost pause_menu_host(ShellBattle(), lesson_selection, lesson_stage_panel, replay_hud,
+                                                       ScreensContext().sysdata);
   static selection::SelectBattleHost select_host(battle::BattleView(ShellBattle()), ShellBattle());
   // A finished match leaves for the win demo unless a run of the shell's
   // own (or the network menu's online battle) holds the battle.

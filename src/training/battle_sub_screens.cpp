@@ -8,8 +8,7 @@
 
 namespace training {
 
-// The training's menus do not hand their record in yet: the process's.
-BattleSubScreens::BattleSubScreens() : sysdata_(save::sysdata::Get()) {}
+BattleSubScreens::BattleSubScreens(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
 BattleSubScreens::~BattleSubScreens() { Close(); }
 
 void BattleSubScreens::Open(Kind kind, int32_t priority) {

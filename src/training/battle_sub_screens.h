@@ -16,7 +16,8 @@ namespace training {
 class BattleSubScreens {
  public:
   enum Kind : int32_t { kNone = -1, kSound = 0, kPad = 1, kKeyboard = 2 };
-  BattleSubScreens();
+  // `sysdata`: the record the screens edit; it outlives them.
+  explicit BattleSubScreens(save::sysdata::SysSaveData& sysdata);
   ~BattleSubScreens();
   // Opens a screen drawn at `priority` (nothing while one is open).
   void Open(Kind kind, int32_t priority);

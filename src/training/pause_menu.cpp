@@ -177,6 +177,9 @@ bool g_text_loaded = false;
 PauseMenuOptions g_options;
 
 struct PauseMenu {
+  explicit PauseMenu(save::sysdata::SysSaveData& data) : sysdata(data), settings(data) {}
+  // The record whose tutorial words the list items show and store.
+  save::sysdata::SysSaveData& sysdata;
   PauseRequest request;
   tutorial::LessonStagePanel* stage_panel = nullptr;
   int32_t player = -1;
@@ -252,7 +255,7 @@ int32_t CurrentSetting(const PauseMenu& m, int32_t kind) {
     case kPauseBattleSpeed: return tutorial::TutorialManager().Round().speed_level;
     case kPauseChallengeRestart:
     case kPauseMissionAssistOn:
-    case kPauseInputDisplay: return PauseMenu_StoredOption(kind);
+    case kPauseInputDisplay: return PauseMenu_StoredOption(m.sysdata, kind);
     case kPauseFrameInfo: return g_options.frame_info;
     case kPauseToReplayAssist: return m.request.mode == 2 || m.request.mode == 3 ? g_take_over_side : -1;
     default: return -1;
@@ -569,7 +572,7 @@ int32_t StoreListItems(PauseMenu& m, int32_t result) {
       case kPauseMissionAssistOn:
       case kPauseInputDisplay:
         if (!changed) break;
-        PauseMenu_SetStoredOption(item.kind, setting);
+        PauseMenu_SetStoredOption(m.sysdata, item.kind, setting);
         g_options.changed = 1;
         break;
       case kPauseFrameInfo: g_options.frame_info = setting; break;
@@ -664,10 +667,11 @@ std::vector<PauseMenuItem> PauseMenu_BuildItems(const PauseRequest& request) {
   return items;
 }
 
-bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request, tutorial::LessonStagePanel* stage_panel) {
+bool BtlPauseMenu_Open(save::sysdata::SysSaveData& sysdata, int32_t player, const PauseRequest& request,
+                       tutorial::LessonStagePanel* stage_panel) {
   BtlPauseMenu_CloseGlobal();
   BtlPauseMenu_ClearRequest();
-  g_menu = std::make_unique<PauseMenu>();
+  g_menu = std::make_unique<PauseMenu>(sysdata);
   PauseMenu& m = *g_menu;
   m.request = request;
   m.stage_panel = stage_panel;
@@ -867,27 +871,29 @@ PauseMenuOptions& PauseMenu_Options() { return g_options; }
 
 namespace {
 
-int32_t* StoredOptionWord(int32_t kind) {
-  int32_t* block = save::sysdata::Get().tutorial;
+// Which of the record's tutorial words a kind keeps (-1: none).
+int32_t StoredOptionIndex(int32_t kind) {
   switch (kind) {
-    case kPauseChallengeRestart: return &block[0];
-    case kPauseMissionAssistOn: return &block[1];
-    case kPauseInputDisplay: return &block[2];
-    default: return nullptr;
+    case kPauseChallengeRestart: return 0;
+    case kPauseMissionAssistOn: return 1;
+    case kPauseInputDisplay: return 2;
+    default: return -1;
   }
 }
 
 }  // namespace
 
-int32_t PauseMenu_StoredOption(int32_t kind) {
-  const int32_t* word = StoredOptionWord(kind);
-  return word != nullptr && *word >= 0 && *word <= 2 ? *word : 0;
+int32_t PauseMenu_StoredOption(const save::sysdata::SysSaveData& sysdata, int32_t kind) {
+  const int32_t index = StoredOptionIndex(kind);
+  if (index < 0) return 0;
+  const int32_t word = sysdata.tutorial[index];
+  return word >= 0 && word <= 2 ? word : 0;
 }
 
-void PauseMenu_SetStoredOption(int32_t kind, int32_t value) {
-  int32_t* word = StoredOptionWord(kind);
-  if (word == nullptr || value < 0 || value > 2 || *word == value) return;
-  *word = value;
+void PauseMenu_SetStoredOption(save::sysdata::SysSaveData& sysdata, int32_t kind, int32_t value) {
+  const int32_t index = StoredOptionIndex(kind);
+  if (index < 0 || value < 0 || value > 2 || sysdata.tutorial[index] == value) return;
+  sysdata.tutorial[index] = value;
   save::sysdata::MarkSavePending();
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace scene { class CSelectCursor; }
+namespace save::sysdata { struct SysSaveData; }
 namespace tutorial {
 class LessonStagePanel;
 class MessageTextOps;
@@ -154,8 +155,10 @@ inline constexpr int32_t kPauseMenuCloseFrames = 16;
 // Opens the menu for `player` (its pad drives the menu; -1: every pad)
 // after clearing the request globals; one already open is closed first.
 // The lesson menu it opens offers the stage and music on `stage_panel`
-// (null: no choice). Returns true.
-bool BtlPauseMenu_Open(int32_t player, const PauseRequest& request, tutorial::LessonStagePanel* stage_panel);
+// (null: no choice). Its lesson items and setting screens edit `sysdata`,
+// which outlives the menu. Returns true.
+bool BtlPauseMenu_Open(save::sysdata::SysSaveData& sysdata, int32_t player, const PauseRequest& request,
+                       tutorial::LessonStagePanel* stage_panel);
 bool BtlPauseMenu_IsOpen();
 // The open menu's own frame: its fades, its input while active (the menu
 // player's pad) and, once closed, its result (0 while it runs).
@@ -234,9 +237,9 @@ PauseMenuOptions& PauseMenu_Options();
 // kPauseMissionAssistOn, kPauseInputDisplay): the first three values of the
 // system data's tutorial block, in that order, so that they outlive the
 // run. A value outside 0 to 2 reads 0; another kind reads 0.
-int32_t PauseMenu_StoredOption(int32_t kind);
+int32_t PauseMenu_StoredOption(const save::sysdata::SysSaveData& sysdata, int32_t kind);
 // Stores one; a changed value asks for the system data to be saved.
-void PauseMenu_SetStoredOption(int32_t kind, int32_t value);
+void PauseMenu_SetStoredOption(save::sysdata::SysSaveData& sysdata, int32_t kind, int32_t value);
 const std::vector<PauseMenuItem>& BtlPauseMenu_Items();
 int32_t BtlPauseMenu_Cursor();
 int32_t BtlPauseMenu_State();

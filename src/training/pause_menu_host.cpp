@@ -101,7 +101,7 @@ bool PauseMenuBattleHost::OpenPauseMenu(const BattleView& view, int32_t player, 
     request.flags |= LessonItemFlags();
     request.flags |= LessonPresetFlags(input, player, request.flags);
   }
-  const bool opened = BtlPauseMenu_Open(player, request, &stage_panel_);
+  const bool opened = BtlPauseMenu_Open(sysdata_, player, request, &stage_panel_);
   // The example stopped here is where the player's own assisted try will
   // go on from: the battle is saved as the menu holds it.
   if (opened && LessonMode() && tutorial::TutorialManager().IsPlaybackRunning()) {
@@ -131,7 +131,7 @@ void PauseMenuBattleHost::ClosePauseMenu() {
 namespace {
 
 // The pause menu's lesson choices, in the lesson modes only.
-void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
+void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, const save::sysdata::SysSaveData& sysdata, int32_t code) {
   if (!LessonMode()) return;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
   switch (code) {
@@ -154,7 +154,7 @@ void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
     case kMenuCodeAssistOff:
       // The menu's assist style: 0 shows the example first, 1 lets the
       // player go on from where the example was stopped.
-      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, PauseMenu_StoredOption(kPauseMissionAssistOn));
+      manager.SetAssistMode(code == kMenuCodeAssistOn ? 1 : 0, PauseMenu_StoredOption(sysdata, kPauseMissionAssistOn));
       break;
     case kMenuCodeAuthoringOpponent:
     case kMenuCodeAuthoringPlayer:
@@ -168,7 +168,7 @@ void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, int32_t code) {
 }  // namespace
 
 void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t code) {
-  CarryOutLessonAction(lessons_, code);
+  CarryOutLessonAction(lessons_, sysdata_, code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
   const bool playback = view.Record().BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {

@@ -13,6 +13,9 @@ namespace battle {
 struct BattleState;
 }
 
+namespace save::sysdata {
+struct SysSaveData;
+}
 namespace replay {
 class ReplayHud;
 }
@@ -31,9 +34,12 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
  public:
   // A playback left through the menu starts again from the replay's start
   // with `replay_hud`'s seek bar hidden.
+  // `sysdata`: the system data the menu's lesson options and setting
+  // screens edit.
   PauseMenuBattleHost(battle::BattleState& battle, tutorial::TutorialBattleHost& lessons,
-                      tutorial::LessonStagePanel& stage_panel, replay::ReplayHud& replay_hud)
-      : battle_(battle), lessons_(lessons), stage_panel_(stage_panel), replay_hud_(replay_hud) {}
+                      tutorial::LessonStagePanel& stage_panel, replay::ReplayHud& replay_hud,
+                      save::sysdata::SysSaveData& sysdata)
+      : battle_(battle), lessons_(lessons), stage_panel_(stage_panel), replay_hud_(replay_hud), sysdata_(sysdata) {}
   bool OpenPauseMenu(const battle::BattleView& view, int32_t player, int32_t kind, uint32_t flags,
                      const battle::BtlFrameInput& input) override;
   bool PauseMenuOpen() override;
@@ -48,6 +54,7 @@ class PauseMenuBattleHost : public battle::BtlPauseMenuHost {
   tutorial::TutorialBattleHost& lessons_;
   tutorial::LessonStagePanel& stage_panel_;
   replay::ReplayHud& replay_hud_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 // Decision codes the modes carry out: the lesson actions (game modes 4 and

@@ -46,10 +46,10 @@ uint32_t g_menu_open_flags = 0;
 bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
 int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
 
-void OpenTrainingMenu(BattleState& battle, const BattleView& view) {
+void OpenTrainingMenu(BattleState& battle, const BattleView& view, save::sysdata::SysSaveData& sysdata) {
   const bool ended = view.Record().TrainingRec.slot_state[1] == kInputLogRecording;
   if (ended) Training_EndRecording(battle);
-  g_training_menu = std::make_unique<CTrainingMenuCS>();
+  g_training_menu = std::make_unique<CTrainingMenuCS>(sysdata);
   g_training_menu->Open(view, Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
   g_menu_open_flags = 0;
   g_training_menu->afterRecording = ended ? 1 : 0;
@@ -237,7 +237,8 @@ int32_t Training_EnterMenuPause(const BattleState& battle) {
   return 1;
 }
 
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, BattleState& battle) {
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, BattleState& battle,
+                              save::sysdata::SysSaveData& sysdata) {
   const BattleView view(battle);
   if (g_training_control.menu_request == kTrainingMenuRequestClose && g_training_menu == nullptr) {
     g_training_control.menu_request = 0;
@@ -248,7 +249,7 @@ void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, BattleState
   if (g_training_menu == nullptr && view.Paused()) {
     // The press that paused is not the menu's: it takes input from the
     // next frame on.
-    OpenTrainingMenu(battle, view);
+    OpenTrainingMenu(battle, view, sysdata);
     return;
   }
   if (g_training_menu == nullptr) return;

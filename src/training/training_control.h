@@ -17,6 +17,9 @@ struct BattleState;
 class BattleView;
 struct BtlFrameInput;
 }
+namespace save::sysdata {
+struct SysSaveData;
+}
 namespace tutorial {
 class TutorialBattleHost;
 }
@@ -77,8 +80,10 @@ enum TrainingMenuResult : int32_t {
 // run out while the menu is open counts as continue. A way back to a
 // challenge sets its lesson up through `lessons` (the select's records).
 // The menu opens over `battle`, whose training slot the results ask to
-// save or load and whose fighters a restart changes.
-void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, battle::BattleState& battle);
+// save or load and whose fighters a restart changes. The menu's setting
+// screens edit `sysdata`, the system data.
+void Training_UpdateMenuState(tutorial::TutorialBattleHost& lessons, battle::BattleState& battle,
+                              save::sysdata::SysSaveData& sysdata);
 // The open menu (null: none).
 class CTrainingMenuCS;
 struct TrainingMenuPad;

@@ -64,7 +64,7 @@ int32_t TrainingBattleHost::TrainingInputDisplaySwitch() {
   // A lesson's display follows the lesson pause menu's own option, kept in
   // the save, not the training menu's switch.
   const int32_t mode = core::g_BtlSetting.GetGameMode();
-  if (mode == kLessonGameMode || mode == kChallengeGameMode) return PauseMenu_StoredOption(kPauseInputDisplay) != 0 ? 1 : 0;
+  if (mode == kLessonGameMode || mode == kChallengeGameMode) return PauseMenu_StoredOption(sysdata_, kPauseInputDisplay) != 0 ? 1 : 0;
   return TrainingSetting().block.inputDisp != 0 ? 1 : 0;
 }
 
@@ -80,7 +80,7 @@ int32_t TrainingBattleHost::TrainingReadoutSwitches() {
 
 // The view shows the battle this host is built for: the menu works on that
 // battle itself.
-void TrainingBattleHost::UpdateTrainingMenu(const BattleView&) { Training_UpdateMenuState(lessons_, battle_); }
+void TrainingBattleHost::UpdateTrainingMenu(const BattleView&) { Training_UpdateMenuState(lessons_, battle_, sysdata_); }
 
 int32_t TrainingBattleHost::ReadTrainingHotkeys(const BtlFrameInput& input) { return Training_ReadHotkeys(battle_, input); }
 

@@ -10,6 +10,10 @@ namespace battle {
 struct BattleState;
 }
 
+namespace save::sysdata {
+struct SysSaveData;
+}
+
 namespace tutorial {
 class TutorialBattleHost;
 }
@@ -19,11 +23,13 @@ namespace training {
 // The shell builds one for its battle and hands it to that battle: the
 // dummy, the menu and the read-outs work on that battle's words. The menu's
 // way back to a challenge sets the lesson up through `lessons` (the
-// select's records).
+// select's records). `sysdata`, the system data, keeps the lessons' stored
+// options and is what the menu's setting screens edit.
 class TrainingBattleHost : public battle::BtlTrainingHost {
  public:
-  TrainingBattleHost(battle::BattleState& battle, tutorial::TutorialBattleHost& lessons)
-      : battle_(battle), lessons_(lessons) {}
+  TrainingBattleHost(battle::BattleState& battle, tutorial::TutorialBattleHost& lessons,
+                     save::sysdata::SysSaveData& sysdata)
+      : battle_(battle), lessons_(lessons), sysdata_(sysdata) {}
   // The dummy's recorded round and its reactions (training_dummy.h).
   void BeginTrainingRound() override;
   int32_t DecideDummyReaction(battle::PLAYER_DATA* body, int32_t* refresh) override;
@@ -47,6 +53,7 @@ class TrainingBattleHost : public battle::BtlTrainingHost {
  private:
   battle::BattleState& battle_;
   tutorial::TutorialBattleHost& lessons_;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 

@@ -329,7 +329,7 @@ int32_t TrainingMenu_ValueTextX(int32_t width) {
 
 // ---- the menu -----------------------------------------------------------------
 
-CTrainingMenuCS::CTrainingMenuCS() { Reset(0); }
+CTrainingMenuCS::CTrainingMenuCS(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) { Reset(0); }
 
 CTrainingMenuCS::~CTrainingMenuCS() { Release(); }
 
@@ -1470,7 +1470,7 @@ void CTrainingMenuCS::Decide(int32_t action, bool silent, bool fromCancel) {
     case kTmPadSetting:
     case kTmKeyboardSetting: {
       if (subScreens) return;
-      subScreens = std::make_unique<BattleSubScreens>();
+      subScreens = std::make_unique<BattleSubScreens>(sysdata_);
       subScreens->Open(action == kTmSoundSetting ? BattleSubScreens::kSound
                        : action == kTmPadSetting ? BattleSubScreens::kPad
                                                  : BattleSubScreens::kKeyboard,

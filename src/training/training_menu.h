@@ -25,6 +25,7 @@ class BattleView;
 struct BattleState;
 }
 namespace scene { class CSceneMessageDlg; }
+namespace save::sysdata { struct SysSaveData; }
 
 namespace training {
 
@@ -205,7 +206,9 @@ int32_t TrainingMenu_ValueTextX(int32_t width);
 
 class CTrainingMenuCS {
  public:
-  CTrainingMenuCS();
+  // `sysdata`: the record the sound, pad and keyboard screens edit; it
+  // outlives the menu.
+  explicit CTrainingMenuCS(save::sysdata::SysSaveData& sysdata);
   ~CTrainingMenuCS();
   CTrainingMenuCS(const CTrainingMenuCS&) = delete;
   CTrainingMenuCS& operator=(const CTrainingMenuCS&) = delete;
@@ -333,6 +336,7 @@ class CTrainingMenuCS {
   std::unique_ptr<CCommandView> moveList;
   std::unique_ptr<BattleSubScreens> subScreens;
   std::unique_ptr<scene::CSceneMessageDlg> confirmDialog;
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 // The recovery slot words a move item stands for.

@@ -6,6 +6,7 @@
 #include "battle_view/battle_scene.h"
 #include "support/lesson_selection.h"
 #include "support/scene_context_fixture.h"
+#include "support/sys_data.h"
 #include "replay/replay_hud.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
@@ -15,12 +16,12 @@
 namespace test_support {
 
 inline training::TrainingBattleHost& TrainingHost() {
-  static training::TrainingBattleHost host(battle::BtlState(), LessonSelection());
+  static training::TrainingBattleHost host(battle::BtlState(), LessonSelection(), TestSysData());
   return host;
 }
 inline training::PauseMenuBattleHost& PauseMenuHost() {
   static replay::ReplayHud replay_hud;
-  static training::PauseMenuBattleHost host(battle::BtlState(), LessonSelection(), StagePanel(), replay_hud);
+  static training::PauseMenuBattleHost host(battle::BtlState(), LessonSelection(), StagePanel(), replay_hud, TestSysData());
   return host;
 }
 inline tutorial::LessonBattleHost& LessonHost() {

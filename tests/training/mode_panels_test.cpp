@@ -30,6 +30,7 @@
 #include "battle/battle_state.h"
 #include "battle/view.h"
 #include "support/battle_host_set.h"
+#include "support/sys_data.h"
 
 using namespace core;
 using namespace battle;
@@ -249,7 +250,8 @@ TEST_F(ReplayHudTest, APlaybackLeftThroughThePauseMenuHidesTheSeekBarOfTheShared
   hud_.ShowTimer();
   replay::ReplayHud other;
   other.ShowTimer();
-  training::PauseMenuBattleHost host(battle::BtlState(), test_support::LessonSelection(), test_support::StagePanel(), hud_);
+  training::PauseMenuBattleHost host(battle::BtlState(), test_support::LessonSelection(), test_support::StagePanel(), hud_,
+                                    test_support::TestSysData());
   host.CarryOutMenuResult(HudBattle(), kMenuResultCharaSelect);
   EXPECT_EQ(hud_.Timer(), 0);
   EXPECT_EQ(other.Timer(), replay::kReplayHudShowFrames);

@@ -48,6 +48,7 @@
 #include "tutorial/message_text.h"
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
+#include "support/sys_data.h"
 #include "support/use_host.h"
 
 using namespace core;
@@ -108,13 +109,14 @@ class PauseMenuTest : public ::testing::Test {
     }
     return keys;
   }
-  static void Open(int32_t mode, uint32_t flags = 0, int32_t is_pause = 1) {
+  static void Open(int32_t mode, uint32_t flags = 0, int32_t is_pause = 1,
+                   save::sysdata::SysSaveData& sysdata = test_support::TestSysData()) {
     training::PauseRequest request = training::PauseRequest_Init();
     request.mode = mode;
     request.flags = flags;
     request.is_pause = is_pause;
     for (int32_t side = 0; side < 2; ++side) request.battle_chara[side] = BtlState().BtlPcInfo[side].chara_no;
-    training::BtlPauseMenu_Open(0, request, nullptr);
+    training::BtlPauseMenu_Open(sysdata, 0, request, nullptr);
   }
   // Frames with no input, then one with `in`; the host's step each frame.
   static void Frames(int32_t n, const PauseMenuInput& in = {}) {
@@ -393,14 +395,13 @@ TEST_F(PauseMenuTest, TheCursorWrapsAndTheWindowScrollsPastSeventeenRows) {
 // value, a changed one is stored at its place of the save image and asks
 // for the save, an unchanged close asks for nothing.
 TEST_F(PauseMenuTest, TheLessonItemsStoredOptionsAreKeptInTheSystemData) {
-  save::sysdata::SysSaveData& data = save::sysdata::Get();
-  int32_t kept[save::sysdata::kTutorialValues];
-  std::copy(std::begin(data.tutorial), std::end(data.tutorial), kept);
+  const std::unique_ptr<save::sysdata::SysSaveData> record = save::sysdata::NewRecord();
+  save::sysdata::SysSaveData& data = *record;
   data.tutorial[0] = 1;
   data.tutorial[1] = 1;
   data.tutorial[2] = 0;
-  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseChallengeRestart), 1);
-  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseMissionAssistOn), 1);
+  EXPECT_EQ(training::PauseMenu_StoredOption(data, training::kPauseChallengeRestart), 1);
+  EXPECT_EQ(training::PauseMenu_StoredOption(data, training::kPauseMissionAssistOn), 1);
   save::sysdata::ClearSavePending();
   const auto row_of = [](const char* key) {
     const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
@@ -408,7 +409,7 @@ TEST_F(PauseMenuTest, TheLessonItemsStoredOptionsAreKeptInTheSystemData) {
     while (i < items.size() && std::string(items[i].key) != key) ++i;
     return i;
   };
-  Open(5);
+  Open(5, 0, 1, data);
   const size_t row = row_of("ID_INPUTDISP");
   ASSERT_LT(row, training::BtlPauseMenu_Items().size()) << ::testing::PrintToString(Keys());
   Idle(training::kPauseMenuOpenFrames);
@@ -421,7 +422,8 @@ TEST_F(PauseMenuTest, TheLessonItemsStoredOptionsAreKeptInTheSystemData) {
   Finish();
   ASSERT_FALSE(training::BtlPauseMenu_IsOpen());
   EXPECT_EQ(data.tutorial[2], chosen);
-  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseInputDisplay), chosen);
+  EXPECT_EQ(training::PauseMenu_StoredOption(data, training::kPauseInputDisplay), chosen);
+  EXPECT_EQ(test_support::TestSysData().tutorial[2], 0) << "only the handed record is edited";
   EXPECT_TRUE(save::sysdata::SavePending());
   EXPECT_EQ(data.tutorial[0], 1) << "the other stored options stay";
   std::vector<uint8_t> image(514053);
@@ -431,13 +433,12 @@ TEST_F(PauseMenuTest, TheLessonItemsStoredOptionsAreKeptInTheSystemData) {
   // The next menu opens on it; a close that changes nothing asks for no
   // save.
   save::sysdata::ClearSavePending();
-  Open(5);
+  Open(5, 0, 1, data);
   Idle(training::kPauseMenuOpenFrames);
   EXPECT_EQ(training::BtlPauseMenu_Items()[row_of("ID_INPUTDISP")].value, chosen);
   Press({5, {kCancel}});
   Finish();
   EXPECT_FALSE(save::sysdata::SavePending());
-  std::copy(std::begin(kept), std::end(kept), data.tutorial);
   save::sysdata::ClearSavePending();
 }
 
@@ -597,10 +598,10 @@ TEST_F(PauseMenuTest, TheModesCarryOutTheReplayAndTutorialDecisions) {
 // the take-over's end reach that battle and leave the other alone.
 TEST_F(PauseMenuTest, TheTrainingHostsWorkOnTheBattleTheyAreBuiltFor) {
   const auto own = std::make_unique<BattleState>(HeadlessHosts());
-  training::TrainingBattleHost training_host(*own, test_support::LessonSelection());
+  training::TrainingBattleHost training_host(*own, test_support::LessonSelection(), test_support::TestSysData());
   replay::ReplayHud replay_hud;
   training::PauseMenuBattleHost pause_host(*own, test_support::LessonSelection(), test_support::StagePanel(),
-                                           replay_hud);
+                                           replay_hud, test_support::TestSysData());
   const int32_t process_word = BtlState().training_dummy.reaction_word;
   training_host.SetDummyReactionWord(process_word + 7);
   EXPECT_EQ(own->training_dummy.reaction_word, process_word + 7);

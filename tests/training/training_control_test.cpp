@@ -44,6 +44,7 @@
 #include "battle/hits/training_counters.h"
 #include "battle/training_gauge.h"
 #include "support/use_host.h"
+#include "support/sys_data.h"
 
 using namespace battle;
 using namespace training;
@@ -121,7 +122,7 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   core::g_BtlSetting.SetMode(3, 0);
   // The battle pauses; the menu opens and ends the recording.
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_Menu()->afterRecording, 1);
   EXPECT_EQ(BtlState().TrainingRec.slot_state[1], kInputLogOff);
@@ -138,7 +139,7 @@ TEST_F(TrainingControlTest, TheMenuOpensOnTheShownBattlesCharactersAndMusic) {
   info[1].chara_no = 5;
   BtlState().battle_bgm_number = 7;
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   const CTrainingMenuCS* menu = Training_Menu();
   ASSERT_NE(menu, nullptr);
   const TrainingSettingsBlock& block = TrainingSetting().block;
@@ -159,7 +160,7 @@ TEST_F(TrainingControlTest, TheMenuPauseOpensOnlyARunningBattle) {
   EXPECT_EQ(Training_EnterMenuPause(battle::BtlState()), 1);
   EXPECT_EQ(Btl_GetHoldKind(), 100);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   ASSERT_NE(Training_Menu(), nullptr);
   EXPECT_EQ(Training_MenuRequest(), 0);
   // Paused already: the request is the pause's end.
@@ -176,7 +177,7 @@ TEST_F(TrainingControlTest, TheMenuPauseReadsTheHoldOfItsBattle) {
   EXPECT_EQ(Training_EnterMenuPause(*held), 1);
   EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestClose);
   EXPECT_EQ(Btl_GetHoldKind(), 0) << "no pause asked for";
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
 }
 
 // Each way the menu ends, from the action that ends it to what the battle
@@ -210,7 +211,7 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
     BtlState().BtlTrainingSlot = BtlTrainingSlot{};
     TrainingSetting().block.restartPosition = 3;
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
     ASSERT_NE(Training_Menu(), nullptr);
     for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
     ASSERT_EQ(Training_Menu()->state, kTmOpen) << c.action;
@@ -276,7 +277,7 @@ TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTh
     selection.SetSelectionPick(side, BtlState().BtlPcInfo[side].chara_no, 2);
   }
   Btl_RequestPause(0);
-  Training_UpdateMenuState(selection, battle::BtlState());
+  Training_UpdateMenuState(selection, battle::BtlState(), test_support::TestSysData());
   ASSERT_NE(Training_Menu(), nullptr);
   for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(selection, battle::BtlState(), TrainingMenuPad{});
   CTrainingMenuCS& menu = *Training_MenuForTest();
@@ -329,7 +330,7 @@ TEST_F(TrainingControlTest, TheMissionItemTakesTheFighterToItsChallenges) {
     log.scenes.clear();
     BtlState().BtlPcInfo[0].chara_no = chara;
     Btl_RequestPause(0);
-    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
     ASSERT_NE(Training_Menu(), nullptr);
     for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
     ASSERT_NE(Training_Menu()->FindItem(kTmToMission), nullptr) << "offered outside the network's waits";
@@ -378,7 +379,7 @@ TEST_F(TrainingControlTest, TheMissionItemTakesTheFighterToItsChallenges) {
   EXPECT_FALSE(tutorial::Tutorial_HasChallenges(1));
   BtlState().BtlPcInfo[0].chara_no = 1;
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   ASSERT_NE(Training_Menu(), nullptr);
   for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
   EXPECT_TRUE(Training_Menu()->IsItemDisabled(kTmToMission));
@@ -393,7 +394,7 @@ TEST_F(TrainingControlTest, TheMissionItemTakesTheFighterToItsChallenges) {
   tutorial::Tutorial_GoToTraining();
   EXPECT_TRUE(tutorial::Tutorial_CanReturnFromTraining());
   Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   ASSERT_NE(Training_Menu(), nullptr);
   for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
   Training_MenuForTest()->Finish(kTmExit);

@@ -29,6 +29,7 @@
 #include "scene/glyph_text.h"
 #include "scene/system_strings.h"
 #include "support/lesson_selection.h"
+#include "support/sys_data.h"
 #include "training/command_view.h"
 #include "training/training.h"
 #include "training/training_control.h"
@@ -105,7 +106,7 @@ class TrainingMenuTest : public ::testing::Test {
     for (int32_t r = 0; r < menu.RowCount(page); ++r) ids.push_back(menu.Row(page, r)->id);
     return ids;
   }
-  CTrainingMenuCS menu;
+  CTrainingMenuCS menu{test_support::TestSysData()};
 };
 
 TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
@@ -126,7 +127,7 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   ASSERT_NE(chara, nullptr);
   EXPECT_GE(chara->choices.size(), 2u);
 
-  CTrainingMenuCS arcade;
+  CTrainingMenuCS arcade{test_support::TestSysData()};
   arcade.Open(MenuShownBattle(), 0, 0, true);
   EXPECT_NE(arcade.FindItem(kTmQuickRestartSet), nullptr);
   for (int32_t hidden : {kTmSoundSetting, kTmPadSetting, kTmKeyboardSetting, kTmCharacterSelect, kTmInputDelay, kTmExit}) {
@@ -137,7 +138,7 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   // Waiting for a network match: its standby switch, and no way to the
   // title or the challenges.
   online::g_NetTrainingWait.on = 1;
-  CTrainingMenuCS waiting;
+  CTrainingMenuCS waiting{test_support::TestSysData()};
   waiting.Open(MenuShownBattle(), 0, 0, false);
   online::g_NetTrainingWait.on = 0;
   EXPECT_NE(waiting.FindItem(kTmRankStandbyStop), nullptr);
@@ -238,7 +239,7 @@ TEST_F(TrainingMenuTest, SettingsComeInAtTheOpenAndGoBackAtTheClose) {
   EXPECT_EQ(b.dummyStatus, 3);
   EXPECT_EQ(save::sysdata::SavePending(), 1);
   EXPECT_EQ(TrainingSetting().menuPage, 3);
-  CTrainingMenuCS again;
+  CTrainingMenuCS again{test_support::TestSysData()};
   again.Open(MenuShownBattle(), 0, 0, false);
   for (int32_t f = 0; f < 6; ++f) again.UpdateWithPad({});
   EXPECT_EQ(again.page, 3);
@@ -274,7 +275,7 @@ TEST_F(TrainingMenuTest, ClosesWithChangedGaugesOrStageBecomeRestarts) {
   };
   for (const Case& c : {Case{kTmGauge + 1, kTmResultGaugeRestart}, Case{kTmStage, kTmResultCharaChange}}) {
     Clean();
-    CTrainingMenuCS m;
+    CTrainingMenuCS m{test_support::TestSysData()};
     m.Open(MenuShownBattle(), 0, 0, false);
     for (int32_t f = 0; f < 6; ++f) m.UpdateWithPad({});
     TrainingMenuRow* row = m.FindItem(c.item);
@@ -302,7 +303,7 @@ TEST_F(TrainingMenuTest, TheQuickRestartTakesTheHeldDirectionsPosition) {
   };
   for (const Case& c : {Case{kTmOpenQuick, 4, 1}, Case{kTmOpenQuick, 8, 5}, Case{kTmOpenQuickZero, 6, 0}}) {
     Clean();
-    CTrainingMenuCS m;
+    CTrainingMenuCS m{test_support::TestSysData()};
     m.Open(MenuShownBattle(), 0, c.flags, false);
     EXPECT_EQ(m.itemsBuilt, 0);
     TrainingMenuPad pad;
@@ -407,7 +408,7 @@ TEST_F(TrainingMenuTest, AMarkedDummySlotShowsItsTickOverItsBox) {
   battle::InputLog_Get(battle::kInputLogDummy).slots[5].length = 4 * 90;
   TrainingSetting().block.slotEnable[2] = 1;
   battle::Btl_RequestPause(0);
-  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState());
+  Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
   CTrainingMenuCS* open = Training_MenuForTest();
   ASSERT_NE(open, nullptr);
   for (int32_t f = 0; f < 12; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), {});

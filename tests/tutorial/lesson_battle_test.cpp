@@ -37,6 +37,7 @@
 #include "battle/input_display.h"
 #include "training/training.h"
 #include "training/training_mode.h"
+#include "support/sys_data.h"
 
 using namespace core;
 using namespace battle;
@@ -78,7 +79,7 @@ class LessonBattleTest : public ::testing::Test {
 TEST_F(LessonBattleTest, TheInputDisplayListsThePlayerAloneByTheLessonsOwnOption) {
   training::CBtlTrainingMode_Get().Create();
   training::TrainingSetting().block.inputDisp = 0;
-  training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 1);
+  training::PauseMenu_SetStoredOption(test_support::TestSysData(), training::kPauseInputDisplay, 1);
   for (const int32_t mode : {4, 5}) {
     SCOPED_TRACE(mode);
     StartLesson(mode, 0);
@@ -97,13 +98,13 @@ TEST_F(LessonBattleTest, TheInputDisplayListsThePlayerAloneByTheLessonsOwnOption
     EXPECT_EQ(shown.side[1 - player].chara, nullptr) << "the opponent is not listed";
     EXPECT_EQ(shown.side[1 - player].mode, 0);
     EXPECT_EQ(shown.ShownRows(1 - player), 0);
-    training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 0);
+    training::PauseMenu_SetStoredOption(test_support::TestSysData(), training::kPauseInputDisplay, 0);
     Frames(1);
     EXPECT_EQ(shown.side[player].mode, 0) << "the option off";
     EXPECT_EQ(shown.ShownRows(player), 0);
-    training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 1);
+    training::PauseMenu_SetStoredOption(test_support::TestSysData(), training::kPauseInputDisplay, 1);
   }
-  training::PauseMenu_SetStoredOption(training::kPauseInputDisplay, 0);
+  training::PauseMenu_SetStoredOption(test_support::TestSysData(), training::kPauseInputDisplay, 0);
   training::CBtlTrainingMode_Get().Reset();
 }
 
@@ -318,7 +319,7 @@ TEST_F(LessonBattleTest, TheAssistedTryGoesOnFromWhereTheExampleWasPaused) {
   const PauseWords paused = PauseWords::Take();
   const uint64_t saved = BattleChecksum();
 
-  const int32_t style = training::PauseMenu_StoredOption(training::kPauseMissionAssistOn);
+  const int32_t style = training::PauseMenu_StoredOption(test_support::TestSysData(), training::kPauseMissionAssistOn);
   size_t assist = 0;
   const std::vector<training::PauseMenuItem>& items = training::BtlPauseMenu_Items();
   while (assist < items.size() && std::string(items[assist].key) != "ID_MISSIONASSIST_ON") ++assist;
@@ -338,8 +339,8 @@ TEST_F(LessonBattleTest, TheAssistedTryGoesOnFromWhereTheExampleWasPaused) {
     BattleScene_Update(BtlFrameInput{});
     ++frames;
   }
-  EXPECT_EQ(training::PauseMenu_StoredOption(training::kPauseMissionAssistOn), 1);
-  training::PauseMenu_SetStoredOption(training::kPauseMissionAssistOn, style);
+  EXPECT_EQ(training::PauseMenu_StoredOption(test_support::TestSysData(), training::kPauseMissionAssistOn), 1);
+  training::PauseMenu_SetStoredOption(test_support::TestSysData(), training::kPauseMissionAssistOn, style);
   ASSERT_EQ(SceneEntryCode, 1) << "the assisted try restarts the lesson";
   EXPECT_EQ(m.Round().assist_mode, 2);
   // The round set-up asks for the load; it is served once the battle runs.

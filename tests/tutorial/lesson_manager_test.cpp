@@ -25,6 +25,7 @@
 #include "tutorial/tutorial_menu.h"
 #include "support/battle_host_set.h"
 #include "support/use_host.h"
+#include "support/sys_data.h"
 
 using namespace core;
 using namespace battle;
@@ -170,7 +171,7 @@ TEST_F(LessonManagerTest, AMissionPauseOffersTheLastAttemptItsLessonKeeps) {
       training::PauseRequest request = training::PauseRequest_Init();
       request.mode = 6;
       request.is_pause = 0;
-      training::BtlPauseMenu_Open(0, request, nullptr);
+      training::BtlPauseMenu_Open(test_support::TestSysData(), 0, request, nullptr);
     }
     const training::PauseMenuItem* item = find();
     const std::string shown = item == nullptr ? "" : item->enabled ? "on" : "off";
