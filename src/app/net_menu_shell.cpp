@@ -72,18 +72,28 @@ namespace {
 // standing's screens).
 class MenuRecordGameData : public online::StandingGameData {
  public:
+  // `sysdata`: the system data whose customise items the points open.
+  explicit MenuRecordGameData(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
   bool IsCharaSelectable(int32_t) override { return true; }
   bool IsColourAvailable(int32_t, int32_t) override { return true; }
-  void UnlockItemsByPoints(int32_t chara, int32_t points) override { customize::UnlockItemsByPoints(chara, points); }
+  void UnlockItemsByPoints(int32_t chara, int32_t points) override {
+    customize::UnlockItemsByPoints(sysdata_, chara, points);
+  }
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
+
+ private:
+  save::sysdata::SysSaveData& sysdata_;
 };
 
 // The player's own online record, rebuilt from the cloud data the last
 // sign-in downloaded (and the local copy) when the menu uploads it.
 class ShellMenuRecord : public netmenu::NetMenuRecordSource {
  public:
-  ShellMenuRecord() : record_(std::make_unique<online::OnlinePlayerRecord>()) { record_->ResetStats(); }
+  explicit ShellMenuRecord(save::sysdata::SysSaveData& sysdata)
+      : game_data_(sysdata), record_(std::make_unique<online::OnlinePlayerRecord>()) {
+    record_->ResetStats();
+  }
   const online::OnlinePlayerRecord& OwnRecord() override {
     std::string why;
     const std::string local = online::OnlineRecordPathIn(core::GetSaveRoot());
@@ -470,7 +480,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSa
   online::NetworkServices& services = ShellNetworkServices();
   // The one online mode flow: a --lobby run goes online through it too.
   online::NetModeFlow& flow = ShellModeFlow();
-  static ShellMenuRecord record;
+  static ShellMenuRecord record(sysdata);
   online::SessionTasks& tasks = ShellSessionTasks();
   static netmenu::OnlineMenuLink link(client, services.network(), services, flow, record, tasks);
   // Casual and ranked matches from the root menu meet in the service's

@@ -65,15 +65,26 @@ class ShellSessionHost : public online::NetSessionHost {
 
 // What the standing asks of the game's tables when it reads a player's
 // record: fighters by the character table; every colour is on offer and no
-// custom colour is kept for the record's panels yet.
+// custom colour is kept for the record's panels yet. The points open the
+// customise items of the system data the start-up list hands in.
 class ShellStandingData : public online::StandingGameData {
  public:
+  void UseSysData(save::sysdata::SysSaveData& sysdata) { sysdata_ = &sysdata; }
   bool GetCustomColorEntry(int32_t, int32_t, int32_t[online::kColourWords]) override { return false; }
   bool IsCharaSelectable(int32_t chara) override { return selection::CharaTable_GetName(chara) != nullptr; }
   bool IsColourAvailable(int32_t, int32_t) override { return true; }
   // A character's online point total opens its customise items.
-  void UnlockItemsByPoints(int32_t chara, int32_t points) override { customize::UnlockItemsByPoints(chara, points); }
+  void UnlockItemsByPoints(int32_t chara, int32_t points) override {
+    if (sysdata_ == nullptr) {
+      std::fprintf(stderr, "network session: fighter %d's points open nothing: the start-up list has not run\n", chara);
+      return;
+    }
+    customize::UnlockItemsByPoints(*sysdata_, chara, points);
+  }
   uint32_t LocalPanelFigure(int32_t) override { return 0; }
+
+ private:
+  save::sysdata::SysSaveData* sysdata_ = nullptr;
 };
 
 // What a peer's pick is checked against: the fighters of the character
@@ -482,8 +493,9 @@ void BeginShellMatchmakingWait(const online::MatchmakingWait& wait) {
   Match().session.BeginMatchmakingWait(wait);
 }
 
-void InstallNetSession() {
+void InstallNetSession(save::sysdata::SysSaveData& sysdata) {
   core::TraceStep("InstallNetSession");
+  Match().game.UseSysData(sysdata);
   Match().debug_tiles.Clear();
   // Every online screen shows its messages through the shared dialog.
   ShellNetworkServices().dialog().NetDialogTable_Load();

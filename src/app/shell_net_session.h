@@ -32,6 +32,10 @@ struct SelectPick;
 struct VsSelectEntry;
 }  // namespace online
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace app {
 
 class SetUpAgreement;
@@ -171,8 +175,9 @@ bool SaveShellOwnRecord(uint32_t server_time);
 void BeginShellMatchmakingWait(const online::MatchmakingWait& wait);
 
 // The start-up step: the records above, the session attached to channel 0
-// and the shared dialog's message table read.
-void InstallNetSession();
+// and the shared dialog's message table read. The players' standing opens
+// customise items in `sysdata`, the system data.
+void InstallNetSession(save::sysdata::SysSaveData& sysdata);
 // Once a frame on the game thread: the session's tick, then its end stage.
 void StepNetSession();
 // The shutdown step, before the services stop: the session leaves channel 0.

@@ -417,7 +417,7 @@ void InitDrawingFontsAndScenes() {
   InstallNetworkServices();
   // The network session over their channel 0, its end stage, the players'
   // standing and the online mode flow.
-  InstallNetSession();
+  InstallNetSession(ScreensContext().sysdata);
   // The start-up scene and the boot sequence open every run ahead of the
   // title.
   static ShellWakeupHost wakeup_host;
@@ -536,7 +536,7 @@ void InitDrawingFontsAndScenes() {
   RegisterScene(scene_no::kReplayViewer, replay_viewer.get());
   // The customisation scene; its menus not built yet are plain ones. The
   // colours it keeps are the select's and the battle's.
-  static customize::CCustomizeScene customize_scene(ScreensContext().online);
+  static customize::CCustomizeScene customize_scene(ScreensContext().online, ScreensContext().sysdata);
   RegisterScene(scene_no::kCustomize, &customize_scene);
   customize::UseLocalColourTables();
   // The options: their list and pages.

@@ -173,13 +173,14 @@ std::string FormatWithValues(const std::string& format, const std::vector<Format
   return out;
 }
 
-std::string FormatInfoLine(bool values, int32_t kind, int32_t a, int32_t b, int32_t c, const std::string& title) {
+std::string FormatInfoLine(bool values, int32_t kind, int32_t a, int32_t b, int32_t c, const std::string& title,
+                           const save::sysdata::SysSaveData* chosen) {
   if (kind <= kInfoNone || kind > kInfoTitle) return {};
   if (!values) {
     if (kind == kInfoTitle) {
       std::string words;
-      for (int32_t i = 0; i < 3; ++i)
-        if (const char* w = save::sysdata::CardText(i)) words += w;
+      for (int32_t i = 0; i < 3 && chosen != nullptr; ++i)
+        if (const char* w = save::sysdata::CardText(*chosen, i)) words += w;
       if (!words.empty() || CustomizeInfoItems_Count() <= 10) return words;
     }
     const CustomizeInfoItem* item = Item(kind);
@@ -366,9 +367,9 @@ void CPlayerBoard::DrawInfo(bool labels, bool rating_alone) {
     const size_t l = static_cast<size_t>(i);
     // A preview card (kind 1) shows the lines the player has chosen, as
     // labels; every other card its own lines with their values.
-    const int32_t kind = labels ? save::sysdata::CardInfoKind(i) : info_kinds_[l];
+    const int32_t kind = !labels ? info_kinds_[l] : chosen_ != nullptr ? save::sysdata::CardInfoKind(*chosen_, i) : 0;
     const auto& v = info_values_[l];
-    info_texts_[l] = FormatInfoLine(!labels, kind, v[0], v[1], v[2], title_);
+    info_texts_[l] = FormatInfoLine(!labels, kind, v[0], v[1], v[2], title_, chosen_);
     DrawInfoLine(kind, labels, rating_alone, i, v[0], v[1], v[2], info_texts_[l], x_, y_, a | (colour_ & 0xFFFFFFu),
                  priority_);
   }

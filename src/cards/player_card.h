@@ -24,6 +24,10 @@
 
 #include "gfx/dx_texture.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace cards {
 
 inline constexpr int32_t kCardKinds = 18;
@@ -76,9 +80,11 @@ struct FormatValue {
 std::string FormatWithValues(const std::string& format, const std::vector<FormatValue>& values);
 // An information line's text. `values` true: the values in the item's
 // format ("%s" when the table has none), false (label mode): the item's
-// label, and for the title the three title words of the save joined (the
-// label only when they are all empty and the table has more than ten rows).
-std::string FormatInfoLine(bool values, int32_t kind, int32_t a, int32_t b, int32_t c, const std::string& title);
+// label, and for the title the three title words of `chosen` joined (the
+// system data whose words the player chose; none when null), the label
+// only when they are all empty and the table has more than ten rows.
+std::string FormatInfoLine(bool values, int32_t kind, int32_t a, int32_t b, int32_t c, const std::string& title,
+                           const save::sysdata::SysSaveData* chosen = nullptr);
 
 // One information line of a card at (x, y), line 0 to 2 (rows 22 apart,
 // centred on the row by the text's height): kind 1 as the rating word and
@@ -139,6 +145,10 @@ class CPlayerBoard {
   void SetHighlight(bool on) { highlight_ = on ? 1 : 0; }
   bool IsHighlighted() const { return highlight_ == 1; }
   void SetDarken(bool on) { darken_ = on ? 1 : 0; }
+  // A preview (kind 1) shows the lines and title words the player chose in
+  // `sysdata`, read at each draw (a card shown without it shows none). The
+  // record outlives the card.
+  void ShowChosenLines(const save::sysdata::SysSaveData& sysdata) { chosen_ = &sysdata; }
 
   // Resolves the four part pictures: a part cache's picture is borrowed;
   // else (unless `cache_only`) the card loads the id's picture, or picture
@@ -183,6 +193,7 @@ class CPlayerBoard {
   std::array<gfx::DxTexHandle, kCardParts> textures_{};
   std::array<uint8_t, kCardParts> owned_{};
   std::string name_view_;
+  const save::sysdata::SysSaveData* chosen_ = nullptr;
   std::array<std::string, 2> lines_;
 };
 

@@ -73,7 +73,8 @@ bool g_held_down = false;
 
 class CCustomizeBoardListMenu : public CCustomizeMenuBase {
  public:
-  explicit CCustomizeBoardListMenu(const Family& f) : f_(f), owned_(kItemIdMax + 1, 0) {
+  CCustomizeBoardListMenu(const Family& f, save::sysdata::SysSaveData& sysdata)
+      : f_(f), sysdata_(sysdata), owned_(kItemIdMax + 1, 0) {
     const CustomizeItemTable& table = CustomizeItems(f_.kind);
     tab_present_[0] = 1;
     for (int32_t t = 1; t < f_.tabs; ++t) {
@@ -113,8 +114,8 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
       pointer_ = ListRowPointer(&rows_, &cursor_data_, 19, 64, 164);
     }
     const int32_t list = UnlockLetterOfKind(f_.kind);
-    synced_ = save::sysdata::UnlockListCount(list);
-    for (int32_t i = 0; i < synced_; ++i) MarkOwned(save::sysdata::UnlockListEntry(list, i));
+    synced_ = save::sysdata::UnlockListCount(sysdata_, list);
+    for (int32_t i = 0; i < synced_; ++i) MarkOwned(save::sysdata::UnlockListEntry(sysdata_, list, i));
     SetLoaded();
     return 0;
   }
@@ -188,9 +189,9 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
 
   void SyncOwned() {
     const int32_t list = Letter();
-    const int32_t count = save::sysdata::UnlockListCount(list);
+    const int32_t count = save::sysdata::UnlockListCount(sysdata_, list);
     for (int32_t step = 0; synced_ < count && step < kItemRowsMax; ++step)
-      MarkOwned(save::sysdata::UnlockListEntry(list, synced_++));
+      MarkOwned(save::sysdata::UnlockListEntry(sysdata_, list, synced_++));
   }
 
   void Build() {
@@ -212,7 +213,7 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
   // The card from the profile as stored, wearing `id` as this picker's part.
-  void FillCard(CPlayerBoard* card, int32_t id) { CustomizeCard_SetContent(card, f_.part, id); }
+  void FillCard(CPlayerBoard* card, int32_t id) { CustomizeCard_SetContent(card, sysdata_, f_.part, id); }
 
   // The part word of the profile; the save is asked for only when it
   // changes.
@@ -307,7 +308,7 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
   void Decide(const CustomizeItemRow& row) {
-    switch (CustomizeItemState(row, Letter(), IsOwned(row.id))) {
+    switch (CustomizeItemState(sysdata_, row, Letter(), IsOwned(row.id))) {
       case kItemSelectable:
         StorePart(row.id);
         FillCard(&current_, row.id);
@@ -325,7 +326,7 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
   void AskBuyEverything() {
-    pending_all_ = BuyEverythingCost(CustomizeItems(f_.kind), f_.kind);
+    pending_all_ = BuyEverythingCost(sysdata_, CustomizeItems(f_.kind), f_.kind);
     pending_row_ = nullptr;
     if (pending_all_ == 0) {
       Notice(f_.none_left_row);
@@ -375,9 +376,9 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
       const CustomizeItemRow& row = *pending_row_;
       pending_row_ = nullptr;
       if (!yes) return;
-      PlayPoints_Set(PlayPoints_Get() - static_cast<uint32_t>(row.cost));
+      PlayPoints_Set(sysdata_, PlayPoints_Get() - static_cast<uint32_t>(row.cost));
       StorePart(row.id);
-      save::sysdata::AppendUnlockList(list, row.id);
+      save::sysdata::AppendUnlockList(sysdata_, list, row.id);
       FillCard(&current_, row.id);
       return;
     }
@@ -389,10 +390,10 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
       Notice(22);
       return;
     }
-    PlayPoints_Set(PlayPoints_Get() - cost);
+    PlayPoints_Set(sysdata_, PlayPoints_Get() - cost);
     for (const CustomizeItemRow& r : CustomizeItems(f_.kind).rows)
-      if (!IsOwned(r.id) && r.unlock_index < 0 && !CustomizeItems_IsOwned(f_.kind, r.id))
-        save::sysdata::AppendUnlockList(list, r.id);
+      if (!IsOwned(r.id) && r.unlock_index < 0 && !CustomizeItems_IsOwned(sysdata_, f_.kind, r.id))
+        save::sysdata::AppendUnlockList(sysdata_, list, r.id);
     const int32_t top = page_top_;
     SetOwnedOnly(owned_only_);
     page_top_ = top;
@@ -419,7 +420,7 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
         state = IsOwned(r.id) ? Text(21) : std::to_string(r.cost) + " " + Text(47);
       } else {
         state = r.unlock_group >= 0 && r.unlock_index >= 0 &&
-                        CustomizeItems_IsUnlocked(Letter(), r.unlock_group, r.unlock_index)
+                        CustomizeItems_IsUnlocked(sysdata_, Letter(), r.unlock_group, r.unlock_index)
                     ? Text(52)
                     : Text(51);
       }
@@ -429,6 +430,8 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
   }
 
   Family f_;
+  // The record whose owned lists the picker shows and adds to.
+  save::sysdata::SysSaveData& sysdata_;
   std::vector<uint8_t> owned_;
   int32_t synced_ = 0;
   std::array<uint8_t, kMaxTabs> tab_present_{};
@@ -455,24 +458,25 @@ class CCustomizeBoardListMenu : public CCustomizeMenuBase {
 
 }  // namespace
 
-ItemState CustomizeItemState(const CustomizeItemRow& row, int32_t letter, bool owned) {
+ItemState CustomizeItemState(const save::sysdata::SysSaveData& sysdata, const CustomizeItemRow& row, int32_t letter,
+                             bool owned) {
   const bool unlocked = row.unlock_group >= 0 && row.unlock_index >= 0 &&
-                        CustomizeItems_IsUnlocked(letter, row.unlock_group, row.unlock_index);
+                        CustomizeItems_IsUnlocked(sysdata, letter, row.unlock_group, row.unlock_index);
   if (owned || row.unlock_index == kUnlockFree || unlocked) return kItemSelectable;
   return row.unlock_index < 0 ? kItemPurchasable : kItemLocked;
 }
 
-uint32_t BuyEverythingCost(const CustomizeItemTable& table, int32_t kind) {
+uint32_t BuyEverythingCost(const save::sysdata::SysSaveData& sysdata, const CustomizeItemTable& table, int32_t kind) {
   uint64_t total = 0;
   for (const CustomizeItemRow& r : table.rows)
-    if (r.unlock_index < 0 && !CustomizeItems_IsOwned(kind, r.id)) total += static_cast<uint32_t>(std::max(r.cost, 0));
+    if (r.unlock_index < 0 && !CustomizeItems_IsOwned(sysdata, kind, r.id)) total += static_cast<uint32_t>(std::max(r.cost, 0));
   return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
 }
 
-std::unique_ptr<CCustomizeMenuBase> CreateBoardListMenu(int32_t kind) {
+std::unique_ptr<CCustomizeMenuBase> CreateBoardListMenu(int32_t kind, save::sysdata::SysSaveData& sysdata) {
   const Family* f = FamilyOf(kind);
   if (f == nullptr) return nullptr;
-  return std::make_unique<CCustomizeBoardListMenu>(*f);
+  return std::make_unique<CCustomizeBoardListMenu>(*f, sysdata);
 }
 
 }  // namespace customize

@@ -15,22 +15,28 @@
 #include <cstdint>
 #include <memory>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
-// The picker of kind 2..5; null for any other kind.
-std::unique_ptr<CCustomizeMenuBase> CreateBoardListMenu(int32_t kind);
+// The picker of kind 2..5; null for any other kind. It sells and lists
+// the parts of `sysdata`, the system data, which outlives it.
+std::unique_ptr<CCustomizeMenuBase> CreateBoardListMenu(int32_t kind, save::sysdata::SysSaveData& sysdata);
 
 // What decide on an item does: put it on the card, offer it for points, or
 // nothing.
 enum ItemState : int32_t { kItemSelectable = 0, kItemPurchasable = 1, kItemLocked = 2 };
 struct CustomizeItemRow;
-ItemState CustomizeItemState(const CustomizeItemRow& row, int32_t letter, bool owned);
+ItemState CustomizeItemState(const save::sysdata::SysSaveData& sysdata, const CustomizeItemRow& row, int32_t letter,
+                             bool owned);
 
 // The points buying everything costs: the unowned rows sold for points
 // (unlock index below 0). A row that a purchase would not grant costs
 // nothing.
 struct CustomizeItemTable;
-uint32_t BuyEverythingCost(const CustomizeItemTable& table, int32_t kind);
+uint32_t BuyEverythingCost(const save::sysdata::SysSaveData& sysdata, const CustomizeItemTable& table, int32_t kind);
 
 }  // namespace customize

@@ -36,10 +36,9 @@ bool ValidKind(int32_t kind) { return kind >= 0 && kind < kItemKinds; }
 // The unlock block keeps groups 0..27 of each table in 448 bytes, the
 // extension block groups 28..39 in 192: the save record holds both as its
 // per-character byte tables, table t being letter t.
-uint8_t* FlagByte(int32_t letter, int32_t group, int32_t index) {
-  if (letter < kLetterD || letter > kLetterA) return nullptr;
-  if (group < 0 || group >= kUnlockGroups || index < 0 || index >= kUnlockIndices) return nullptr;
-  return &save::sysdata::Get().chara_tables[letter][group][index];
+bool ValidFlag(int32_t letter, int32_t group, int32_t index) {
+  return letter >= kLetterD && letter <= kLetterA && group >= 0 && group < kUnlockGroups && index >= 0 &&
+         index < kUnlockIndices;
 }
 
 }  // namespace
@@ -139,41 +138,39 @@ int32_t ItemKindOfLetter(int32_t letter) {
   }
 }
 
-bool CustomizeItems_IsUnlocked(int32_t letter, int32_t group, int32_t index) {
-  const uint8_t* flag = FlagByte(letter, group, index);
-  return flag != nullptr && *flag != 0;
+bool CustomizeItems_IsUnlocked(const save::sysdata::SysSaveData& sysdata, int32_t letter, int32_t group,
+                               int32_t index) {
+  return ValidFlag(letter, group, index) && sysdata.chara_tables[letter][group][index] != 0;
 }
 
-void CustomizeItems_Unlock(int32_t letter, int32_t group, int32_t index) {
-  uint8_t* flag = FlagByte(letter, group, index);
-  if (flag == nullptr || *flag != 0) return;
+void CustomizeItems_Unlock(save::sysdata::SysSaveData& sysdata, int32_t letter, int32_t group, int32_t index) {
+  if (!ValidFlag(letter, group, index)) return;
+  uint8_t* flag = &sysdata.chara_tables[letter][group][index];
+  if (*flag != 0) return;
   for (const CustomizeItemRow& row : CustomizeItems(ItemKindOfLetter(letter)).rows) {
     if (row.unlock_index != index || row.unlock_group != group) continue;
     // A full list refuses the id; the flag is set all the same, so the
     // condition is never tried again.
     *flag = 1;
-    save::sysdata::AppendUnlockList(letter, row.id);
+    save::sysdata::AppendUnlockList(sysdata, letter, row.id);
     return;
   }
 }
 
-void UnlockItemsByPoints(int32_t chara, int32_t value) {
+void UnlockItemsByPoints(save::sysdata::SysSaveData& sysdata, int32_t chara, int32_t value) {
   static constexpr int32_t kThresholds[4] = {500000, 1000000, 1500000, 2000000};
   for (int32_t index = 0; index < 4; ++index) {
     if (value < kThresholds[index]) return;
-    CustomizeItems_UnlockD(chara, index);
-    CustomizeItems_UnlockC(chara, index);
-    CustomizeItems_UnlockB(chara, index);
-    CustomizeItems_UnlockA(chara, index);
+    for (int32_t letter : {kLetterD, kLetterC, kLetterB, kLetterA}) CustomizeItems_Unlock(sysdata, letter, chara, index);
   }
 }
 
-bool CustomizeItems_IsOwned(int32_t kind, int32_t id) {
+bool CustomizeItems_IsOwned(const save::sysdata::SysSaveData& sysdata, int32_t kind, int32_t id) {
   const int32_t list = UnlockLetterOfKind(kind);
   if (list < 0) return false;
-  const int32_t n = save::sysdata::UnlockListCount(list);
+  const int32_t n = save::sysdata::UnlockListCount(sysdata, list);
   for (int32_t i = 0; i < n; ++i)
-    if (save::sysdata::UnlockListEntry(list, i) == id) return true;
+    if (save::sysdata::UnlockListEntry(sysdata, list, i) == id) return true;
   return false;
 }
 

@@ -18,6 +18,10 @@
 
 #include "cards/card_info_items.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 enum CustomizeItemKind : int32_t { kItemChara = 0, kItemFrame = 1, kItemPanel = 2, kItemBase = 3, kItemKinds = 4 };
@@ -74,30 +78,23 @@ enum UnlockLetter : int32_t { kLetterD = 0, kLetterC = 1, kLetterB = 2, kLetterA
 int32_t UnlockLetterOfKind(int32_t kind);
 int32_t ItemKindOfLetter(int32_t letter);
 
-// The flag (group, index) of a letter's table: false outside group 0..39
-// or index 0..15.
-bool CustomizeItems_IsUnlocked(int32_t letter, int32_t group, int32_t index);
+// The flag (group, index) of a letter's table in `sysdata`, the system
+// data: false outside group 0..39 or index 0..15.
+bool CustomizeItems_IsUnlocked(const save::sysdata::SysSaveData& sysdata, int32_t letter, int32_t group,
+                               int32_t index);
 // Sets the flag and appends the first row with that unlock index and group
 // to the owned list; nothing when the flag is set already, when no row
 // carries the condition or when the flag lies outside the blocks.
-void CustomizeItems_Unlock(int32_t letter, int32_t group, int32_t index);
-inline bool CustomizeItems_IsUnlockedA(int32_t g, int32_t i) { return CustomizeItems_IsUnlocked(kLetterA, g, i); }
-inline bool CustomizeItems_IsUnlockedB(int32_t g, int32_t i) { return CustomizeItems_IsUnlocked(kLetterB, g, i); }
-inline bool CustomizeItems_IsUnlockedC(int32_t g, int32_t i) { return CustomizeItems_IsUnlocked(kLetterC, g, i); }
-inline bool CustomizeItems_IsUnlockedD(int32_t g, int32_t i) { return CustomizeItems_IsUnlocked(kLetterD, g, i); }
-inline void CustomizeItems_UnlockA(int32_t g, int32_t i) { CustomizeItems_Unlock(kLetterA, g, i); }
-inline void CustomizeItems_UnlockB(int32_t g, int32_t i) { CustomizeItems_Unlock(kLetterB, g, i); }
-inline void CustomizeItems_UnlockC(int32_t g, int32_t i) { CustomizeItems_Unlock(kLetterC, g, i); }
-inline void CustomizeItems_UnlockD(int32_t g, int32_t i) { CustomizeItems_Unlock(kLetterD, g, i); }
+void CustomizeItems_Unlock(save::sysdata::SysSaveData& sysdata, int32_t letter, int32_t group, int32_t index);
 
 // A character's online point total unlocks condition 0 from 500,000, 1 from
 // 1,000,000, 2 from 1,500,000 and 3 from 2,000,000 of group `chara`, in
 // the frame, panel, card character and plate base tables in that order.
 // Repeating it changes nothing.
-void UnlockItemsByPoints(int32_t chara, int32_t value);
+void UnlockItemsByPoints(save::sysdata::SysSaveData& sysdata, int32_t chara, int32_t value);
 
 // Whether the owned-item list of a kind holds the id.
-bool CustomizeItems_IsOwned(int32_t kind, int32_t id);
+bool CustomizeItems_IsOwned(const save::sysdata::SysSaveData& sysdata, int32_t kind, int32_t id);
 
 // ---- player information items (the card's table, cards/card_info_items.h) ----
 using cards::CustomizeInfoItem;

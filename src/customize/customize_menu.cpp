@@ -40,19 +40,19 @@ constexpr int32_t kGuideX = 1280, kGuideY = 688;
 
 void SetCustomizeMenuFactory(CustomizeMenuFactory factory) { g_factory = factory; }
 
-std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind) {
+std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind, save::sysdata::SysSaveData& sysdata) {
   if (kind < kMenuTop || kind > kMenuMenuCharacter) return nullptr;
   if (kind == kMenuColorCSel) GlobalPalettePreview().Reset();
   if (g_factory != nullptr)
     if (std::unique_ptr<CCustomizeMenuBase> menu = g_factory(kind)) return menu;
-  if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind)) return menu;
-  if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu();
-  if (kind == kMenuTitle) return CreateTitleMenu();
+  if (std::unique_ptr<CCustomizeMenuBase> menu = CreateTextMenu(kind, sysdata)) return menu;
+  if (kind == kMenuPlayerInfo) return CreatePlayerInfoMenu(sysdata);
+  if (kind == kMenuTitle) return CreateTitleMenu(sysdata);
   if (kind == kMenuDefaultColorCSel) return CreateDefaultColourGrid();
   if (kind == kMenuColor) return CreateDefaultColourPicker();
   if (kind == kMenuColorCSel) return CreateCustomColourEditor();
-  if (kind == kMenuMenuCharacter) return CreateMenuCharacterPicker();
-  return CreateBoardListMenu(kind);
+  if (kind == kMenuMenuCharacter) return CreateMenuCharacterPicker(sysdata);
+  return CreateBoardListMenu(kind, sysdata);
 }
 
 const char* CustomizeText(int32_t row) {
@@ -143,9 +143,10 @@ void PlayMenuSe(int32_t n) { audio::SoundEffectManager().PlayNormal(n); }
 
 // ---- the card ----
 
-void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part, int32_t id) {
+void CustomizeCard_SetContent(CPlayerBoard* card, const save::sysdata::SysSaveData& sysdata, int32_t part, int32_t id) {
   CPlayerResult& p = PlayerResult_GetLocal();
   card->SetKind(1);
+  card->ShowChosenLines(sysdata);
   int32_t ids[4];
   for (int32_t k = 0; k < 4; ++k) ids[k] = k == part ? id : p.GetPartIdByKind(k);
   card->SetParts(ids[0], ids[1], ids[2], ids[3]);

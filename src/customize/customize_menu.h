@@ -23,6 +23,10 @@
 #include "cards/player_card.h"
 #include "gfx/dx_texture.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 enum CustomizeMenuKind : int32_t {
@@ -81,8 +85,9 @@ class CCustomizeMenuBase {
 using CustomizeMenuFactory = std::unique_ptr<CCustomizeMenuBase> (*)(int32_t kind);
 void SetCustomizeMenuFactory(CustomizeMenuFactory factory);
 // The menu of a kind 0..12; null for any other value, or for a kind nobody
-// builds. Kind 11 resets the global palette preview first.
-std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind);
+// builds. Kind 11 resets the global palette preview first. The pickers
+// sell from and edit `sysdata`, the system data, which outlives them.
+std::unique_ptr<CCustomizeMenuBase> CreateCustomizeMenu(int32_t kind, save::sysdata::SysSaveData& sysdata);
 
 // ---- shared texts and pictures ----
 inline constexpr int32_t kCustomizeTextRows = 111;
@@ -128,7 +133,9 @@ using CPlayerBoard = cards::CPlayerBoard;
 
 // Fills a card from the local profile: its part words (part 0..3 wearing
 // `id` instead, for a preview), name, title, comment and the guild text when
-// the stored plate base is 2; the textures are prepared.
-void CustomizeCard_SetContent(CPlayerBoard* card, int32_t part = -1, int32_t id = 0);
+// the stored plate base is 2; the textures are prepared. Its lines and
+// title words are the ones chosen in `sysdata`, the system data.
+void CustomizeCard_SetContent(CPlayerBoard* card, const save::sysdata::SysSaveData& sysdata, int32_t part = -1,
+                              int32_t id = 0);
 
 }  // namespace customize

@@ -58,6 +58,9 @@ class CustomizeWorker : public scene::CSceneResourceThread {
 }  // namespace
 
 struct CustomizeSceneRecord {
+  explicit CustomizeSceneRecord(save::sysdata::SysSaveData& data) : sysdata(data) {}
+  // The system data the menus edit.
+  save::sysdata::SysSaveData& sysdata;
   int32_t state = kSceneLoading;
   int32_t current_kind = -1;
   int32_t next_kind = kMenuTop;
@@ -104,11 +107,11 @@ void LoadShared(SceneRecord* s, int32_t bg_number) {
 }
 
 void StartMenu(SceneRecord* s, int32_t kind) {
-  s->menu = CreateCustomizeMenu(kind);
+  s->menu = CreateCustomizeMenu(kind, s->sysdata);
   if (s->menu == nullptr) {
     std::fprintf(stderr, "customize: menu %d is not built; the top menu opens instead\n", kind);
     s->next_kind = kMenuTop;
-    s->menu = CreateCustomizeMenu(kMenuTop);
+    s->menu = CreateCustomizeMenu(kMenuTop, s->sysdata);
   }
   CCustomizeMenuBase* menu = s->menu.get();
   s->worker = std::make_unique<CustomizeWorker>([menu] { menu->Init(); });
@@ -176,7 +179,8 @@ void DrawRecord(SceneRecord* s) {
 
 void SetCustomizeMenuBgNumber(int32_t n) { scene::g_SceneWords.customize_page = n; }
 
-CCustomizeScene::CCustomizeScene(scene::SceneSessionProvider& online) : online_(online) {}
+CCustomizeScene::CCustomizeScene(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata)
+    : online_(online), sysdata_(sysdata) {}
 // A record left at the end of the run is dropped without its pictures'
 // release: the device is gone by then.
 CCustomizeScene::~CCustomizeScene() = default;
@@ -185,7 +189,7 @@ scene::SceneChange CCustomizeScene::Step(const scene::MenuInput& /*input*/) {
   if (core::SceneEntryCode != 0) {
     core::SceneEntryCode = 0;
     Release();
-    record_ = std::make_unique<SceneRecord>();
+    record_ = std::make_unique<SceneRecord>(sysdata_);
     SceneRecord* s = record_.get();
     const int32_t bg_number = BgNumber();
     s->worker = std::make_unique<CustomizeWorker>([s, bg_number] { LoadShared(s, bg_number); });

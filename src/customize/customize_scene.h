@@ -16,6 +16,10 @@
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
@@ -36,8 +40,9 @@ struct CustomizeSceneRecord;
 // ignores the frame's menu input.
 class CCustomizeScene : public scene::InputScene {
  public:
-  // `online`: the session whose break the customisation gives way to.
-  explicit CCustomizeScene(scene::SceneSessionProvider& online);
+  // `online`: the session whose break the customisation gives way to;
+  // `sysdata`: the system data its menus sell from and edit.
+  CCustomizeScene(scene::SceneSessionProvider& online, save::sysdata::SysSaveData& sysdata);
   ~CCustomizeScene() override;
   CCustomizeScene(const CCustomizeScene&) = delete;
   CCustomizeScene& operator=(const CCustomizeScene&) = delete;
@@ -54,6 +59,7 @@ class CCustomizeScene : public scene::InputScene {
 
  private:
   scene::SceneSessionProvider& online_;
+  save::sysdata::SysSaveData& sysdata_;
   std::unique_ptr<CustomizeSceneRecord> record_;
 };
 

@@ -163,6 +163,7 @@ void DrawCommon(CPlayerBoard& card, uint32_t colour) {
 
 class CCustomizeMenuTop : public CCustomizeMenuBase {
  public:
+  explicit CCustomizeMenuTop(const save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {}
   ~CCustomizeMenuTop() override {
     if (list_ != nullptr) gfx::DeleteDxTexture(list_);
     if (arrow_ != nullptr) gfx::DeleteDxTexture(arrow_);
@@ -175,7 +176,7 @@ class CCustomizeMenuTop : public CCustomizeMenuBase {
     arrow_ = gfx::LoadTextureFromFile(kArrowTexture);
     table_ = ReadTopMenuTable(ReadText(kTopMenuTextPath), kTopMenuTextPath);
     PlayerRecord_SetDisplayName(&PlayerResult_GetLocal(), "");
-    CustomizeCard_SetContent(&card_);
+    CustomizeCard_SetContent(&card_, sysdata_);
     CustomizeTopMenuMemory& m = TopMenuMemory();
     category_ = std::clamp(m.category, 0, TopMenuTable::kCategories - 1);
     if (screen_data_.Load(kScreenCut)) {
@@ -396,6 +397,7 @@ class CCustomizeMenuTop : public CCustomizeMenuBase {
     }
   }
 
+  const save::sysdata::SysSaveData& sysdata_;
   CPlayerBoard card_;
   gfx::DxTexHandle list_ = nullptr;
   gfx::DxTexHandle arrow_ = nullptr;
@@ -445,7 +447,7 @@ CardMenuRows ReadCardMenuRows(const char* path) {
 class CCustomizeCardMenu : public CCustomizeMenuBase {
  public:
   // kind 1: the card plate menu; kind 6: the card information menu.
-  explicit CCustomizeCardMenu(int32_t kind) : kind_(kind) {
+  CCustomizeCardMenu(int32_t kind, const save::sysdata::SysSaveData& sysdata) : kind_(kind), sysdata_(sysdata) {
     if (kind_ == kMenuCardPlate) {
       cursor_ = std::clamp(CardPlateMenuMemory(), 0, kItems - 1);
       CardPlateMenuMemory() = 0;
@@ -455,7 +457,7 @@ class CCustomizeCardMenu : public CCustomizeMenuBase {
     glide_.Place(48, 124 + 40 * cursor_);
     if (kind_ == kMenuCardInfo) {
       for (int32_t line = 0; line < 3; ++line) {
-        const int32_t item = save::sysdata::CardInfoKind(line);
+        const int32_t item = save::sysdata::CardInfoKind(sysdata_, line);
         const CustomizeInfoItem* info = CustomizeInfoItems_Get(item);
         values_[static_cast<size_t>(line)] = info != nullptr ? info->name : "";
       }
@@ -469,7 +471,7 @@ class CCustomizeCardMenu : public CCustomizeMenuBase {
   int32_t Init() override {
     rows_ = ReadCardMenuRows(kind_ == kMenuCardPlate ? kCardPlateMenuTextPath : kCardInfoMenuTextPath);
     PlayerRecord_SetDisplayName(&PlayerResult_GetLocal(), "");
-    CustomizeCard_SetContent(&card_);
+    CustomizeCard_SetContent(&card_, sysdata_);
     if (screen_data_.Load(kScreenCut)) {
       AddStill(&screen_, &screen_data_, "CustomizeMenu_Bg", "cus_bg000", 11);
       AddStill(&screen_, &screen_data_, "CustomizeMenu_Help", "cus_info_4line", 15);
@@ -586,6 +588,7 @@ class CCustomizeCardMenu : public CCustomizeMenuBase {
   }
 
   int32_t kind_;
+  const save::sysdata::SysSaveData& sysdata_;
   int32_t cursor_ = 0;
   CardMenuRows rows_;
   std::array<std::string, 4> values_;
@@ -666,11 +669,11 @@ std::string TopMenuBackPanelCell(int32_t number) {
   return cell;
 }
 
-std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind) {
+std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind, const save::sysdata::SysSaveData& sysdata) {
   switch (kind) {
-    case kMenuTop: return std::make_unique<CCustomizeMenuTop>();
+    case kMenuTop: return std::make_unique<CCustomizeMenuTop>(sysdata);
     case kMenuCardPlate:
-    case kMenuCardInfo: return std::make_unique<CCustomizeCardMenu>(kind);
+    case kMenuCardInfo: return std::make_unique<CCustomizeCardMenu>(kind, sysdata);
     default: return nullptr;
   }
 }

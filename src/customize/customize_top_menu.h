@@ -22,6 +22,10 @@
 #include <memory>
 #include <string>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
@@ -63,7 +67,8 @@ TopMenuTable ReadTopMenuTable(const std::string& csv_text, const char* file);
 int32_t TopMenuSubEntryKind(int32_t running);
 
 // The top menu (kind 0) and the card menus (1, 6); null for other kinds.
-std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind);
+// Their card shows the lines chosen in `sysdata`, the system data.
+std::unique_ptr<CCustomizeMenuBase> CreateTextMenu(int32_t kind, const save::sysdata::SysSaveData& sysdata);
 // The cell of the top menu's back panel for a frame number:
 // "submenu_listbg" and the number in three digits.
 std::string TopMenuBackPanelCell(int32_t number);

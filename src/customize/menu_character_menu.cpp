@@ -86,8 +86,8 @@ const AnnouncerEntry* AnnounceCharaList_At(int32_t i) {
   return i >= 0 && i < AnnounceCharaList_Count() ? &List()[static_cast<size_t>(i)] : nullptr;
 }
 
-bool Announcer_IsAvailable(const AnnouncerEntry& e) {
-  return save::sysdata::IsVoiceOwned(e.voice) || (e.kind != 1 && e.bundle >= 0 && e.bundle <= kLastBundle);
+bool Announcer_IsAvailable(const save::sysdata::SysSaveData& sysdata, const AnnouncerEntry& e) {
+  return save::sysdata::IsVoiceOwned(sysdata, e.voice) || (e.kind != 1 && e.bundle >= 0 && e.bundle <= kLastBundle);
 }
 
 namespace {
@@ -96,6 +96,7 @@ namespace sd = save::sysdata;
 
 class MenuCharacterPicker : public CCustomizeMenuBase {
  public:
+  explicit MenuCharacterPicker(sd::SysSaveData& sysdata) : sysdata_(sysdata) {}
   ~MenuCharacterPicker() override {
     if (dialog_ != nullptr) dialog_->ReleaseInputLock();
     for (auto& v : voices_)
@@ -181,8 +182,8 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
     if (e != nullptr) {
       DrawMenuText(190, 622, ColourText(105) + " - " + e->name, colour, 20);
       std::string status;
-      if (sd::IsVoiceSelected(e->voice)) status = ColourText(54);
-      else if (Announcer_IsAvailable(*e)) status = ColourText(50);
+      if (sd::IsVoiceSelected(sysdata_, e->voice)) status = ColourText(54);
+      else if (Announcer_IsAvailable(sysdata_, *e)) status = ColourText(50);
       else if (e->kind == 2) status = ColourText(110);
       else status = std::to_string(kAnnouncerPrice) + " " + ColourText(47);
       DrawMenuText(190, 650, status, kStatusColour, 20);
@@ -207,11 +208,11 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
   }
 
   // Bought: paid for, owned, and among the voices the menus speak with.
-  static void Buy(const AnnouncerEntry& e) {
-    PlayPoints_Set(PlayPoints_Get() - static_cast<uint32_t>(kAnnouncerPrice));
-    sd::MarkVoiceOwned(e.voice);
-    sd::SetVoiceSelected(e.voice, true);
-    sd::SetSystemVoiceRandom();
+  void Buy(const AnnouncerEntry& e) {
+    PlayPoints_Set(sysdata_, PlayPoints_Get() - static_cast<uint32_t>(kAnnouncerPrice));
+    sd::MarkVoiceOwned(sysdata_, e.voice);
+    sd::SetVoiceSelected(sysdata_, e.voice, true);
+    sd::SetSystemVoiceRandom(sysdata_);
   }
 
   int32_t InputStep() {
@@ -221,14 +222,14 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
     int32_t result = kMenuStay;
     const AnnouncerEntry* e = Current();
     if (in.decide && e != nullptr) {
-      if (Announcer_IsAvailable(*e) && sd::IsVoiceSelected(e->voice)) {
+      if (Announcer_IsAvailable(sysdata_, *e) && sd::IsVoiceSelected(sysdata_, e->voice)) {
         // The last voice in use stays: the menus would have none to speak with.
-        if (sd::SelectedVoiceCount() <= 1) return kMenuStay;
-        sd::SetVoiceSelected(e->voice, false);
-        sd::SetSystemVoiceRandom();
-      } else if (Announcer_IsAvailable(*e)) {
-        sd::SetVoiceSelected(e->voice, true);
-        sd::SetSystemVoiceRandom();
+        if (sd::SelectedVoiceCount(sysdata_) <= 1) return kMenuStay;
+        sd::SetVoiceSelected(sysdata_, e->voice, false);
+        sd::SetSystemVoiceRandom(sysdata_);
+      } else if (Announcer_IsAvailable(sysdata_, *e)) {
+        sd::SetVoiceSelected(sysdata_, e->voice, true);
+        sd::SetSystemVoiceRandom(sysdata_);
       } else if (e->kind == 2) {
         PlayMenuSe(kSeCancel);
         return kMenuStay;
@@ -269,8 +270,8 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
     for (size_t k = 0; k < items_.size(); ++k) {
       const AnnouncerEntry& e = *AnnounceCharaList_At(items_[k]);
       const int32_t n = icon_of_[k];
-      const bool selected = sd::IsVoiceSelected(e.voice);
-      const bool shown = sd::IsVoiceOwned(e.voice) || Announcer_IsAvailable(e);
+      const bool selected = sd::IsVoiceSelected(sysdata_, e.voice);
+      const bool shown = sd::IsVoiceOwned(sysdata_, e.voice) || Announcer_IsAvailable(sysdata_, e);
       const char* look = selected ? "CharaIconC_" : shown ? "CharaIcon_" : "CharaIconH_";
       for (const char* stem : {"CharaIcon_", "CharaIconC_", "CharaIconH_"}) {
         char name[48];
@@ -286,6 +287,8 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
     pictures_.Render();
   }
 
+  // The record whose voices the picker sells and selects.
+  sd::SysSaveData& sysdata_;
   std::vector<int32_t> items_;
   std::vector<int32_t> icon_of_;
   scene::CBoxList boxes_;
@@ -302,6 +305,8 @@ class MenuCharacterPicker : public CCustomizeMenuBase {
 
 }  // namespace
 
-std::unique_ptr<CCustomizeMenuBase> CreateMenuCharacterPicker() { return std::make_unique<MenuCharacterPicker>(); }
+std::unique_ptr<CCustomizeMenuBase> CreateMenuCharacterPicker(save::sysdata::SysSaveData& sysdata) {
+  return std::make_unique<MenuCharacterPicker>(sysdata);
+}
 
 }  // namespace customize

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
@@ -38,9 +42,11 @@ void AnnounceCharaList_Load();
 void AnnounceCharaList_LoadText(const std::string& text, const char* where);
 int32_t AnnounceCharaList_Count();
 const AnnouncerEntry* AnnounceCharaList_At(int32_t i);
-// Owned, or to be had without buying (not kind 1, a bundle 0..33).
-bool Announcer_IsAvailable(const AnnouncerEntry& e);
+// Owned in `sysdata`, or to be had without buying (not kind 1, a bundle
+// 0..33).
+bool Announcer_IsAvailable(const save::sysdata::SysSaveData& sysdata, const AnnouncerEntry& e);
 
-std::unique_ptr<CCustomizeMenuBase> CreateMenuCharacterPicker();
+// Sells and selects the voices of `sysdata`, which outlives the picker.
+std::unique_ptr<CCustomizeMenuBase> CreateMenuCharacterPicker(save::sysdata::SysSaveData& sysdata);
 
 }  // namespace customize

@@ -42,7 +42,8 @@ std::string TextRow(int32_t row) {
 
 class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
  public:
-  CCustomizeMenuPlayerInfo() : line_(std::clamp(CardInfoMenuCursor(), 0, kLines - 1)) {
+  explicit CCustomizeMenuPlayerInfo(save::sysdata::SysSaveData& sysdata)
+      : sysdata_(sysdata), line_(std::clamp(CardInfoMenuCursor(), 0, kLines - 1)) {
     // The long list scrolls as the title picker's does: a held direction
     // repeats every fourth frame after 20 frames, every second after a
     // further 60.
@@ -60,8 +61,8 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
   int32_t Init() override {
     for (int32_t i = 0; CustomizeInfoItems_Get(i) != nullptr; ++i) items_.push_back(i);
     PlayerRecord_SetDisplayName(&PlayerResult_GetLocal(), "");
-    CustomizeCard_SetContent(&preview_);
-    CustomizeCard_SetContent(&stored_);
+    CustomizeCard_SetContent(&preview_, sysdata_);
+    CustomizeCard_SetContent(&stored_, sysdata_);
     stored_.SetTexts("", "", PlayerResult_GetLocal().Comment(), "");
     if (screen_data_.Load(kInfoScreenCut)) {
       Still(&screen_, &screen_data_, "Customize_BG", "cus_bg000", 11);
@@ -99,7 +100,7 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
   int32_t Draw(uint32_t colour, int32_t priority) override {
     // The card with the item under the cursor on the edited line, then the
     // card as it is stored.
-    const uint8_t kept = save::sysdata::CardInfoKind(line_);
+    const uint8_t kept = save::sysdata::CardInfoKind(sysdata_, line_);
     const int32_t n = static_cast<int32_t>(items_.size());
     if (n > 0) SetLineByte(static_cast<uint8_t>(items_[static_cast<size_t>(cursor_.Index())]));
     preview_.SetPosition(744, 144);
@@ -162,7 +163,7 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
     return a;
   }
 
-  void SetLineByte(uint8_t item) { save::sysdata::PreviewCardInfoKind(line_, item); }
+  void SetLineByte(uint8_t item) { save::sysdata::PreviewCardInfoKind(sysdata_, line_, item); }
 
   int32_t ReadInput() {
     input::CPadSnapshot snap;
@@ -198,12 +199,12 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
   int32_t Choose(int32_t item) {
     for (int32_t other = 0; other < kLines; ++other) {
       if (other == line_ || item == 0) continue;
-      if (save::sysdata::CardInfoKind(other) == item) {
+      if (save::sysdata::CardInfoKind(sysdata_, other) == item) {
         PlayMenuSe(kSeCancel);
         return kMenuStay;
       }
     }
-    save::sysdata::SetCardInfoKind(line_, static_cast<uint8_t>(item));
+    save::sysdata::SetCardInfoKind(sysdata_, line_, static_cast<uint8_t>(item));
     CPlayerResult& p = PlayerResult_GetLocal();
     PlayerRecord_SetCounter(&p, kCounterInfoKinds + line_, item);
     for (int32_t& v : p.info_values[line_]) v = 0;
@@ -236,10 +237,12 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
     if (!yes) return kMenuStay;
     // The empty title: the profile's text and the chosen words' slots.
     PlayerResult_GetLocal().SetTitle("");
-    for (int32_t i = 0; i < 3; ++i) save::sysdata::SetCardText(i, "");
+    for (int32_t i = 0; i < 3; ++i) save::sysdata::SetCardText(sysdata_, i, "");
     return kMenuTop;
   }
 
+  // The record whose chosen lines the editor previews and stores.
+  save::sysdata::SysSaveData& sysdata_;
   int32_t line_;
   std::vector<int32_t> items_;
   bool flag_ = false;
@@ -259,6 +262,8 @@ class CCustomizeMenuPlayerInfo : public CCustomizeMenuBase {
 
 }  // namespace
 
-std::unique_ptr<CCustomizeMenuBase> CreatePlayerInfoMenu() { return std::make_unique<CCustomizeMenuPlayerInfo>(); }
+std::unique_ptr<CCustomizeMenuBase> CreatePlayerInfoMenu(save::sysdata::SysSaveData& sysdata) {
+  return std::make_unique<CCustomizeMenuPlayerInfo>(sysdata);
+}
 
 }  // namespace customize

@@ -14,9 +14,15 @@
 
 #include <memory>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
-std::unique_ptr<CCustomizeMenuBase> CreatePlayerInfoMenu();
+// Edits the chosen lines of `sysdata`, the system data (it outlives the
+// editor).
+std::unique_ptr<CCustomizeMenuBase> CreatePlayerInfoMenu(save::sysdata::SysSaveData& sysdata);
 
 }  // namespace customize

@@ -46,7 +46,7 @@ std::string TitleRow(int32_t row) {
 
 class CCustomizeMenuTitle : public CCustomizeMenuBase {
  public:
-  CCustomizeMenuTitle() {
+  explicit CCustomizeMenuTitle(save::sysdata::SysSaveData& sysdata) : sysdata_(sysdata) {
     // Long lists scroll on a slower first repeat than the other menus.
     input::SetKeyRepeat(0, 20, 1);
     input::SetKeyRepeat(1, 60, 4);
@@ -62,7 +62,7 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
   int32_t Init() override {
     for (auto& list : master_) list.clear();
     for (const TitleWordEntry& e : TitleWords().slots)
-      if (IsTitleWordListed(e) && e.group >= 0 && e.group < kTitleGroups)
+      if (IsTitleWordListed(sysdata_, e) && e.group >= 0 && e.group < kTitleGroups)
         master_[static_cast<size_t>(e.group)].push_back(&e);
     // Without its texts the picker still lists the words: it only lacks
     // the group names and the question's brackets.
@@ -185,7 +185,7 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
       std::vector<const TitleWordEntry*>& out = shown_[static_cast<size_t>(g)];
       out.clear();
       for (const TitleWordEntry* e : master_[static_cast<size_t>(g)])
-        if (!owned_only || IsTitleWordOwned(*e)) out.push_back(e);
+        if (!owned_only || IsTitleWordOwned(sysdata_, *e)) out.push_back(e);
     }
   }
 
@@ -243,7 +243,7 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
   }
 
   void Decide(const TitleWordEntry& e) {
-    if (IsTitleWordOwned(e)) {
+    if (IsTitleWordOwned(sysdata_, e)) {
       if (flash_ != nullptr) {
         SetFlashFrames(5);
         flash_->SetView(1);
@@ -261,7 +261,7 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
   std::string Quote(const std::string& s) const { return texts_[37] + s + texts_[38]; }
 
   void AskBuyAll() {
-    buy_all_cost_ = SumUnownedWordCost();
+    buy_all_cost_ = SumUnownedWordCost(sysdata_);
     pending_ = nullptr;
     if (buy_all_cost_ == 0) {
       Notice(29);
@@ -302,8 +302,8 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
     CPlayerResult& p = PlayerResult_GetLocal();
     p.SetTitle(title);
     for (int32_t i = 0; i < kTitleMaxWords; ++i)
-      save::sysdata::SetCardText(i, i < static_cast<int32_t>(words_.size()) ? words_[static_cast<size_t>(i)].c_str()
-                                                                             : "");
+      save::sysdata::SetCardText(sysdata_, i,
+                                 i < static_cast<int32_t>(words_.size()) ? words_[static_cast<size_t>(i)].c_str() : "");
     if (PlayerRecord_GetCounter(p, kCounterSpecialTitle) == 1) {
       PlayerRecord_SetCounter(&p, kCounterSpecialTitle, 0);
       p.SetCountByKind(2, 0);
@@ -352,8 +352,8 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
         const TitleWordEntry* e = pending_;
         pending_ = nullptr;
         if (!yes || e == nullptr) break;
-        PlayPoints_Set(PlayPoints_Get() - kTitleWordCost);
-        save::sysdata::MarkTitleWordOwned(e->number);
+        PlayPoints_Set(sysdata_, PlayPoints_Get() - kTitleWordCost);
+        save::sysdata::MarkTitleWordOwned(sysdata_, e->number);
         save::MarkSysDataSavePending();
         AddTitleWord(e->number);
         break;
@@ -373,9 +373,9 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
           Notice(22);
           break;
         }
-        PlayPoints_Set(PlayPoints_Get() - cost);
+        PlayPoints_Set(sysdata_, PlayPoints_Get() - cost);
         for (const TitleWordEntry& e : TitleWords().slots)
-          if (IsTitleWordListed(e)) save::sysdata::MarkTitleWordOwned(e.number);
+          if (IsTitleWordListed(sysdata_, e)) save::sysdata::MarkTitleWordOwned(sysdata_, e.number);
         Rebuild(owned_only_);
         save::MarkSysDataSavePending();
         break;
@@ -415,7 +415,7 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
       const TitleWordEntry& e = *list[static_cast<size_t>(cursor_.top + k)];
       const int32_t y = kTitleListY + kTitleRowStep * k;
       scene::DrawGlyphTextAligned(kTitleListX, y, e.text.c_str(), sheet, colour, 33, false, 100, 100, 0);
-      const std::string state = IsTitleWordOwned(e) ? TitleRow(21) : price;
+      const std::string state = IsTitleWordOwned(sysdata_, e) ? TitleRow(21) : price;
       const int32_t w = static_cast<int32_t>(scene::MeasureGlyphText(state.c_str(), 100, 100, 0));
       scene::DrawGlyphTextAligned(612 - w, y, state.c_str(), sheet, colour, 33, false, 100, 100, 0);
     }
@@ -428,6 +428,8 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
   bool owned_only_ = false;
   uint32_t buy_all_cost_ = 0;
   Question question_ = Question::kNone;
+  // The record whose title words the picker sells and whose card texts it sets.
+  save::sysdata::SysSaveData& sysdata_;
   WordListCursor cursor_;
   int32_t group_ = 0;
   int32_t shown_boards_ = kWordListRows;
@@ -445,7 +447,9 @@ class CCustomizeMenuTitle : public CCustomizeMenuBase {
 
 }  // namespace
 
-std::unique_ptr<CCustomizeMenuBase> CreateTitleMenu() { return std::make_unique<CCustomizeMenuTitle>(); }
+std::unique_ptr<CCustomizeMenuBase> CreateTitleMenu(save::sysdata::SysSaveData& sysdata) {
+  return std::make_unique<CCustomizeMenuTitle>(sysdata);
+}
 
 bool TitleMenu_View(const CCustomizeMenuBase* menu, TitleMenuView* out) {
   const auto* m = dynamic_cast<const CCustomizeMenuTitle*>(menu);

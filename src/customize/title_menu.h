@@ -19,10 +19,15 @@
 #include <memory>
 #include <string>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 class CCustomizeMenuBase;
-std::unique_ptr<CCustomizeMenuBase> CreateTitleMenu();
+// Sells the words of `sysdata`, the system data (it outlives the picker).
+std::unique_ptr<CCustomizeMenuBase> CreateTitleMenu(save::sysdata::SysSaveData& sysdata);
 
 inline constexpr const char* kTitleTextPath = "System/str_jp/CustomizeTitleText.csv";
 inline constexpr int32_t kTitleTexts = 39;

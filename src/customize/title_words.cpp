@@ -88,16 +88,18 @@ int32_t FindTitleWordSlot(int32_t number) {
   return -1;
 }
 
-bool IsTitleWordOwned(const TitleWordEntry& entry) { return save::sysdata::IsTitleWordOwned(entry.number); }
-
-bool IsTitleWordListed(const TitleWordEntry& entry) {
-  return entry.HasText() && (!entry.special || IsTitleWordOwned(entry));
+bool IsTitleWordOwned(const save::sysdata::SysSaveData& sysdata, const TitleWordEntry& entry) {
+  return save::sysdata::IsTitleWordOwned(sysdata, entry.number);
 }
 
-uint32_t SumUnownedWordCost() {
+bool IsTitleWordListed(const save::sysdata::SysSaveData& sysdata, const TitleWordEntry& entry) {
+  return entry.HasText() && (!entry.special || IsTitleWordOwned(sysdata, entry));
+}
+
+uint32_t SumUnownedWordCost(const save::sysdata::SysSaveData& sysdata) {
   uint32_t n = 0;
   for (const TitleWordEntry& e : g_table.slots)
-    if (IsTitleWordListed(e) && !IsTitleWordOwned(e)) ++n;
+    if (IsTitleWordListed(sysdata, e) && !IsTitleWordOwned(sysdata, e)) ++n;
   return kTitleWordCost * n;
 }
 

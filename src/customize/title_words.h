@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 namespace customize {
 
 inline constexpr const char* kTitleListPath = "System/str_jp/TitleList.csv";
@@ -60,10 +64,10 @@ void TitleWords_Set(TitleWordTable table);
 // The first slot with that title number, -1 when none has it.
 int32_t FindTitleWordSlot(int32_t number);
 // Whether the picker lists the slot's word: it has one, and a special word
-// only once owned.
-bool IsTitleWordListed(const TitleWordEntry& entry);
-bool IsTitleWordOwned(const TitleWordEntry& entry);
+// only once owned in `sysdata`, the system data.
+bool IsTitleWordListed(const save::sysdata::SysSaveData& sysdata, const TitleWordEntry& entry);
+bool IsTitleWordOwned(const save::sysdata::SysSaveData& sysdata, const TitleWordEntry& entry);
 // 50 points for every listed word not owned yet.
-uint32_t SumUnownedWordCost();
+uint32_t SumUnownedWordCost(const save::sysdata::SysSaveData& sysdata);
 
 }  // namespace customize

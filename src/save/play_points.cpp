@@ -41,13 +41,14 @@ int32_t PlayPoints_Add(int32_t a) {
   return 0;
 }
 
-void PlayPoints_Set(uint32_t value) {
+void PlayPoints_Set(save::sysdata::SysSaveData& sysdata, uint32_t value) {
   // Spending is storing a lower total: the difference counts as spent.
   const uint32_t current = Points();
-  if (current > value) save::sysdata::AddTotalC(current - value);
+  if (current > value) save::sysdata::AddTotalC(sysdata, current - value);
   StorePoints(value);
   save::sysdata::MarkSavePending();
 }
+void PlayPoints_Set(uint32_t value) { PlayPoints_Set(save::sysdata::Get(), value); }
 
 uint32_t PlayPoints_Get() { return Points(); }
 

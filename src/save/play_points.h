@@ -11,12 +11,19 @@
 
 #include <cstdint>
 
+namespace save::sysdata {
+struct SysSaveData;
+}  // namespace save::sysdata
+
 inline constexpr uint32_t kPlayPointsMax = 999999999;
 
 // a > 0 adds a; a < 0 subtracts (not below 0) and returns 0.
 int32_t PlayPoints_Add(int32_t a);
 // Stores the value as it is (the menus store a lower total to spend); a
-// lower total counts the difference into the spent total (AddTotalC).
+// lower total counts the difference into the spent total (AddTotalC) of
+// `sysdata`, the system data. The form without a record spends from the
+// live one.
+void PlayPoints_Set(save::sysdata::SysSaveData& sysdata, uint32_t value);
 void PlayPoints_Set(uint32_t value);
 uint32_t PlayPoints_Get();
 int32_t PlayPoints_AddFlat50000();

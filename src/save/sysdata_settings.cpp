@@ -45,6 +45,7 @@ void MarkChanged() { MarkSavePending(); }
 
 bool ValidList(int32_t list) { return list >= kListD && list <= kListA; }
 uint8_t* CountField(SysSaveData* d, int32_t list) { return d->customize + kCustCounts + 4 * list; }
+const uint8_t* CountField(const SysSaveData* d, int32_t list) { return d->customize + kCustCounts + 4 * list; }
 
 }  // namespace
 
@@ -193,98 +194,98 @@ uint8_t PickRandomSystemVoice(SysSaveData& d, const int32_t* table_charas, int32
   return d.system_voice;
 }
 
-int32_t UnlockListCount(int32_t list) {
+int32_t UnlockListCount(const SysSaveData& d, int32_t list) {
   if (!ValidList(list)) return 0;
-  const uint32_t n = core::GetLe32(CountField(&Get(), list));
+  const uint32_t n = core::GetLe32(CountField(&d, list));
   return static_cast<int32_t>(n > kUnlockListCapacity ? kUnlockListCapacity : n);
 }
 
-int32_t UnlockListEntry(int32_t list, int32_t i) {
-  if (!ValidList(list) || i < 0 || i >= UnlockListCount(list)) return 0;
-  return static_cast<int32_t>(core::GetLe32(Get().customize + kCustLists + list * 1024 + 4 * i));
+int32_t UnlockListEntry(const SysSaveData& d, int32_t list, int32_t i) {
+  if (!ValidList(list) || i < 0 || i >= UnlockListCount(d, list)) return 0;
+  return static_cast<int32_t>(core::GetLe32(d.customize + kCustLists + list * 1024 + 4 * i));
 }
 
-bool AppendUnlockList(int32_t list, int32_t item) {
+bool AppendUnlockList(SysSaveData& d, int32_t list, int32_t item) {
   if (!ValidList(list)) return false;
-  const int32_t n = UnlockListCount(list);
+  const int32_t n = UnlockListCount(d, list);
   if (n >= kUnlockListCapacity) return false;
-  core::PutLe32(Get().customize + kCustLists + list * 1024 + 4 * n, static_cast<uint32_t>(item));
-  core::PutLe32(CountField(&Get(), list), static_cast<uint32_t>(n + 1));
+  core::PutLe32(d.customize + kCustLists + list * 1024 + 4 * n, static_cast<uint32_t>(item));
+  core::PutLe32(CountField(&d, list), static_cast<uint32_t>(n + 1));
   MarkChanged();
   return true;
 }
 
-bool IsVoiceOwned(int32_t entry) {
-  return entry >= 0 && entry < kVoiceEntries && Get().customize[kCustVoiceOwned + entry] != 0;
+bool IsVoiceOwned(const SysSaveData& d, int32_t entry) {
+  return entry >= 0 && entry < kVoiceEntries && d.customize[kCustVoiceOwned + entry] != 0;
 }
 
-void MarkVoiceOwned(int32_t entry) {
+void MarkVoiceOwned(SysSaveData& d, int32_t entry) {
   if (entry < 0 || entry >= kVoiceEntries) return;
-  uint8_t& flag = Get().customize[kCustVoiceOwned + entry];
+  uint8_t& flag = d.customize[kCustVoiceOwned + entry];
   if (flag == 0) MarkChanged();
   flag = 1;
 }
 
-bool IsVoiceSelected(int32_t entry) {
-  return entry >= 0 && entry < kVoiceEntries && Get().customize[kCustVoiceSelected + entry] != 0;
+bool IsVoiceSelected(const SysSaveData& d, int32_t entry) {
+  return entry >= 0 && entry < kVoiceEntries && d.customize[kCustVoiceSelected + entry] != 0;
 }
 
-void SetVoiceSelected(int32_t entry, bool selected) {
+void SetVoiceSelected(SysSaveData& d, int32_t entry, bool selected) {
   if (entry < 0 || entry >= kVoiceEntries) return;
-  uint8_t& flag = Get().customize[kCustVoiceSelected + entry];
-  uint8_t& pool = Get().voice_flags[entry];
+  uint8_t& flag = d.customize[kCustVoiceSelected + entry];
+  uint8_t& pool = d.voice_flags[entry];
   const uint8_t want = selected ? 1 : 0;
   if (flag != want || pool != 1 - want) MarkChanged();
   flag = want;
   pool = static_cast<uint8_t>(1 - want);
 }
 
-int32_t SelectedVoiceCount() {
+int32_t SelectedVoiceCount(const SysSaveData& d) {
   int32_t n = 0;
-  for (int32_t e = 0; e < kVoiceEntries; ++e) n += Get().customize[kCustVoiceSelected + e] != 0 ? 1 : 0;
+  for (int32_t e = 0; e < kVoiceEntries; ++e) n += d.customize[kCustVoiceSelected + e] != 0 ? 1 : 0;
   return n;
 }
 
-void SetSystemVoiceRandom() {
-  if (Settings()[kSetSystemVoice] != 1) MarkChanged();
-  Settings()[kSetSystemVoice] = 1;
+void SetSystemVoiceRandom(SysSaveData& d) {
+  if (d.settings[kSetSystemVoice] != 1) MarkChanged();
+  d.settings[kSetSystemVoice] = 1;
 }
 
-bool IsTitleWordOwned(int32_t number) {
-  return number >= 0 && number < kTitleWordFlags && Get().customize[kCustTitleWords + number] != 0;
+bool IsTitleWordOwned(const SysSaveData& d, int32_t number) {
+  return number >= 0 && number < kTitleWordFlags && d.customize[kCustTitleWords + number] != 0;
 }
 
-void MarkTitleWordOwned(int32_t number) {
+void MarkTitleWordOwned(SysSaveData& d, int32_t number) {
   if (number < 0 || number >= kTitleWordFlags) return;
-  uint8_t& flag = Get().customize[kCustTitleWords + number];
+  uint8_t& flag = d.customize[kCustTitleWords + number];
   if (flag != 0) return;
   flag = 1;
   MarkChanged();
 }
 
-const char* CardText(int32_t i) {
+const char* CardText(const SysSaveData& d, int32_t i) {
   if (i < 0 || i > 2) return nullptr;
-  return reinterpret_cast<const char*>(Get().customize + kCustTexts + i * kCardTextBytes);
+  return reinterpret_cast<const char*>(d.customize + kCustTexts + i * kCardTextBytes);
 }
 
-void SetCardText(int32_t i, const char* text) {
+void SetCardText(SysSaveData& d, int32_t i, const char* text) {
   if (i < 0 || i > 2) return;
-  char* out = reinterpret_cast<char*>(Get().customize + kCustTexts + i * kCardTextBytes);
+  char* out = reinterpret_cast<char*>(d.customize + kCustTexts + i * kCardTextBytes);
   std::memset(out, 0, kCardTextBytes);
   if (text != nullptr) std::memcpy(out, text, strnlen(text, kCardTextBytes - 1));
   MarkChanged();
 }
 
-uint8_t CardInfoKind(int32_t i) { return i >= 0 && i <= 2 ? Get().customize[kCustKinds + i] : 0; }
+uint8_t CardInfoKind(const SysSaveData& d, int32_t i) { return i >= 0 && i <= 2 ? d.customize[kCustKinds + i] : 0; }
 
-void SetCardInfoKind(int32_t i, uint8_t kind) {
+void SetCardInfoKind(SysSaveData& d, int32_t i, uint8_t kind) {
   if (i < 0 || i > 2) return;
-  Get().customize[kCustKinds + i] = kind;
+  d.customize[kCustKinds + i] = kind;
   MarkChanged();
 }
 
-void PreviewCardInfoKind(int32_t i, uint8_t kind) {
-  if (i >= 0 && i <= 2) Get().customize[kCustKinds + i] = kind;
+void PreviewCardInfoKind(SysSaveData& d, int32_t i, uint8_t kind) {
+  if (i >= 0 && i <= 2) d.customize[kCustKinds + i] = kind;
 }
 
 void BoundCustomize(SysSaveData* d) {
@@ -315,10 +316,9 @@ void MarkGalleryItemSeen(int32_t item) {
   Get().gallery_seen[item] = 1;
 }
 
-void AddTotalC(uint32_t n) {
-  uint32_t& total = Get().total_c;
+void AddTotalC(SysSaveData& d, uint32_t n) {
   // A stored total above the cap (a damaged or foreign file) comes back to it.
-  total = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{total} + n, kTotalCCap));
+  d.total_c = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d.total_c} + n, kTotalCCap));
 }
 
 // New-data values of the customisation block and the voice flag block.

@@ -105,34 +105,34 @@ uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32
 // ---- customisation ----
 inline constexpr int32_t kUnlockListCapacity = 256;
 enum UnlockList : int32_t { kListD = 0, kListC = 1, kListB = 2, kListA = 3 };
-int32_t UnlockListCount(int32_t list);
-int32_t UnlockListEntry(int32_t list, int32_t i);
+int32_t UnlockListCount(const SysSaveData& data, int32_t list);
+int32_t UnlockListEntry(const SysSaveData& data, int32_t list, int32_t i);
 // False, with nothing stored, when the list is full (256) or unknown.
-bool AppendUnlockList(int32_t list, int32_t item);
-bool IsVoiceOwned(int32_t entry);
-void MarkVoiceOwned(int32_t entry);
+bool AppendUnlockList(SysSaveData& data, int32_t list, int32_t item);
+bool IsVoiceOwned(const SysSaveData& data, int32_t entry);
+void MarkVoiceOwned(SysSaveData& data, int32_t entry);
 // A voice among those the menus speak with: selected, and in the random
 // pool (its pool flag cleared), or neither. A save is asked for when a flag
 // changes; nothing for an entry outside 0..63.
-bool IsVoiceSelected(int32_t entry);
-void SetVoiceSelected(int32_t entry, bool selected);
-int32_t SelectedVoiceCount();
+bool IsVoiceSelected(const SysSaveData& data, int32_t entry);
+void SetVoiceSelected(SysSaveData& data, int32_t entry, bool selected);
+int32_t SelectedVoiceCount(const SysSaveData& data);
 // The system voice: drawn at random from the pool (options byte 17 = 1).
-void SetSystemVoiceRandom();
+void SetSystemVoiceRandom(SysSaveData& data);
 // Title words bought, by title number 0..8,191 (false, and nothing
 // stored, outside).
 inline constexpr int32_t kTitleWordFlags = 8192;
-bool IsTitleWordOwned(int32_t number);
-void MarkTitleWordOwned(int32_t number);
+bool IsTitleWordOwned(const SysSaveData& data, int32_t number);
+void MarkTitleWordOwned(SysSaveData& data, int32_t number);
 // Card text 0..2 (at most 32 bytes and its end); null outside: the words
 // of the title the card shows.
-const char* CardText(int32_t i);
-void SetCardText(int32_t i, const char* text);
-uint8_t CardInfoKind(int32_t i);
-void SetCardInfoKind(int32_t i, uint8_t kind);
+const char* CardText(const SysSaveData& data, int32_t i);
+void SetCardText(SysSaveData& data, int32_t i, const char* text);
+uint8_t CardInfoKind(const SysSaveData& data, int32_t i);
+void SetCardInfoKind(SysSaveData& data, int32_t i, uint8_t kind);
 // The same without asking for a save: a card preview puts the stored kind
 // back before anything is saved.
-void PreviewCardInfoKind(int32_t i, uint8_t kind);
+void PreviewCardInfoKind(SysSaveData& data, int32_t i, uint8_t kind);
 // Puts the customisation block's counts and texts back in range after a
 // read: the list counts at most 256, every text ended.
 void BoundCustomize(SysSaveData* data);
@@ -148,6 +148,6 @@ void MarkGalleryItemSeen(int32_t item);
 // ---- totals ----
 // The points spent on card parts and gallery items (the totals record's
 // word at byte 39), capped at 99,999,999.
-void AddTotalC(uint32_t n);
+void AddTotalC(SysSaveData& data, uint32_t n);
 
 }  // namespace save::sysdata

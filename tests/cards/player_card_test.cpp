@@ -4,6 +4,7 @@
 // once) and the part caches' sorted lookups.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,6 @@ TEST(CardFormat, EachConversionTakesItsValueAsThatValueIs) {
 class CardInfo : public ::testing::Test {
  protected:
   void SetUp() override {
-    save::sysdata::Reset();
     std::vector<CustomizeInfoItem> items(11);
     const char* formats[11] = {"", "%s", "%d/%d %.0f%%", "%d", "%d", "%.1f%%", "[%s]", "Lv %d", "%d of %d", "%s",
                                "<%s>"};
@@ -89,9 +89,33 @@ TEST_F(CardInfo, LabelsAndTheTitleWordsOfThePreview) {
   EXPECT_EQ(FormatInfoLine(false, 10, 0, 0, 0, "x"), "label 10") << "no words: the label";
   CustomizeInfoItems_Set(std::vector<CustomizeInfoItem>(10));
   EXPECT_EQ(FormatInfoLine(false, 10, 0, 0, 0, "x"), "") << "a table without the title's row";
-  save::sysdata::SetCardText(0, "Iron ");
-  save::sysdata::SetCardText(2, "Rookie");
-  EXPECT_EQ(FormatInfoLine(false, 10, 0, 0, 0, "x"), "Iron Rookie");
+  const std::unique_ptr<save::sysdata::SysSaveData> chosen = save::sysdata::NewRecord();
+  save::sysdata::SetCardText(*chosen, 0, "Iron ");
+  save::sysdata::SetCardText(*chosen, 2, "Rookie");
+  EXPECT_EQ(FormatInfoLine(false, 10, 0, 0, 0, "x"), "") << "no record of chosen words";
+  EXPECT_EQ(FormatInfoLine(false, 10, 0, 0, 0, "x", chosen.get()), "Iron Rookie");
+}
+
+// A preview card shows the lines and title words chosen in the record it
+// is handed, read as it draws: an editor changes them between draws.
+TEST_F(CardInfo, APreviewShowsTheLinesChosenInItsRecord) {
+  const std::unique_ptr<save::sysdata::SysSaveData> chosen = save::sysdata::NewRecord();
+  save::sysdata::SetCardInfoKind(*chosen, 0, 3);
+  save::sysdata::SetCardInfoKind(*chosen, 1, 5);
+  save::sysdata::SetCardInfoKind(*chosen, 2, 10);
+  save::sysdata::SetCardText(*chosen, 0, "Iron ");
+  CPlayerBoard card;
+  card.SetKind(1);
+  card.Draw();
+  for (int32_t line = 0; line < 3; ++line) EXPECT_EQ(card.InfoText(line), "") << "no record: no lines";
+  card.ShowChosenLines(*chosen);
+  card.Draw();
+  EXPECT_EQ(card.InfoText(0), "label 3");
+  EXPECT_EQ(card.InfoText(1), "label 5");
+  EXPECT_EQ(card.InfoText(2), "Iron ");
+  save::sysdata::PreviewCardInfoKind(*chosen, 1, 7);
+  card.Draw();
+  EXPECT_EQ(card.InfoText(1), "label 7") << "read at each draw";
 }
 
 // Fake pictures: the loader finds the files the test names, each a handle

@@ -50,32 +50,34 @@ CustomizeItemRow Item(int32_t id, int32_t cost, int32_t unlock_index, int32_t gr
 }
 
 TEST(BoardListItems, DecideSelectsOwnedFreeAndUnlockedItemsAndOffersTheRest) {
-  sd::Reset();
+  const std::unique_ptr<sd::SysSaveData> data = sd::NewRecord();
   CustomizeItemTable t;
   t.rows = {Item(7, 0, kUnlockFree, -1), Item(8, 50, 3, 2), Item(9, 50, kUnlockBought, -1), Item(10, 50, -2, -1)};
   CustomizeItems_Set(kItemFrame, t);
-  EXPECT_EQ(CustomizeItemState(t.rows[0], kLetterD, false), kItemSelectable);
-  EXPECT_EQ(CustomizeItemState(t.rows[1], kLetterD, false), kItemLocked);
-  EXPECT_EQ(CustomizeItemState(t.rows[2], kLetterD, false), kItemPurchasable);
-  EXPECT_EQ(CustomizeItemState(t.rows[2], kLetterD, true), kItemSelectable) << "owned";
-  EXPECT_EQ(CustomizeItemState(t.rows[3], kLetterD, false), kItemPurchasable) << "any negative index is sold";
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[0], kLetterD, false), kItemSelectable);
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[1], kLetterD, false), kItemLocked);
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[2], kLetterD, false), kItemPurchasable);
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[2], kLetterD, true), kItemSelectable) << "owned";
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[3], kLetterD, false), kItemPurchasable) << "any negative index is sold";
   t.rows[1].unlock_group = 2;
   CustomizeItems_Set(kItemFrame, t);
-  CustomizeItems_UnlockD(2, 3);
-  EXPECT_EQ(CustomizeItemState(t.rows[1], kLetterD, false), kItemSelectable);
+  CustomizeItems_Unlock(*data, kLetterD, 2, 3);
+  EXPECT_EQ(CustomizeItemState(*data, t.rows[1], kLetterD, false), kItemSelectable);
+  EXPECT_EQ(CustomizeItemState(*sd::NewRecord(), t.rows[1], kLetterD, false), kItemLocked)
+      << "another record's flag stays clear";
   CustomizeItems_ReleaseAll();
 }
 
 TEST(BoardListItems, BuyingEverythingChargesOnlyWhatItGrants) {
-  sd::Reset();
+  const std::unique_ptr<sd::SysSaveData> data = sd::NewRecord();
   CustomizeItemTable t;
   // Item 0 is owned by every new profile; item 2 is free anyway and item 3
   // waits for its condition: buying everything grants neither.
   t.rows = {Item(0, 100, kUnlockBought, -1), Item(1, 200, kUnlockBought, -1), Item(2, 300, kUnlockFree, -1),
             Item(3, 400, 0, 0), Item(4, 50, -2, -1)};
-  EXPECT_EQ(BuyEverythingCost(t, kItemPanel), 250u);
-  sd::AppendUnlockList(kLetterC, 1);
-  EXPECT_EQ(BuyEverythingCost(t, kItemPanel), 50u);
+  EXPECT_EQ(BuyEverythingCost(*data, t, kItemPanel), 250u);
+  sd::AppendUnlockList(*data, kLetterC, 1);
+  EXPECT_EQ(BuyEverythingCost(*data, t, kItemPanel), 50u);
 }
 
 const std::filesystem::path kBoardRoot =
@@ -90,7 +92,6 @@ class BoardListPicker : public ::testing::Test {
     for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
     input::GetSystemPadConfig().ResetToDefaults();
     core::SetDataRoot(kBoardRoot.string());
-    sd::Reset();
     CPlayerResult& p = PlayerResult_GetLocal();
     for (int32_t k = 0; k < 4; ++k) p.SetCountByKind(k, 0);
     CustomizeItemTable t;
@@ -105,7 +106,7 @@ class BoardListPicker : public ::testing::Test {
     input::ResetKeyboardContext();
   }
   std::unique_ptr<CCustomizeMenuBase> Open() {
-    std::unique_ptr<CCustomizeMenuBase> m = CreateCustomizeMenu(kMenuFrame);
+    std::unique_ptr<CCustomizeMenuBase> m = CreateCustomizeMenu(kMenuFrame, *data_);
     m->Init();
     return m;
   }
@@ -128,11 +129,13 @@ class BoardListPicker : public ::testing::Test {
     for (int i = 0; i < times; ++i) Press(m, {kBoardDown});
   }
   std::unique_ptr<audio::SoundCallLog> log_;
+  // The system data the picker is handed, as the shell hands it the run's.
+  const std::unique_ptr<sd::SysSaveData> data_ = sd::NewRecord();
 };
 
 TEST_F(BoardListPicker, AnItemBoughtIsPaidOwnedAndOnTheCard) {
-  PlayPoints_Set(600);
-  sd::Get().total_c = 0;
+  PlayPoints_Set(*data_, 600);
+  data_->total_c = 0;
   sd::ClearSavePending();
   std::unique_ptr<CCustomizeMenuBase> picker = Open();
   EXPECT_EQ(Press(*picker, {kBoardDecide}), kMenuStay) << "the free item, already on the card";
@@ -144,8 +147,8 @@ TEST_F(BoardListPicker, AnItemBoughtIsPaidOwnedAndOnTheCard) {
   Press(*picker, {kBoardDecide});
   Answer(*picker, true);
   EXPECT_EQ(PlayPoints_Get(), 100u);
-  EXPECT_EQ(sd::Get().total_c, 500u);
-  EXPECT_TRUE(CustomizeItems_IsOwned(kItemFrame, 1));
+  EXPECT_EQ(data_->total_c, 500u);
+  EXPECT_TRUE(CustomizeItems_IsOwned(*data_, kItemFrame, 1));
   EXPECT_EQ(PlayerResult_GetLocal().GetPartIdByKind(0), 1);
   EXPECT_EQ(sd::SavePending(), 1);
   // The locked item does nothing; the one too dear for 100 points gets a
@@ -157,19 +160,20 @@ TEST_F(BoardListPicker, AnItemBoughtIsPaidOwnedAndOnTheCard) {
   Press(*picker, {kBoardDecide});
   Answer(*picker, true);
   EXPECT_EQ(PlayPoints_Get(), 100u);
-  EXPECT_FALSE(CustomizeItems_IsOwned(kItemFrame, 3));
+  EXPECT_FALSE(CustomizeItems_IsOwned(*data_, kItemFrame, 3));
   EXPECT_EQ(Press(*picker, {kBoardCancel}), kMenuCardPlate);
 }
 
 TEST_F(BoardListPicker, BuyingEverythingWithExactlyItsCostLeavesNothing) {
-  PlayPoints_Set(800);
+  PlayPoints_Set(*data_, 800);
   std::unique_ptr<CCustomizeMenuBase> picker = Open();
   Press(*picker, {'C'});  // the first button: buy everything
   Answer(*picker, true);
   EXPECT_EQ(PlayPoints_Get(), 0u);
-  EXPECT_TRUE(CustomizeItems_IsOwned(kItemFrame, 1));
-  EXPECT_TRUE(CustomizeItems_IsOwned(kItemFrame, 3));
-  EXPECT_FALSE(CustomizeItems_IsOwned(kItemFrame, 2)) << "a condition's item is not sold";
+  EXPECT_TRUE(CustomizeItems_IsOwned(*data_, kItemFrame, 1));
+  EXPECT_TRUE(CustomizeItems_IsOwned(*data_, kItemFrame, 3));
+  EXPECT_FALSE(CustomizeItems_IsOwned(*data_, kItemFrame, 2)) << "a condition's item is not sold";
+  EXPECT_FALSE(CustomizeItems_IsOwned(sd::Get(), kItemFrame, 1)) << "the live record is not the picker's";
 }
 
 }  // namespace

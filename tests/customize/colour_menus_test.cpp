@@ -138,6 +138,7 @@ TEST(DefaultColour, StoredInTheProfileAndSavedOnlyWhenItChanges) {
 #include "save/custom_color.h"
 #include "scene/color_fade.h"
 #include "select/color_edit.h"
+#include "support/sys_data.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ class ColourEditor : public ::testing::Test {
     scene::ScreenFade_Stop();
     save::CustomColor_ResetAll();
     log_ = std::make_unique<audio::SoundCallLog>();
-    menu_ = CreateCustomizeMenu(kMenuColorCSel);
+    menu_ = CreateCustomizeMenu(kMenuColorCSel, test_support::TestSysData());
     ASSERT_NE(menu_, nullptr);
     menu_->Init();
     ASSERT_TRUE(menu_->IsLoaded());

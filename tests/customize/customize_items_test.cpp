@@ -4,6 +4,8 @@
 // total the purchases count.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -44,11 +46,10 @@ void SetConditionTables() {
 
 class CustomizeItemsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sd::Reset();
-    SetConditionTables();
-  }
+  void SetUp() override { SetConditionTables(); }
   void TearDown() override { CustomizeItems_ReleaseAll(); }
+  // The system data the unlocks are handed, a record of the test's own.
+  const std::unique_ptr<sd::SysSaveData> data_ = sd::NewRecord();
 };
 
 TEST(CustomizeItemTable, RowsEndAtTheFirstIncompleteRowOrBadIdAndAtTwoHundredFiftySix) {
@@ -90,59 +91,60 @@ TEST(CustomizeItemTable, KeywordsGiveTheirCategoryAndAnyOtherCategoryZero) {
 }
 
 TEST_F(CustomizeItemsTest, PointTotalsUnlockTheirConditionsInEveryTableOnce) {
-  UnlockItemsByPoints(5, 1499999);
+  UnlockItemsByPoints(*data_, 5, 1499999);
   for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) {
-    EXPECT_TRUE(CustomizeItems_IsUnlocked(letter, 5, 0)) << letter;
-    EXPECT_TRUE(CustomizeItems_IsUnlocked(letter, 5, 1)) << letter;
-    EXPECT_FALSE(CustomizeItems_IsUnlocked(letter, 5, 2)) << letter;
-    EXPECT_EQ(sd::UnlockListCount(letter), 3) << "the new profile's item 0 and two unlocked";
+    EXPECT_TRUE(CustomizeItems_IsUnlocked(*data_, letter, 5, 0)) << letter;
+    EXPECT_TRUE(CustomizeItems_IsUnlocked(*data_, letter, 5, 1)) << letter;
+    EXPECT_FALSE(CustomizeItems_IsUnlocked(*data_, letter, 5, 2)) << letter;
+    EXPECT_EQ(sd::UnlockListCount(*data_, letter), 3) << "the new profile's item 0 and two unlocked";
   }
   // Frames are list D: the frame table's ids (200...) went there.
-  EXPECT_EQ(sd::UnlockListEntry(kLetterD, 1), 200);
-  EXPECT_EQ(sd::UnlockListEntry(kLetterA, 2), 401) << "plate bases are list A";
+  EXPECT_EQ(sd::UnlockListEntry(*data_, kLetterD, 1), 200);
+  EXPECT_EQ(sd::UnlockListEntry(*data_, kLetterA, 2), 401) << "plate bases are list A";
   // The thresholds count from their own value.
-  UnlockItemsByPoints(5, 1500000);
-  for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) EXPECT_TRUE(CustomizeItems_IsUnlocked(letter, 5, 2));
-  UnlockItemsByPoints(5, 2000000);
-  UnlockItemsByPoints(5, 2000000);
+  UnlockItemsByPoints(*data_, 5, 1500000);
+  for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) EXPECT_TRUE(CustomizeItems_IsUnlocked(*data_, letter, 5, 2));
+  UnlockItemsByPoints(*data_, 5, 2000000);
+  UnlockItemsByPoints(*data_, 5, 2000000);
   for (int32_t letter = kLetterD; letter <= kLetterA; ++letter) {
-    EXPECT_TRUE(CustomizeItems_IsUnlocked(letter, 5, 3));
-    EXPECT_EQ(sd::UnlockListCount(letter), 5) << "repeating adds nothing";
+    EXPECT_TRUE(CustomizeItems_IsUnlocked(*data_, letter, 5, 3));
+    EXPECT_EQ(sd::UnlockListCount(*data_, letter), 5) << "repeating adds nothing";
   }
-  UnlockItemsByPoints(6, -1);
-  UnlockItemsByPoints(5, 499999);
-  EXPECT_FALSE(CustomizeItems_IsUnlocked(kLetterD, 6, 0));
+  UnlockItemsByPoints(*data_, 6, -1);
+  UnlockItemsByPoints(*data_, 5, 499999);
+  EXPECT_FALSE(CustomizeItems_IsUnlocked(*data_, kLetterD, 6, 0));
+  EXPECT_FALSE(CustomizeItems_IsUnlocked(sd::Get(), kLetterD, 5, 0)) << "only the handed record opens";
 }
 
 TEST_F(CustomizeItemsTest, GroupsFromTwentyEightAreKeptInTheExtensionBlock) {
-  CustomizeItems_UnlockD(28, 0);
-  CustomizeItems_UnlockA(28, 0);
-  CustomizeItems_UnlockB(3, 1);
+  CustomizeItems_Unlock(*data_, kLetterD, 28, 0);
+  CustomizeItems_Unlock(*data_, kLetterA, 28, 0);
+  CustomizeItems_Unlock(*data_, kLetterB, 3, 1);
   std::vector<uint8_t> image(save::sysimage::kEnd);
-  ASSERT_TRUE(save::SerializeSysDataRecord(sd::Get(), image.data(), image.size()));
+  ASSERT_TRUE(save::SerializeSysDataRecord(*data_, image.data(), image.size()));
   EXPECT_EQ(image[save::sysimage::kExtension + 0], 1);
   EXPECT_EQ(image[save::sysimage::kExtension + 576], 1);
   // Group 3, index 1 of the card characters: unlock block byte 896 + 49.
   EXPECT_EQ(image[save::sysimage::kCharaTables + 896 + 3 * 16 + 1], 0) << "no row carries it: the flag stays clear";
-  CustomizeItems_UnlockB(5, 1);
-  ASSERT_TRUE(save::SerializeSysDataRecord(sd::Get(), image.data(), image.size()));
+  CustomizeItems_Unlock(*data_, kLetterB, 5, 1);
+  ASSERT_TRUE(save::SerializeSysDataRecord(*data_, image.data(), image.size()));
   EXPECT_EQ(image[save::sysimage::kCharaTables + 896 + 5 * 16 + 1], 1);
-  EXPECT_FALSE(CustomizeItems_IsUnlocked(kLetterB, 3, 1));
-  EXPECT_FALSE(CustomizeItems_IsUnlocked(kLetterC, 5, -1));
-  EXPECT_FALSE(CustomizeItems_IsUnlocked(kLetterC, 40, 0));
-  CustomizeItems_UnlockC(40, 0);  // outside the blocks: nothing, no crash
+  EXPECT_FALSE(CustomizeItems_IsUnlocked(*data_, kLetterB, 3, 1));
+  EXPECT_FALSE(CustomizeItems_IsUnlocked(*data_, kLetterC, 5, -1));
+  EXPECT_FALSE(CustomizeItems_IsUnlocked(*data_, kLetterC, 40, 0));
+  CustomizeItems_Unlock(*data_, kLetterC, 40, 0);  // outside the blocks: nothing, no crash
 }
 
 TEST_F(CustomizeItemsTest, SpendingCountsIntoTheSpentTotalUpToItsCap) {
-  PlayPoints_Set(100);
-  sd::Get().total_c = 0;
-  PlayPoints_Set(40);
-  EXPECT_EQ(sd::Get().total_c, 60u);
-  PlayPoints_Set(5000);
-  EXPECT_EQ(sd::Get().total_c, 60u) << "raising the points spends nothing";
-  sd::Get().total_c = 99999990;
-  PlayPoints_Set(4950);
-  EXPECT_EQ(sd::Get().total_c, 99999999u);
+  PlayPoints_Set(*data_, 100);
+  data_->total_c = 0;
+  PlayPoints_Set(*data_, 40);
+  EXPECT_EQ(data_->total_c, 60u);
+  PlayPoints_Set(*data_, 5000);
+  EXPECT_EQ(data_->total_c, 60u) << "raising the points spends nothing";
+  data_->total_c = 99999990;
+  PlayPoints_Set(*data_, 4950);
+  EXPECT_EQ(data_->total_c, 99999999u);
   EXPECT_EQ(PlayPoints_Get(), 4950u);
 }
 

@@ -36,6 +36,7 @@
 #include "scene/scene_procedures.h"
 #include "select/color_edit.h"
 #include "support/scene_context_fixture.h"
+#include "support/sys_data.h"
 
 using namespace customize;
 
@@ -51,7 +52,7 @@ test_support::FakeSceneOnline& CustomizeSession() {
 // The shell builds the scene object once for the run; these tests share one
 // likewise (each leaves it released).
 CCustomizeScene& CustomizeSceneUnderTest() {
-  static CCustomizeScene scene(CustomizeSession());
+  static CCustomizeScene scene(CustomizeSession(), test_support::TestSysData());
   return scene;
 }
 
@@ -137,7 +138,6 @@ class CustomizeMenus : public ::testing::Test {
     input::GetSystemPadConfig().ResetToDefaults();
     WriteTexts();
     core::SetDataRoot(kRoot.string());
-    save::sysdata::Reset();
     TopMenuMemory() = CustomizeTopMenuMemory{};
     CardPlateMenuMemory() = 0;
     CardInfoMenuCursor() = 0;
@@ -156,7 +156,7 @@ class CustomizeMenus : public ::testing::Test {
 
   // A menu of its own, loaded on this thread.
   static std::unique_ptr<CCustomizeMenuBase> Open(int32_t kind) {
-    std::unique_ptr<CCustomizeMenuBase> m = CreateCustomizeMenu(kind);
+    std::unique_ptr<CCustomizeMenuBase> m = CreateCustomizeMenu(kind, test_support::TestSysData());
     m->Init();
     return m;
   }

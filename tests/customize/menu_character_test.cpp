@@ -38,18 +38,19 @@ TEST(AnnouncerList, RowsEndAtAnIncompleteRowAndAVoiceOutsideTheFlagsIsLeftOut) {
   EXPECT_EQ(AnnounceCharaList_At(2), nullptr);
   // Kind 1 is had only by buying, whatever its bundle; another kind by a
   // bundle 0..33 too.
-  sd::Reset();
+  const std::unique_ptr<sd::SysSaveData> data = sd::NewRecord();
   AnnouncerEntry e;
   e.voice = 9;
   e.kind = 1;
   e.bundle = 0;
-  EXPECT_FALSE(Announcer_IsAvailable(e));
+  EXPECT_FALSE(Announcer_IsAvailable(*data, e));
   e.kind = 3;
-  EXPECT_TRUE(Announcer_IsAvailable(e));
+  EXPECT_TRUE(Announcer_IsAvailable(*data, e));
   e.bundle = 34;
-  EXPECT_FALSE(Announcer_IsAvailable(e));
-  sd::MarkVoiceOwned(9);
-  EXPECT_TRUE(Announcer_IsAvailable(e));
+  EXPECT_FALSE(Announcer_IsAvailable(*data, e));
+  sd::MarkVoiceOwned(*data, 9);
+  EXPECT_TRUE(Announcer_IsAvailable(*data, e));
+  EXPECT_FALSE(Announcer_IsAvailable(*sd::NewRecord(), e)) << "owned in that record only";
 }
 
 class MenuCharacter : public ::testing::Test {
@@ -58,7 +59,6 @@ class MenuCharacter : public ::testing::Test {
     core::SetDataRoot(GAME_DATA_ROOT);
     battle::BtlCharaTbl_Init();
     input::ResetPadInputState();
-    sd::Reset();
     scene::ScreenFade_Stop();
     // The standard voice every player has, one to buy, one not for sale.
     AnnounceCharaList_LoadText(
@@ -68,7 +68,7 @@ class MenuCharacter : public ::testing::Test {
         "Demo B,1,2,demo_b,1,-1\r\n",
         "test list");
     log_ = std::make_unique<audio::SoundCallLog>();
-    menu_ = CreateCustomizeMenu(kMenuMenuCharacter);
+    menu_ = CreateCustomizeMenu(kMenuMenuCharacter, *data_);
     ASSERT_NE(menu_, nullptr);
     menu_->Init();
     for (int i = 0; i < 60; ++i) Frame();
@@ -100,34 +100,37 @@ class MenuCharacter : public ::testing::Test {
     return n;
   }
 
+  // The system data the picker is handed.
+  const std::unique_ptr<sd::SysSaveData> data_ = sd::NewRecord();
   std::unique_ptr<CCustomizeMenuBase> menu_;
   std::unique_ptr<audio::SoundCallLog> log_;
 };
 
 TEST_F(MenuCharacter, TheLastVoiceStaysABoughtOneJoinsAndOneNotForSaleIsRefused) {
-  ASSERT_TRUE(sd::IsVoiceSelected(50));
-  ASSERT_EQ(sd::SelectedVoiceCount(), 1);
+  ASSERT_TRUE(sd::IsVoiceSelected(*data_, 50));
+  ASSERT_EQ(sd::SelectedVoiceCount(*data_), 1);
   // The only voice in use: decide keeps it, silently.
   Press(5, Decide());
-  EXPECT_TRUE(sd::IsVoiceSelected(50));
+  EXPECT_TRUE(sd::IsVoiceSelected(*data_, 50));
   EXPECT_EQ(Sounds(kSeDecide), 0);
 
   // Buying with exactly the price leaves nothing.
-  PlayPoints_Set(5000);
+  PlayPoints_Set(*data_, 5000);
   Press(6);
   Press(5, Decide());  // the question
   Press(5, Decide());  // yes
   EXPECT_EQ(PlayPoints_Get(), 0u);
-  EXPECT_TRUE(sd::IsVoiceOwned(0));
-  EXPECT_TRUE(sd::IsVoiceSelected(0));
-  EXPECT_EQ(sd::Get().voice_flags[0], 0) << "in the random pool";
-  EXPECT_EQ(sd::SettingByte(sd::kSetSystemVoice), 1);
+  EXPECT_TRUE(sd::IsVoiceOwned(*data_, 0));
+  EXPECT_TRUE(sd::IsVoiceSelected(*data_, 0));
+  EXPECT_EQ(data_->voice_flags[0], 0) << "in the random pool";
+  EXPECT_EQ(data_->settings[sd::kSetSystemVoice], 1);
+  EXPECT_FALSE(sd::IsVoiceOwned(sd::Get(), 0)) << "the live record is not the picker's";
 
   // With two in use, one can go.
   const int32_t decides = Sounds(kSeDecide);
   Press(5, Decide());
-  EXPECT_FALSE(sd::IsVoiceSelected(0));
-  EXPECT_EQ(sd::Get().voice_flags[0], 1);
+  EXPECT_FALSE(sd::IsVoiceSelected(*data_, 0));
+  EXPECT_EQ(data_->voice_flags[0], 1);
   EXPECT_EQ(Sounds(kSeDecide), decides + 1);
 
   // Not for sale: refused, nothing bought.
@@ -135,18 +138,18 @@ TEST_F(MenuCharacter, TheLastVoiceStaysABoughtOneJoinsAndOneNotForSaleIsRefused)
   Press(6);
   Press(5, Decide());
   EXPECT_EQ(Sounds(kSeCancel), refusals + 1);
-  EXPECT_FALSE(sd::IsVoiceOwned(1));
+  EXPECT_FALSE(sd::IsVoiceOwned(*data_, 1));
   // Cancel leaves for the top menu.
   EXPECT_EQ(Press(5, 1u << input::kPadFaceB), kMenuTop);
 }
 
 TEST_F(MenuCharacter, TooFewPointsBuyNothing) {
-  PlayPoints_Set(4999);
+  PlayPoints_Set(*data_, 4999);
   Press(6);
   Press(5, Decide());  // the notice
   Press(5, Decide());  // closed
   EXPECT_EQ(PlayPoints_Get(), 4999u);
-  EXPECT_FALSE(sd::IsVoiceOwned(0));
+  EXPECT_FALSE(sd::IsVoiceOwned(*data_, 0));
 }
 
 }  // namespace

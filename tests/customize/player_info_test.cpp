@@ -108,7 +108,6 @@ class PlayerInfoEditor : public ::testing::Test {
     for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
     input::GetSystemPadConfig().ResetToDefaults();
     core::SetDataRoot(kInfoRoot.string());
-    sd::Reset();
     std::vector<CustomizeInfoItem> items(8);
     for (size_t i = 0; i < items.size(); ++i) items[i].name = "item " + std::to_string(i);
     CustomizeInfoItems_Set(items);
@@ -122,7 +121,7 @@ class PlayerInfoEditor : public ::testing::Test {
   // The editor of a line, its cursor moved down to `item`, then `key`.
   int32_t Pick(int32_t line, int32_t item, int key) {
     CardInfoMenuCursor() = line;
-    std::unique_ptr<CCustomizeMenuBase> editor = CreateCustomizeMenu(kMenuPlayerInfo);
+    std::unique_ptr<CCustomizeMenuBase> editor = CreateCustomizeMenu(kMenuPlayerInfo, *data_);
     editor->Init();
     for (int32_t i = 0; i < item; ++i) {
       InfoKeys({kInfoDown});
@@ -141,20 +140,22 @@ class PlayerInfoEditor : public ::testing::Test {
     return s.empty() ? -1 : s.back();
   }
   std::unique_ptr<audio::SoundCallLog> log_;
+  // The system data the editor is handed.
+  const std::unique_ptr<sd::SysSaveData> data_ = sd::NewRecord();
 };
 
 TEST_F(PlayerInfoEditor, AnItemAnotherLineShowsIsRefusedAndItsOwnLineKeepsIt) {
-  sd::SetCardInfoKind(0, 3);
-  sd::SetCardInfoKind(1, 5);
-  sd::SetCardInfoKind(2, 6);
+  sd::SetCardInfoKind(*data_, 0, 3);
+  sd::SetCardInfoKind(*data_, 1, 5);
+  sd::SetCardInfoKind(*data_, 2, 6);
   sd::ClearSavePending();
   EXPECT_EQ(Pick(2, 5, kInfoDecide), kMenuStay);
   EXPECT_EQ(LastSound(), kSeCancel);
-  EXPECT_EQ(sd::CardInfoKind(2), 6);
+  EXPECT_EQ(sd::CardInfoKind(*data_, 2), 6);
   EXPECT_EQ(sd::SavePending(), 0) << "the card previews change nothing to save";
   EXPECT_EQ(Pick(0, 3, kInfoDecide), kMenuCardInfo);
   EXPECT_EQ(Pick(2, 7, kInfoDecide), kMenuCardInfo);
-  EXPECT_EQ(sd::CardInfoKind(2), 7);
+  EXPECT_EQ(sd::CardInfoKind(*data_, 2), 7);
   EXPECT_EQ(PlayerRecord_GetCounter(PlayerResult_GetLocal(), kCounterInfoKinds + 2), 7);
   EXPECT_EQ(sd::SavePending(), 1);
   EXPECT_EQ(LastSound(), kSeDecide);
@@ -162,9 +163,9 @@ TEST_F(PlayerInfoEditor, AnItemAnotherLineShowsIsRefusedAndItsOwnLineKeepsIt) {
 
 TEST_F(PlayerInfoEditor, NothingMayStandOnEveryLineAndCancelKeepsTheLine) {
   for (int32_t line = 0; line < 3; ++line) EXPECT_EQ(Pick(line, 0, kInfoDecide), kMenuCardInfo) << line;
-  for (int32_t line = 0; line < 3; ++line) EXPECT_EQ(sd::CardInfoKind(line), 0);
+  for (int32_t line = 0; line < 3; ++line) EXPECT_EQ(sd::CardInfoKind(*data_, line), 0);
   EXPECT_EQ(Pick(1, 4, kInfoCancel), kMenuCardInfo);
-  EXPECT_EQ(sd::CardInfoKind(1), 0);
+  EXPECT_EQ(sd::CardInfoKind(*data_, 1), 0);
   EXPECT_EQ(LastSound(), kSeCancel);
 }
 
@@ -178,7 +179,7 @@ TEST_F(PlayerInfoEditor, AHeldDirectionScrollsTheLongListFastAndTheRepeatIsPutBa
   CustomizeInfoItems_Set(items);
   CardInfoMenuCursor() = 0;
   {
-    std::unique_ptr<CCustomizeMenuBase> editor = CreateCustomizeMenu(kMenuPlayerInfo);
+    std::unique_ptr<CCustomizeMenuBase> editor = CreateCustomizeMenu(kMenuPlayerInfo, *data_);
     editor->Init();
     for (int32_t f = 0; f < 120; ++f) {
       InfoKeys({kInfoDown});

@@ -66,12 +66,13 @@ TEST(TitleWords, RowsNotOfferedKeepTheirSlotAndTheTableEndsAtAMissingCell) {
   EXPECT_TRUE(t.slots[4].special);
   EXPECT_EQ(ParseTitleList("header only\r\n", "x").count, 0u);
 
-  sd::Reset();
+  const std::unique_ptr<sd::SysSaveData> data = sd::NewRecord();
   TitleWords_Set(t);
-  EXPECT_FALSE(IsTitleWordListed(TitleWords().slots[4])) << "a special word waits to be owned";
-  EXPECT_EQ(SumUnownedWordCost(), 50u);
-  sd::MarkTitleWordOwned(13);
-  EXPECT_TRUE(IsTitleWordListed(TitleWords().slots[4]));
+  EXPECT_FALSE(IsTitleWordListed(*data, TitleWords().slots[4])) << "a special word waits to be owned";
+  EXPECT_EQ(SumUnownedWordCost(*data), 50u);
+  sd::MarkTitleWordOwned(*data, 13);
+  EXPECT_TRUE(IsTitleWordListed(*data, TitleWords().slots[4]));
+  EXPECT_FALSE(IsTitleWordListed(*sd::NewRecord(), TitleWords().slots[4])) << "owned in that record only";
   EXPECT_EQ(FindTitleWordSlot(13), 4);
   EXPECT_EQ(FindTitleWordSlot(99), -1);
   TitleWords_Set({});
@@ -96,7 +97,6 @@ class TitlePicker : public ::testing::Test {
     for (int i = 0; i < 4; ++i) input::GetPadConfig(i).ResetToDefaults();
     input::GetSystemPadConfig().ResetToDefaults();
     core::SetDataRoot(kTitleRoot.string());
-    sd::Reset();
     std::string rows;
     for (int i = 0; i < 111; ++i) rows += (i == 11 ? "No title" : "") + std::string("\r\n");
     CustomizeText_Set(rows);
@@ -125,7 +125,7 @@ class TitlePicker : public ::testing::Test {
   }
 
   void Open() {
-    menu_ = CreateCustomizeMenu(kMenuTitle);
+    menu_ = CreateCustomizeMenu(kMenuTitle, *data_);
     ASSERT_NE(menu_, nullptr);
     menu_->Init();
     ASSERT_TRUE(menu_->IsLoaded()) << "loads without its text file";
@@ -167,11 +167,13 @@ class TitlePicker : public ::testing::Test {
     Button(input::kPadFaceA);
   }
 
+  // The system data the picker is handed.
+  const std::unique_ptr<sd::SysSaveData> data_ = sd::NewRecord();
   std::unique_ptr<CCustomizeMenuBase> menu_;
 };
 
 TEST_F(TitlePicker, AWordBoughtIsPaidOwnedByItsNumberAndChosen) {
-  PlayPoints_Set(120);
+  PlayPoints_Set(*data_, 120);
   Open();
   Down(2);
   Button(input::kPadFaceA);  // "Fighter", not owned: the question
@@ -182,8 +184,8 @@ TEST_F(TitlePicker, AWordBoughtIsPaidOwnedByItsNumberAndChosen) {
   Button(input::kPadFaceA);
   Answer(true, true);
   EXPECT_EQ(PlayPoints_Get(), 70u);
-  EXPECT_TRUE(sd::IsTitleWordOwned(114)) << "the title number, not the slot";
-  EXPECT_FALSE(sd::IsTitleWordOwned(2));
+  EXPECT_TRUE(sd::IsTitleWordOwned(*data_, 114)) << "the title number, not the slot";
+  EXPECT_FALSE(sd::IsTitleWordOwned(*data_, 2));
   EXPECT_EQ(View().composed, "Fighter");
   Down(1);
   Button(input::kPadFaceA);
@@ -194,18 +196,18 @@ TEST_F(TitlePicker, AWordBoughtIsPaidOwnedByItsNumberAndChosen) {
   Button(input::kPadFaceA);
   Wait(12);
   EXPECT_EQ(PlayPoints_Get(), 20u);
-  EXPECT_FALSE(sd::IsTitleWordOwned(128));
+  EXPECT_FALSE(sd::IsTitleWordOwned(*data_, 128));
   EXPECT_EQ(View().composed, "FighterRookie");
 }
 
 TEST_F(TitlePicker, BuyingEverythingWithExactlyItsCostLeavesNothing) {
-  PlayPoints_Set(250);
+  PlayPoints_Set(*data_, 250);
   sd::ClearSavePending();
   Open();
   Button(input::kPadFaceX);
   Answer(true, true);
   EXPECT_EQ(PlayPoints_Get(), 0u);
-  for (const TitleWordEntry& e : TitleWords().slots) EXPECT_TRUE(IsTitleWordOwned(e)) << e.text;
+  for (const TitleWordEntry& e : TitleWords().slots) EXPECT_TRUE(IsTitleWordOwned(*data_, e)) << e.text;
   EXPECT_EQ(sd::SavePending(), 1);
   Button(input::kPadFaceX);  // nothing left: a notice
   ASSERT_TRUE(View().dialog_open);
@@ -217,7 +219,7 @@ TEST_F(TitlePicker, BuyingEverythingWithExactlyItsCostLeavesNothing) {
 }
 
 TEST_F(TitlePicker, AThirdWordAsksNoDropsItYesStoresTheTitle) {
-  for (int32_t n : {100, 107, 114, 121, 128}) sd::MarkTitleWordOwned(n);
+  for (int32_t n : {100, 107, 114, 121, 128}) sd::MarkTitleWordOwned(*data_, n);
   CPlayerResult& p = PlayerResult_GetLocal();
   PlayerRecord_SetCounter(&p, kCounterSpecialTitle, 1);
   p.SetCountByKind(2, 5);
@@ -238,14 +240,14 @@ TEST_F(TitlePicker, AThirdWordAsksNoDropsItYesStoresTheTitle) {
   ASSERT_TRUE(View().dialog_open);
   EXPECT_EQ(Answer(true, false), kMenuCardInfo);
   EXPECT_EQ(p.Title(), "Brave Calm Rookie");
-  EXPECT_STREQ(sd::CardText(0), "Brave ");
-  EXPECT_STREQ(sd::CardText(2), "Rookie");
+  EXPECT_STREQ(sd::CardText(*data_, 0), "Brave ");
+  EXPECT_STREQ(sd::CardText(*data_, 2), "Rookie");
   EXPECT_EQ(PlayerRecord_GetCounter(p, kCounterSpecialTitle), 0);
   EXPECT_EQ(p.GetPartIdByKind(2), 0) << "a special title's card character goes with it";
 }
 
 TEST_F(TitlePicker, CancelDropsTheLastWordThenLeavesWithTheTitleUntouched) {
-  for (int32_t n : {100, 107}) sd::MarkTitleWordOwned(n);
+  for (int32_t n : {100, 107}) sd::MarkTitleWordOwned(*data_, n);
   Open();
   DecideOwned(0);
   DecideOwned(1);
@@ -265,7 +267,7 @@ TEST_F(TitlePicker, SettingNoWordsOrTheNoTitleWordStoresAnEmptyTitle) {
   TitleWordTable t = TitleWords();
   t.slots[0].text = "No title";
   TitleWords_Set(t);
-  sd::MarkTitleWordOwned(100);
+  sd::MarkTitleWordOwned(*data_, 100);
   PlayerResult_GetLocal().SetTitle("Old Title");
   Open();
   DecideOwned(0);
@@ -275,7 +277,7 @@ TEST_F(TitlePicker, SettingNoWordsOrTheNoTitleWordStoresAnEmptyTitle) {
 }
 
 TEST_F(TitlePicker, AnEmptyGroupAndTheOwnedFilterIgnoreDecide) {
-  PlayPoints_Set(500);
+  PlayPoints_Set(*data_, 500);
   Open();
   Button(input::kPadFaceY);  // owned only: nothing owned yet
   EXPECT_EQ(View().shown, 0);

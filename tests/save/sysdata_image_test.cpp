@@ -261,13 +261,9 @@ TEST(SysDataImage, BlocksWithValuesOutOfRangeResetThemselves) {
   std::memset(image.data() + kCustomize + 17025, 'x', 99);
   Reseal(&image);
   back = Read(image);
-  SysSaveData& live = Get();
-  const SysSaveData saved = live;
-  live = *back;
-  EXPECT_EQ(UnlockListCount(kListD), 256);
-  EXPECT_EQ(std::strlen(CardText(0)), 32u);
-  EXPECT_FALSE(AppendUnlockList(kListD, 9));
-  live = saved;
+  EXPECT_EQ(UnlockListCount(*back, kListD), 256);
+  EXPECT_EQ(std::strlen(CardText(*back, 0)), 32u);
+  EXPECT_FALSE(AppendUnlockList(*back, kListD, 9));
 }
 
 TEST(SysDataImage, TheSaveBufferCheckOfZerosAndAByte) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "save/sys_save_data.h"
@@ -35,14 +36,14 @@ TEST_F(SysDataSettingsTest, NewDataHoldsTheDocumentedDefaults) {
   EXPECT_EQ(Get().settings[67 + 14 + 8], 0);
   EXPECT_EQ(Get().settings[95 + 10], 0x0D);  // Return on the menu slot's start
   EXPECT_EQ(SettingWord(kSetSecondRowInUse), 0u);
-  EXPECT_EQ(CardInfoKind(0), 1);
-  EXPECT_EQ(CardInfoKind(1), 10);
-  EXPECT_EQ(CardInfoKind(2), 6);
-  EXPECT_TRUE(IsVoiceOwned(50));
-  EXPECT_FALSE(IsVoiceOwned(49));
+  EXPECT_EQ(CardInfoKind(Get(), 0), 1);
+  EXPECT_EQ(CardInfoKind(Get(), 1), 10);
+  EXPECT_EQ(CardInfoKind(Get(), 2), 6);
+  EXPECT_TRUE(IsVoiceOwned(Get(), 50));
+  EXPECT_FALSE(IsVoiceOwned(Get(), 49));
   for (int32_t list = kListD; list <= kListA; ++list) {
-    EXPECT_EQ(UnlockListCount(list), 1);
-    EXPECT_EQ(UnlockListEntry(list, 0), 0);
+    EXPECT_EQ(UnlockListCount(Get(), list), 1);
+    EXPECT_EQ(UnlockListEntry(Get(), list, 0), 0);
   }
   EXPECT_EQ(Get().talk_a, 1u);
   EXPECT_EQ(Get().talk_b, 0u);
@@ -130,14 +131,16 @@ TEST_F(SysDataSettingsTest, TheRandomSystemVoiceComesFromThePool) {
 }
 
 TEST_F(SysDataSettingsTest, UnlockListsStopAt256AndMarkTheSave) {
-  for (int32_t i = 1; i < kUnlockListCapacity; ++i) ASSERT_TRUE(AppendUnlockList(kListB, i));
+  const std::unique_ptr<SysSaveData> data = NewRecord();
+  for (int32_t i = 1; i < kUnlockListCapacity; ++i) ASSERT_TRUE(AppendUnlockList(*data, kListB, i));
   EXPECT_EQ(SavePending(), 1);
-  EXPECT_EQ(UnlockListCount(kListB), 256);
-  EXPECT_EQ(UnlockListEntry(kListB, 255), 255);
-  EXPECT_FALSE(AppendUnlockList(kListB, 999));
-  EXPECT_EQ(UnlockListCount(kListB), 256);
-  EXPECT_EQ(UnlockListCount(kListA), 1);  // its neighbour untouched
-  EXPECT_FALSE(AppendUnlockList(4, 1));
+  EXPECT_EQ(UnlockListCount(*data, kListB), 256);
+  EXPECT_EQ(UnlockListEntry(*data, kListB, 255), 255);
+  EXPECT_FALSE(AppendUnlockList(*data, kListB, 999));
+  EXPECT_EQ(UnlockListCount(*data, kListB), 256);
+  EXPECT_EQ(UnlockListCount(*data, kListA), 1);  // its neighbour untouched
+  EXPECT_FALSE(AppendUnlockList(*data, 4, 1));
+  EXPECT_EQ(UnlockListCount(Get(), kListB), 1) << "only the handed record changes";
 }
 
 TEST_F(SysDataSettingsTest, GalleryFlagsAndCardTexts) {
@@ -155,12 +158,14 @@ TEST_F(SysDataSettingsTest, GalleryFlagsAndCardTexts) {
     MarkGalleryItemUnlocked(c.item);
     EXPECT_EQ(SavePending(), c.stored ? 0 : 1) << c.item;  // no change, no save
   }
-  SetCardText(1, "a card text that is far longer than thirty-two bytes");
-  EXPECT_EQ(std::strlen(CardText(1)), 32u);
-  EXPECT_EQ(CardText(3), nullptr);
-  AddTotalC(kTotalCCap - 1);
-  AddTotalC(5);
-  EXPECT_EQ(Get().total_c, kTotalCCap);
+  const std::unique_ptr<SysSaveData> data = NewRecord();
+  SetCardText(*data, 1, "a card text that is far longer than thirty-two bytes");
+  EXPECT_EQ(std::strlen(CardText(*data, 1)), 32u);
+  EXPECT_EQ(CardText(*data, 3), nullptr);
+  AddTotalC(*data, kTotalCCap - 1);
+  AddTotalC(*data, 5);
+  EXPECT_EQ(data->total_c, kTotalCCap);
+  EXPECT_EQ(Get().total_c, 0u);
 }
 
 }  // namespace
