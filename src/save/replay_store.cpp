@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "battle/battle_state.h"
+#include "battle/battle_words.h"
 #include "core/gzip_file.h"
 #include "core/local_time.h"
 #include "core/save_file.h"
 #include "core/settings.h"
+#include "online/online_state.h"
 #include "platform/file_system.h"
 
 namespace save {
@@ -82,10 +84,30 @@ void RepDataHeader_GetBattleVersion(const uint8_t* header, int32_t* major, int32
   *last = header != nullptr ? header[5] & 15 : 0;
 }
 
+RepDataMatchOrigin RepData_CurrentMatchOrigin() {
+  RepDataMatchOrigin o;
+  if (online::NetOnlineFlag == 0) return o;
+  if (online::NetOnlineMode == 1) {
+    o.kind = online::NetOnlineSubMode == battle::kNetMatchCasual ? kRepDataKindMatchCasual : kRepDataKindMatchRanked;
+  } else if (online::NetOnlineMode == 2) {
+    o.kind = kRepDataKindRoom;
+  } else {
+    return o;
+  }
+  // A machine that only watched played neither side.
+  const int32_t local = online::NetLocalSide;
+  for (int32_t side = 0; side < 2; ++side) o.roles[side] = local == side ? 1 : 2;
+  return o;
+}
+
 std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint32_t length,
                                         const RepDataTime& saved) {
   std::vector<uint8_t> h(kRepDataHeaderBytes, 0);
   PutLe(&h[0], kRepDataHeaderVersion, 4);
+  const RepDataMatchOrigin origin = RepData_CurrentMatchOrigin();
+  h[kRepDataMatchKindAt] = origin.kind;
+  h[kRepDataSideRolesAt] = origin.roles[0];
+  h[kRepDataSideRolesAt + 1] = origin.roles[1];
   // The battle data the match was fought under, so that its playback
   // announces the same rules version.
   RepDataHeader_SetBattleVersion(h.data(), battle::BtlVersion_GetFileMajor(), battle::BtlVersion_GetFileMinor(),

@@ -72,9 +72,26 @@ bool RepDataSlot_IsProtected(const uint8_t* slot);
 void RepDataHeader_SetBattleVersion(uint8_t* header, int32_t major, int32_t middle, int32_t last);
 void RepDataHeader_GetBattleVersion(const uint8_t* header, int32_t* major, int32_t* middle, int32_t* last);
 
-// The 632-byte header of an offline match's replay: version 5, the battle
-// data version of ver_btl.txt (bytes 4 and 5), the data length, the save
-// time, the replay header's reserved word, winner, stage and both players'
+// Which online match a replay is of, as its header keeps it: the match
+// kind at 260 (0 offline; a matchmaking battle 100, a casual one 103; a
+// room's battle 101) and the sides' roles at 262 (online: 1 this machine's
+// side, 2 the other, both 2 for a machine that only watched; offline 0).
+inline constexpr uint8_t kRepDataKindMatchRanked = 100;
+inline constexpr uint8_t kRepDataKindRoom = 101;
+inline constexpr uint8_t kRepDataKindMatchCasual = 103;
+struct RepDataMatchOrigin {
+  uint8_t kind = 0;
+  uint8_t roles[2] = {0, 0};
+};
+// The match the online words name now: offline unless an online battle's
+// words are up (they stay up until its room or match is left, after the
+// match is kept).
+RepDataMatchOrigin RepData_CurrentMatchOrigin();
+
+// The 632-byte header of a match's replay: version 5, the battle data
+// version of ver_btl.txt (bytes 4 and 5), the match kind and the sides'
+// roles (RepData_CurrentMatchOrigin), the data length, the save time, the
+// replay header's reserved word, winner, stage and both players'
 // characters and colour numbers.
 std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint32_t length,
                                         const RepDataTime& saved);

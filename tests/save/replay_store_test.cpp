@@ -3,6 +3,7 @@
 // over, and a stored replay whose numbers are out of range is not played.
 #include "battle/records/battle_version.h"
 #include "battle/battle_state.h"
+#include "battle/battle_words.h"
 #include "save/replay_store.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "battle/base/replay_file.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
+#include "online/online_state.h"
 #include "support/temp_save_root.h"
 
 using namespace save;
@@ -110,6 +112,37 @@ TEST(RepDataStore, TheHeaderKeepsTheBattleDataVersion) {
   battle::BtlState().file_version = saved;
   EXPECT_EQ(header[4], 12);
   EXPECT_EQ(header[5], 0x34);
+}
+
+// The header names the online match the replay is of while that battle's
+// words are up: a ranked matchmaking battle 100, a casual one 103, a room's
+// battle 101, and which side this machine played (both 2 when it watched).
+TEST(RepDataStore, TheHeaderNamesTheOnlineMatchAndTheLocalSide) {
+  struct Case {
+    const char* what;
+    int32_t online, mode, sub_mode, local_side;
+    uint8_t kind, roles[2];
+  };
+  const Case cases[] = {
+      {"offline", 0, 0, 0, 0, 0, {0, 0}},
+      {"ranked, player 2 here", 1, 1, battle::kNetMatchRanked, 1, 100, {2, 1}},
+      {"casual, player 1 here", 1, 1, battle::kNetMatchCasual, 0, 103, {1, 2}},
+      {"a room's battle", 1, 2, 0, 0, 101, {1, 2}},
+      {"a room's battle watched", 1, 2, 0, -1, 101, {2, 2}},
+      {"words left over from no mode", 1, 0, 0, 0, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    online::NetOnlineFlag = c.online;
+    online::NetOnlineMode = c.mode;
+    online::NetOnlineSubMode = c.sub_mode;
+    online::NetLocalSide = c.local_side;
+    const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
+    online::ResetNetOnlineState();
+    EXPECT_EQ(header[kRepDataMatchKindAt], c.kind);
+    EXPECT_EQ(header[kRepDataSideRolesAt], c.roles[0]);
+    EXPECT_EQ(header[kRepDataSideRolesAt + 1], c.roles[1]);
+  }
 }
 
 // A replay of one round whose first log has `entries` entries: its file
