@@ -875,6 +875,28 @@ TEST_F(CharaSelectSceneTest, AgainstTheComputerOnePadPicksBothAndCancelGivesItBa
   EXPECT_EQ(g_CharaSelectPlayer[0].locked, 0);
 }
 
+// A confirmed colour holds the side's input off for 30 frames after the
+// frame it enters on (the fighter flashing for 16): a press in that time
+// does nothing; then the side goes on to the control type.
+TEST_F(CharaSelectSceneTest, AConfirmedColourHoldsTheSideThirtyFramesBeforeTheControlType) {
+  core::g_BtlSetting.SetMode(1, 8);
+  EnterAndWait();
+  Decide(0);  // character 0
+  ASSERT_EQ(g_CharaSelectPlayer[0].state, 3) << "the colour";
+  Frame(5, kDecideButton, 5, 0);  // its colour
+  ASSERT_EQ(g_CharaSelectPlayer[0].state, 4) << "the colour confirmed";
+  int32_t frames = 0;
+  for (; frames < 100 && g_CharaSelectPlayer[0].state == 4; ++frames) {
+    // A cancel now and then: the held-off side does not hear it.
+    Frame(5, frames % 2 == 0 ? kCancelButton : 0, 5, 0);
+    if (frames == 0) {
+      EXPECT_EQ(CharaSelStatus_GetSlot(0)->flashLength, 16);
+    }
+  }
+  EXPECT_EQ(frames, 31) << "the entry frame, then the 30 held off";
+  EXPECT_EQ(g_CharaSelectPlayer[0].state, 1) << "the control type";
+}
+
 // A keyboard player alone passes the select in every mode that opens it:
 // the pads leave the keyboard's attack keys and directions out on this
 // scene, so the select reads the menu keys of the side's keyboard itself.
