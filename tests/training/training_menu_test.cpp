@@ -184,6 +184,62 @@ TEST_F(TrainingMenuTest, ItemsAreReadAsTheFileWritesThem) {
   std::filesystem::remove_all(root);
 }
 
+// A page of more than 12 rows shows 12: the cursor moves freely on the
+// 2nd to 11th shown row, the view follows it past either end, and a wrap
+// shows the other end of the page.
+TEST_F(TrainingMenuTest, ALongPageScrollsToKeepTheCursorShown) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "training_menu_scroll";
+  std::filesystem::create_directories(root / "System" / "str_jp");
+  {
+    std::ofstream f(root / "System" / "str_jp" / "trainingmenu.ini", std::ios::binary);
+    f << "[TITLE01]\r\ntype=-1\r\nword=Main\r\n[RESTART]\r\ntype=0\r\nword=Restart\r\n"
+         "[TITLE07]\r\ntype=-1\r\nword=Fighters\r\n[CHARA_GAUGE]\r\nvalue=20\r\n";
+    for (int32_t i = 0; i < 20; ++i) {
+      f << "[CHARA_GAUGE" << (i < 10 ? "0" : "") << i << "_]\r\ntype=3\r\nword=Gauge\r\nmax=3\r\n";
+    }
+  }
+  core::SetDataRoot(root.string());
+  Open();
+  ASSERT_EQ(menu.state, kTmOpen);
+  menu.ChangePage(1);
+  ASSERT_EQ(menu.page, 1);
+  ASSERT_EQ(menu.RowCount(1), 20);
+  ASSERT_EQ(menu.cursor, 0);
+  struct Move {
+    int32_t step, cursor, scroll;
+  };
+  const Move moves[] = {
+      {1, 1, 0},     // the second shown row: no scroll
+      {-1, 0, 0},    // the top row, scrolled to the top
+      {-1, 19, 8},   // up from the first row: the last, with the last 12 shown
+      {1, 0, 0},     // down from the last: the first, the top shown
+  };
+  for (const Move& m : moves) {
+    menu.MoveCursor(m.step);
+    EXPECT_EQ(menu.cursor, m.cursor) << "by " << m.step;
+    EXPECT_EQ(menu.scrollTop, m.scroll) << "to " << m.cursor;
+  }
+  // Down the page: rows 1 to 10 are shown without a scroll; row 11 (the
+  // 12th shown) moves the view so that it is the 11th.
+  for (int32_t r = 1; r <= 10; ++r) menu.MoveCursor(1);
+  EXPECT_EQ(menu.scrollTop, 0);
+  menu.MoveCursor(1);
+  EXPECT_EQ(menu.cursor, 11);
+  EXPECT_EQ(menu.scrollTop, 1);
+  for (int32_t r = 0; r < 5; ++r) menu.MoveCursor(1);
+  EXPECT_EQ(menu.scrollTop, 6);
+  // Back up: the view waits until the cursor is on its top row, then keeps
+  // one row above it.
+  for (int32_t r = 0; r < 9; ++r) menu.MoveCursor(-1);
+  EXPECT_EQ(menu.cursor, 7);
+  EXPECT_EQ(menu.scrollTop, 6);
+  menu.MoveCursor(-1);
+  EXPECT_EQ(menu.cursor, 6);
+  EXPECT_EQ(menu.scrollTop, 5);
+  core::SetDataRoot(GAME_DATA_ROOT);
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(TrainingMenuTest, AMissingTextFileClosesTheMenuAsContinue) {
   core::SetDataRoot("/nonexistent");
   testing::internal::CaptureStderr();
