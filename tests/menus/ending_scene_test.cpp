@@ -236,4 +236,20 @@ TEST_F(EndingSceneTest, ABossRushEndsWithItsOwnTalkUnlessTheTalkAfterTheLastBatt
   }
 }
 
+// The second boss rush has no ending scripts of its own: its ending is the
+// placeholder, whatever the first rush's fighter has.
+TEST_F(EndingSceneTest, TheSecondBossRushEndsOnThePlaceholder) {
+  core::g_BtlSetting.SetMode(0, 0);
+  core::g_BtlSetting.arcade_variant[1] = 1;
+  Clear(0);
+  int frames = 0;
+  for (; frames < 400 && scene::g_SceneControl.scene_no == scene::scene_no::kEnding; ++frames) {
+    Frame(false, frames);
+    if (frames == 0) {
+      EXPECT_EQ(EndingScene().talkRunning, 0);
+    }
+  }
+  EXPECT_EQ(frames, 182);
+}
+
 }  // namespace
