@@ -146,8 +146,9 @@ class BtlHud {
   virtual void SetCockpitOnTop(bool on) = 0;
   // The round's finish: the display slides away.
   virtual void HideCockpit() = 0;
-  // A battle (or its next round) begins: the display comes in.
-  virtual void StartCockpit() = 0;
+  // A battle (or its next round) begins: the display comes in, as the
+  // battle's mode and rounds say.
+  virtual void StartCockpit(const BattleView& view) = 0;
   // The display's own state, block 18 of the battle state image, written
   // and read by the display (as the CPU host's records are block 37): a
   // display that keeps none (KeepsCockpitImage false) writes no block.

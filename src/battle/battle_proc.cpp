@@ -766,7 +766,7 @@ int32_t BtlProc_Create() {
   BtlStart_Setup(next_round);
   // Every round starts with the head-up display shown, the display's own
   // state and the view the scripts hold alike.
-  BtlState_StartHostBlocks();
+  BtlState_StartHostBlocks(BtlState());
   BtlCockpit_ResetView();
   BtlResult_Reset();
   BtlRound_SetRoundEndAction(-1);

@@ -50,6 +50,7 @@
 #include "battle/battle_exit.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_start_setup.h"
+#include "battle/view.h"
 #include "core/byte_order.h"
 #include "core/mode_words.h"
 #include "battle/battle_state.h"
@@ -2347,10 +2348,10 @@ std::string BtlState_DescribeDifference(bool network, const uint8_t* original, s
   return report;
 }
 
-void BtlState_StartHostBlocks() {
+void BtlState_StartHostBlocks(BattleState& battle) {
   Btl_StartAwards();
   NetBattle_StartRoomInputDisplay();
-  if (BtlHud* hud = BtlState().hosts.presenter) hud->StartCockpit();
+  if (BtlHud* hud = battle.hosts.presenter) hud->StartCockpit(BattleView(battle));
 }
 
 void BtlState_StepHostBlocks() {

@@ -29,6 +29,8 @@
 
 namespace battle {
 
+struct BattleState;
+
 // Room for the largest image: with the effect pool full (2,000 live
 // effects: the demo fighters' spark burst) the image is 2,978,065 bytes,
 // 2,978,329 in the rollback form.
@@ -126,8 +128,8 @@ inline constexpr int32_t kBtlBlockTutorialManager = 43;
 // (CpuInputSource::SaveRecords), not handed in.
 inline constexpr int32_t kBtlBlockCpuControllers = 37;
 // The blocks' start (the award queue's, the room's input display's, then
-// the display's own), step and finish.
-void BtlState_StartHostBlocks();
+// the display's own, which comes in as `battle` says), step and finish.
+void BtlState_StartHostBlocks(BattleState& battle);
 void BtlState_StepHostBlocks();
 void BtlState_FinishHostBlocks();
 

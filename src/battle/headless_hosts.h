@@ -38,7 +38,7 @@ class HeadlessPresenter : public BtlPresenter {
   void ShowCockpitView(int32_t /*view*/) override {}
   void SetCockpitOnTop(bool /*on*/) override {}
   void HideCockpit() override {}
-  void StartCockpit() override {}
+  void StartCockpit(const BattleView&) override {}
   bool KeepsCockpitImage() const override { return false; }
   int32_t SaveCockpitImage(uint8_t* /*out*/, size_t /*room*/) const override { return 0; }
   int32_t LoadCockpitImage(const uint8_t* /*in*/, size_t /*available*/) override { return 0; }

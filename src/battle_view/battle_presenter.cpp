@@ -183,7 +183,7 @@ void BattleViewPresenter::UpdateCockpit(const BattleView& view) {
 }
 
 void BattleViewPresenter::ShowCockpitView(int32_t view) { hud::Cockpit_ShowView(view); }
-void BattleViewPresenter::StartCockpit() { hud::Cockpit_StartBattle(); }
+void BattleViewPresenter::StartCockpit(const battle::BattleView& view) { hud::Cockpit_StartBattle(view); }
 int32_t BattleViewPresenter::SaveCockpitImage(uint8_t* out, size_t room) const { return hud::Cockpit_SaveBlock(out, room); }
 int32_t BattleViewPresenter::LoadCockpitImage(const uint8_t* in, size_t available) {
   return hud::Cockpit_LoadBlock(in, available);
@@ -268,8 +268,8 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
     SideTimer_Draw(nullptr, record.BtlPcInfo[side].timer, credit.players[side].state, label.text, label.colour);
   }
   // The lesson's own layer over the battle: its talk, title, steps and guide.
-  if (g_BtlSetting.IsTutorial()) {
-    tutorial::DrawLessonHud(lesson_text_, tutorial::TutorialManager(), Btl_GetHoldKind() != 0, g_BtlSetting.GetMainSide(),
+  if (BtlSetting(record).IsTutorial()) {
+    tutorial::DrawLessonHud(lesson_text_, tutorial::TutorialManager(), view.HoldKind() != 0, BtlSetting(record).GetMainSide(),
                             hud::kCockpitPriority);
   }
 }

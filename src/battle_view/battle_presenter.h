@@ -50,7 +50,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void ShowCockpitView(int32_t view) override;
   void SetCockpitOnTop(bool on) override;
   void HideCockpit() override;
-  void StartCockpit() override;
+  void StartCockpit(const battle::BattleView& view) override;
   // The display keeps its image (hud/battle_cockpit.h, Cockpit_SaveBlock).
   bool KeepsCockpitImage() const override { return true; }
   int32_t SaveCockpitImage(uint8_t* out, size_t room) const override;

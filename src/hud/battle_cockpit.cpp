@@ -502,7 +502,7 @@ void CBattleCockpit::LoadState(BtlStateReader& r) {
 // ---- globals ----
 
 bool Cockpit_GaugesShownInMode(const BattleView& view) {
-  return !Btl_IsTrainingMode() || view.Record().BtlTrainingSettings.show_gauges != 0;
+  return !Btl_IsTrainingMode(view.Record()) || view.Record().BtlTrainingSettings.show_gauges != 0;
 }
 
 CBattleCockpit* Cockpit_Create(int32_t display_mode) {
@@ -541,13 +541,15 @@ void Cockpit_SetPrioU(int32_t on) {
   if (g_cockpit != nullptr) g_cockpit->SetTopPriority(on);
 }
 
-void Cockpit_StartBattle() {
+void Cockpit_StartBattle(const BattleView& view) {
   if (g_cockpit == nullptr) return;
   g_cockpit->ResetForBattle();
   g_cockpit->BeginHide(1);
   // Only a match's first round brings the display in slowly: training, the
   // challenge mode and the rounds after the first show it at once.
-  const bool at_once = Btl_IsTrainingMode() || g_BtlSetting.GetGameMode() == 3 || Btl_GetWinMark().rounds_played != 0;
+  const BattleState& battle = view.Record();
+  const bool at_once =
+      Btl_IsTrainingMode(battle) || BtlSetting(battle).GetGameMode() == 3 || battle.win_mark.rounds_played != 0;
   g_cockpit->BeginFadeIn(at_once ? 1 : 0);
 }
 

@@ -235,8 +235,9 @@ bool BtlProc_IsCockpitShown(bool hide);
 void Cockpit_SetPrioU(int32_t on);
 // A battle (or its next round) begins: the display starts slid away and
 // comes in, at once in training, game mode 3 and after the first round,
-// else by its slow fade. Nothing without a cockpit.
-void Cockpit_StartBattle();
+// else by its slow fade: the mode and the rounds are those of the battle
+// the display is over. Nothing without a cockpit.
+void Cockpit_StartBattle(const battle::BattleView& view);
 // The round's finish: the display slides away.
 void Cockpit_HideForFinish();
 // A side's portrait changes to another character (a pair's partner comes

@@ -31,8 +31,8 @@ namespace {
 constexpr int32_t kHostTrainingMode = 3;
 
 // The lesson modes.
-bool LessonMode() {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
+bool LessonMode(const BattleState& battle) {
+  const int32_t mode = BtlSetting(battle).GetGameMode();
   return mode == 4 || mode == 5;
 }
 
@@ -97,14 +97,14 @@ bool PauseMenuBattleHost::OpenPauseMenu(const BattleView& view, int32_t player, 
   request.mode = kind;
   request.flags = flags;
   for (int32_t side = 0; side < 2; ++side) request.battle_chara[side] = view.CharaNo(side);
-  if (LessonMode()) {
+  if (LessonMode(view.Record())) {
     request.flags |= LessonItemFlags();
     request.flags |= LessonPresetFlags(input, player, request.flags);
   }
   const bool opened = BtlPauseMenu_Open(sysdata_, player, request, &stage_panel_);
   // The example stopped here is where the player's own assisted try will
   // go on from: the battle is saved as the menu holds it.
-  if (opened && LessonMode() && tutorial::TutorialManager().IsPlaybackRunning()) {
+  if (opened && LessonMode(view.Record()) && tutorial::TutorialManager().IsPlaybackRunning()) {
     tutorial::TutorialStateSlot_RequestSave();
   }
   return opened;
@@ -131,8 +131,9 @@ void PauseMenuBattleHost::ClosePauseMenu() {
 namespace {
 
 // The pause menu's lesson choices, in the lesson modes only.
-void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, const save::sysdata::SysSaveData& sysdata, int32_t code) {
-  if (!LessonMode()) return;
+void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, const save::sysdata::SysSaveData& sysdata,
+                          const BattleState& battle, int32_t code) {
+  if (!LessonMode(battle)) return;
   tutorial::CTutorialManager& manager = tutorial::TutorialManager();
   switch (code) {
     case kMenuCodeLessonRetry:
@@ -168,7 +169,7 @@ void CarryOutLessonAction(tutorial::TutorialBattleHost& lessons, const save::sys
 }  // namespace
 
 void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t code) {
-  CarryOutLessonAction(lessons_, sysdata_, code);
+  CarryOutLessonAction(lessons_, sysdata_, view.Record(), code);
   BtlSceneHost& scenes = BtlProc_SceneHost();
   const bool playback = view.Record().BtlSessionWords.replay_mode == kReplayModePlayback;
   switch (code) {
@@ -187,13 +188,13 @@ void PauseMenuBattleHost::CarryOutMenuResult(const BattleView& view, int32_t cod
       EndTakeOver(battle_);
       // The challenge is remembered for the training menu's way back.
       tutorial::Tutorial_GoToTraining();
-      core::g_BtlSetting.SetGameMode(kHostTrainingMode);
+      BtlSetting(battle_).SetGameMode(kHostTrainingMode);
       TrainingSetting().block.changeChara1P = view.CharaNo(0);
       TrainingSetting().block.changeChara2P = view.CharaNo(1);
       TrainingSetting().block.changeStage = BtlBg_GetCurrentIndex();
       TrainingSetting().block.changeBgm = 0;
       Training_RestartWithSettings(battle_);
-      Training_ApplyRoundSettings(battle_, core::g_BtlSetting.GetMainSide(), 0);
+      Training_ApplyRoundSettings(battle_, BtlSetting(battle_).GetMainSide(), 0);
       // No menu request is left behind: the battle ends here, and a request
       // to end this pause would end the training battle's first pause
       // instead (its menu never showed).

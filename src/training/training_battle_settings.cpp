@@ -97,7 +97,7 @@ void Training_ApplyBattleSettings(BattleState& battle, int32_t player_side) {
   t.quick_recover = s.QuickRecoveryChoice() != 0 ? 1 : 0;
   // Only the arcade-style training offers the round call: elsewhere a
   // choice kept from there would hold the fighters with no way to undo it.
-  t.round_call = core::g_BtlSetting.IsTrainingAC() && b.vsMessageDisp != 0 ? 1 : 0;
+  t.round_call = BtlSetting(battle).IsTrainingAC() && b.vsMessageDisp != 0 ? 1 : 0;
   t.cpu_level = std::clamp(b.cpuLevel, 0, kCpuLevelMax);
 
   BtlTrainingGaugeSettings& g = battle.BtlTrainingGauge;

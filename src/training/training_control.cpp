@@ -43,14 +43,14 @@ TrainingControlWords g_training_control;
 std::unique_ptr<CTrainingMenuCS> g_training_menu;
 uint32_t g_menu_open_flags = 0;
 
-bool InTrainingMode() { return g_BtlSetting.IsTraining(); }
-int32_t TrainingPlayerSide() { return g_BtlSetting.GetMainSide(); }
+bool InTrainingMode(const BattleState& battle) { return BtlSetting(battle).IsTraining(); }
+int32_t TrainingPlayerSide(const BattleState& battle) { return BtlSetting(battle).GetMainSide(); }
 
 void OpenTrainingMenu(BattleState& battle, const BattleView& view, save::sysdata::SysSaveData& sysdata) {
   const bool ended = view.Record().TrainingRec.slot_state[1] == kInputLogRecording;
   if (ended) Training_EndRecording(battle);
   g_training_menu = std::make_unique<CTrainingMenuCS>(sysdata);
-  g_training_menu->Open(view, Btl_GetPausingPlayer(), g_menu_open_flags, g_BtlSetting.IsTrainingAC());
+  g_training_menu->Open(view, Btl_GetPausingPlayer(), g_menu_open_flags, BtlSetting(battle).IsTrainingAC());
   g_menu_open_flags = 0;
   g_training_menu->afterRecording = ended ? 1 : 0;
   g_training_control.menu_request = 0;
@@ -66,12 +66,12 @@ void OpenTrainingMenu(BattleState& battle, const BattleView& view, save::sysdata
 // The restart's fighters into the select's records, from which the battle
 // preparation loads them. A mirror match in one colour would show one
 // fighter twice: the dummy then takes a colour of its own.
-void GivePicksToSelection(tutorial::TutorialBattleHost& selection, CBtlPcInfo& mine, CBtlPcInfo& other,
-                          int32_t player) {
+void GivePicksToSelection(tutorial::TutorialBattleHost& selection, const CBtlSetting& setting, CBtlPcInfo& mine,
+                          CBtlPcInfo& other, int32_t player) {
   other.colour = selection.ResolveFreeColor(mine.chara_no, mine.colour, other.chara_no, other.colour);
   selection.SetSelectionPick(player, mine.chara_no, mine.colour);
   selection.SetSelectionPick(1 - player, other.chara_no, other.colour);
-  if (g_BtlSetting.IsTrainingAC()) {
+  if (setting.IsTrainingAC()) {
     // What the battle preparation sets the arcade-style training up from.
     SideTimer& start = mine.timer;
     start.words[0] = mine.chara_no;
@@ -101,11 +101,11 @@ void ResumeTraining() {
 }
 
 void RestartTraining(BattleState& battle) {
-  Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
+  Training_ApplyRoundSettings(battle, TrainingPlayerSide(battle), 0);
   ResumeTraining();
   g_training_control.restarting = 1;
   // The battle process sets the battle up again on its next run.
-  SceneEntryCode = 1;
+  BtlEntryCode(battle) = 1;
 }
 
 // Asks the battle's training slot to save or load before its next step; the
@@ -123,7 +123,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
   switch (result) {
     case kTrainingResultStateSave:
       RequestSlot(battle, kSlotRequestSave);
-      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 1);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(battle), 1);
       ResumeTraining();
       break;
     case kTrainingResultQuickRestart:
@@ -134,7 +134,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
       RestartTraining(battle);
       break;
     case kTrainingResultContinue:
-      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 1);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(battle), 1);
       ResumeTraining();
       break;
     case kTrainingResultTitle:
@@ -144,7 +144,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
       break;
     case kTrainingResultCharaSelect:
       tutorial::Tutorial_ForgetMenuPosition();
-      g_BtlSetting.SetGameMode(3);
+      BtlSetting(battle).SetGameMode(3);
       ResumeTraining();
       scenes.ChangeScene(scene::scene_no::kCharaSelect, 1);
       break;
@@ -152,7 +152,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
       // The kept position: the battle comes back to it where it stands.
       if (restart_request == 10) {
         RequestSlot(battle, kSlotRequestLoad);
-        Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
+        Training_ApplyRoundSettings(battle, TrainingPlayerSide(battle), 0);
         ResumeTraining();
         break;
       }
@@ -165,12 +165,12 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
       // What is recorded is there to be played back.
       block.slotEnable[std::clamp(block.recordSlot, 0, kInputLogSlots - 1)] = 1;
       block.recordInputSeen = 0;
-      Training_ApplyRoundSettings(battle, TrainingPlayerSide(), 0);
+      Training_ApplyRoundSettings(battle, TrainingPlayerSide(battle), 0);
       ResumeTraining();
       break;
     case kTrainingResultCharaChange:
       // The arcade-style training stays itself; anything else is training.
-      if (!g_BtlSetting.IsTrainingAC()) g_BtlSetting.SetGameMode(3);
+      if (!BtlSetting(battle).IsTrainingAC()) BtlSetting(battle).SetGameMode(3);
       Training_RestartWithSettings(battle, &lessons);
       if (Training_SideNeedsReload(0) || Training_SideNeedsReload(1)) {
         // New fighters load in the battle preparation scene.
@@ -185,7 +185,7 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
     case kTrainingResultMission: {
       // The fighter's challenges go on where the training stands: its stage
       // and music. A set without challenges leaves the training going on.
-      const int32_t side = std::clamp(TrainingPlayerSide(), 0, 1);
+      const int32_t side = std::clamp(TrainingPlayerSide(battle), 0, 1);
       Training_ApplyRoundSettings(battle, side, 1);
       ResumeTraining();
       if (tutorial::Tutorial_ChallengesFromTraining(lessons, battle.BtlPcInfo[side].chara_no, BtlBg_GetCurrentIndex(),
@@ -210,7 +210,7 @@ int32_t Training_ReadHotkeys(BattleState& battle, const BtlFrameInput& input) {
   TrainingDummyWords& d = DummyWords(battle);
   Training_ReadFunctionButtons(battle, input);
   if (d.fn_held[0] == 0 && d.fn_held[1] == 0) d.shortcut_lock = 0;
-  if (!InTrainingMode() || Training_IsMenuBusy()) return 0;
+  if (!InTrainingMode(battle) || Training_IsMenuBusy()) return 0;
   Training_UpdateShortcuts(battle);
   Training_UpdatePlayback(battle);
   return Training_IsRecordingFull(battle) ? 1 : 0;
@@ -225,10 +225,10 @@ bool Training_PollPadCommand(BattleState& battle) {
 int32_t Training_MenuRequest() { return g_training_control.menu_request; }
 
 int32_t Training_EnterMenuPause(const BattleState& battle) {
-  const bool running = battle.BtlHoldWords.pause_state == 0 && g_BtlSceneWords.pause_state_request == 0 &&
+  const bool running = battle.BtlHoldWords.pause_state == 0 && BtlScene(battle).pause_state_request == 0 &&
                        Btl_GetHoldKind(battle) == 0;
   if (running) {
-    Btl_RequestPause(g_BtlSetting.GetMainSide());
+    Btl_RequestPause(BtlSetting(battle).GetMainSide());
     Btl_UpdatePauseState();
     g_training_control.menu_request = kTrainingMenuRequestOpen;
   } else {
@@ -277,7 +277,7 @@ void Training_SetRestarting(int32_t value) { g_training_control.restarting = val
 
 void Training_RestartWithSettings(BattleState& battle, tutorial::TutorialBattleHost* selection) {
   TrainingSettingsBlock& block = TrainingSetting().block;
-  const int32_t player = TrainingPlayerSide();
+  const int32_t player = TrainingPlayerSide(battle);
   const int32_t dummy = 1 - player;
   const int32_t wanted[2] = {player == 0 ? block.changeChara1P : block.changeChara2P,
                              player == 0 ? block.changeChara2P : block.changeChara1P};
@@ -288,7 +288,7 @@ void Training_RestartWithSettings(BattleState& battle, tutorial::TutorialBattleH
     g_training_control.reload[sides[i]] = info.chara_no != wanted[i];
     info.chara_no = wanted[i];
   }
-  if (selection != nullptr) GivePicksToSelection(*selection, infos[player], infos[dummy], player);
+  if (selection != nullptr) GivePicksToSelection(*selection, BtlSetting(battle), infos[player], infos[dummy], player);
   // A new dummy does not know the old one's moves.
   if (g_training_control.reload[dummy]) {
     CBtlTrainingSetting& setting = TrainingSetting();

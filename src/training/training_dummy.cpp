@@ -18,7 +18,6 @@
 #include "training/training_host.h"
 
 using namespace battle;
-using core::g_BtlSetting;
 
 namespace training {
 
@@ -38,8 +37,8 @@ constexpr int32_t kReplayWithReaction = 5;
 constexpr int32_t kReplayOnReactionIdle = 7;
 constexpr int32_t kReplayReactionUnlessPlaying = 8;
 
-int32_t PlayerSide() { return g_BtlSetting.GetMainSide() & 1; }
-int32_t DummySide() { return 1 - PlayerSide(); }
+int32_t PlayerSide(const BattleState& battle) { return BtlSetting(battle).GetMainSide() & 1; }
+int32_t DummySide(const BattleState& battle) { return 1 - PlayerSide(battle); }
 int32_t& ControlWord(BattleState& battle) { return battle.BattleInput.training_swap_state; }
 int32_t ControlWord(const BattleState& battle) { return battle.BattleInput.training_swap_state; }
 int32_t RecState(const BattleState& battle) { return battle.TrainingRec.slot_state[kDummySlot]; }
@@ -47,7 +46,7 @@ InputLog& DummyLog() { return InputLog_Get(kInputLogDummy); }
 CBtlTrainingSetting& Setting() { return TrainingSetting(); }
 TrainingDummyWords& Dummy(BattleState& battle) { return battle.training_dummy; }
 TrainingSettingsBlock& Block() { return TrainingSetting().block; }
-bool InTraining() { return g_BtlSetting.IsTraining(); }
+bool InTraining(const BattleState& battle) { return BtlSetting(battle).IsTraining(); }
 
 int32_t ClampSlot(int32_t n) { return n >= 0 && n < kInputLogSlots ? n : 0; }
 
@@ -64,18 +63,18 @@ void SetRecState(BattleState& battle, int32_t state) {
   DummyLog().state = state;
 }
 
-void ControlToPlayer() { Training_SetControlledSide(PlayerSide(), PlayerSide()); }
-void ControlToDummy() { Training_SetControlledSide(PlayerSide(), DummySide()); }
+void ControlToPlayer(const BattleState& battle) { Training_SetControlledSide(PlayerSide(battle), PlayerSide(battle)); }
+void ControlToDummy(const BattleState& battle) { Training_SetControlledSide(PlayerSide(battle), DummySide(battle)); }
 
 void StopAndApply(BattleState& battle) {
   Training_StopRecorder(battle);
-  Training_ApplyRoundSettings(battle, PlayerSide(), 0);
+  Training_ApplyRoundSettings(battle, PlayerSide(battle), 0);
 }
 
 // The first input that counts when a recording waits for one: a direction
 // other than neutral or a button, on the side the player drives.
 bool RecordedSideMoved(const BattleState& battle) {
-  const uint16_t word = battle.TrainingRec.words[kDummySlot][PlayerSide()];
+  const uint16_t word = battle.TrainingRec.words[kDummySlot][PlayerSide(battle)];
   const int32_t dir = word >> 8;
   return (dir != 0 && dir != 5) || (word & 0xFF) != 0;
 }
@@ -83,7 +82,7 @@ bool RecordedSideMoved(const BattleState& battle) {
 // 1 when every fighter of the side may act; -1 when the first one that
 // may not is reeling from a hit; 0 otherwise.
 int32_t DummyState(const BattleState& battle) {
-  const int32_t side = Training_IsRecording(battle) ? PlayerSide() : DummySide();
+  const int32_t side = Training_IsRecording(battle) ? PlayerSide(battle) : DummySide(battle);
   const PLAYER_DATA* f = Btl_GetActiveFighter(side);
   if (f == nullptr) return 1;
   if (Chara_IsMoveAble(f)) return 1;
@@ -119,7 +118,7 @@ bool Training_IsGuarding(const CHARA_DATA* c) {
 int32_t Training_ControlState(const BattleState& battle) { return ControlWord(battle); }
 
 void Training_ReadFunctionButtons(BattleState& battle, const BtlFrameInput& input) {
-  const int32_t side = PlayerSide();
+  const int32_t side = PlayerSide(battle);
   const uint8_t bits = input.players[side].function_buttons;
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t held = (bits >> i) & 1;
@@ -145,7 +144,7 @@ int32_t Training_CountEnabledSlots() {
   return n;
 }
 
-bool Training_IsPlaybackHeld() { return InTraining() && Block().gaugeValue[1] != 0; }
+bool Training_IsPlaybackHeld(const BattleState& battle) { return InTraining(battle) && Block().gaugeValue[1] != 0; }
 
 bool Training_HasPlayableSlot() {
   for (int32_t n = 0; n < kInputLogSlots; ++n) {
@@ -228,7 +227,7 @@ void Training_ApplyRoundSettings(BattleState& battle, int32_t player_side, int32
     return;
   }
   const int32_t kind = Block().replayType;
-  if (kind != kReplayOnce && Training_HasPlayableSlot() && !Training_IsPlaybackHeld()) {
+  if (kind != kReplayOnce && Training_HasPlayableSlot() && !Training_IsPlaybackHeld(battle)) {
     Training_EndRecordingSlot(battle);
     Training_StartPlayback(battle, Training_PickRandomSlot(), keep_same);
     Dummy(battle).replay_phase = 2;
@@ -268,7 +267,7 @@ void Training_UpdateShortcuts(BattleState& battle) {
       if (h) {
         if (RecState(battle) != kInputLogOff) StopAndApply(battle);
         control = kControlDummy;
-        ControlToDummy();
+        ControlToDummy(battle);
         d.re_press_latch = 0;
       }
       break;
@@ -299,7 +298,7 @@ void Training_UpdateShortcuts(BattleState& battle) {
           if (p) d.re_press_latch = 1;
         } else if (!h) {
           control = kControlWaitRelease;
-          ControlToPlayer();
+          ControlToPlayer(battle);
         }
       }
       break;
@@ -318,7 +317,7 @@ void Training_UpdateShortcuts(BattleState& battle) {
     }
     Training_StartRecording(battle);
     Block().slotEnable[ClampSlot(Block().recordSlot)] = 1;
-    Training_ApplyRoundSettings(battle, PlayerSide(), 0);
+    Training_ApplyRoundSettings(battle, PlayerSide(battle), 0);
     Block().recordInputSeen = 0;
     if (Block().dummyRecType == 1) DummyLog().counting = 0;
     return;
@@ -327,14 +326,14 @@ void Training_UpdateShortcuts(BattleState& battle) {
     control = kControlNormal;
     d.fn_hold_frames = 0;
     d.re_press_latch = 0;
-    if (RecState(battle) == kInputLogOff) ControlToPlayer();
+    if (RecState(battle) == kInputLogOff) ControlToPlayer(battle);
     if (RecState(battle) != kInputLogOff) StopAndApply(battle);
     Training_StartRandomPlayback(battle);
   }
 }
 
 int32_t Training_ReactionTrigger(const BattleState& battle) {
-  const int32_t side = Training_IsRecording(battle) ? PlayerSide() : DummySide();
+  const int32_t side = Training_IsRecording(battle) ? PlayerSide(battle) : DummySide(battle);
   const PLAYER_DATA* f = Btl_GetActiveFighter(side);
   if (f == nullptr || Chara_IsMoveAble(f) || !Training_IsReeling(f)) return 0;
   return Training_IsGuarding(f) ? 2 : 1;
@@ -373,17 +372,17 @@ void Training_UpdatePlayback(BattleState& battle) {
     } else if (InputLog_IsAtEnd(kInputLogDummy)) {
       Training_StopRecorder(battle);
       Dummy(battle).replay_phase = 1;
-      ControlToPlayer();
+      ControlToPlayer(battle);
     }
   }
   if (Training_IsPlayerControllingDummy(battle)) {
     Training_StopRecorder(battle);
-    ControlToDummy();
+    ControlToDummy(battle);
     Dummy(battle).replay_ready = 1;
     return;
   }
   const int32_t state = DummyState(battle);
-  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld();
+  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld(battle);
   switch (kind) {
     case kReplayAfterRecovery:
       if (state == -1) {
@@ -409,7 +408,7 @@ void Training_UpdatePlayback(BattleState& battle) {
 
 int32_t TrainingDummy_DecideReaction(BattleState& battle, PLAYER_DATA* chara, int32_t* started) {
   if (started != nullptr) *started = 0;
-  if (chara == nullptr || !InTraining() || Training_IsRecording(battle) || (chara->side & 1) == PlayerSide() ||
+  if (chara == nullptr || !InTraining(battle) || Training_IsRecording(battle) || (chara->side & 1) == PlayerSide(battle) ||
       Training_IsPlayerControllingDummy(battle)) {
     return 0;
   }
@@ -441,7 +440,7 @@ int32_t TrainingDummy_DecideReaction(BattleState& battle, PLAYER_DATA* chara, in
   }
   int32_t result = 0;
   bool fired = false;
-  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld();
+  const bool may_start = Training_HasPlayableSlot() && !Training_IsPlaybackHeld(battle);
   for (int32_t j = 0; j < 5; ++j) {
     const bool guard_due = guard_pending[j] == 1;
     const bool wake_due = wake_pending[j] == 1;
@@ -461,7 +460,7 @@ int32_t TrainingDummy_DecideReaction(BattleState& battle, PLAYER_DATA* chara, in
         Training_StartRandomPlayback(battle);
       }
     }
-    if (kind != kReplayLoop && !Training_IsPlaying(battle)) ControlToPlayer();
+    if (kind != kReplayLoop && !Training_IsPlaying(battle)) ControlToPlayer(battle);
   }
   if (armed || fired) {
     Dummy(battle).reaction_armed = Dummy(battle).reaction_is_guard = 0;
@@ -491,7 +490,7 @@ void Training_RoundReset(BattleState& battle) {
   // Neither function button acts again until it is let go.
   d.fn_hold[0] = d.fn_hold[1] = kFnWaitRelease;
   d.shortcut_lock = 1;
-  if (RecState(battle) == kInputLogOff) ControlToPlayer();
+  if (RecState(battle) == kInputLogOff) ControlToPlayer(battle);
   // The start set the fighters up at full life: the life choices take
   // their place from the first frame (the keep choice leaves them there).
   Block().lifeRefillRequest = 1;
@@ -501,7 +500,7 @@ void Training_RoundReset(BattleState& battle) {
 void Training_BeginRound(BattleState& battle) {
   if (Training_IsRecording(battle)) {
     Training_StartRecording(battle);
-    Training_ApplyRoundSettings(battle, PlayerSide(), 0);
+    Training_ApplyRoundSettings(battle, PlayerSide(battle), 0);
     return;
   }
   if (!Training_IsPlaying(battle)) return;

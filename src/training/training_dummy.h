@@ -75,7 +75,7 @@ void Training_StartRandomPlayback(battle::BattleState& battle);
 int32_t Training_CountEnabledSlots();
 bool Training_SlotHasData(int32_t n);
 // The menu's second gauge value holds automatic playback back.
-bool Training_IsPlaybackHeld();
+bool Training_IsPlaybackHeld(const battle::BattleState& battle);
 bool Training_IsRecordingFull(const battle::BattleState& battle);
 bool Training_IsPlayerControllingDummy(const battle::BattleState& battle);
 bool Training_IsRecording(const battle::BattleState& battle);

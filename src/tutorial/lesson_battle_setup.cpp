@@ -4,19 +4,18 @@
 #include "core/battle_setting.h"
 #include "tutorial/tutorial_manager.h"
 
-using core::g_BtlSetting;
-
 namespace tutorial {
 
 int32_t Tutorial_SetupBattle(TutorialBattleHost& host, int32_t restart) {
   CTutorialManager& m = TutorialManager();
   const CTutorialInfo_Item* lesson = m.GetCurrentLesson();
-  const int32_t side = g_BtlSetting.GetMainSide();
+  const core::CBtlSetting& setting = BtlSetting(m.Battle());
+  const int32_t side = setting.GetMainSide();
   const int32_t other = 1 - side;
   battle::CBtlPcInfo* entries = m.Battle().BtlPcInfo;
   // 1. The player's fighter: the lesson's in the tutorial, the chosen
   // character (in the colour it has) in a challenge.
-  const bool tutorial = g_BtlSetting.GetGameMode() == 4;
+  const bool tutorial = setting.GetGameMode() == 4;
   int32_t chara = 0;
   int32_t color = 0;
   if (tutorial) {

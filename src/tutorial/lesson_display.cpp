@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/battle_state.h"
 #include "core/battle_setting.h"
 #include "core/system_text.h"
 #include "gfx/draw_list.h"
@@ -315,7 +316,7 @@ std::string LessonGuideText(CTutorialManager& manager) {
   // Up or down with the player's shortcut button plays the example: the
   // guide names the button the player's pad has for it.
   if (manager.GetExampleInputLength() > 0) {
-    const int32_t pad = input::GetPlayerPad(core::g_BtlSetting.GetMainSide());
+    const int32_t pad = input::GetPlayerPad(BtlSetting(manager.Battle()).GetMainSide());
     const char* tag = GetAssignedButtonTag(input::GetPadConfig(pad < 0 ? 0 : pad).Assignment(kShortcutButtonEntry));
     if (tag[0] != '\0') {
       std::snprintf(part, sizeof part, "%%DPAD_V%%+%s%s ", tag, ScreenText(134));

@@ -13,15 +13,14 @@
 #include "tutorial/tutorial_state_slot.h"
 
 using namespace battle;
-using core::g_BtlSetting;
 
 namespace tutorial {
 
 namespace {
 
 // The lesson modes.
-bool LessonMode() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+bool LessonMode(const BattleState& battle) {
+  const int32_t mode = BtlSetting(battle).GetGameMode();
   return mode == 4 || mode == 5;
 }
 
@@ -35,16 +34,16 @@ void LessonBattleHost::ResetTutorials() { Tutorial_ResetAll(); }
 int32_t LessonBattleHost::SceneFlowMode() { return scene::g_SceneWords.flow_mode; }
 
 void LessonBattleHost::LessonHit(CHARA_DATA* attacker, CHARA_DATA* defender, bool guarded) {
-  if (LessonMode() || manager_.HintStepsRun()) manager_.CheckStepHit(attacker, defender, guarded ? 1 : 0);
+  if (LessonMode(manager_.Battle()) || manager_.HintStepsRun()) manager_.CheckStepHit(attacker, defender, guarded ? 1 : 0);
 }
 
 bool LessonBattleHost::FeedLessonInput(BtlInputState& input, const PLAYER_DATA* body, int32_t* direction,
                                        int32_t* buttons) {
-  return LessonMode() && manager_.FeedInput(input, body, direction, buttons) != 0;
+  return LessonMode(manager_.Battle()) && manager_.FeedInput(input, body, direction, buttons) != 0;
 }
 
 bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {
-  if (!LessonMode()) return false;
+  if (!LessonMode(manager_.Battle())) return false;
   const CTutorialManager& manager = manager_;
   // The battle's hits knock out in a lesson only when the lesson is one of
   // knock-outs; nothing else tells the hit resolution, which otherwise
@@ -61,7 +60,7 @@ bool LessonBattleHost::LessonHitRules(BtlLessonHitRules* rules) {
 }
 
 void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFrameInput& input) {
-  if (!LessonMode()) return;
+  if (!LessonMode(manager_.Battle())) return;
   CTutorialManager& manager = manager_;
   // The lesson is judged each frame the battle runs; its talk below holds
   // the battle and pages on the player's pushes.
@@ -80,7 +79,7 @@ void LessonBattleHost::UpdateTutorialLesson(const BattleView& view, const BtlFra
   // frame reads (the side's held attacks in its line, a rollback session's
   // made from its words), not the pads of the moment. The decide and cancel buttons
   // count as the attacks the pad's settings give them.
-  const int32_t side = g_BtlSetting.GetMainSide() & 1;
+  const int32_t side = BtlSetting(view.Record()).GetMainSide() & 1;
   const int32_t pad = input.players[side].pad;
   const SideLineEntry& line = view.Record().SideLines[side].entries[0];
   TalkButtons buttons;
@@ -120,11 +119,11 @@ void LessonBattleHost::StartLessonEndTalk() {
   if (manager.HasCurrentTalk()) manager.TalkReader().Start();
 }
 
-bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode() || manager_.StepRoundStartTalk(); }
+bool LessonBattleHost::LessonRoundStartDone() { return !LessonMode(manager_.Battle()) || manager_.StepRoundStartTalk(); }
 
 bool LessonBattleHost::LessonTalkPlaying() { return manager_.TalkReader().IsPlaying(); }
 
-bool LessonBattleHost::LessonPlacesInputDisplay() { return LessonMode() && manager_.PlacesInputDisplay(); }
+bool LessonBattleHost::LessonPlacesInputDisplay() { return LessonMode(manager_.Battle()) && manager_.PlacesInputDisplay(); }
 
 bool LessonBattleHost::TakeAllLessonsCleared() {
   if (TutorialMenu_CheckAllClearedOnce(1) == 0) return false;

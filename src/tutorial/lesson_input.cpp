@@ -12,7 +12,6 @@
 #include "tutorial/tutorial_manager.h"
 
 using namespace battle;
-using core::g_BtlSetting;
 
 namespace tutorial {
 
@@ -35,8 +34,8 @@ constexpr int32_t kReplayEndFrames = 30;
 // Playback reads six button bits.
 constexpr int32_t kPlaybackButtons = 0x3F;
 
-bool InputLessonMode() {
-  const int32_t mode = g_BtlSetting.GetGameMode();
+bool InputLessonMode(const BattleState& battle) {
+  const int32_t mode = BtlSetting(battle).GetGameMode();
   return mode == 4 || mode == 5;
 }
 
@@ -50,7 +49,7 @@ void SetFrame(uint16_t frame, int32_t* direction, int32_t* buttons) {
 }  // namespace
 
 int32_t CTutorialManager::GetInputControl() const {
-  if (!InputLessonMode()) return 0;
+  if (!InputLessonMode(battle_)) return 0;
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   int32_t control = 0;
   if (lesson != nullptr && lesson->enemytype == 255) control |= kControlOpponentList;
@@ -73,7 +72,7 @@ int32_t CTutorialManager::FeedInput(BtlInputState& input, const PLAYER_DATA* fig
   // frame.
   if (control == 0 || fighter == nullptr || Btl_GetActiveFighter(battle_, fighter->side & 1) != fighter) return 0;
   TutorialRoundState& r = words_.round;
-  const int32_t player = g_BtlSetting.GetMainSide();
+  const int32_t player = BtlSetting(battle_).GetMainSide();
   const bool mine = (fighter->side & 1) == player;
   if ((control & kControlLastAttempt) != 0) {
     if (!mine) return 0;
@@ -151,7 +150,7 @@ uint16_t CTutorialManager::ReadRecordInput() const {
 void CTutorialManager::RecordFrame() {
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   TutorialRoundState& r = words_.round;
-  if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode() || lessonKind_ != kLessonKindChallenge)
+  if (lesson == nullptr || lesson->lastattempt_replay == 0 || !InputLessonMode(battle_) || lessonKind_ != kLessonKindChallenge)
     return;
   if (Btl_GetHoldKind(battle_) != 0 || GetAssistState() != 0 || r.playing != 0 ||
       r.script_input_mode != kScriptInputNone || InputInFinish(battle_))

@@ -23,7 +23,6 @@
 #include "tutorial/tutorial_menu.h"
 
 using namespace battle;
-using core::g_BtlSetting;
 
 namespace tutorial {
 
@@ -42,7 +41,7 @@ constexpr int32_t kRoundWaitTimeout = 1000;
 constexpr int32_t kReversalBound = 1;
 constexpr int32_t kReversalDown = 2;
 
-int32_t PlayerSide() { return g_BtlSetting.GetMainSide(); }
+int32_t PlayerSide(const BattleState& battle) { return BtlSetting(battle).GetMainSide(); }
 
 bool InFinish(const BattleState& battle) { return BtlResult_Get(battle).finish_state != 0; }
 
@@ -55,7 +54,9 @@ bool IsFrameDriven(int32_t reset) { return reset == 0 || reset == 2 || reset == 
 
 const CHARA_DATA* OwnerOrSelf(const CHARA_DATA* c) { return c->owner != nullptr ? c->owner : c; }
 
-bool OnPlayerSide(const CHARA_DATA* c) { return c != nullptr && (OwnerOrSelf(c)->side & 1) == PlayerSide(); }
+bool OnPlayerSide(const BattleState& battle, const CHARA_DATA* c) {
+  return c != nullptr && (OwnerOrSelf(c)->side & 1) == PlayerSide(battle);
+}
 
 bool MoveInList(const CHARA_DATA* c, const std::vector<std::string>& list) {
   if (list.empty()) return false;
@@ -70,7 +71,7 @@ bool MoveInList(const CHARA_DATA* c, const std::vector<std::string>& list) {
 }  // namespace
 
 PLAYER_DATA* CTutorialManager::JudgedFighter() const {
-  const int32_t index = PlayerSide() + 2 * (words_.round.partner_index & 1);
+  const int32_t index = PlayerSide(battle_) + 2 * (words_.round.partner_index & 1);
   PLAYER_DATA* p = &battle_.PlayerData[index];
   return p->exist != 0 ? p : nullptr;
 }
@@ -128,12 +129,13 @@ void CTutorialManager::RunSuccessFunc(const CTutorialInfo_SkillItem* step) {
   // Only the hint sets' steps call their set's functions, for the player's
   // fighter.
   if (lessonKind_ != kLessonKindHint || step == nullptr || set_ == nullptr) return;
-  set_->CallSuccessFunc(step->successfuncnum, Btl_GetActiveFighter(battle_, PlayerSide()));
+  set_->CallSuccessFunc(step->successfuncnum, Btl_GetActiveFighter(battle_, PlayerSide(battle_)));
 }
 
 bool CTutorialManager::HintStepsRun() const {
-  if (lessonKind_ != kLessonKindHint || GetLessonCount() == 0 || g_BtlSetting.GetGameMode() != 0) return false;
-  const int32_t kind = g_BtlSetting.GetSinglePlayKind();
+  const core::CBtlSetting& setting = BtlSetting(battle_);
+  if (lessonKind_ != kLessonKindHint || GetLessonCount() == 0 || setting.GetGameMode() != 0) return false;
+  const int32_t kind = setting.GetSinglePlayKind();
   return kind == core::kSinglePlayScoreAttack || kind == core::kSinglePlayTimeAttack || kind == core::kSinglePlaySurvival;
 }
 
@@ -239,7 +241,7 @@ int32_t CTutorialManager::CheckStepWindBack(const BattleView& view) {
     if (s->reset == 5 || s->reset == 6) watch = kOpponent;
     if (watch != kNone) FollowStepPlayer(s);
   }
-  const int32_t player = PlayerSide();
+  const int32_t player = PlayerSide(battle_);
   const ComboRecord& combo = view.Record().BtlComboDisp[player].record;
   const int32_t h = combo.running != 0 ? combo.hits : 0;
   bool combo_over = false;
@@ -277,10 +279,10 @@ void CTutorialManager::UpdateSteps() {
   // A knock-out lesson is won by winning the round, whatever the steps say.
   if (lesson->ko != 0) {
     const BtlResultRecord& result = BtlResult_Get(battle_);
-    bool won = result.finish_state != 0 && result.winner == PlayerSide();
+    bool won = result.finish_state != 0 && result.winner == PlayerSide(battle_);
     if (result.finish_state == 0 && result.confirm_counter != 0) {
-      const PLAYER_DATA* mine = Btl_GetActiveFighter(battle_, PlayerSide());
-      const PLAYER_DATA* theirs = Btl_GetActiveFighter(battle_, 1 - PlayerSide());
+      const PLAYER_DATA* mine = Btl_GetActiveFighter(battle_, PlayerSide(battle_));
+      const PLAYER_DATA* theirs = Btl_GetActiveFighter(battle_, 1 - PlayerSide(battle_));
       won = mine != nullptr && theirs != nullptr && mine->ko_state[kKoStateType] == 0 &&
             theirs->ko_state[kKoStateType] != 0;
     }
@@ -298,7 +300,7 @@ void CTutorialManager::UpdateSteps() {
   // The opponent reeling from a hit or a guard (the dummy's reaction
   // trigger) leaves it a reversal for its first free frame; a knock-down its
   // scripts reported this frame turns it into the reversal from the ground.
-  const PLAYER_DATA* opponent = Btl_GetActiveFighter(battle_, 1 - PlayerSide());
+  const PLAYER_DATA* opponent = Btl_GetActiveFighter(battle_, 1 - PlayerSide(battle_));
   if (opponent != nullptr && opponent->exist != 0 && !Chara_IsMoveAble(opponent) && Chara_IsInBound(opponent))
     MarkReversalBound();
   if (battle_.BtlTutorialSettings.down_status != 0) MarkReversalDown();
@@ -330,12 +332,12 @@ void CTutorialManager::CheckStepHit(const CHARA_DATA* attacker, const CHARA_DATA
   if (lesson == nullptr || attacker == nullptr || defender == nullptr) return;
   const PLAYER_DATA* judged = JudgedFighter();
   const CTutorialInfo_SkillItem* s = Step(words_.step_index);
-  if (OnPlayerSide(attacker) && s != nullptr && s->exists &&
+  if (OnPlayerSide(battle_, attacker) && s != nullptr && s->exists &&
       ((s->reset == 1 && guarded == 0) || s->reset == 3 || s->reset == 5) && OwnerOrSelf(attacker) == judged &&
       r.lesson_result == 0)
     CheckSteps(attacker, 1);
-  const bool defender_mine = OnPlayerSide(defender);
-  const bool attacker_mine = OnPlayerSide(attacker);
+  const bool defender_mine = OnPlayerSide(battle_, defender);
+  const bool attacker_mine = OnPlayerSide(battle_, attacker);
   if ((defender_mine && guarded != 0 && MoveInList(attacker, lesson->failed_guard)) ||
       (attacker_mine && guarded != 0 && MoveInList(attacker, lesson->failed_guarded)) ||
       (defender_mine && guarded == 0 && MoveInList(attacker, lesson->failed_damage)))
@@ -372,7 +374,7 @@ void CTutorialManager::EndLesson(int32_t complete, int32_t assist) {
   TutorialRoundState& r = words_.round;
   const CTutorialInfo_Item* lesson = GetCurrentLesson();
   const bool ends_battle = lesson == nullptr || lesson->endtype == 0;
-  const int32_t player = PlayerSide();
+  const int32_t player = PlayerSide(battle_);
   BtlAnnouncers& a = Btl_GetAnnouncers();
   PLAYER_DATA* loser;
   if (complete != 0) {
@@ -485,7 +487,7 @@ void CTutorialManager::UpdateLesson(const BattleView& view) {
     if (acts || r.clear_wait >= kClearWaitLimit) r.clear_wait = 0;
   }
   if (r.judgement_suspended == 0 &&
-      ((r.side_not_free[1 - PlayerSide()] == 0 && GetAssistState() == 0) || IsPlaybackRunning()))
+      ((r.side_not_free[1 - PlayerSide(battle_)] == 0 && GetAssistState() == 0) || IsPlaybackRunning()))
     SaveProgress();
 }
 

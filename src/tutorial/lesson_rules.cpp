@@ -82,7 +82,7 @@ int32_t CTutorialManager::KeepLessonRules() {
     }
   }
   GrvGaugeState& grv = battle_.GrvGaugeState;
-  const int32_t s = core::g_BtlSetting.GetMainSide();
+  const int32_t s = BtlSetting(battle_).GetMainSide();
   CBtlGrvGauge& mine = grv.gauge[s];
   CBtlGrvGauge& theirs = grv.gauge[1 - s];
   mine.lock = theirs.lock = 0;

@@ -361,7 +361,7 @@ void CTutorialManager::Retry() {
   if (r.lesson_result != 0) {
     ResetProgress(1, 1);
     if (r.assist_mode == 0) SaveProgress();
-  } else if (g_BtlSetting.GetGameMode() == 5 && r.round_ready == 1 && !IsPlaybackRunning() &&
+  } else if (BtlSetting(battle_).GetGameMode() == 5 && r.round_ready == 1 && !IsPlaybackRunning() &&
              GetAssistState() == 0) {
     SaveProgress();
   }
@@ -621,7 +621,7 @@ void CTutorialManager::RestartRound() {
   r.health_keeping = 1;
   // 8. Both start with an empty special gauge; the opponent is the
   // computer's unless the lesson plays it from its own input.
-  const int32_t player = g_BtlSetting.GetMainSide();
+  const int32_t player = BtlSetting(battle_).GetMainSide();
   for (int32_t side = 0; side < 2; ++side) {
     battle::PLAYER_DATA* p = battle::Btl_GetActiveFighter(battle_, side);
     if (p == nullptr || p->exist == 0) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "battle/battle_state.h"
 #include "battle/data/chara_table.h"
 #include "core/battle_setting.h"
 #include "core/game_file.h"
@@ -313,7 +314,7 @@ void Tutorial_GoToTraining() {
   r.set = manager.GetLessonSet();
   r.lesson_kind = manager.GetLessonKind();
   r.chosen_character = manager.chosenCharacter;
-  r.game_mode = core::g_BtlSetting.GetGameMode();
+  r.game_mode = BtlSetting(manager.Battle()).GetGameMode();
   // The menu's place is the lesson being fought, wherever the cursor was
   // left.
   r.menu_position = TutorialMenu().list_cursor;
@@ -358,8 +359,8 @@ bool Tutorial_ReturnFromTraining(TutorialBattleHost& host, int32_t stage, int32_
   TrainingReturn& r = g_training_return;
   if (!r.armed || r.set == nullptr) return false;
   r.armed = false;
-  core::g_BtlSetting.SetGameMode(r.game_mode);
   CTutorialManager& manager = TutorialManager();
+  BtlSetting(manager.Battle()).SetGameMode(r.game_mode);
   manager.Reset(r.set, r.lesson_kind);
   manager.chosenCharacter = r.chosen_character;
   // The cursor back on the challenge; it goes on where the training stood.
@@ -374,7 +375,7 @@ bool Tutorial_ChallengesFromTraining(TutorialBattleHost& host, int32_t chara, in
   if (g_training_return.armed && g_training_return.set == set) return Tutorial_ReturnFromTraining(host, stage, music);
   g_training_return = TrainingReturn{};
   if (set == nullptr || set->GetLessonCount() <= 0) return false;
-  core::g_BtlSetting.SetGameMode(kChallengeGameMode);
+  BtlSetting(manager.Battle()).SetGameMode(kChallengeGameMode);
   manager.Reset(set, kLessonKindChallenge);
   manager.chosenCharacter = chara;
   StartChallengeAt(host, set, 0, stage, music);

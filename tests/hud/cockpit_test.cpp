@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
 #include "battle/records/win_mark.h"
 #include "core/battle_setting.h"
 #include "hud/battle_cockpit.h"
@@ -97,14 +100,19 @@ TEST(CockpitView, TheDisplayShowsTheViewTheBattleHolds) {
 }
 
 // A match's first round brings the display in slowly from above; a later
-// round and training show it at once; the finish slides it away.
+// round and training show it at once; the finish slides it away. The mode
+// and the rounds are those of the battle the display is over: the menus'
+// words say otherwise meanwhile.
 TEST(CockpitView, EachBattleStartBringsTheDisplayIn) {
   const CBtlSetting saved = g_BtlSetting;
-  g_BtlSetting.game_mode = 1;
-  Btl_GetWinMark().rounds_played = 0;
+  const auto battle = std::make_unique<BattleState>(HeadlessHosts());
+  const BattleView view(*battle);
+  BtlSetting(*battle).game_mode = 1;
+  g_BtlSetting.game_mode = 3;
+  Btl_GetWinMark().rounds_played = 1;
   CBattleCockpit* c = Cockpit_Create(0);
   c->view_mode = 1;
-  Cockpit_StartBattle();
+  Cockpit_StartBattle(view);
   EXPECT_EQ(c->view_mode, 0);
   EXPECT_EQ(c->fade_state, 1);
   EXPECT_EQ(c->GetFadeAlpha(255), 0);
@@ -116,16 +124,18 @@ TEST(CockpitView, EachBattleStartBringsTheDisplayIn) {
   EXPECT_EQ(c->fade_state, 2);
   EXPECT_EQ(c->GetFadeAlpha(255), 0);
 
-  Btl_GetWinMark().rounds_played = 1;
-  Cockpit_StartBattle();
+  Btl_GetWinMark(*battle).rounds_played = 1;
+  Cockpit_StartBattle(view);
   EXPECT_EQ(c->fade_value, kFadeFull);
   EXPECT_EQ(c->GetSlideOffset(), 0);
-  Btl_GetWinMark().rounds_played = 0;
-  g_BtlSetting.game_mode = 3;
-  Cockpit_StartBattle();
+  Btl_GetWinMark(*battle).rounds_played = 0;
+  BtlSetting(*battle).game_mode = 3;
+  Cockpit_StartBattle(view);
   EXPECT_EQ(c->fade_value, kFadeFull);
+  EXPECT_EQ(c->fade_state, 0);
   Cockpit_Destroy();
-  Cockpit_StartBattle();  // without a cockpit: nothing
+  Cockpit_StartBattle(view);  // without a cockpit: nothing
+  Btl_GetWinMark().rounds_played = 0;
   g_BtlSetting = saved;
 }
 

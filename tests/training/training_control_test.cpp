@@ -129,6 +129,54 @@ TEST_F(TrainingControlTest, AFullRecordingAsksForTheMenuWhichEndsIt) {
   EXPECT_EQ(Training_ReadHotkeys(battle::BtlState(), frame_), 0) << "not while the menu waits";
 }
 
+// The training's keys and its menu's results follow the mode and side of
+// the battle they are read for, whatever the menus' words say meanwhile.
+TEST_F(TrainingControlTest, TheKeysAndResultsFollowTheModeOfTheirBattle) {
+  const auto own = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+  Training_StartRecording(*own);
+  InputLog& log = InputLog_Get(kInputLogDummy);
+  log.count = log.maximum;
+  BtlSetting(*own).SetMode(1, 0);
+  EXPECT_EQ(Training_ReadHotkeys(*own, frame_), 0) << "a versus battle";
+  BtlSetting(*own).SetMode(3, 0);
+  core::g_BtlSetting.SetMode(1, 0);
+  EXPECT_EQ(Training_ReadHotkeys(*own, frame_), 1) << "a training battle";
+  Training_StopRecorder(*own);
+  // The pause is asked for the battle's own player.
+  BtlSetting(*own).main_side = 1;
+  EXPECT_EQ(Training_EnterMenuPause(*own), 1);
+  EXPECT_EQ(Training_MenuRequest(), kTrainingMenuRequestOpen);
+  EXPECT_EQ(Btl_GetPausingPlayer(), 1);
+  Training_ResetControl(*own);
+  // Back to the character select makes the battle a training battle, and a
+  // restart sets that battle up again; the menus' words are left as they are.
+  core::SetDataRoot(GAME_DATA_ROOT);
+  struct SceneLog : HeadlessSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  } scenes;
+  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
+  const auto finish_menu = [&own](int32_t action) {
+    own->BtlHoldWords.pause_state = 1;
+    Training_UpdateMenuState(test_support::LessonSelection(), *own, test_support::TestSysData());
+    ASSERT_NE(Training_Menu(), nullptr) << action;
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), *own, TrainingMenuPad{});
+    Training_MenuForTest()->Finish(action);
+    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f) {
+      Training_StepMenuWithPad(test_support::LessonSelection(), *own, TrainingMenuPad{});
+    }
+    ASSERT_EQ(Training_Menu(), nullptr) << action;
+  };
+  BtlSetting(*own).SetMode(5, 0);
+  finish_menu(kTmCharacterSelect);
+  EXPECT_EQ(scenes.scenes, std::vector<int32_t>{24});
+  EXPECT_EQ(BtlSetting(*own).GetGameMode(), 3);
+  finish_menu(kTmGaugeRestart);
+  EXPECT_EQ(BtlEntryCode(*own), 1);
+  EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
+  EXPECT_EQ(core::SceneEntryCode, 0);
+}
+
 // The menu opens on the battle it is shown: its character and music
 // choices start from the battle's, and its character items default to
 // them.

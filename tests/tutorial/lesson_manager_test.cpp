@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "battle/battle_mode.h"
 #include "battle/battle_proc.h"
 #include "battle/battle_state.h"
 #include "battle/battle_state_image.h"
+#include "battle/headless_hosts.h"
 #include "battle/view.h"
 #include "battle/records/battle_random.h"
 #include "core/battle_setting.h"
@@ -308,6 +310,31 @@ TEST_F(LessonManagerTest, AHintIsPickedOnlyInHintSetsByTheBattlesGenerator) {
   CTutorialChara none;
   m.Reset(&none, kLessonKindHint);
   EXPECT_EQ(m.PickRandomHint(), 1) << "an empty hint set picks nothing";
+}
+
+// A manager reads the mode and the player's side of the battle it is made
+// for, whatever the menus' words say meanwhile.
+TEST_F(LessonManagerTest, AManagerFollowsTheModeOfItsOwnBattle) {
+  const auto own = std::make_unique<BattleState>(HeadlessHosts());
+  CTutorialManager m(*own);
+  m.Reset(&set_, kLessonKindHint);
+  g_BtlSetting.SetMode(1, kSinglePlayNormal);
+  BtlSetting(*own).SetMode(0, kSinglePlayTimeAttack);
+  EXPECT_TRUE(m.HintStepsRun()) << "the battle's time attack";
+  g_BtlSetting.SetMode(0, kSinglePlayTimeAttack);
+  BtlSetting(*own).SetMode(1, kSinglePlayNormal);
+  EXPECT_FALSE(m.HintStepsRun()) << "the battle's versus";
+  // A lesson whose opponent plays from a list takes the input in the
+  // battle's lesson modes only.
+  set_.Info().lessons[0].enemytype = 255;
+  m.Reset(&set_, kLessonKindTutorial);
+  g_BtlSetting.SetMode(4, kSinglePlayNormal);
+  EXPECT_EQ(m.GetInputControl(), 0) << "the battle's versus";
+  BtlSetting(*own).SetMode(4, kSinglePlayNormal);
+  g_BtlSetting.SetMode(1, kSinglePlayNormal);
+  EXPECT_NE(m.GetInputControl(), 0) << "the battle's lesson";
+  m.Reset();
+  g_BtlSetting.SetMode(4, kSinglePlayNormal);
 }
 
 // The opponent's waiting reversal: a hit or guard reaction marks one only

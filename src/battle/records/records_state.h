@@ -101,6 +101,9 @@ inline const core::CBtlSetting& BtlSetting(const BtlRecordsState& r) {
 inline core::BtlSceneWords& BtlScene(BtlRecordsState& r) {
   return r.process_words ? core::g_BtlSceneWords : r.own_words.scene;
 }
+inline const core::BtlSceneWords& BtlScene(const BtlRecordsState& r) {
+  return r.process_words ? core::g_BtlSceneWords : r.own_words.scene;
+}
 inline int32_t& BtlEntryCode(BtlRecordsState& r) {
   return r.process_words ? core::SceneEntryCode : r.own_words.scene_entry_code;
 }
