@@ -292,19 +292,12 @@ void TakeSummaryChecksum() {
 }
 
 void UpdateSummaryFromBattle() {
-  if (g_run.battle) {
-    const BattleView view = g_run.battle->View();
-    for (int32_t side = 0; side < 2; ++side) g_run.summary.life[side] = view.Life(side);
-    g_run.summary.winner = view.Winner();
-    return;
-  }
-  for (int side = 0; side < 2; ++side) {
-    const PLAYER_DATA* fighter = Btl_GetActiveFighter(side);
-    g_run.summary.life[side] = fighter != nullptr ? fighter->hp : 0;
-  }
-  // The match's winner once the finish sequence has handed the end of the
-  // match over; none before (or after a drawn match).
-  g_run.summary.winner = BtlRound_IsMatchOver() ? BtlResult_Get().winner : -1;
+  // The battle the run steps, or the one the scene flow runs. The match's
+  // winner once the finish sequence has handed the end of the match over;
+  // none before (or after a drawn match).
+  const BattleView view = g_run.battle ? g_run.battle->View() : BattleView(ShellBattle());
+  for (int32_t side = 0; side < 2; ++side) g_run.summary.life[side] = view.Life(side);
+  g_run.summary.winner = view.Winner();
 }
 
 // The level --cpu-level fixes is the run's, not the battle's: the battle's
@@ -1443,7 +1436,8 @@ void WatchSceneFlowBattle() {
   ++g_run.summary.frames;
   UpdateSummaryFromBattle();
   // A held battle, and one holding for its talk, simulates nothing.
-  if (Btl_GetHoldKind() != 0 || BtlIntro_IsTalking()) return;
+  const BattleView view(ShellBattle());
+  if (view.HoldKind() != 0 || view.Talking()) return;
   const int64_t simulated = ++g_run.simulated_frames;
   if (g_run.image.empty()) g_run.image.resize(kBtlStateBufferSize);
   BtlState_SaveAndChecksum(false, g_run.image.data(), g_run.image.size(), &g_run.summary.checksum);

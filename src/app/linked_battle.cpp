@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/process_state.h"
 #include "app/program_version.h"
 #include "battle/base/state_checksum.h"
 #include "battle/battle_finish.h"
@@ -12,6 +13,7 @@
 #include "battle/data/stage_list.h"
 #include "battle/net_battle.h"
 #include "battle/objects/chara_data.h"
+#include "battle/view.h"
 #include "core/game_file.h"
 #include "core/save_file.h"
 #include "core/settings.h"
@@ -320,14 +322,13 @@ void ConfirmedFrames::Note(int32_t frame) {
   if (image_.empty()) image_.resize(battle::kBtlStateBufferSize);
   f.checksum = 0;
   const size_t size = battle::BtlState_SaveAndChecksum(false, image_.data(), image_.size(), &f.checksum);
-  f.match_over = battle::BtlRound_IsMatchOver();
+  // The battle the link plays is the shell's.
+  const battle::BattleView view(ShellBattle());
+  f.match_over = view.MatchOver();
   f.match_checksum =
       f.match_over || (cut_frame_ > 0 && frame >= cut_frame_) ? battle::BtlState_MatchChecksum(image_.data(), size) : 0;
-  f.winner = f.match_over ? battle::BtlResult_Get().winner : -1;
-  for (int side = 0; side < 2; ++side) {
-    const battle::PLAYER_DATA* fighter = battle::Btl_GetActiveFighter(side);
-    f.life[side] = fighter != nullptr ? fighter->hp : 0;
-  }
+  f.winner = view.Winner();
+  for (int side = 0; side < 2; ++side) f.life[side] = view.Life(side);
 }
 
 const ConfirmedFrameFacts& ConfirmedFrames::At(int64_t frame) const {

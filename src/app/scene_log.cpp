@@ -16,6 +16,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/replay_recorder.h"
+#include "battle/view.h"
 #include "core/battle_setting.h"
 #include "core/mode_words.h"
 #include "scene/scene_control.h"
@@ -98,7 +99,7 @@ const char* SceneLogSinglePlayMode(int32_t kind) {
 }
 
 std::string SceneLogMode() {
-  const core::CBtlSetting& s = core::g_BtlSetting;
+  const core::CBtlSetting& s = BtlSetting(ShellBattle());
   if (s.IsDemo()) return "demonstration";
   if (battle::ReplayRec_IsPlaying()) return "replay";
   switch (s.GetGameMode()) {
@@ -188,7 +189,7 @@ uint32_t DummyMarks() {
 }
 
 void FollowTrainingDummy() {
-  if (core::g_BtlSetting.GetGameMode() != 3 || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) {
+  if (BtlSetting(ShellBattle()).GetGameMode() != 3 || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) {
     g_dummy_seen = DummySeen{};
     return;
   }
@@ -230,7 +231,7 @@ struct LessonSeen {
 LessonSeen g_lesson_seen;
 
 void FollowLessons() {
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting(ShellBattle()).GetGameMode();
   if ((mode != 4 && mode != 5) || scene::g_SceneControl.scene_no != scene::scene_no::kBattle) {
     g_lesson_seen = LessonSeen{};
     return;
@@ -334,8 +335,9 @@ void FollowBattleAfterDispatch() {
       g_logged_battle_ended = false;
       WriteSceneLogLine("battle start " + SceneLogFighter(0) + " " + SceneLogFighter(1) + " " + SceneLogMode());
     }
-    if (g_logged_battle_on && !g_logged_battle_ended && battle::BtlRound_IsMatchOver()) {
-      const int32_t winner = battle::BtlResult_Get().winner;
+    const battle::BattleView view(ShellBattle());
+    if (g_logged_battle_on && !g_logged_battle_ended && view.MatchOver()) {
+      const int32_t winner = view.Result().winner;
       EndLoggedBattle(winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
     }
     return;
@@ -345,8 +347,9 @@ void FollowBattleAfterDispatch() {
   // match left it; anywhere else the battle is over, as left when it did
   // not reach its end.
   if (now == kSceneAfterBattle) {
-    if (g_logged_battle_on && !g_logged_battle_ended && battle::BtlResult_Get().result_flag != 0) {
-      const int32_t winner = battle::BtlResult_Get().winner;
+    const battle::BtlResultRecord& result = battle::BattleView(ShellBattle()).Result();
+    if (g_logged_battle_on && !g_logged_battle_ended && result.result_flag != 0) {
+      const int32_t winner = result.winner;
       EndLoggedBattle(winner == 0 ? "1P" : winner == 1 ? "2P" : "none");
     }
     return;

@@ -5,6 +5,7 @@
 #include "app/shell_net_session.h"
 #include "app/linked_battle.h"
 #include "app/process_state.h"
+#include "battle/view.h"
 #include "audio/se_manager.h"
 #include "battle/battle_start.h"
 #include "battle/battle_words.h"
@@ -269,7 +270,7 @@ void ShellTrainingWait::LeaveSession() {
 
 bool ShellTrainingWait::TrainingPaused() {
   if (scene::g_SceneControl.scene_no != scene::scene_no::kBattle) return false;
-  return battle::Btl_GetHoldKind() == kWaitPausedHoldKind;
+  return battle::BattleView(ShellBattle()).HoldKind() == kWaitPausedHoldKind;
 }
 
 void ShellTrainingWait::RequestTrainingPause(bool on) {

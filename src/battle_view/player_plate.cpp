@@ -457,7 +457,7 @@ bool PlayerPlate_DrawCardIfShown(PlateCardDrawer& cards, const BattleView& battl
 }
 
 void PlayerPlate_DrawResultCards(PlateCardDrawer& cards, const BattleView& battle) {
-  const BtlResultRecord& r = BtlResult_Get();
+  const BtlResultRecord& r = battle.Result();
   if (r.result_flag == 0 || r.finish_state == 0) return;
   for (int32_t side = 0; side < 2; ++side) PlayerPlate_DrawCardIfShown(cards, battle, side, r.frames_in_finish);
 }

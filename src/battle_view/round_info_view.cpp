@@ -30,7 +30,7 @@ int32_t RoundInfo_ShownPoints(int32_t points, int32_t delta, int32_t banner_valu
 }
 
 int32_t BtlRound_DrawInfo(gfx::CDrawList* list, const BattleView& battle, const RoundInfoSide sides[2]) {
-  const BtlResultRecord& r = BtlResult_Get();
+  const BtlResultRecord& r = battle.Result();
   if (r.banner_state <= 0) return 0;
   const int32_t alpha = static_cast<int32_t>(r.banner_scale * 255.0f) & 0xFF;
   for (int32_t side = 0; side < 2; ++side) {

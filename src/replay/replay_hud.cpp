@@ -104,7 +104,7 @@ void ReplayHud::Update(const BattleView& view) {
   }
   // Fast playback keeps it up too.
   if (ReplaySeek_IsFast() && !ReplaySeek_IsPaused()) ShowTimer();
-  if (Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver()) return;
+  if (view.HoldKind() != 0 || view.MatchOver()) return;
   input::CPadSnapshot pad;
   if (!pad.ReadAllPads()) return;
   const auto pushed = [&pad](int32_t button) { return (pad.buttons[button] & input::kPadPushed) != 0; };
@@ -239,7 +239,7 @@ std::string ReplayHud_PositionText(int32_t frames) {
 }
 
 void ReplayHud::DrawGuideAndInputs(const BattleView& view, gfx::CBMFont* font) const {
-  const bool held = Btl_GetHoldKind() != 0 || BtlRound_IsMatchOver();
+  const bool held = view.HoldKind() != 0 || view.MatchOver();
   if (input_display_ && font != nullptr) {
     for (int32_t side = 0; side < 2; ++side) {
       const std::vector<std::string> rows = ReplayHud_InputRows(view, side, kInputRows);

@@ -51,9 +51,13 @@ TEST(RoundInfoView, PlatesShowOnlyWhileTheBannerRuns) {
     EXPECT_EQ(c->quad2d.v[0].diffuse, 0x7FFFFFFFu);
   });
   EXPECT_EQ(quads, 4);
-  // The plates belong to the sides of the battle drawn, not of the current
-  // one (the plates' owners say whose character they show).
+  // The banner and the plates belong to the battle drawn, not to the
+  // current one (the plates' owners say whose character they show).
   auto other = std::make_unique<BattleState>(HeadlessHosts());
+  EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, BattleView(*other), sides), 0) << "its banner has not run";
+  r.banner_state = 0;
+  other->result.banner_state = 10;
+  other->result.banner_scale = 0.5f;
   EXPECT_EQ(battle_view::BtlRound_DrawInfo(&list, BattleView(*other), sides), 1);
   EXPECT_EQ(battle_view::BattlePlate(0).owner, &other->BtlPcInfo[0]);
   EXPECT_EQ(battle_view::BattlePlate(1).owner, &other->BtlPcInfo[1]);
