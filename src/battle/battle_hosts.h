@@ -36,7 +36,9 @@ class BtlDrawing {
   virtual void DiscardFrameDrawing() = 0;
   // A 1280 x 720 quad of the flash colour (low 24 bits) at that alpha.
   virtual void DrawScreenFlash(int32_t alpha, uint32_t color) = 0;
-  virtual void DrawRoundInfo() = 0;
+  // The round's calls and the covers between rounds, as the battle's
+  // records hold them.
+  virtual void DrawRoundInfo(const BattleView& view) = 0;
   // One battle object of the update list (update: the step also advanced it).
   virtual void DrawObject(const BattleView& view, CHARA_DATA* object, bool update, bool draw) = 0;
   // The hit displays and the cockpit over the battle; `full` false leaves

@@ -190,8 +190,9 @@ void BtlIntro_Step() {
 
 bool BtlIntro_IsSkipFading() { return S().skip_fade != 0; }
 
-int32_t BtlIntro_CoverAlpha() {
-  const BtlIntroState& s = S();
+int32_t BtlIntro_CoverAlpha() { return BtlIntro_CoverAlpha(S()); }
+
+int32_t BtlIntro_CoverAlpha(const BtlIntroState& s) {
   const int32_t fade = std::clamp(s.fade, 0, kIntroFadeFull);
   if (s.fade_mode == kIntroFadeToBlack) return fade * 255 / kIntroFadeFull;
   if (s.fade_mode == kIntroFadeFromBlack && fade < kIntroFadeFull) return 255 - fade * 255 / kIntroFadeFull;

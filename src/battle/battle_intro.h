@@ -85,7 +85,9 @@ bool BtlIntro_TalkFrame();
 void BtlIntro_Step();
 // The skip-fade flag: the battle process repeats its step while it is set.
 bool BtlIntro_IsSkipFading();
-// The cover the intro draws now: alpha (0 to 255) of black over the battle.
+// The cover the intro draws now: alpha (0 to 255) of black over the battle
+// whose intro this is.
+int32_t BtlIntro_CoverAlpha(const BtlIntroState& intro);
 int32_t BtlIntro_CoverAlpha();
 // Active fighters in play whose entrance has not ended.
 int32_t Btl_CountEntrancesRunning();

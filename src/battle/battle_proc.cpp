@@ -541,7 +541,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       BtlState().hosts.presenter->DrawScreenFlash(round.flash_alpha, round.flash_color & 0xFFFFFFu);
     }
     Trace("DrawRoundInfo");
-    BtlState().hosts.presenter->DrawRoundInfo();
+    BtlState().hosts.presenter->DrawRoundInfo(BattleView(BtlState()));
     Trace("DrawNetDelayNotice");
     BtlState().hosts.online->DrawDelayNotice(BattleView(BtlState()));
   }

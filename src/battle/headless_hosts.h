@@ -21,7 +21,7 @@ class HeadlessPresenter : public BtlPresenter {
  public:
   void DiscardFrameDrawing() override {}
   void DrawScreenFlash(int32_t /*alpha*/, uint32_t /*color*/) override {}
-  void DrawRoundInfo() override {}
+  void DrawRoundInfo(const BattleView&) override {}
   void PlayNormalSe(int32_t /*number*/, int32_t /*first_param*/) override {}
   void PlaySe(const BtlSoundRequest& /*request*/) override {}
   void StopSe(int32_t /*list*/, int32_t /*number*/, int32_t /*category*/, int32_t /*fade_frames*/) override {}

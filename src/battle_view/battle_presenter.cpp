@@ -274,13 +274,13 @@ void BattleViewPresenter::DrawPanels(const BattleView& view, bool, bool full) {
   }
 }
 
-void BattleViewPresenter::DrawRoundInfo() {
-  const BtlAnnouncers& records = Btl_GetAnnouncers();
+void BattleViewPresenter::DrawRoundInfo(const BattleView& view) {
+  const BtlAnnouncers& records = view.Record().ann_records;
   g_BtlAnnounce.Follow(records);
   g_BtlAnnounce.Draw(records);
   // The black between rounds goes over the calls: the next round's call
   // comes out of it.
-  DrawRoundFades();
+  DrawRoundFades(view);
 }
 
 void BattleViewPresenter::UpdateReplayHud(const BattleView& view) { replay_hud_.Update(view); }

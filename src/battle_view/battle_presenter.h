@@ -41,7 +41,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void DiscardFrameDrawing() override;
   void DrawScreenFlash(int32_t alpha, uint32_t color) override;
   // The announcers' calls (announce.h) follow the battle and draw.
-  void DrawRoundInfo() override;
+  void DrawRoundInfo(const battle::BattleView& view) override;
   void DrawBlackScreen() override;
   void SetupStageMatrices(const battle::BattleView& view) override;
   void DrawStage(const battle::BattleView& view, bool grayscale) override;

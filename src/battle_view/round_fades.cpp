@@ -5,6 +5,8 @@
 #include "battle/announcers.h"
 #include "battle/battle_intro.h"
 #include "battle/battle_result.h"
+#include "battle/battle_state.h"
+#include "battle/view.h"
 #include "gfx/draw_list.h"
 
 namespace battle_view {
@@ -40,13 +42,13 @@ int32_t RoundStartFadeAlpha(const battle::CBtlAnnounce_Round& round) {
   return 255 - fade * 255 / kFadeFull;
 }
 
-void DrawRoundFades() {
-  const uint32_t finish = FinishFadeColour(battle::BtlResult_Get());
+void DrawRoundFades(const battle::BattleView& view) {
+  const uint32_t finish = FinishFadeColour(view.Result());
   if ((finish >> 24) != 0) CoverQuad(finish);
-  const int32_t start = RoundStartFadeAlpha(battle::Btl_GetAnnouncers().round);
+  const int32_t start = RoundStartFadeAlpha(view.Record().ann_records.round);
   if (start > 0) CoverQuad(static_cast<uint32_t>(start) << 24);
   // A skipped entrance: its black, then the way back from it.
-  const int32_t intro = battle::BtlIntro_CoverAlpha();
+  const int32_t intro = battle::BtlIntro_CoverAlpha(view.Record().BtlIntro);
   if (intro > 0) CoverQuad(static_cast<uint32_t>(intro) << 24);
 }
 

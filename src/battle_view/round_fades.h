@@ -10,6 +10,7 @@
 #include <cstdint>
 
 namespace battle {
+class BattleView;
 struct BtlResultRecord;
 struct CBtlAnnounce_Round;
 }  // namespace battle
@@ -28,7 +29,8 @@ uint32_t FinishFadeColour(const battle::BtlResultRecord& r);
 // uncovered.
 int32_t RoundStartFadeAlpha(const battle::CBtlAnnounce_Round& round);
 // Queues both covers, and the intro's cover of a skipped entrance
-// (battle/battle_intro.h), over the battle (draw priority 1024).
-void DrawRoundFades();
+// (battle/battle_intro.h), over the battle (draw priority 1024): those of
+// the battle drawn.
+void DrawRoundFades(const battle::BattleView& view);
 
 }  // namespace battle_view

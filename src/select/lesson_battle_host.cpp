@@ -45,7 +45,7 @@ int32_t LessonSelectionHost::ResolveFreeColor(int32_t taken_chara, int32_t taken
 }
 
 void LessonSelectionHost::LoadOpponentAi(const std::vector<uint8_t>& text) {
-  const int32_t opponent = core::g_BtlSetting.GetMainSide() == 0 ? 1 : 0;
+  const int32_t opponent = BtlSetting(battle_).GetMainSide() == 0 ? 1 : 0;
   cpu::CBtlCom* com = cpu::BtlCom_GetSlot(battle_, opponent);
   if (com == nullptr || text.empty()) return;
   com->LoadComFile(core::BattleScript_GetVM(), reinterpret_cast<const char*>(text.data()),

@@ -54,7 +54,7 @@ class ProbePresenter : public HeadlessPresenter {
   void DrawScreenFlash(int32_t alpha, uint32_t color) override {
     calls.push_back("Flash " + std::to_string(alpha) + " " + std::to_string(color));
   }
-  void DrawRoundInfo() override { calls.push_back("RoundInfo"); }
+  void DrawRoundInfo(const BattleView&) override { calls.push_back("RoundInfo"); }
   void DrawObject(const BattleView&, CHARA_DATA* object, bool update, bool draw) override {
     calls.push_back(std::string("Object ") + std::to_string(object->player_no) + (update ? " U" : "") +
                     (draw ? " D" : ""));

@@ -386,7 +386,7 @@ TEST(AnnounceSound, TheRoundCallIsHeardAtRoundStart) {
   bool heard_call = false;
   for (int32_t frame = 0; frame < 20; ++frame) {
     BtlAnnounce_Step();
-    test_support::OfflinePresenter().DrawRoundInfo();
+    test_support::OfflinePresenter().DrawRoundInfo(BattleView(BtlState()));
     loudest = std::max(loudest, frame_peak());
     heard_call = heard_call || list->At(78)->IsPlaying();
   }
@@ -424,7 +424,7 @@ TEST(AnnounceSound, AHeadlessDemoBattleCallsTheFirstRoundAloud) {
   int32_t released_at = -1, heard_at = -1, loudest = 0;
   for (int32_t frame = 0; frame < 140 && heard_at < 0; ++frame) {
     battle_run.Step(battle::FrameInput{});
-    test_support::OfflinePresenter().DrawRoundInfo();
+    test_support::OfflinePresenter().DrawRoundInfo(BattleView(BtlState()));
     SoundEffectManager().UpdateSoundRequests();
     std::vector<int16_t> pcm(735 * 2);
     ASSERT_TRUE(vrk::RenderSoundLoopback(pcm.data(), 735));

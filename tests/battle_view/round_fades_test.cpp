@@ -3,8 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "battle/announcers.h"
+#include "battle/battle_intro.h"
 #include "battle/battle_result.h"
+#include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
+#include "battle/view.h"
+#include "gfx/draw_list.h"
+#include "support/queued_quads.h"
 
 using namespace battle;
 
@@ -52,6 +62,34 @@ TEST(RoundFades, TheFinishFadeTakesItsColourAndAlpha) {
   r.fade_colour = 0xFFFFFFFFu;
   r.fade_alpha = 255;
   EXPECT_EQ(battle_view::FinishFadeColour(r), 0xFFFFFFFFu) << "to white into an arcade event";
+}
+
+// The covers drawn are those of the battle drawn: its finish fade, its
+// round call and its intro, whatever the current battle holds.
+TEST(RoundFades, TheCoversAreThoseOfTheBattleDrawn) {
+  gfx::CDrawList::Create(gfx::GetDefaultDrawList(), 1600, 64);
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
+  const auto drawn = std::make_unique<BattleState>(HeadlessHosts());
+  const BtlResultRecord kept = BtlResult_Get();
+  BtlResult_Get().fade_active = 0;
+  BtlResult_Get().fade_colour = 0xFFFFFFFFu;
+  BtlResult_Get().fade_alpha = 255;
+  battle_view::DrawRoundFades(BattleView(*drawn));
+  EXPECT_TRUE(quads_test::QueuedQuads().empty()) << "the battle drawn covers nothing";
+  BtlResult_Get() = kept;
+  drawn->result.fade_active = 0;
+  drawn->result.fade_colour = 0xFF000000u;
+  drawn->result.fade_alpha = 64;
+  drawn->ann_records.round = CalledRound(15);
+  drawn->BtlIntro.fade_mode = kIntroFadeToBlack;
+  drawn->BtlIntro.fade = kIntroFadeFull;
+  battle_view::DrawRoundFades(BattleView(*drawn));
+  std::vector<uint32_t> colours;
+  for (const quads_test::QueuedQuad& q : quads_test::QueuedQuads()) colours.push_back(q.colour);
+  std::sort(colours.begin(), colours.end());
+  // The finish fade's, the round call's and the intro's.
+  EXPECT_EQ(colours, (std::vector<uint32_t>{64u << 24, 128u << 24, 255u << 24}));
+  gfx::CDrawList::Reset(gfx::GetDefaultDrawList());
 }
 
 }  // namespace
