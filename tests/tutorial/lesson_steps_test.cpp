@@ -486,6 +486,16 @@ TEST_F(LessonStepsTest, TheGaugeRulesHoldTheGrvGauges) {
   m.KeepLessonRules();
   EXPECT_EQ(grv.judge_timer, 599) << "the cycle ends on the next frame";
   EXPECT_EQ(grv.gauge[1].lock, 1) << "the broken gauge is held";
+  // The player's gauge in its converted state (10) gets no blocks: it is
+  // emptied, the cycle goes back to its start and does not end early.
+  Lesson().grvtype = 103;
+  grv.gauge[0].Reset();
+  grv.gauge[0].AddValue(20000, false);
+  grv.gauge[0].break_state = 10;
+  grv.judge_timer = 17;
+  m.KeepLessonRules();
+  EXPECT_EQ(grv.gauge[0].cells, 0) << "converted: emptied";
+  EXPECT_EQ(grv.judge_timer, 0) << "converted: the cycle at its start";
   grv.gauge[0].Reset();
   grv.gauge[1].Reset();
 }
