@@ -59,6 +59,7 @@
 #include "scene/scene_object.h"
 #include "select/color_edit_info.h"
 #include "select/random_chara.h"
+#include "select/select_helpers.h"
 #include "select/replay_playback.h"
 #include "storefront/storefront.h"
 #include "text_entry/ime.h"
@@ -99,6 +100,10 @@ class ShellMenuRecord : public netmenu::NetMenuRecordSource {
     const std::string local = online::OnlineRecordPathIn(core::GetSaveRoot());
     online::LoadOwnRecord(DownloadedCloudData(), local, &game_data_, record_.get(), &why);
     if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
+    // The fighter the player picked in this run goes with the record the
+    // card and the board show and the menu uploads, before a match has
+    // written it into the stored record.
+    KeepShellPlayerPick(&record_->select);
     return *record_;
   }
 
@@ -107,11 +112,34 @@ class ShellMenuRecord : public netmenu::NetMenuRecordSource {
   std::unique_ptr<online::OnlinePlayerRecord> record_;
 };
 
-// The player's character for network play: the online select's choice.
+// The player's character for network play: the online select's choice,
+// which follows the player's own pick. Until the player picks in this run,
+// the pick the player's online record keeps is the player's.
 class ShellMenuCharacter final : public netmenu::MenuCharacterSource {
  public:
-  int32_t CurrentCharacter() override { return selection::g_NetCharaSelectChoice.choice; }
+  explicit ShellMenuCharacter(netmenu::NetMenuRecordSource& record) : record_(record) {}
+  int32_t CurrentCharacter() override {
+    // The record is read only while the player has no pick of this run.
+    int32_t kept = -1;
+    if (selection::g_NetCharaSelectChoice.player_choice < 0) {
+      const online::VsSelectEntry& select = record_.OwnRecord().select;
+      if (select.valid != 0) kept = select.chara;
+    }
+    // A player who never picked fights the menu match's first fighter.
+    const int32_t choice = selection::NetCharaSelect_ChoiceForMenu(kept, ShellMenuMatchPick().chara);
+    if (choice != said_) {
+      said_ = choice;
+      const char* name = selection::CharaTable_GetName(choice);
+      std::printf("network menu: the player's fighter is %s\n", name != nullptr ? name : "none");
+      std::fflush(stdout);
+    }
+    return choice;
+  }
   int32_t PickForMatch() override { return selection::NetCharaSelect_PickRandom(1); }
+
+ private:
+  netmenu::NetMenuRecordSource& record_;
+  int32_t said_ = -1;
 };
 
 // What an exit of the menu needs: the saved volumes back before a battle,
@@ -532,7 +560,7 @@ void InstallNetworkMenu(audio::CSoundEffect_Manager& sound, save::sysdata::SysSa
   static netmenu::InviteOverlay invite(invite_link);
   context.invite = &invite;
   // The menus' illustration shows the player's network character.
-  static ShellMenuCharacter characters;
+  static ShellMenuCharacter characters(record);
   context.characters = &characters;
   static netmenu::NetworkMenuScene scene_object(context);
   training.Attach(scene_object.lobby_flow(), &lobby, &link, &NetworkMenuMatchExit, scene_object.widgets());

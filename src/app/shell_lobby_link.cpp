@@ -173,6 +173,10 @@ void ShellLobbyLink::StartSearch(int32_t option) {
   std::string why;
   LoadShellOwnRecord(&why);
   if (!why.empty()) std::fprintf(stderr, "network menu: the online record: %s\n", why.c_str());
+  // The player's pick of this run is the fighter the record keeps from now
+  // on: the match grades by it, and the record the match's end saves and
+  // uploads keeps it for the next run.
+  KeepShellPlayerPick(&p_.standing.own().select);
   // The grade is the record's as it is now (its fighter may have changed
   // since the panel answered).
   asked_.own_grade = OwnGrade();
@@ -386,7 +390,7 @@ void ShellLobbyLink::BeginMatchingSearch(bool /*restart*/) {
   // The members' scans grade a player by the fighter of its record; one
   // the menus have not picked for yet fights with the menu's pick.
   online::OnlinePlayerRecord& own = p_.standing.own();
-  if (own.select.valid == 0) {
+  if (!KeepShellPlayerPick(&own.select) && own.select.valid == 0) {
     const MenuMatchPick pick = ShellMenuMatchPick();
     if (pick.chara >= 0) {
       own.select.valid = 1;

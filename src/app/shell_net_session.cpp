@@ -26,6 +26,7 @@
 #include "scene/now_loading.h"
 #include "scene/scene_control.h"
 #include "storefront/storefront.h"
+#include "select/random_chara.h"
 #include "select/select_helpers.h"
 #include "battle/data/chara_table.h"
 #include "battle/data/stage_list.h"
@@ -240,6 +241,9 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
   }
   bool GiveAgreedPicks(const online::SelectPick (&by_side)[2]) override {
     if (!shared_) return false;
+    // The fighter this side fights with is the player's pick from now on.
+    if (battle_.local_side == 0 || battle_.local_side == 1)
+      selection::NetCharaSelect_SetPlayerChoice(by_side[battle_.local_side].chara);
     if (room_ != nullptr) {
       // The room's record makes the battle: this side's final pick may
       // still be on its way to the owner, and the owner may have parted
@@ -273,6 +277,7 @@ class ShellMenuSelectLink final : public online::SelectMatchLink {
     pick_ = MenuMatchPick{chara, color, false, battle::BtlBg_GetSelected()};
     given_ = true;
     fresh_ = true;
+    selection::NetCharaSelect_SetPlayerChoice(chara);
     const char* name = selection::CharaTable_GetName(chara);
     std::printf("character select: the network menu's match fights %s [%d]\n", name != nullptr ? name : "no fighter",
                 static_cast<int>(color));
@@ -410,6 +415,20 @@ MenuMatchPick ShellMenuMatchPick() {
 void SetShellMenuMatchByCpu(bool cpu) { Match().by_cpu = cpu; }
 
 void MarkShellRoomPick(online::VsSelectEntry* pick) { pick->choice_flag = Match().by_cpu ? 1 : 0; }
+
+bool KeepShellPlayerPick(online::VsSelectEntry* select) {
+  const int32_t chara = selection::g_NetCharaSelectChoice.player_choice;
+  if (chara < 0 || chara >= online::kNetCharas) return false;
+  MenuMatchPick given;
+  if (Match().select.Pick(&given) && given.chara == chara) {
+    select->colour = given.colour;
+  } else if (select->valid == 0 || select->chara != chara) {
+    select->colour = 0;
+  }
+  select->valid = 1;
+  select->chara = chara;
+  return true;
+}
 std::vector<int32_t> ShellMenuMatchFighters() {
   std::vector<int32_t> fighters;
   const std::vector<battle::CBtlCharaTable::Entry>& entries = battle::BtlCharaTable().entries;

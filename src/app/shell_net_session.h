@@ -60,6 +60,12 @@ void SetShellMenuMatchByCpu(bool cpu);
 // this machine's matches (flag C), so that the room's battle is built with
 // the computer's sides on every machine.
 void MarkShellRoomPick(online::VsSelectEntry* pick);
+// The player's own pick of this run (the online select's choice: the last
+// fighter the player picked on a network match's select or fought with
+// there) written into a record's kept selection, in the colour the select
+// gave it when that is known; false, and nothing written, when the player
+// has not picked in this run.
+bool KeepShellPlayerPick(online::VsSelectEntry* select);
 // The character select as the network menu's matches use it: a direct
 // match asks it for its fighter (AskShellMenuMatchPick, before the select
 // opens), the select's next visit takes the ask and gives its pick back,

@@ -107,11 +107,16 @@ PlayerBoardRecord PlayerBoardRecordOf(const online::OnlinePlayerRecord& record) 
     out.ratio_part = static_cast<int32_t>(record.windows[c].wins);
     out.ratio_whole = static_cast<int32_t>(record.windows[c].count);
   }
-  // The character played most is the one the profile names.
+  // The profile names the fighter the player fights with: the pick the
+  // record keeps, else the character played most.
   int32_t best = -1;
-  for (int32_t c = 0; c < kBoardCharaTotals; ++c) {
-    const int32_t played = r.chara[c].first[kBoardCharaTotals];
-    if (played > 0 && (best < 0 || played > r.chara[best].first[kBoardCharaTotals])) best = c;
+  if (record.select.valid != 0 && record.select.chara >= 0 && record.select.chara < kBoardCharaTotals) {
+    best = record.select.chara;
+  } else {
+    for (int32_t c = 0; c < kBoardCharaTotals; ++c) {
+      const int32_t played = r.chara[c].first[kBoardCharaTotals];
+      if (played > 0 && (best < 0 || played > r.chara[best].first[kBoardCharaTotals])) best = c;
+    }
   }
   r.main_chara = best;
   r.title_flag = true;

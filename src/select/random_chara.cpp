@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "select/battle_slot_list.h"
 #include "select/select_grid.h"
+#include "select/select_helpers.h"
 
 using namespace battle;
 
@@ -44,11 +45,34 @@ void NetCharaSelect_Reset() { g_NetCharaSelectChoice = NetCharaSelectChoice{}; }
 int32_t NetCharaSelect_PickRandom(int32_t flag) {
   NetCharaSelectChoice& c = g_NetCharaSelectChoice;
   if (c.locked != 0) return c.choice;
-  int32_t pick = c.cpu_choice > 0 ? c.cpu_choice : c.player_choice;
-  if (pick <= 0) pick = PickAnyRandomChara();
+  int32_t pick = c.cpu_choice >= 0 ? c.cpu_choice : c.player_choice;
+  if (pick < 0) pick = PickAnyRandomChara();
   c.changed = pick != c.choice ? 1 : 0;
   if (flag != 0 && c.changed != 0) c.switch_requested = 1;
   c.choice = pick;
+  return c.choice;
+}
+
+void NetCharaSelect_SetPlayerChoice(int32_t chara) {
+  if (CharaTable_GetName(chara) == nullptr) return;
+  g_NetCharaSelectChoice.player_choice = chara;
+}
+
+int32_t NetCharaSelect_ChoiceForMenu(int32_t kept, int32_t fallback) {
+  NetCharaSelectChoice& c = g_NetCharaSelectChoice;
+  if (c.locked != 0) return c.choice;
+  if (c.player_choice < 0) NetCharaSelect_SetPlayerChoice(kept);
+  if (c.player_choice >= 0 || c.cpu_choice >= 0) {
+    const int32_t wanted = c.cpu_choice >= 0 ? c.cpu_choice : c.player_choice;
+    if (c.choice != wanted) NetCharaSelect_PickRandom(0);
+  } else if (c.choice < 0) {
+    if (CharaTable_GetName(fallback) != nullptr) {
+      c.changed = 1;
+      c.choice = fallback;
+    } else {
+      NetCharaSelect_PickRandom(0);
+    }
+  }
   return c.choice;
 }
 

@@ -30,16 +30,19 @@ int32_t PickRandomChara(int32_t filter, int32_t slot = -1);
 int32_t PickAnyRandomChara();
 
 // The online character select's choice: the character a network match
-// offers for the local player.
+// offers for the local player, whose illustration and card the network
+// menus show. Character 0 is a fighter like any other: "none" is -1.
 struct NetCharaSelectChoice {
   // While set, nothing changes the choice (the player has confirmed it).
   uint8_t locked = 0;
   // The choice the computer made for the player (the random option), and
-  // the player's own; 0 or below: none.
-  int32_t cpu_choice = 0;
-  int32_t player_choice = 0;
-  // The choice in force, and whether the last pick changed it.
-  int32_t choice = 0;
+  // the player's own (the pick the player last made on a network match's
+  // select, or the one the player's online record keeps); -1: none.
+  int32_t cpu_choice = -1;
+  int32_t player_choice = -1;
+  // The choice in force (-1 before the first pick), and whether the last
+  // pick changed it.
+  int32_t choice = -1;
   uint8_t changed = 0;
   // The last pick changed the choice and was asked to switch to it (flag
   // 1): the select shows the switch.
@@ -52,5 +55,17 @@ void NetCharaSelect_Reset();
 // whether it differs from the one before, and with a nonzero `flag` a
 // change also asks for the switch. Returns the choice in force.
 int32_t NetCharaSelect_PickRandom(int32_t flag);
+// The player's own pick: a character of the table (CharaTable_GetName
+// names it) becomes the player's choice; anything else is ignored, so a
+// damaged record or a stray number never clears the pick the player made.
+// The choice in force changes only at the next pick.
+void NetCharaSelect_SetPlayerChoice(int32_t chara);
+// The choice the network menus open on. Until the player picks in this
+// run, the pick the player's online record keeps (`kept`, -1: none) is the
+// player's; the choice in force then follows the player's latest pick. A
+// player who never picked is shown `fallback` (the fighter a match would
+// fight with for such a player) or, when that is no character, a random
+// fighter drawn once. Unless locked. Returns the choice in force.
+int32_t NetCharaSelect_ChoiceForMenu(int32_t kept, int32_t fallback);
 
 }  // namespace selection

@@ -28,6 +28,7 @@
 #include "online/room_finder.h"
 #include "online/room_search_task.h"
 #include "online/session_tasks.h"
+#include "select/random_chara.h"
 #include "storefront/peer_backends.h"
 #include "storefront/storefront.h"
 #include "support/idle_session_tasks.h"
@@ -206,6 +207,44 @@ TEST(ShellLobbyLink, ARecordThatNamesNoFighterIsGradedByTheMenusPick) {
   f.link.BeginMatchingSearch(false);
   EXPECT_EQ(own.select.chara, 1);
   own.select = saved;
+}
+
+// The fighter the player picked in this run is the one the record keeps
+// from the next search on, over the one it kept before (in its first
+// colour when the select gave none for it); without a pick of this run
+// the record's stays as it is.
+TEST(ShellLobbyLink, ThePlayersPickOfTheRunIsTheFighterTheRecordKeeps) {
+  testsupport::TwoFighterTable table;
+  LobbyLinkFixture f;
+  online::OnlinePlayerRecord& own = ShellStanding().own();
+  const online::VsSelectEntry saved = own.select;
+  const selection::NetCharaSelectChoice choice = selection::g_NetCharaSelectChoice;
+  selection::NetCharaSelect_Reset();
+  own.select = online::VsSelectEntry{};
+  own.select.valid = 1;
+  own.select.chara = 0;
+  own.select.colour = 2;
+  online::VsSelectEntry probe = own.select;
+  EXPECT_FALSE(KeepShellPlayerPick(&probe));
+  f.link.BeginMatchingSearch(false);
+  EXPECT_EQ(own.select.chara, 0);
+  EXPECT_EQ(own.select.colour, 2);
+  selection::NetCharaSelect_SetPlayerChoice(1);
+  f.link.BeginMatchingSearch(false);
+  EXPECT_EQ(own.select.valid, 1);
+  EXPECT_EQ(own.select.chara, 1);
+  EXPECT_EQ(own.select.colour, 0);
+  // The same fighter picked again keeps the colour the record has for it.
+  own.select.colour = 4;
+  f.link.BeginMatchingSearch(false);
+  EXPECT_EQ(own.select.colour, 4);
+  // A record that names no fighter takes the pick too.
+  own.select = online::VsSelectEntry{};
+  f.link.BeginMatchingSearch(false);
+  EXPECT_EQ(own.select.valid, 1);
+  EXPECT_EQ(own.select.chara, 1);
+  own.select = saved;
+  selection::g_NetCharaSelectChoice = choice;
 }
 
 TEST(ShellLobbyLink, TheWayBackAfterABattleReadsHowItEnded) {

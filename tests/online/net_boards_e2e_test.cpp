@@ -405,8 +405,10 @@ TEST(NetBoardsEndToEnd, AReplayOnTheBoardIsDownloadedKeptAndPlaysBackAsRecorded)
   ExpectShotsMatch(dir, {"net_replay_board.png", "net_replay_board_info.png"});
 }
 
-// The root menu's first face button opens the player's own board (this
-// machine's record: no matches yet), and the same button closes it. Kaede
+// The player's record on the service keeps demo_b as her pick (two ranked
+// battles with it): the root menu shows demo_b's illustration and her card
+// with demo_b's points, and her own board, which the root menu's first
+// face button opens and closes, names demo_b as her main character. Kaede
 // keeps an online record on the service (a few ranked matches with two
 // fighters), Ren none; the game's account opens the rankings, decides on
 // Kaede's entry (rank 1) and sees her player board: the profile, the
@@ -420,6 +422,17 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   {
     BoardPlayer ayumi(server, dir, "Ayumi");
     ASSERT_TRUE(ayumi.signed_in);
+    online::OnlinePlayerRecord own;
+    own.ResetStats();
+    own.SetStoredId(ayumi.client->UserId());
+    own.SetName("Ayumi");
+    for (int i = 0; i < 2; ++i) own.AddRankStats(1, false, 0, false, i == 0, 2026, 12);
+    own.SetRankingPoints(1, 1640);
+    own.casual[1] = 3;
+    own.select.valid = 1;
+    own.select.chara = 1;
+    own.select.colour = 0;
+    ASSERT_EQ(ayumi.PutRecord(own), online::kNpOk);
     BoardPlayer kaede(server, fs::path(dir) / "seed" / "Kaede", "Kaede");
     ASSERT_TRUE(kaede.signed_in);
     ASSERT_EQ(kaede.PutPoints(1900, 1, "Kaede"), online::kNpOk);
@@ -465,6 +478,8 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
                                  "1 5B 5     # back to the root menu\n"
                                  "60 5 5\n";
   const std::string pads = WritePadsFile(dir, menu_pads + board_pads);
+  // The root menu with the illustration and the card come in.
+  const int root_picture = FramesOf(menu_pads) - 5;
   const int own_picture = FramesOf(menu_pads) + 1 + 30;
   const int opened = FramesOf(menu_pads) + FramesOf(own_pads) + FramesOf(kToRankings) + kBoardWait + 1;
   const int profile_picture = opened + kOpenWait - 10;
@@ -478,12 +493,16 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--server", server.address,
                "--print-screen-at",
-               std::to_string(own_picture) + "," + std::to_string(profile_picture) + "," +
+               std::to_string(root_picture) + "," + std::to_string(own_picture) + "," +
+                   std::to_string(profile_picture) + "," +
                    std::to_string(chara_picture) + "," + std::to_string(matchup_picture) + "," +
                    std::to_string(info_picture),
                "--frames",
                std::to_string(FramesOf(menu_pads) + FramesOf(board_pads))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The menus take the record's pick once and keep it.
+  EXPECT_EQ(CountOf(run.out, "network menu: the player's fighter is"), 1u) << run.out;
+  EXPECT_EQ(CountOf(run.out, "network menu: the player's fighter is demo_b\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the player's own board opens (Ayumi)\n"), 1u) << run.out << run.err;
   EXPECT_EQ(CountOf(run.out, "network menu: the player's own board closes\n"), 1u) << run.out;
   EXPECT_EQ(CountOf(run.out, "network menu: the member board of rank 1 opens\n"), 1u) << run.out << run.err;
@@ -501,7 +520,7 @@ TEST(NetBoardsEndToEnd, TheOwnBoardAndARankingEntrysPlayerBoardOpenFromTheMenus)
   // Cancel on a member board closes it, not the rankings: they are left
   // with the third.
   EXPECT_EQ(CountOf(run.out, "network menu: top menu open, signed in as Ayumi"), 2u) << run.out;
-  ExpectShotsMatch(dir, {"net_own_board_profile.png", "net_member_board_profile.png", "net_member_board_characters.png",
+  ExpectShotsMatch(dir, {"net_root_menu_kept_pick.png", "net_own_board_profile.png", "net_member_board_profile.png", "net_member_board_characters.png",
                          "net_member_board_matchup.png", "net_member_board_information.png"});
 }
 

@@ -106,6 +106,29 @@ TEST(PlayerBoardRecord, ItIsMadeFromThePlayersOnlineRecord) {
   EXPECT_EQ(r.chara[2].second[1], 1);
 }
 
+// The profile names the fighter the player picked, played or not; a kept
+// pick that names no character leaves the one played most.
+TEST(PlayerBoardRecord, TheMainCharacterIsThePlayersKeptPick) {
+  online::OnlinePlayerRecord own;
+  own.ResetStats();
+  own.AddRankStats(2, false, 1, false, true, 2026, 12);
+  own.AddRankStats(2, false, 1, false, false, 2026, 12);
+  own.AddRankStats(0, false, 2, false, true, 2026, 12);
+  struct Case {
+    uint8_t valid;
+    int32_t chara;
+    int32_t main;
+  };
+  for (const Case& k : {Case{1, 0, 0}, Case{1, 5, 5}, Case{0, 0, 2}, Case{1, -1, 2}, Case{1, 39, 2}}) {
+    own.select.valid = k.valid;
+    own.select.chara = k.chara;
+    const PlayerBoardRecord r = PlayerBoardRecordOf(own);
+    EXPECT_EQ(r.main_chara, k.main) << int{k.valid} << " " << k.chara;
+    EXPECT_EQ(r.picture, k.main) << k.chara;
+    EXPECT_EQ(r.score, r.chara[k.main].score) << k.chara;
+  }
+}
+
 // The card shows the parts and lines the player keeps; the profile's
 // picture is the main character's, none without one.
 TEST(PlayerBoardRecord, TheCardAndPictureFollowTheRecord) {

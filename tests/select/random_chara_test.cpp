@@ -103,7 +103,7 @@ TEST_F(RandomCharaTest, TheOnlineChoiceTakesTheComputersThenThePlayersThenARando
   EXPECT_EQ(NetCharaSelect_PickRandom(1), 7);
   EXPECT_EQ(c.changed, 0);  // the same choice again
   EXPECT_EQ(c.switch_requested, 0);
-  c.cpu_choice = 0;
+  c.cpu_choice = -1;
   EXPECT_EQ(NetCharaSelect_PickRandom(1), 1);
   EXPECT_EQ(c.changed, 1);
   EXPECT_EQ(c.switch_requested, 1);  // a change asked to switch
@@ -123,9 +123,86 @@ TEST_F(RandomCharaTest, ALockedOnlineChoiceChangesNothing) {
   EXPECT_EQ(c.choice, 6);
   EXPECT_EQ(c.changed, 0);
   EXPECT_EQ(c.switch_requested, 0);
-  c.cpu_choice = 0;
+  c.cpu_choice = -1;
   EXPECT_EQ(NetCharaSelect_PickRandom(0), 6);
   EXPECT_EQ(GetRandGen(kRandomCharaGenerator)->stepCount, steps);
+}
+
+// The first character of the table is a fighter like the others: a
+// player who picked it keeps it, and no random draw replaces it.
+TEST_F(RandomCharaTest, ThePlayersPickOfTheFirstCharacterIsKept) {
+  NetCharaSelectChoice& c = g_NetCharaSelectChoice;
+  EXPECT_EQ(c.choice, -1);  // nothing picked yet
+  NetCharaSelect_SetPlayerChoice(0);
+  EXPECT_EQ(c.player_choice, 0);
+  const int32_t steps = GetRandGen(kRandomCharaGenerator)->stepCount;
+  EXPECT_EQ(NetCharaSelect_PickRandom(1), 0);
+  EXPECT_EQ(c.changed, 1);
+  EXPECT_EQ(GetRandGen(kRandomCharaGenerator)->stepCount, steps);
+  // A computer's pick of the first character wins over the player's too.
+  c.cpu_choice = 0;
+  NetCharaSelect_SetPlayerChoice(6);
+  EXPECT_EQ(NetCharaSelect_PickRandom(1), 0);
+  c.cpu_choice = -1;
+  EXPECT_EQ(NetCharaSelect_PickRandom(1), 6);
+}
+
+// Only a character of the table becomes the player's pick: a number a
+// damaged record or a peer gives leaves the last real pick in place.
+TEST_F(RandomCharaTest, APlayersPickThatIsNoCharacterIsIgnored) {
+  NetCharaSelectChoice& c = g_NetCharaSelectChoice;
+  NetCharaSelect_SetPlayerChoice(6);
+  for (const int32_t stray : {-1, 5, 8, 99, 1000}) {
+    NetCharaSelect_SetPlayerChoice(stray);
+    EXPECT_EQ(c.player_choice, 6) << stray;
+  }
+  NetCharaSelect_SetPlayerChoice(1);
+  EXPECT_EQ(c.player_choice, 1);
+}
+
+// The menus open on the record's kept pick until the player picks in the
+// run, then follow each new pick; a player who never picked is shown the
+// fallback, or a random fighter drawn once when the fallback is no fighter.
+TEST_F(RandomCharaTest, TheMenusOpenOnTheKeptPickThenFollowThePlayersPicks) {
+  NetCharaSelectChoice& c = g_NetCharaSelectChoice;
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(6, 1), 6);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(1, 1), 6);  // the record is read for the first pick only
+  NetCharaSelect_SetPlayerChoice(0);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 1), 0);
+  EXPECT_EQ(c.changed, 1);
+  NetCharaSelect_SetPlayerChoice(1);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(6, 0), 1);
+  // A confirmed choice stands.
+  c.locked = 1;
+  NetCharaSelect_SetPlayerChoice(6);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 0), 1);
+  // The computer's choice goes before the player's.
+  c.locked = 0;
+  c.cpu_choice = 0;
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 1), 0);
+}
+
+TEST_F(RandomCharaTest, APlayerWhoNeverPickedIsShownTheFallbackElseOneRandomFighter) {
+  NetCharaSelectChoice& c = g_NetCharaSelectChoice;
+  const int32_t steps = GetRandGen(kRandomCharaGenerator)->stepCount;
+  // The first character is a fallback like any other; no draw is made.
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 0), 0);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 6), 0);
+  EXPECT_EQ(c.player_choice, -1) << "a fallback is no pick of the player's";
+  EXPECT_EQ(GetRandGen(kRandomCharaGenerator)->stepCount, steps);
+  // The player's first pick replaces it.
+  NetCharaSelect_SetPlayerChoice(6);
+  EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, 0), 6);
+
+  // No fallback (5 is no character): one random fighter, kept.
+  NetCharaSelect_Reset();
+  const int32_t drawn = NetCharaSelect_ChoiceForMenu(5, 5);
+  EXPECT_TRUE(drawn == 1 || drawn == 6);
+  const int32_t after = GetRandGen(kRandomCharaGenerator)->stepCount;
+  EXPECT_GT(after, steps);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(NetCharaSelect_ChoiceForMenu(-1, -1), drawn);
+  EXPECT_EQ(GetRandGen(kRandomCharaGenerator)->stepCount, after);
+  EXPECT_EQ(c.player_choice, -1) << "a kept pick that names no character is no pick";
 }
 
 }  // namespace
