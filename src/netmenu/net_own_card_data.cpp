@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "online/net_rating.h"
 #include "online/online_player_record.h"
 
 namespace netmenu {
@@ -45,7 +46,10 @@ netwidgets::OwnPlayerCardData OwnCardDataOf(const online::OnlinePlayerRecord& re
     out.points = e.w[online::kWPoints];
     out.counter1 = e.w[online::kWMatches + netwidgets::kOwnCardAllCharacters];
     out.counter2 = e.w[online::kWWins + netwidgets::kOwnCardAllCharacters];
-    out.rating = e.w[online::kWRating];
+    // The rating a card shows is the rating rule's: a character with no
+    // battles yet stands at the player's default, one with few is shown
+    // as provisional (negative), a player below the rated classes has none.
+    out.rating = online::GetCharaRating(&record, c);
     out.valueA = record.player_match[c][0];
     out.valueB = record.casual[c];
   }

@@ -342,6 +342,7 @@ TEST(NetRootMenu, TheOwnCardReadsTheKeptCardTheCountersAndTheLastPick) {
   e.w[online::kWWins + netwidgets::kOwnCardAllCharacters] = 25;
   e.w[online::kWMatches] = 3;  // against character 0 only: not the card's
   e.w[online::kWRating] = 1620;
+  e.w[online::kWGames] = 12;
   record->player_match[1][0] = 6;
   record->casual[1] = -2;
   record->select.valid = 1;
@@ -368,6 +369,16 @@ TEST(NetRootMenu, TheOwnCardReadsTheKeptCardTheCountersAndTheLastPick) {
   EXPECT_EQ(d.selectedCharacter, 1);
   record->select.chara = 41;
   EXPECT_FALSE(OwnCardDataOf(*record).characterSelected) << "no such character";
+  // The rating is the rating rule's, not the stored word: provisional
+  // (negative) with few battles, the player's default with none, none
+  // below the rated classes.
+  e.w[online::kWGames] = 4;
+  EXPECT_EQ(OwnCardDataOf(*record).characters[1].rating, -1620);
+  e.w[online::kWGames] = 0;
+  record->overall = 1900;
+  EXPECT_EQ(OwnCardDataOf(*record).characters[1].rating, -1700);
+  record->class_level = 7;
+  EXPECT_EQ(OwnCardDataOf(*record).characters[1].rating, -1);
 }
 
 struct KeptRecord final : NetMenuRecordSource {
