@@ -229,6 +229,10 @@ int64_t BoardLosses(const RankingEntry& e) {
   return std::clamp<int64_t>(static_cast<int64_t>(e.games) - e.score, 0, kWinLossCap);
 }
 
+std::string BoardWinRate(const RankingEntry& e) {
+  return FormatPercent(std::max<int64_t>(e.score, 0), static_cast<int64_t>(e.games));
+}
+
 std::string RankingValueText(int32_t kind, const RankingEntry& e) {
   switch (kind) {
     case 0:

@@ -112,6 +112,9 @@ std::string FormatBoardTime(int64_t hundredths);
 // each capped at 999,999 (a loss count below zero shows 0).
 int64_t BoardWins(const RankingEntry& e);
 int64_t BoardLosses(const RankingEntry& e);
+// The win rate layout D shows: all the wins over all the games. The caps
+// are the columns' only: a player past 999,999 wins keeps the true rate.
+std::string BoardWinRate(const RankingEntry& e);
 // The value column of a ranking kind, as it is drawn.
 std::string RankingValueText(int32_t kind, const RankingEntry& e);
 

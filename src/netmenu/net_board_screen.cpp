@@ -519,7 +519,7 @@ void BoardMenuScreens::DrawRankingRow(const RankingEntry& e, int32_t cy, bool ow
     DrawText(kBoardRowsLeft + 600, ty, FormatGroupedCount(BoardWins(e)).c_str(), kBoardValueColour, kBoardLayerText, 1);
     DrawText(kBoardRowsLeft + 690, ty, FormatGroupedCount(BoardLosses(e)).c_str(), kBoardValueColour, kBoardLayerText,
              1);
-    const std::string rate = FormatPercent(BoardWins(e), static_cast<int64_t>(e.games)) + "%";
+    const std::string rate = BoardWinRate(e) + "%";
     DrawText(kBoardRowsLeft + 800, ty, rate.c_str(), kBoardValueColour, kBoardLayerText, 2, true);
   } else {
     DrawText(kBoardRowsLeft + 800, ty, value.c_str(), kBoardValueColour, kBoardLayerText, 2);

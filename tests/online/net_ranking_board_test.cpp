@@ -181,9 +181,16 @@ TEST(NetBoardEntries, LayoutDShowsCappedWinsAndLossesAndShortDataIsRefused) {
   EXPECT_EQ(e.chara, 12);
   EXPECT_EQ(BoardWins(e), 10);
   EXPECT_EQ(BoardLosses(e), 999999);
+  EXPECT_EQ(BoardWinRate(e), "0");
   e.score = 1234567;
   EXPECT_EQ(BoardWins(e), 999999);
   EXPECT_EQ(BoardLosses(e), 765443);
+  // The rate is the wins' true share, not the capped column's (61, not 49).
+  EXPECT_EQ(BoardWinRate(e), "61");
+  e.score = 2000010;
+  EXPECT_EQ(BoardWinRate(e), "100");
+  e.games = 0;
+  EXPECT_EQ(BoardWinRate(e), "0");
   // One byte short of its layout: nothing decoded.
   RankingEntry s;
   EXPECT_FALSE(DecodeRankingData(1, d, sizeof d - 1, &s));
