@@ -13,6 +13,7 @@
 #include "netwidgets/net_text.h"
 #include "netwidgets/net_text_cells.h"
 #include "online/network_dialog.h"
+#include "scene/glyph_draw.h"
 #include "scene/sys_window.h"
 
 namespace netmenu {
@@ -63,6 +64,7 @@ constexpr const char* kBoardReplaySortWindow = "ReplayBoardWin_Sort";
 constexpr int32_t kBoardIndexX = 640, kBoardIndexY = 96;
 constexpr int32_t kBoardSortX = 1110, kBoardSortY = 46;
 constexpr int32_t kBoardLayerWindow = 100;
+constexpr int32_t kBoardFilterKeyLeftX = 938, kBoardFilterKeyRightX = 1224;
 // The information window over the board, under the board's dialogs.
 constexpr int32_t kInfoLayer = 500;
 constexpr int32_t kInfoTop = 200, kInfoHeight = 320;
@@ -585,9 +587,17 @@ void BoardMenuScreens::DrawBoard() const {
   DrawText(640 + title_.XOffset(), 89, Cell(title_row), ScaleAlpha(kBoardWhite, alpha * title_.Alpha() / 255), 101, 1);
   scene::DrawArrowLeft(393, 83, ScaleAlpha(kBoardWhite, alpha), 101);
   scene::DrawArrowRight(855, 83, ScaleAlpha(kBoardWhite, alpha), 101);
-  if (BoardKindHasCharacters(board_.group(), kind))
+  if (BoardKindHasCharacters(board_.group(), kind)) {
     DrawText(1110 + filter_.XOffset(), 37, CharacterName(filter_.shown).c_str(),
              ScaleAlpha(kBoardFilterColour, alpha * filter_.Alpha() / 255), kBoardLayerTop, 1);
+    // The keys that page the character stand at the filter window's ends.
+    if (layout_.sort_window().Drawn()) {
+      const gfx::DxTexHandle keys = scene::GetGuideIconTexture();
+      const uint32_t white = ScaleAlpha(kBoardWhite, alpha);
+      scene::DrawGlyphTextAligned(kBoardFilterKeyLeftX, 37, "%L1%", keys, white, kBoardLayerTop, false, 100, 100, 0);
+      scene::DrawGlyphTextAligned(kBoardFilterKeyRightX, 37, "%R1%", keys, white, kBoardLayerTop, false, 100, 100, 0);
+    }
+  }
   DrawText(1110, 100, Cell(board_.mode() == 3 ? kBoardRowFriends : kBoardRowEveryone),
            ScaleAlpha(kBoardTitleColour, alpha), kBoardLayerTop, 1);
   if (ranking) {
