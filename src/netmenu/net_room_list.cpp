@@ -415,7 +415,13 @@ void RoomListProcess::ReturnFromBattle(int32_t kind) {
   }
 }
 
-int32_t RoomListProcess::BattleReturnKind() { return link_.BattlePlayedOut() ? 0 : 18; }
+int32_t RoomListProcess::BattleReturnKind() {
+  // A select that broke before its battle fought nothing, whatever the
+  // battle before it left: the room takes the player back as after one
+  // that broke off, with no window over a result that is not this one's.
+  if (select_away_) return 18;
+  return link_.BattlePlayedOut() ? 0 : 18;
+}
 
 int32_t RoomListProcess::NoticeMessage(int32_t kind, bool owner) {
   switch (kind) {

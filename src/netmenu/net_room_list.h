@@ -330,7 +330,8 @@ class RoomListProcess {
   // failures (49, 43), 13, 14 and 21 into the room without the window, 8,
   // 9 and 20 out of the room; any other kind fails with message 40.
   void ReturnFromBattle(int32_t kind);
-  // The way back the room's last battle takes: 0 played out, 18 broke off.
+  // The way back the room's last battle takes: 0 played out, 18 broke off
+  // (or never began: its versus select broke first).
   int32_t BattleReturnKind();
   // The room notice's dialogs (the shared dialog, over the room's screen).
   static constexpr int32_t kNoticeLayer = 900;

@@ -1057,6 +1057,10 @@ TEST(RoomListProcess, AVersusSelectEndsTheListForTheBattleAndTheRoomGoesOnUnderI
     EXPECT_EQ(room.selects, 1) << way;
     EXPECT_EQ(rig.process().result(), RoomListProcess::kBattleDue) << way;
     EXPECT_TRUE(rig.process().SelectAway()) << way;
+    // A select that broke here comes back as a battle that broke off,
+    // though the battle before it was played out.
+    ASSERT_TRUE(rig.link.played_out);
+    EXPECT_EQ(rig.process().BattleReturnKind(), 18) << way;
     EXPECT_TRUE(rig.process().BattleAway()) << way;
     EXPECT_FALSE(rig.process().TrainingAway()) << way;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << way;
@@ -1075,6 +1079,7 @@ TEST(RoomListProcess, AVersusSelectEndsTheListForTheBattleAndTheRoomGoesOnUnderI
     EXPECT_FALSE(rig.process().SelectAway()) << way;
     EXPECT_TRUE(rig.process().BattleAway()) << way;
     EXPECT_EQ(screen->state(), RoomScreen::kAway) << way;
+    EXPECT_EQ(rig.process().BattleReturnKind(), 0) << way << ": the battle after the select played out";
     EXPECT_EQ(rig.process().StepUnderSelect(), RoomListProcess::kTrainingGoesOn) << way;
     EXPECT_EQ(room.selects, 1) << way;
     EXPECT_EQ(rig.link.leaves, 0) << way;
