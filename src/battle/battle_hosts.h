@@ -52,7 +52,7 @@ class BtlDrawing {
   virtual void DrawTrainingRecorderInfo(const BattleView& view) = 0;
   // The training displays (damage panel, input display, frame-data panels)
   // and the training's guide line over the battle.
-  virtual void DrawTrainingDisplays() = 0;
+  virtual void DrawTrainingDisplays(const BattleView& view) = 0;
   // The demonstration logo over an attract-demo battle.
   virtual void DrawDemoLogo() = 0;
   // The pause menu's window over a paused battle (its title line and

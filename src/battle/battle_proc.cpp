@@ -622,7 +622,7 @@ int32_t BtlProc_StepFrame(BtlStepFlags& flags) {
       // Training and the lessons show the training displays (damage,
       // inputs, frame data) and the training's guide line.
       Trace("Training_DrawDisplays");
-      BtlState().hosts.presenter->DrawTrainingDisplays();
+      BtlState().hosts.presenter->DrawTrainingDisplays(BattleView(BtlState()));
     }
     if (TrainingBattle()) {
       Trace("Training_DrawRecorderInfo");

@@ -31,7 +31,7 @@ class HeadlessPresenter : public BtlPresenter {
   void UpdateReplayHud(const BattleView& /*view*/) override {}
   void DrawReplayHud(const BattleView& /*view*/) override {}
   void DrawTrainingRecorderInfo(const BattleView& /*view*/) override {}
-  void DrawTrainingDisplays() override {}
+  void DrawTrainingDisplays(const BattleView&) override {}
   void DrawDemoLogo() override {}
   void DrawResultChoiceWindow() override {}
   void UpdateCockpit(const BattleView& /*view*/) override {}

@@ -293,9 +293,9 @@ void BattleViewPresenter::DrawTrainingRecorderInfo(const BattleView& view) {
   Training_DrawProgressBar(bar.total, bar.done, 287);
 }
 
-void BattleViewPresenter::DrawTrainingDisplays() {
+void BattleViewPresenter::DrawTrainingDisplays(const BattleView& view) {
   TrainingMenu_Draw();
-  Training_DrawDisplays();
+  Training_DrawDisplays(view);
   // The read-outs stay off the screen while the training menu waits and
   // while a restart sets the battle up again.
   if (training::CBtlTrainingMode_Get().hideDisplays != 0 || training::Training_IsRestarting() != 0) return;

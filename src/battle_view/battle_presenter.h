@@ -63,7 +63,7 @@ class BattleViewPresenter : public battle::BtlPresenter {
   void UpdateReplayHud(const battle::BattleView& view) override;
   void DrawReplayHud(const battle::BattleView& view) override;
   void DrawTrainingRecorderInfo(const battle::BattleView& view) override;
-  void DrawTrainingDisplays() override;
+  void DrawTrainingDisplays(const battle::BattleView& view) override;
   void DrawDemoLogo() override;
   void DrawResultChoiceWindow() override;
   void ReleaseBattleResources() override;

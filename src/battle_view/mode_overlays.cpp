@@ -7,6 +7,7 @@
 
 #include "battle/battle_proc.h"
 #include "battle/input_display.h"
+#include "battle/view.h"
 #include "battle_view/battle_fonts.h"
 #include "core/battle_setting.h"
 #include "core/system_text.h"
@@ -20,6 +21,7 @@
 #include "battle_view/training_menu_view.h"
 #include "training/command_view.h"
 #include "training/training_mode.h"
+#include "battle/battle_state.h"
 
 using namespace core;
 
@@ -117,17 +119,17 @@ void InputDisplay_Draw(const battle::CBtlInputDisp& disp, gfx::DxTexHandle sheet
   }
 }
 
-void Training_DrawDisplays() {
+void Training_DrawDisplays(const battle::BattleView& view) {
   if (training::CBtlTrainingMode_Get().hideDisplays != 0) return;
   if (training::CBtlTrainingMode_Get().created != 0) {
-    InputDisplay_Draw(battle::Btl_TrainingInputDisplay(), training::CBtlTrainingMode_MonitorSheet());
+    InputDisplay_Draw(view.Record().training_input_display, training::CBtlTrainingMode_MonitorSheet());
   }
   if (training::Training_DummyPadNotice() == 0) return;
   const char* text = GetSystemText(training::kDummyPadNoticeText);
   if (text == nullptr) text = "";
   // Measured first (a negative priority draws nothing), then boxed and drawn.
   const int32_t width = scene::DrawGuideText(0, 0, text, 0xFFFFFFFFu, -1);
-  const int32_t x = TrainingGuideTextX(g_BtlSetting.GetMainSide(), width);
+  const int32_t x = TrainingGuideTextX(BtlSetting(view.Record()).GetMainSide(), width);
   OverlayQuad(x - 4, kGuideY - 4, width + 8, 32, kGuideBoxColour, kGuidePriority);
   scene::DrawGuideText(x, kGuideY, text, 0xFFFFFFFFu, kGuidePriority - 1);
 }

@@ -11,6 +11,7 @@
 #include "gfx/dx_texture.h"
 
 namespace battle {
+class BattleView;
 class CBtlInputDisp;
 }
 namespace tutorial {
@@ -24,8 +25,9 @@ namespace battle_view {
 void DrawDemoLogo();
 // The training displays unless hidden; while the dummy-pad notice is up,
 // system text 53 at y 600 (x 32 with the player on side 1, else right-
-// aligned to 1248) over a dark box 8 pixels wider and 32 high.
-void Training_DrawDisplays();
+// aligned to 1248) over a dark box 8 pixels wider and 32 high: the side is
+// the player's of the battle drawn.
+void Training_DrawDisplays(const battle::BattleView& view);
 // A progress bar under the recorder panel: a white frame, a black inside
 // and a white fill `done` of `total` wide (drawn when 0 < done <= total).
 // 0 when total is 0 or less, else 1.

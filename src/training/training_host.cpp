@@ -63,7 +63,7 @@ int32_t TrainingBattleHost::TrainingInputDisplaySwitch() {
   if (CBtlTrainingMode_Get().created == 0) return -1;
   // A lesson's display follows the lesson pause menu's own option, kept in
   // the save, not the training menu's switch.
-  const int32_t mode = core::g_BtlSetting.GetGameMode();
+  const int32_t mode = BtlSetting(battle_).GetGameMode();
   if (mode == kLessonGameMode || mode == kChallengeGameMode) return PauseMenu_StoredOption(sysdata_, kPauseInputDisplay) != 0 ? 1 : 0;
   return TrainingSetting().block.inputDisp != 0 ? 1 : 0;
 }
@@ -72,7 +72,7 @@ int32_t TrainingBattleHost::TrainingReadoutSwitches() {
   if (CBtlTrainingMode_Get().created == 0) return -1;
   // Skill training and the lessons keep the frame-data and damage
   // read-outs to themselves.
-  if (!core::g_BtlSetting.IsTraining()) return 0;
+  if (!BtlSetting(battle_).IsTraining()) return 0;
   const TrainingSettingsBlock& b = TrainingSetting().block;
   return (b.attackStatusDisp != 0 ? battle::kTrainingReadoutFramePanels : 0) |
          (b.damageDisp != 0 ? battle::kTrainingReadoutDamage : 0);

@@ -39,6 +39,7 @@
 #include "training/training_dummy.h"
 #include "training/training_mode.h"
 #include "training/training_host.h"
+#include "battle/training_words.h"
 #include "battle/battle_state.h"
 #include "battle/view.h"
 #include "battle/hits/training_counters.h"
@@ -175,6 +176,25 @@ TEST_F(TrainingControlTest, TheKeysAndResultsFollowTheModeOfTheirBattle) {
   EXPECT_EQ(BtlEntryCode(*own), 1);
   EXPECT_EQ(core::g_BtlSetting.GetGameMode(), 1);
   EXPECT_EQ(core::SceneEntryCode, 0);
+}
+
+// The training host answers the battle it is made for: the read-outs are
+// the training's alone, as that battle's mode says.
+TEST_F(TrainingControlTest, TheReadoutSwitchesFollowTheHostsBattle) {
+  const auto own = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+  TrainingBattleHost host(*own, test_support::LessonSelection(), test_support::TestSysData());
+  const int32_t created = CBtlTrainingMode_Get().created;
+  CBtlTrainingMode_Get().created = 1;
+  TrainingSetting().block.attackStatusDisp = 1;
+  TrainingSetting().block.damageDisp = 1;
+  const int32_t both = battle::kTrainingReadoutFramePanels | battle::kTrainingReadoutDamage;
+  BtlSetting(*own).SetMode(3, 0);
+  core::g_BtlSetting.SetMode(4, 0);
+  EXPECT_EQ(host.TrainingReadoutSwitches(), both) << "the battle's training";
+  BtlSetting(*own).SetMode(4, 0);
+  core::g_BtlSetting.SetMode(3, 0);
+  EXPECT_EQ(host.TrainingReadoutSwitches(), 0) << "the battle's lesson";
+  CBtlTrainingMode_Get().created = created;
 }
 
 // The menu opens on the battle it is shown: its character and music
