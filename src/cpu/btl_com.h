@@ -29,6 +29,7 @@
 
 namespace core { class CSquirrel; }
 namespace battle {
+class BattleView;
 struct BattleState;
 struct CHARA_DATA;
 }
@@ -240,8 +241,9 @@ struct ComFighterView {
   ComDummyWords* lesson_words = nullptr;
   int32_t* lesson_level = nullptr;
 };
-// The view of a fighter in the running battle.
-ComFighterView ComViewOf(const battle::CHARA_DATA* f);
+// The view of a fighter in the battle it fights in (`battle`'s hold is the
+// one the quick get-up waits out).
+ComFighterView ComViewOf(const battle::BattleView& battle, const battle::CHARA_DATA* f);
 
 // The guard filters the hit resolution applies after WantsGuard for a
 // computer-controlled defender (false: it does not guard this attack).

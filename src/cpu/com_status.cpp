@@ -14,6 +14,7 @@
 #include "battle/presentation_queries.h"
 #include "battle/records/battle_state_stream.h"
 #include "battle/battle_words.h"
+#include "battle/view.h"
 #include "core/byte_order.h"
 #include "cpu/btl_com.h"
 
@@ -190,7 +191,7 @@ void CBtlComDat_Reader::UpdateSituation(const CHARA_DATA* f) {
   status.throwInvuln = static_cast<int16_t>(ComInvulnerability(f, 1));
 }
 
-ComFighterView ComViewOf(const CHARA_DATA* f) {
+ComFighterView ComViewOf(const BattleView& battle, const CHARA_DATA* f) {
   ComFighterView v;
   if (f == nullptr) return v;
   v.in_hit_stop = f->hit_stop != 0;
@@ -204,7 +205,7 @@ ComFighterView ComViewOf(const CHARA_DATA* f) {
   const bool lying = f->control_kind == 1 && v.in_stun && pattern >= kComLyingPatternFirst &&
                      pattern <= kComLyingPatternLast && f->anim.GetFrameEndAction() == kComFrameEndStop &&
                      f->anim.elapsed >= f->anim.duration;
-  v.quick_recovery_chance = Btl_GetHoldKind() == 0 && !v.in_hit_stop && !v.moveable &&
+  v.quick_recovery_chance = battle.HoldKind() == 0 && !v.in_hit_stop && !v.moveable &&
                             (lying || f->move.name == kComGetUpMove);
   return v;
 }

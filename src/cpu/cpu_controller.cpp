@@ -115,7 +115,7 @@ void CpuController::Think(PLAYER_DATA* body, int32_t* direction, int32_t* button
     // Whether the fighter could recover in the air now: the recovery timers
     // run only then.
     reader->recoveryWindow = Chara_CheckAirActionAvailable(body, true) != 0 ? 1 : 0;
-    ComFighterView view = ComViewOf(body);
+    ComFighterView view = ComViewOf(BattleView(battle), body);
     int32_t get_up_pair[2] = {0, 0};
     bool get_up = false;
     view.get_up_pair = get_up_pair;
@@ -170,11 +170,11 @@ bool CpuController::FilterGuard(const CHARA_DATA* body, const CHARA_DATA* attack
   CBtlCom* slot = SlotOf(*battle_, body);
   if (slot == nullptr) return true;
   const uint32_t attack_bits = Chara_GetFrameAttrFlags(attacker);
-  if (InTutorialModes(*battle_)) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(body), attack_bits, 0);
+  if (InTutorialModes(*battle_)) return LessonDummy_CheckGuard(LessonOrders(), ComViewOf(BattleView(*battle_), body), attack_bits, 0);
   // The guard the attack allows in the dummy's posture: a guard stun that
   // would have to switch between standing and crouching may fail.
   const int32_t guard_kind = Chara_GetGuardKindForAttack(*battle_, body, 0, attack_bits);
-  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(body), Chara_GetPosKind(body), attack_bits, 0,
+  return TrainingDummy_FilterGuard(slot->dummySettings, ComViewOf(BattleView(*battle_), body), Chara_GetPosKind(body), attack_bits, 0,
                                    guard_kind);
 }
 

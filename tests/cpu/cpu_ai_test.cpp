@@ -29,6 +29,8 @@
 #include "tutorial/lesson_set.h"
 #include "tutorial/tutorial_manager.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
+#include "battle/view.h"
 
 using namespace input;
 using namespace chardata;
@@ -1567,6 +1569,24 @@ TEST_F(CpuAiTest, TheBattlesAirRecoveryRedrawIsATrainingDrawInTraining) {
   }
   a->dummySettings[0] = 0;
   mirror->Reset();
+}
+
+// A fighter's quick get-up waits out the hold of the battle it fights in,
+// not the current battle's.
+TEST(CpuView, TheQuickGetUpWaitsOutTheHoldOfTheFightersBattle) {
+  struct Getting : CHARA_DATA {
+    uint8_t GetExist() const override { return 1; }
+    int32_t CheckEraseByEvent(battle::BtlObjectsState&, battle::CharaEraseEvent*) override { return 0; }
+  } body;
+  body.move.name = "Mv_Neppa";
+  const auto own = std::make_unique<BattleState>(HeadlessHosts());
+  const BtlHoldWords kept = BtlState().BtlHoldWords;
+  BtlState().BtlHoldWords.replay_seek = 1;
+  ASSERT_NE(BattleView(BtlState()).HoldKind(), 0);
+  EXPECT_TRUE(cpu::ComViewOf(BattleView(*own), &body).quick_recovery_chance) << "the current battle is held";
+  BtlState().BtlHoldWords = kept;
+  own->BtlHoldWords.replay_seek = 1;
+  EXPECT_FALSE(cpu::ComViewOf(BattleView(*own), &body).quick_recovery_chance) << "its battle is held";
 }
 
 }  // namespace
