@@ -8,6 +8,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_words.h"
 #include "battle/objects/chara_data.h"
+#include "battle/hits/chara_opponents.h"
 #include "battle/hits/combo_state.h"
 #include "battle/records/hit_disp.h"
 #include "core/system_text.h"
@@ -520,12 +521,29 @@ int32_t GrvGauge_LoadState(const uint8_t* in) {
 
 namespace {
 
-bool GrvCaptured(const PLAYER_DATA* p) { return p != nullptr && p->capture_flag != 0; }
+// Held by a catch: the fighter's capture byte, not its own holding flag.
+bool GrvCaptured(const PLAYER_DATA* p) { return p != nullptr && p->obj_flag_byte != 0; }
 bool GrvBound(const PLAYER_DATA* p) {
   return p != nullptr && p->guard_rec.words[CHARA_STATUS_REC::kBoundKind] != 0 && p->guard_state == 0;
 }
 
 }  // namespace
+
+GrvSideInput GrvGauge_ReadSideInput(int32_t side) {
+  GrvSideInput in;
+  const PLAYER_DATA* p = Btl_GetActiveFighter(side);
+  const ComboRecord& combo = Btl_GetComboRecord(side);
+  // The side's passive gain waits while the battle may not add to it: a
+  // round call or finish, a limit word, its fighter knocked out, bound or
+  // in the catch's bound move. A fighter holding someone gains on.
+  in.captured = Btl_IsSideNotCaptured(BtlState(), side) == 0;
+  in.combo_running = combo.running != 0;
+  in.combo_rate = combo.combo_point <= 0 ? 100 : combo.combo_point;
+  in.combo_frames = combo.combo_frames;
+  in.combo_ended = combo.ended != 0;
+  in.victim_held = GrvCaptured(p) || GrvBound(p);
+  return in;
+}
 
 void GrvGauge_BattleStep() {
   GrvGaugeState& s = BtlState().GrvGaugeState;
@@ -541,13 +559,7 @@ void GrvGauge_BattleStep() {
       g.UpdatePosition(p->pos_x + p->ofs_x, p->muki != 0, range.left, range.right);
       g.SetLiberateState(p->sp_gauge.state, p->sp_gauge.convert_mode);
     }
-    const ComboRecord& combo = Btl_GetComboRecord(side);
-    in[side].captured = GrvCaptured(p);
-    in[side].combo_running = combo.running != 0;
-    in[side].combo_rate = combo.combo_point <= 0 ? 100 : combo.combo_point;
-    in[side].combo_frames = combo.combo_frames;
-    in[side].combo_ended = combo.ended != 0;
-    in[side].victim_held = GrvCaptured(p) || GrvBound(p);
+    in[side] = GrvGauge_ReadSideInput(side);
   }
   // Held in a combo, a side gains by how long the combo against it runs.
   if (free) {

@@ -130,8 +130,9 @@ struct GrvGaugeState {
   int32_t announce_kind = 0;
 };
 
-// What the step needs from a side's fighters: whether the side's fighter is
-// captured, its combo (the side's combo, against the other side).
+// What the step needs from a side's fighters: whether the side counts as
+// captured (Btl_IsSideNotCaptured false), its combo (the side's combo,
+// against the other side).
 struct GrvSideInput {
   bool captured = false;
   bool combo_running = false;  // this side's own combo
@@ -166,6 +167,8 @@ bool GrvGauge_IsSolvaneFervor(int32_t side);
 int32_t GRV_GetJudgeResult(int32_t side);
 int32_t GRV_GetBreak(int32_t side);
 
+// What the feed reads of one side: its fighters and its combo.
+GrvSideInput GrvGauge_ReadSideInput(int32_t side);
 // The battle's own per-frame feed: reads both sides' fighters and combos,
 // steps the gauges and the judge. From the battle step.
 void GrvGauge_BattleStep();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_words.h"
+#include "battle/grv_gauge.h"
 #include "battle/objects/chara_data.h"
 #include "battle/objects/update_list.h"
 #include "chardata/mrv6_file.h"
@@ -84,6 +85,23 @@ TEST_F(CharaOpponentsTest, ASideIsCapturedWhileAnyObjectHoldsItsGrvLimit) {
   EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 1);
   battle::BtlState().BtlStateWords.round_call_state = 1;
   EXPECT_EQ(battle::Btl_IsSideNotCaptured(BtlState(), 0), 0);
+}
+
+// The GRV gauge's passive gain waits on the side that is held (bound, or a
+// round call), never on the one holding; a catch's victim counts as held in
+// a combo by its capture byte.
+TEST_F(CharaOpponentsTest, TheGrvGaugeWaitsOnTheHeldSideNotTheOneHolding) {
+  P(0).capture_flag = 1;
+  P(0).capture_chara = &P(1);
+  P(1).obj_flag_byte = 1;
+  EXPECT_FALSE(battle::GrvGauge_ReadSideInput(0).captured) << "holding";
+  EXPECT_FALSE(battle::GrvGauge_ReadSideInput(0).victim_held);
+  EXPECT_TRUE(battle::GrvGauge_ReadSideInput(1).victim_held) << "captured";
+  P(1).guard_rec.words[battle::CHARA_STATUS_REC::kBoundKind] = 2;
+  EXPECT_TRUE(battle::GrvGauge_ReadSideInput(1).captured) << "bound";
+  EXPECT_FALSE(battle::GrvGauge_ReadSideInput(0).captured);
+  battle::BtlState().BtlStateWords.round_call_state = 1;
+  EXPECT_TRUE(battle::GrvGauge_ReadSideInput(0).captured) << "the round call";
 }
 
 TEST_F(CharaOpponentsTest, ProjectileContactIsForeseenWithinSixtyFrames) {

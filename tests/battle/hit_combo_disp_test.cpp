@@ -118,14 +118,14 @@ class ComboCounter : public ::testing::Test {
     for (int32_t i = 0; i < kPlayerDataCount; ++i) saved_exist_[i] = BtlState().PlayerData[i].exist;
     saved_ = BtlState().PlayerData[1].guard_rec;
     saved_side_ = BtlState().PlayerData[1].side;
-    saved_capture_ = BtlState().PlayerData[1].capture_flag;
+    saved_capture_ = BtlState().PlayerData[1].obj_flag_byte;
     saved_guard_ = BtlState().PlayerData[1].guard_state;
     saved_parent_ = BtlState().PlayerData[1].parent;
     for (PLAYER_DATA& p : BtlState().PlayerData) p.exist = 0;
     PLAYER_DATA& victim = BtlState().PlayerData[1];
     victim.exist = 1;
     victim.side = 1;
-    victim.capture_flag = 0;
+    victim.obj_flag_byte = 0;
     victim.guard_state = 0;
     victim.parent = nullptr;
   }
@@ -133,7 +133,7 @@ class ComboCounter : public ::testing::Test {
     PLAYER_DATA& victim = BtlState().PlayerData[1];
     victim.guard_rec = saved_;
     victim.side = saved_side_;
-    victim.capture_flag = saved_capture_;
+    victim.obj_flag_byte = saved_capture_;
     victim.guard_state = saved_guard_;
     victim.parent = saved_parent_;
     for (int32_t i = 0; i < kPlayerDataCount; ++i) BtlState().PlayerData[i].exist = saved_exist_[i];
@@ -206,6 +206,31 @@ TEST_F(ComboCounter, AQueuedWayOutOfTheBoundEndsTheCombo) {
   victim.player_flags = 0;
 }
 
+// Held by a catch is the victim's capture byte: a captured victim with no
+// bound record keeps the combo going, while an opponent that is itself
+// holding someone (its own holding flag) and is free does not.
+TEST_F(ComboCounter, ACapturedVictimKeepsTheComboAndAFreeCatcherDoesNot) {
+  PLAYER_DATA& victim = BtlState().PlayerData[1];
+  const int32_t hit[10] = {1000, 0, 1000, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    uint8_t captured, holding;
+    int32_t running;
+  };
+  for (const Case& c : {Case{"captured", 1, 0, 1}, Case{"holding someone", 0, 1, 0}}) {
+    CBtlComboDisp d;
+    d.Init(0);
+    victim.guard_rec.words[CHARA_STATUS_REC::kBoundKind] = 0;
+    victim.obj_flag_byte = c.captured;
+    victim.capture_flag = c.holding;
+    d.record.AddHit(BtlState(), 1, hit, true);
+    d.Update(BtlState());
+    EXPECT_EQ(d.record.running, c.running) << c.what;
+  }
+  victim.obj_flag_byte = 0;
+  victim.capture_flag = 0;
+}
+
 // Player 0 attacking and player 1 held by the combo (captured), as the hit
 // code leaves them; put back afterwards.
 class HitIndicatorTest : public ::testing::Test {
@@ -219,7 +244,7 @@ class HitIndicatorTest : public ::testing::Test {
       p.parent = nullptr;
       for (uint8_t& b : p.work_byte_11) b = 0;
     }
-    BtlState().PlayerData[1].capture_flag = 1;
+    BtlState().PlayerData[1].obj_flag_byte = 1;
     // No hit marks: the counter hit spawns no spark of fighters that have no
     // pictures.
     saved_vectors_ = BtlVectorTable();
@@ -235,7 +260,7 @@ class HitIndicatorTest : public ::testing::Test {
       PLAYER_DATA& p = BtlState().PlayerData[i];
       p.exist = 0;
       p.side = 0;
-      p.capture_flag = 0;
+      p.obj_flag_byte = 0;
       for (uint8_t& b : p.work_byte_11) b = 0;
     }
     BtlVectorTable() = saved_vectors_;
@@ -276,7 +301,7 @@ TEST_F(HitIndicatorTest, ACounterHitIsAnnouncedOnceAndTheIndicatorFollowsItsComb
   EXPECT_EQ(Btl_GetComboRecord(0).hits, 3);
   // The combo ends (the target is free) before the banner's pictures have
   // run: the indicator stays until they have, then fades.
-  target.capture_flag = 0;
+  target.obj_flag_byte = 0;
   int32_t cleared_at = -1;
   float last_alpha = 1.0f;
   for (int32_t f = 30; f < 200 && cleared_at < 0; ++f) {
@@ -341,7 +366,7 @@ TEST_F(HitIndicatorTest, TheTimerMeasuresTheVictimsHold) {
       {"standing", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& k : cases) {
-    target.capture_flag = static_cast<uint8_t>(k.captured);
+    target.obj_flag_byte = static_cast<uint8_t>(k.captured);
     target.guard_rec.words[Rec::kBoundKind] = k.bound;
     target.ukemi_time = static_cast<int16_t>(k.ukemi);
     target.state_code = static_cast<decltype(target.state_code)>(k.frames);

@@ -153,7 +153,7 @@ TEST(ComboView, TimerBarOfACapturedVictim) {
   PLAYER_DATA& victim = BtlState().PlayerData[1];
   PLAYER_DATA* saved = BtlState().BtlActiveFighter[1];
   BtlState().BtlActiveFighter[1] = &victim;
-  victim.capture_flag = 1;
+  victim.obj_flag_byte = 1;
   victim.start_correct[3] = 30;  // prorated to 30 %: the second colour
   CBtlComboDisp d;
   d.Init(0);
@@ -169,7 +169,7 @@ TEST(ComboView, TimerBarOfACapturedVictim) {
   EXPECT_EQ(bars[1].colour, 0xFF3CE6F0u);
   EXPECT_EQ(bars[2].w, 292);
   EXPECT_EQ(bars[2].y, 233);
-  victim.capture_flag = 0;
+  victim.obj_flag_byte = 0;
   victim.start_correct[3] = 0;
   BtlState().BtlActiveFighter[1] = saved;
 }

@@ -166,7 +166,8 @@ namespace {
 bool ComboVictimHeld(const PLAYER_DATA& p) {
   // A pair's waiting member never counts as a combo's victim.
   if ((p.player_flags & kPairStandbyBit) != 0) return false;
-  if (p.capture_flag != 0) return true;
+  // Captured: its capture byte (a catcher's own flag says it holds one).
+  if (p.obj_flag_byte != 0) return true;
   if (p.guard_rec.words[CHARA_STATUS_REC::kBoundKind] == 0 || p.guard_state != 0) return false;
   return p.next_move.name.empty() || p.capture_rec.words[CHARA_STATUS_REC::kPending] != 0;
 }
@@ -309,10 +310,10 @@ int32_t CBtlComboDisp::ComputeTimer(const BtlObjectsState& objects, int32_t* rem
   int32_t result = 0;
   const PLAYER_DATA* v = record.running != 0 ? Btl_GetActiveFighter(objects, side == 0 ? 1 : 0) : nullptr;
   const int32_t bound = v != nullptr ? v->guard_rec.words[CHARA_STATUS_REC::kBoundKind] : 0;
-  if (v != nullptr && (v->capture_flag != 0 || bound != 0)) {
+  if (v != nullptr && (v->obj_flag_byte != 0 || bound != 0)) {
     // No flag of the victim asks for the other plain colour set yet.
     kind = v->hit_limit_cancel == 0 && v->wall_count >= 3 ? 1 : 2;
-    if (v->capture_flag == 0 && kind != 1) {
+    if (v->obj_flag_byte == 0 && kind != 1) {
       const bool count_shown = Chara_HasBoundItemFlag(v, kVecFlag_IsViewHitBackTime) != 0;
       if (bound == 2) what = count_shown ? 2 : 1;
       if (bound == 1) what = v->ukemi_time <= 0 || count_shown ? 2 : 1;
