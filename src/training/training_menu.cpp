@@ -135,6 +135,16 @@ bool MenuEntryShown(int32_t id, bool arcade) {
 }
 
 
+// The player's side in the battle the menu is shown over (0 before one is
+// shown), and whether that battle is the arcade-style training with its
+// player on the right, where the fighters' items swap.
+int32_t ShownPlayerSide(const battle::BattleState* shown) {
+  return shown != nullptr ? BtlSetting(*shown).GetMainSide() : 0;
+}
+bool ShownSidesSwapped(const battle::BattleState* shown) {
+  return shown != nullptr && BtlSetting(*shown).IsTrainingAC() && ShownPlayerSide(shown) == 1;
+}
+
 }  // namespace
 
 // ---- items ------------------------------------------------------------------
@@ -610,7 +620,7 @@ bool CTrainingMenuCS::IsItemDisabled(int32_t id) const {
     case kTmExmStart1P:
     case kTmExmStart2P: return v(kTmExmMode) != 0;
     // Only a fighter with challenges has any to go to.
-    case kTmToMission: return !tutorial::Tutorial_HasChallenges(currentChara[std::clamp(core::g_BtlSetting.GetMainSide(), 0, 1)]);
+    case kTmToMission: return !tutorial::Tutorial_HasChallenges(currentChara[std::clamp(ShownPlayerSide(shownBattle), 0, 1)]);
     default: return false;
   }
 }
@@ -786,7 +796,7 @@ void CTrainingMenuCS::LoadItems() {
     savedRecovery[n] = s.block.wakeReactionChoice[n];
     savedRecovery[5 + n] = s.guardReactionChoice[n];
   }
-  const bool swapped = core::g_BtlSetting.IsTrainingAC() && core::g_BtlSetting.GetMainSide() == 1;
+  const bool swapped = ShownSidesSwapped(shownBattle);
   // What the battle runs with is shown as it is even when the lists do not
   // offer it (a stage outside the select, the stage's own music): closing
   // without a change must not read as a change.
@@ -839,7 +849,7 @@ void CTrainingMenuCS::StoreItems() {
     b.recordInputSeen = 0;
   }
   TrainingSettings_StoreDisplayItems(*this);
-  const bool swapped = core::g_BtlSetting.IsTrainingAC() && core::g_BtlSetting.GetMainSide() == 1;
+  const bool swapped = ShownSidesSwapped(shownBattle);
   if (FindItem(kTmChara1P) != nullptr) (swapped ? b.changeChara2P : b.changeChara1P) = GetItemValue(kTmChara1P);
   if (FindItem(kTmChara2P) != nullptr) (swapped ? b.changeChara1P : b.changeChara2P) = GetItemValue(kTmChara2P);
   if (FindItem(kTmStage) != nullptr) b.changeStage = GetItemValue(kTmStage);
@@ -848,7 +858,7 @@ void CTrainingMenuCS::StoreItems() {
   // The reaction moves, kept by name so a list read again finds them.
   // The dummy as the battle held it when the menu opened: the battle waits
   // under the menu.
-  const int32_t dummy_chara = std::max(0, currentChara[1 - core::g_BtlSetting.GetMainSide()]);
+  const int32_t dummy_chara = std::max(0, currentChara[1 - ShownPlayerSide(shownBattle)]);
   for (int32_t id = kTmWakeMove; id < kTmGuardMove + 5; ++id) {
     const TrainingMenuRow* row = FindItem(id);
     const RecoverySlotRef r = TrainingMenu_RecoverySlot(id);
@@ -949,7 +959,7 @@ void CTrainingMenuCS::UpdateWithPad(const TrainingMenuPad& in) {
       tutorial::CTutorialMenuLesson& launcher = tutorial::LessonLauncher();
       if (!missionLaunching) {
         launcher.Reset();
-        launcher.lesson_set = currentChara[std::clamp(core::g_BtlSetting.GetMainSide(), 0, 1)];
+        launcher.lesson_set = currentChara[std::clamp(ShownPlayerSide(shownBattle), 0, 1)];
         launcher.priority = kMissionLauncherPriority;
         launcher.play_kind = tutorial::kLessonKindChallenge;
         launcher.fade_kind = 0;
@@ -1412,7 +1422,7 @@ void CTrainingMenuCS::Decide(int32_t action, bool silent, bool fromCancel) {
     for (int32_t i = 0; i < 20; ++i) {
       if (FindItem(kTmGauge + i) != nullptr && GetItemValue(kTmGauge + i) != savedGauges[i]) gauge_changed = true;
     }
-    const bool swapped = core::g_BtlSetting.IsTrainingAC() && core::g_BtlSetting.GetMainSide() == 1;
+    const bool swapped = ShownSidesSwapped(shownBattle);
     const auto differs = [this](int32_t id, int32_t now) { return FindItem(id) != nullptr && GetItemValue(id) != now; };
     const bool changed = differs(kTmChara1P, currentChara[swapped ? 1 : 0]) ||
                          differs(kTmChara2P, currentChara[swapped ? 0 : 1]) || differs(kTmStage, currentStage) ||

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/battle_mode.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
 #include "battle/view.h"
 #include "battle/data/chara_table.h"
 #include "battle/records/input_log.h"
@@ -148,6 +150,33 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
 // A text file of our own: a page without a title cannot be reached, a
 // blanked row takes its place and does nothing, a value list's gauge takes
 // the value id when the file gives -123456, a number with max 0 stays 0.
+// The fighters' items swap in the arcade-style training with its player on
+// the right: as the battle the menu is shown over says, whatever the
+// menus' words say.
+TEST_F(TrainingMenuTest, TheFightersItemsFollowTheSidesOfTheShownBattle) {
+  const auto own = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+  own->BtlPcInfo[0].chara_no = 0;
+  own->BtlPcInfo[1].chara_no = 1;
+  struct Case {
+    int32_t kind, main_side;
+    bool swapped;
+  };
+  for (const Case& c : {Case{core::kSinglePlayTrainingAC, 1, true}, Case{core::kSinglePlayTrainingAC, 0, false},
+                        Case{core::kSinglePlayNormal, 1, false}}) {
+    BtlSetting(*own).SetMode(0, c.kind);
+    BtlSetting(*own).main_side = c.main_side;
+    core::g_BtlSetting.SetMode(0, c.swapped ? core::kSinglePlayNormal : core::kSinglePlayTrainingAC);
+    core::g_BtlSetting.main_side = 1 - c.main_side;
+    CTrainingMenuCS shown{test_support::TestSysData()};
+    shown.Open(battle::BattleView(*own), 0, 0, c.kind == core::kSinglePlayTrainingAC);
+    for (int32_t f = 0; f < 10 && shown.state == kTmOpening; ++f) shown.UpdateWithPad({});
+    ASSERT_EQ(shown.state, kTmOpen);
+    EXPECT_EQ(shown.GetItemValue(kTmChara1P), c.swapped ? 1 : 0) << c.kind << " " << c.main_side;
+    EXPECT_EQ(shown.GetItemValue(kTmChara2P), c.swapped ? 0 : 1) << c.kind << " " << c.main_side;
+  }
+  core::g_BtlSetting.main_side = 0;
+}
+
 TEST_F(TrainingMenuTest, ItemsAreReadAsTheFileWritesThem) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "training_menu_text";
   std::filesystem::create_directories(root / "System" / "str_jp");
