@@ -644,10 +644,11 @@ void SaveWindowPosition() {
 void LoadKeyboardKeysFromSave() {
   uint8_t battle[2][input::kKeyboardBindingKeys];
   uint8_t menu[2][input::kKeyboardBindingKeys];
-  const bool second = save::sysdata::SettingWord(save::sysdata::kSetSecondRowInUse) != 0;
+  const save::sysdata::SysSaveData& sysdata = ScreensContext().sysdata;
+  const bool second = save::sysdata::SettingWord(sysdata, save::sysdata::kSetSecondRowInUse) != 0;
   for (int32_t p = 0; p < 2; ++p) {
-    save::sysdata::GetBattleKeys(battle[p], p);
-    save::sysdata::GetKeyboardKeyConfig(menu[p], p);
+    save::sysdata::GetBattleKeys(sysdata, battle[p], p);
+    save::sysdata::GetKeyboardKeyConfig(sysdata, menu[p], p);
   }
   // Player 2's battle keys play only while the system page turns them on.
   if (!second) std::memset(battle[1], 0, sizeof battle[1]);

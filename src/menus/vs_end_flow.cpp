@@ -19,8 +19,8 @@ namespace menus {
 // The options' versus win limit (1 to 10 wins) when set, else the system
 // settings' versus mode type (3, 5, 8 or 10 wins): two settings of their
 // own, the options' the plain count the player chose.
-int32_t VsEndFlow_WinLimit() {
-  const uint8_t wins = save::sysdata::SettingByte(save::sysdata::kSetVersusWinLimit);
+int32_t VsEndFlow_WinLimit(const save::sysdata::SysSaveData& sysdata) {
+  const uint8_t wins = save::sysdata::SettingByte(sysdata, save::sysdata::kSetVersusWinLimit);
   return wins >= 1 && wins <= 10 ? wins : battle::GetVsWinLimit();
 }
 
@@ -45,8 +45,8 @@ bool FlowKeepsOfflineMatches(const save::sysdata::SysSaveData& sysdata) {
   return (sysdata.replay_option_value & 0xFFu) != 0;
 }
 
-bool FlowWinLimitReached(const battle::BtlCarriedRecords& carried) {
-  const int32_t limit = VsEndFlow_WinLimit();
+bool FlowWinLimitReached(const battle::BtlCarriedRecords& carried, const save::sysdata::SysSaveData& sysdata) {
+  const int32_t limit = VsEndFlow_WinLimit(sysdata);
   if (limit <= 0) return false;
   return carried.BtlPcInfo[0].vs_streak >= limit || carried.BtlPcInfo[1].vs_streak >= limit;
 }
@@ -78,7 +78,7 @@ void CVsEndFlow::Begin(const VsEndFlowStart& start) {
   if (!start.automatic) {
     for (int32_t side = 0; side < 2; ++side)
       if (start.computer[side]) m.SetNoPart(side);
-    if (FlowWinLimitReached(carried_)) m.no_rematch = 1;
+    if (FlowWinLimitReached(carried_, sysdata_)) m.no_rematch = 1;
   }
   m.winner = start.winner;
   if (start.playback) m.all_pads = 1;
@@ -173,7 +173,7 @@ int32_t CVsEndFlow::Finish(int32_t choice) {
     // The recording of this match is done with: a rematch records afresh.
     if (battle::ReplayRec_IsRecording()) battle::CReplayRecorder::Reset();
   }
-  if (FlowWinLimitReached(carried_)) {
+  if (FlowWinLimitReached(carried_, sysdata_)) {
     for (battle::CBtlPcInfo& info : carried_.BtlPcInfo) info.vs_streak = 0;
   }
   if (end_menu_) end_menu_->FreeResultPicture();

@@ -40,8 +40,9 @@ inline constexpr int32_t kVsExitRematch = 2;
 inline constexpr int32_t kVsExitLeave = 3;
 
 // The wins that end a versus session, 0 none: the options' versus win
-// limit (1 to 10) when set, else the system settings' versus mode type.
-int32_t VsEndFlow_WinLimit();
+// limit (1 to 10) of `sysdata` when set, else the system settings' versus
+// mode type.
+int32_t VsEndFlow_WinLimit(const save::sysdata::SysSaveData& sysdata);
 
 struct VsEndFlowStart {
   int32_t winner = -1;             // the side that won the match, -1 none

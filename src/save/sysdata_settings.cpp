@@ -40,7 +40,6 @@ constexpr int32_t kVoiceEntries = 64;
 constexpr int32_t kDefaultVoiceEntry = 50;
 constexpr int32_t kFallbackVoiceChara = 50;
 
-uint8_t* Settings() { return Get().settings; }
 void MarkChanged() { MarkSavePending(); }
 
 bool ValidList(int32_t list) { return list >= kListD && list <= kListA; }
@@ -68,9 +67,11 @@ int32_t StorefrontLanguageIndex(const char* name) {
   return 1;
 }
 
-uint8_t SettingByte(int32_t offset) { return offset >= 0 && offset < kSettingsBytes ? Settings()[offset] : 0; }
+uint8_t SettingByte(const SysSaveData& data, int32_t offset) {
+  return offset >= 0 && offset < kSettingsBytes ? data.settings[offset] : 0;
+}
 
-void ResetSetting(int32_t offset) {
+void ResetSetting(SysSaveData& data, int32_t offset) {
   if (offset < 0 || offset >= kSettingsBytes || offset == kSetLanguage) return;
   uint8_t defaults[kSettingsBytes];
   DefaultSettings(defaults, 0);
@@ -79,7 +80,7 @@ void ResetSetting(int32_t offset) {
     if (offset >= word && offset < word + 4) offset = word;
   }
   const int32_t width = offset >= kSetSystemValue ? 4 : 1;
-  std::memcpy(Settings() + offset, defaults + offset, static_cast<size_t>(width));
+  std::memcpy(data.settings + offset, defaults + offset, static_cast<size_t>(width));
 }
 
 bool AutoSave(const SysSaveData& data) { return data.settings[kSetAutoSave] != 0; }
@@ -88,32 +89,26 @@ uint8_t Language(const SysSaveData& data) { return data.settings[kSetLanguage]; 
 void SetLanguage(SysSaveData& data, int32_t value) {
   data.settings[kSetLanguage] = static_cast<uint8_t>(value >= 0 && value < kLanguageCount ? value : 0);
 }
-bool AutoSave() { return AutoSave(Get()); }
-void SetAutoSave(uint8_t value) { SetAutoSave(Get(), value); }
 uint8_t Language() { return Language(Get()); }
-void SetLanguage(int32_t value) { SetLanguage(Get(), value); }
-uint8_t OnlineInputDelay() { return Settings()[kSetInputDelay]; }
-void SetOnlineInputDelay(uint8_t value) { Settings()[kSetInputDelay] = value; }
+uint8_t OnlineInputDelay() { return Get().settings[kSetInputDelay]; }
 
 uint32_t SettingWord(const SysSaveData& data, int32_t offset) {
   if (offset != kSetSystemValue && offset != kSetPadValue && offset != kSetSecondRowInUse) return 0;
   return core::GetLe32(data.settings + offset);
 }
-uint32_t SettingWord(int32_t offset) { return SettingWord(Get(), offset); }
-
-void GetKeyboardKeyConfig(uint8_t* out16, int32_t player) {
+void GetKeyboardKeyConfig(const SysSaveData& data, uint8_t* out16, int32_t player) {
   if (out16 == nullptr) return;
   std::memset(out16, 0, kKeyRowCount);
   // A second keyboard player nobody turned on must not answer with the
   // default keys: they would steer player 2 from the number pad unasked.
-  if (player == 1 && SettingWord(kSetSecondRowInUse) == 0) return;
-  GetMenuKeys(out16, player);
+  if (player == 1 && SettingWord(data, kSetSecondRowInUse) == 0) return;
+  GetMenuKeys(data, out16, player);
 }
 
-uint8_t KeyboardKey(int32_t player, int32_t position) {
+uint8_t KeyboardKey(const SysSaveData& data, int32_t player, int32_t position) {
   if (position < 0 || position >= kKeyRowCount) return 0;
   uint8_t keys[kKeyRowCount];
-  GetKeyboardKeyConfig(keys, player);
+  GetKeyboardKeyConfig(data, keys, player);
   return keys[position];
 }
 
@@ -145,18 +140,14 @@ void SetMenuKeys(SysSaveData& data, int32_t player, const uint8_t* keys14) {
   std::memcpy(data.settings + kSetMenuKeys + player * kKeyRowCount, keys14, 14);
 }
 
-void GetBattleKeys(uint8_t* out16, int32_t player) { GetBattleKeys(Get(), out16, player); }
-void SetBattleKeys(int32_t player, const uint8_t* keys16) { SetBattleKeys(Get(), player, keys16); }
-void GetMenuKeys(uint8_t* out16, int32_t player) { GetMenuKeys(Get(), out16, player); }
-void SetMenuKeys(int32_t player, const uint8_t* keys14) { SetMenuKeys(Get(), player, keys14); }
 
 const uint8_t* DefaultBattleKeys(int32_t player) { return kBattleKeyDefault[player & 1]; }
 const uint8_t* DefaultMenuKeys(int32_t player) { return kMenuKeyDefault[player & 1]; }
 
-void ResetPadButtonMap(int32_t pad) {
+void ResetPadButtonMap(SysSaveData& data, int32_t pad) {
   if (pad < 0 || pad > 3) return;
-  std::memcpy(Settings() + kSetPadMaps + pad * kPadMapBytes, kPadMapDefault, kPadMapBytes);
-  Get().pad_entry[pad] = 0;
+  std::memcpy(data.settings + kSetPadMaps + pad * kPadMapBytes, kPadMapDefault, kPadMapBytes);
+  data.pad_entry[pad] = 0;
 }
 
 const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad) {
@@ -164,11 +155,6 @@ const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad) {
 }
 uint8_t* PadButtonMap(SysSaveData& data, int32_t pad) {
   return pad >= 0 && pad <= 3 ? data.settings + kSetPadMaps + pad * kPadMapBytes : nullptr;
-}
-const uint8_t* PadButtonMap(int32_t pad) { return PadButtonMap(std::as_const(Get()), pad); }
-
-uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)()) {
-  return PickRandomSystemVoice(Get(), table_charas, count, next_random);
 }
 
 uint8_t PickRandomSystemVoice(SysSaveData& d, const int32_t* table_charas, int32_t count,

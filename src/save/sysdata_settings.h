@@ -1,7 +1,9 @@
 // Public header of src/save (namespace save::sysdata).
 // The fields of the system save data that have no struct member of their
 // own: the 139-byte options block, the customisation block and the gallery,
-// read and written in place in the live record (save/sys_save_data.h).
+// read and written in place in the record they are handed, the gallery's
+// flags and the forms without a record in the live one
+// (save/sys_save_data.h).
 // Every accessor bounds its index; a change that must persist marks the
 // save as pending.
 #pragma once
@@ -46,22 +48,19 @@ void DefaultSettings(uint8_t* settings, int32_t language);
 // names in the options' order, anything else (or no client at all) 1.
 int32_t StorefrontLanguageIndex(const char* name);
 
-// A byte of the live block (0 outside it), and back to its default.
-uint8_t SettingByte(int32_t offset);
-void ResetSetting(int32_t offset);
-bool AutoSave();
-void SetAutoSave(uint8_t value);
+// A byte of the block (0 outside it), and back to its default.
+uint8_t SettingByte(const SysSaveData& data, int32_t offset);
+void ResetSetting(SysSaveData& data, int32_t offset);
 bool AutoSave(const SysSaveData& data);
 void SetAutoSave(SysSaveData& data, uint8_t value);
 // 0 to 8; a stored value above 8 still reads as it is until the next save.
+// The forms without a record read the live one (the network menu's texts
+// and input delay).
 uint8_t Language();
-void SetLanguage(int32_t value);  // 0 for a value outside 0..8
 uint8_t Language(const SysSaveData& data);
-void SetLanguage(SysSaveData& data, int32_t value);
+void SetLanguage(SysSaveData& data, int32_t value);  // 0 for a value outside 0..8
 uint8_t OnlineInputDelay();
-void SetOnlineInputDelay(uint8_t value);
-uint32_t SettingWord(int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse
-uint32_t SettingWord(const SysSaveData& data, int32_t offset);
+uint32_t SettingWord(const SysSaveData& data, int32_t offset);  // kSetSystemValue, kSetPadValue, kSetSecondRowInUse
 
 // The keyboard keys of keyboard player 0 or 1 (virtual-key codes, 0 no key).
 // Battle keys, what the battle's keyboard reader takes: up, right, down,
@@ -71,25 +70,20 @@ uint32_t SettingWord(const SysSaveData& data, int32_t offset);
 // 9, 6, 7, 10, 11.
 // GetKeyboardKeyConfig: the menu slot; player 1's reads as zeros while the
 // second keyboard player is off. KeyboardKey: one of its 16 bytes.
-void GetKeyboardKeyConfig(uint8_t* out16, int32_t player);
-uint8_t KeyboardKey(int32_t player, int32_t position);
+void GetKeyboardKeyConfig(const SysSaveData& data, uint8_t* out16, int32_t player);
+uint8_t KeyboardKey(const SysSaveData& data, int32_t player, int32_t position);
 // The 16 battle keys as stored, whatever the second-player switch says.
-void GetBattleKeys(uint8_t* out16, int32_t player);
-void SetBattleKeys(int32_t player, const uint8_t* keys16);
 void GetBattleKeys(const SysSaveData& data, uint8_t* out16, int32_t player);
 void SetBattleKeys(SysSaveData& data, int32_t player, const uint8_t* keys16);
 // The menu slot as stored; the setter writes bytes 0..13 (14 and 15 stay).
-void GetMenuKeys(uint8_t* out16, int32_t player);
-void SetMenuKeys(int32_t player, const uint8_t* keys14);
 void GetMenuKeys(const SysSaveData& data, uint8_t* out16, int32_t player);
 void SetMenuKeys(SysSaveData& data, int32_t player, const uint8_t* keys14);
 // New-data keys of player 0 or 1 (16 codes each).
 const uint8_t* DefaultBattleKeys(int32_t player);
 const uint8_t* DefaultMenuKeys(int32_t player);
 // Pad button map of pad entry 0..3 back to its default; its entry byte clears.
-void ResetPadButtonMap(int32_t pad);
-const uint8_t* PadButtonMap(int32_t pad);  // null outside 0..3
-const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad);
+void ResetPadButtonMap(SysSaveData& data, int32_t pad);
+const uint8_t* PadButtonMap(const SysSaveData& data, int32_t pad);  // null outside 0..3
 uint8_t* PadButtonMap(SysSaveData& data, int32_t pad);
 
 // ---- the system voice ----
@@ -100,7 +94,6 @@ uint8_t* PadButtonMap(SysSaveData& data, int32_t pad);
 // current.
 uint8_t PickRandomSystemVoice(SysSaveData& data, const int32_t* table_charas, int32_t count,
                               uint32_t (*next_random)());
-uint8_t PickRandomSystemVoice(const int32_t* table_charas, int32_t count, uint32_t (*next_random)());
 
 // ---- customisation ----
 inline constexpr int32_t kUnlockListCapacity = 256;

@@ -427,7 +427,7 @@ void CharaSelect::ReadInput() {
   const bool cancel_read = !rules_.IsOnlineVersus();
   for (int32_t side = 0; side < 2; ++side) {
     CharaSelectInput& in = input_[side];
-    SelectSettingWindow_ReadRequest(side, &in);
+    setting_window_->ReadRequest(side, &in);
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0)) {
       in.direction = snap.Direction();

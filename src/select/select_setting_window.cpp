@@ -17,11 +17,11 @@ constexpr int32_t kMenuKeyConfigEntry = 7;
 
 }  // namespace
 
-void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in) {
+void SelectSettingWindow::ReadRequest(int32_t side, CharaSelectInput* in) const {
   input::CPadSnapshot snap;
   if (snap.ReadPlayerPad(side, 0) && snap.IsBackPushed()) in->buttons |= kSelKeyConfig;
   uint8_t keys[16];
-  save::sysdata::GetKeyboardKeyConfig(keys, side);
+  save::sysdata::GetKeyboardKeyConfig(sysdata_, keys, side);
   const vrk::KeyboardDevice* keyboard = vrk::InputDeviceManager::Instance().GetKeyboard();
   const int32_t key = keys[kMenuKeyConfigEntry];
   if (key != 0 && keyboard != nullptr && keyboard->IsPushed(key)) {

@@ -17,10 +17,6 @@ class SettingScreenBase;
 
 namespace selection {
 
-// Marks the side's request in its input (kSelKeyConfig; the keyboard's also
-// in `extra`).
-void SelectSettingWindow_ReadRequest(int32_t side, CharaSelectInput* in);
-
 class SelectSettingWindow {
  public:
   // The window's pages edit the keys or pad rows of `sysdata`.
@@ -32,6 +28,9 @@ class SelectSettingWindow {
   // Steps the open window (closing it once it is done), or opens the
   // window for the first side whose input asks: true when one opened.
   bool Step(const CharaSelectInput inputs[2]);
+  // Marks the side's request in its input (kSelKeyConfig; the keyboard's
+  // also in `extra`): the keyboard's key is the one stored in the record.
+  void ReadRequest(int32_t side, CharaSelectInput* in) const;
   bool IsOpen() const { return window_ != nullptr; }
   void Draw();
   void Close();

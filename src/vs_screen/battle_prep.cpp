@@ -547,7 +547,7 @@ bool ReadSkip() {
     input::CPadSnapshot snap;
     if (snap.ReadPlayerPad(side, 0) && snap.IsDecidePushed(1)) return true;
   }
-  return BattlePrep_VsSkipOptionOn(Battle());
+  return g_prep.sysdata != nullptr && BattlePrep_VsSkipOptionOn(Battle(), *g_prep.sysdata);
 }
 
 // The step's result: -1 to leave for the title, else what BattlePrep_Step
@@ -737,9 +737,10 @@ int32_t BattlePrep_Step() {
   return result < 0 ? 1 : result;
 }
 
-bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle) {
+bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle, const save::sysdata::SysSaveData& sysdata) {
   const bool online = battle.Online();
-  return save::sysdata::SettingByte(online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) != 0;
+  return save::sysdata::SettingByte(sysdata, online ? save::sysdata::kSetVsSkipOnline : save::sysdata::kSetVsSkipOffline) !=
+         0;
 }
 
 std::vector<std::string> BattlePrep_RefusalLines(const std::string& report) {

@@ -187,8 +187,8 @@ int32_t BattlePrep_GetStateCounter();
 void BattlePrep_RequestSkip();
 // The options' VS skip for this match (the online switch while online, else
 // the offline one): on, the VS screen gives way as soon as the fighters have
-// loaded.
-bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle);
+// loaded. The switches are those of `sysdata`, the system data.
+bool BattlePrep_VsSkipOptionOn(const battle::BattleView& battle, const save::sysdata::SysSaveData& sysdata);
 // The next pass fights again with the fighters the last battle left
 // loaded: no VS screen and no loading, the fighters only reset (their set-up
 // taken again, gauge and state cleared). Fighters that are not loaded are

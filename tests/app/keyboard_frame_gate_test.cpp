@@ -33,7 +33,7 @@ TEST(KeyboardFrameGate, HeldKeyAgesOnlyOnFramesThatReadInput) {
   devices.GetKeyboard()->SetState(1, keys);
   devices.GetKeyboard()->SetState(1, keys);
   save::sysdata::Reset();
-  save::sysdata::SetBattleKeys(0, kCodes);
+  save::sysdata::SetBattleKeys(save::sysdata::Get(), 0, kCodes);
   KeyboardKeyStates() = CKeyboardKeyStates{};
 
   struct Case {
@@ -110,9 +110,9 @@ TEST_F(DefaultKeys, PlayerTwoPlaysFromTheKeyboardOnlyOnceTheSystemPageTurnsItOn)
   EXPECT_EQ(GetKeyBlockButtons(KeyboardKeyStates(), 1), 1);
   // A key page's change holds from the next frame on.
   uint8_t keys[16];
-  save::sysdata::GetBattleKeys(keys, 1);
+  save::sysdata::GetBattleKeys(save::sysdata::Get(), keys, 1);
   keys[4] = 'M';
-  save::sysdata::SetBattleKeys(1, keys);
+  save::sysdata::SetBattleKeys(save::sysdata::Get(), 1, keys);
   Press({'M'});
   EXPECT_EQ(GetKeyBlockButtons(KeyboardKeyStates(), 1), 1);
 }

@@ -360,7 +360,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
   const int32_t saved_type = core::GetSystemSettings().Battle.VsWinLimit;
   core::GetSystemSettings().Battle.VsWinLimit = 0;
   for (const Case& c : {Case{3, 3, true}, Case{3, 2, false}, Case{0, 5, false}}) {
-    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.limit;
+    sysdata_->settings[save::sysdata::kSetVersusWinLimit] = c.limit;
     battle::BtlState().BtlPcInfo[0].vs_streak = c.streak;
     battle::BtlState().BtlPcInfo[1].vs_streak = 1;
     CVsEndFlow flow(battle::BtlState(), replay_store_, *sysdata_);
@@ -375,7 +375,7 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
   // The streaks are the ones of the battle the flow is handed: another
   // record's start afresh, the current one's stay.
   {
-    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = 3;
+    sysdata_->settings[save::sysdata::kSetVersusWinLimit] = 3;
     auto other = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
     other->BtlPcInfo[0].vs_streak = 3;
     battle::BtlState().BtlPcInfo[0].vs_streak = 3;
@@ -390,7 +390,6 @@ TEST_F(VsEndMenuTest, TheStreaksStartAfreshWhenTheWinLimitIsReached) {
   }
   for (battle::CBtlPcInfo& info : battle::BtlState().BtlPcInfo) info.vs_streak = 0;
   core::GetSystemSettings().Battle.VsWinLimit = saved_type;
-  save::sysdata::Reset();
 }
 
 // ---- the replay-save menu -------------------------------------------------------
@@ -492,13 +491,13 @@ TEST(VsEndFlowWinLimit, TheOptionsCountHoldsOverTheModeType) {
   };
   const Case cases[] = {{0, 0, 0}, {0, 2, 3}, {0, 5, 10}, {1, 0, 1}, {4, 0, 4}, {4, 5, 4}, {10, 2, 10}, {11, 3, 5}};
   const int32_t saved_type = core::GetSystemSettings().Battle.VsWinLimit;
+  const std::unique_ptr<save::sysdata::SysSaveData> data = save::sysdata::NewRecord();
   for (const Case& c : cases) {
-    save::sysdata::Get().settings[save::sysdata::kSetVersusWinLimit] = c.options_byte;
+    data->settings[save::sysdata::kSetVersusWinLimit] = c.options_byte;
     core::GetSystemSettings().Battle.VsWinLimit = c.mode_type;
-    EXPECT_EQ(menus::VsEndFlow_WinLimit(), c.want) << int{c.options_byte} << " / " << c.mode_type;
+    EXPECT_EQ(menus::VsEndFlow_WinLimit(*data), c.want) << int{c.options_byte} << " / " << c.mode_type;
   }
   core::GetSystemSettings().Battle.VsWinLimit = saved_type;
-  save::sysdata::Reset();
 }
 
 // The end-of-match screen of a match the computer fought against itself

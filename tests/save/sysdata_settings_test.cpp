@@ -28,14 +28,14 @@ TEST_F(SysDataSettingsTest, NewDataHoldsTheDocumentedDefaults) {
   const uint8_t leading[19] = {1, 1, 0, 0, 1, 1, 3, 2, 2, 2, 2, 0, 0, 2, 25, 25, 25, 1, 0};
   EXPECT_EQ(0, std::memcmp(Get().settings, leading, sizeof leading));
   const uint8_t pad_map[12] = {0, 1, 2, 3, 6, 5, 4, 7, 0xFF, 9, 10, 11};
-  for (int32_t pad = 0; pad < 4; ++pad) EXPECT_EQ(0, std::memcmp(PadButtonMap(pad), pad_map, 12));
+  for (int32_t pad = 0; pad < 4; ++pad) EXPECT_EQ(0, std::memcmp(PadButtonMap(Get(), pad), pad_map, 12));
   // Battle keys at 67 (14 a player), menu slots at 95 (16 a player): the
   // layout stored files already have.
   EXPECT_EQ(Get().settings[67], 'W');
   EXPECT_EQ(Get().settings[67 + 14 + 7], 0x61);
   EXPECT_EQ(Get().settings[67 + 14 + 8], 0);
   EXPECT_EQ(Get().settings[95 + 10], 0x0D);  // Return on the menu slot's start
-  EXPECT_EQ(SettingWord(kSetSecondRowInUse), 0u);
+  EXPECT_EQ(SettingWord(Get(), kSetSecondRowInUse), 0u);
   EXPECT_EQ(CardInfoKind(Get(), 0), 1);
   EXPECT_EQ(CardInfoKind(Get(), 1), 10);
   EXPECT_EQ(CardInfoKind(Get(), 2), 6);
@@ -60,74 +60,78 @@ TEST_F(SysDataSettingsTest, StorefrontLanguageNames) {
                         Case{"spanish", 8}, Case{"korean", 1}, Case{"", 1}, Case{nullptr, 1}}) {
     EXPECT_EQ(StorefrontLanguageIndex(c.name), c.want) << (c.name ? c.name : "no client");
   }
-  InitNew(&Get(), 9);
-  EXPECT_EQ(Language(), 0);
-  SetLanguage(7);
-  EXPECT_EQ(Language(), 7);
-  SetLanguage(9);
-  EXPECT_EQ(Language(), 0);
+  const std::unique_ptr<SysSaveData> data = NewRecord(9);
+  EXPECT_EQ(Language(*data), 0);
+  SetLanguage(*data, 7);
+  EXPECT_EQ(Language(*data), 7);
+  SetLanguage(*data, 9);
+  EXPECT_EQ(Language(*data), 0);
 }
 
 TEST_F(SysDataSettingsTest, TheSecondKeyboardRowReadsEmptyUntilItIsInUse) {
+  const std::unique_ptr<SysSaveData> data = NewRecord();
+  SysSaveData& d = *data;
   uint8_t keys[16];
-  GetKeyboardKeyConfig(keys, 1);
+  GetKeyboardKeyConfig(d, keys, 1);
   for (uint8_t k : keys) EXPECT_EQ(k, 0);
-  GetKeyboardKeyConfig(keys, 0);
+  GetKeyboardKeyConfig(d, keys, 0);
   EXPECT_EQ(keys[0], 'W');
   EXPECT_EQ(keys[1], 'D');
   EXPECT_EQ(keys[2], 'S');
   EXPECT_EQ(keys[3], 'A');
-  Get().settings[kSetSecondRowInUse] = 1;
-  GetKeyboardKeyConfig(keys, 1);
+  d.settings[kSetSecondRowInUse] = 1;
+  GetKeyboardKeyConfig(d, keys, 1);
   EXPECT_EQ(keys[0], 0x26);
-  EXPECT_EQ(KeyboardKey(1, 13), 0x6E);
-  EXPECT_EQ(KeyboardKey(2, 0), 0);
+  EXPECT_EQ(KeyboardKey(d, 1, 13), 0x6E);
+  EXPECT_EQ(KeyboardKey(d, 2, 0), 0);
   // The menu setter leaves the slot's last two bytes alone.
-  Get().settings[95 + 15] = 0x77;
+  d.settings[95 + 15] = 0x77;
   const uint8_t codes[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  SetMenuKeys(0, codes);
-  EXPECT_EQ(KeyboardKey(0, 13), 14);
-  EXPECT_EQ(KeyboardKey(0, 15), 0x77);
+  SetMenuKeys(d, 0, codes);
+  EXPECT_EQ(KeyboardKey(d, 0, 13), 14);
+  EXPECT_EQ(KeyboardKey(d, 0, 15), 0x77);
   // Battle rows 14 and 15 live in the extra key block.
   const uint8_t battle[16] = {9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0x41, 0x70, 0x71};
-  SetBattleKeys(1, battle);
-  EXPECT_EQ(Get().extra_keys[1], 0x7170);
-  EXPECT_EQ(Get().settings[67 + 14 + 13], 0x41);
+  SetBattleKeys(d, 1, battle);
+  EXPECT_EQ(d.extra_keys[1], 0x7170);
+  EXPECT_EQ(d.settings[67 + 14 + 13], 0x41);
   uint8_t back[16];
-  GetBattleKeys(back, 1);
+  GetBattleKeys(d, back, 1);
   EXPECT_EQ(0, std::memcmp(back, battle, 16));
-  Get().pad_entry[3] = 5;
-  Get().settings[kSetPadMaps + 36] = 0x40;
-  ResetPadButtonMap(3);
-  EXPECT_EQ(PadButtonMap(3)[0], 0);
-  EXPECT_EQ(Get().pad_entry[3], 0);
-  Get().settings[6] = 9;
-  ResetSetting(6);
-  EXPECT_EQ(SettingByte(6), 3);
+  d.pad_entry[3] = 5;
+  d.settings[kSetPadMaps + 36] = 0x40;
+  ResetPadButtonMap(d, 3);
+  EXPECT_EQ(PadButtonMap(d, 3)[0], 0);
+  EXPECT_EQ(d.pad_entry[3], 0);
+  d.settings[6] = 9;
+  ResetSetting(d, 6);
+  EXPECT_EQ(SettingByte(d, 6), 3);
 }
 
 uint32_t g_random = 0;
 uint32_t NextRandom() { return g_random++; }
 
 TEST_F(SysDataSettingsTest, TheRandomSystemVoiceComesFromThePool) {
+  const std::unique_ptr<SysSaveData> data = NewRecord();
+  SysSaveData& d = *data;
   std::vector<int32_t> table(64, -1);
   table[3] = 7;
   table[10] = 50;
   table[20] = 12;
   // Pool flag 0 means in the pool; new data has only entry 50 in it.
-  std::memset(Get().voice_flags, 1, 64);
-  Get().voice_flags[3] = 0;
-  Get().voice_flags[20] = 0;
+  std::memset(d.voice_flags, 1, 64);
+  d.voice_flags[3] = 0;
+  d.voice_flags[20] = 0;
   g_random = 5;
-  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 20);  // 5 mod 2 -> the second
-  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 3);
+  EXPECT_EQ(PickRandomSystemVoice(d, table.data(), 64, NextRandom), 20);  // 5 mod 2 -> the second
+  EXPECT_EQ(PickRandomSystemVoice(d, table.data(), 64, NextRandom), 3);
   // Every pool flag set: the entry of character 50.
-  std::memset(Get().voice_flags, 1, 64);
-  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 10);
+  std::memset(d.voice_flags, 1, 64);
+  EXPECT_EQ(PickRandomSystemVoice(d, table.data(), 64, NextRandom), 10);
   // A voice chosen in the options is not replaced.
-  Get().settings[kSetSystemVoice] = 0;
-  Get().voice_flags[3] = 0;
-  EXPECT_EQ(PickRandomSystemVoice(table.data(), 64, NextRandom), 10);
+  d.settings[kSetSystemVoice] = 0;
+  d.voice_flags[3] = 0;
+  EXPECT_EQ(PickRandomSystemVoice(d, table.data(), 64, NextRandom), 10);
 }
 
 TEST_F(SysDataSettingsTest, UnlockListsStopAt256AndMarkTheSave) {

@@ -398,8 +398,8 @@ TEST_F(BattlePrepRulesTest, ADemonstrationsMirrorMatchWearsTwoColours) {
 // The options hold one VS skip switch for offline matches and one for
 // online ones: each counts only for its own kind of match.
 TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
-  uint8_t* settings = save::sysdata::Get().settings;
-  const uint8_t saved[2] = {settings[save::sysdata::kSetVsSkipOffline], settings[save::sysdata::kSetVsSkipOnline]};
+  const std::unique_ptr<save::sysdata::SysSaveData> data = save::sysdata::NewRecord();
+  uint8_t* settings = data->settings;
   const BtlSessionWords session = BtlState().BtlSessionWords;
   struct Case {
     uint8_t offline_switch, online_switch, online;
@@ -412,11 +412,9 @@ TEST_F(BattlePrepRulesTest, TheVsSkipOptionOfTheMatchsKindSkips) {
     settings[save::sysdata::kSetVsSkipOffline] = c.offline_switch;
     settings[save::sysdata::kSetVsSkipOnline] = c.online_switch;
     BtlState().BtlSessionWords.online = c.online;
-    EXPECT_EQ(BattlePrep_VsSkipOptionOn(BattleView(BtlState())), c.skips)
+    EXPECT_EQ(BattlePrep_VsSkipOptionOn(BattleView(BtlState()), *data), c.skips)
         << int{c.offline_switch} << int{c.online_switch} << " online " << int{c.online};
   }
-  settings[save::sysdata::kSetVsSkipOffline] = saved[0];
-  settings[save::sysdata::kSetVsSkipOnline] = saved[1];
   BtlState().BtlSessionWords = session;
 }
 
