@@ -46,11 +46,12 @@ constexpr int kPictureAfterInvite = 30;
 // sent it.
 constexpr int kAcceptAfterInvite = 90;
 // The friend is surely in the room this long after the invitation: both
-// then press decide for a while (ready, and the battle is on); the battle
-// (cut at battle frame 600) and the way back into the room take this long
-// at most.
+// then press decide for a while (ready, then on the room's versus select
+// the fighter, its colour and its control, and the battle is on); the
+// battle (cut at battle frame 600) and the way back into the room take
+// this long at most.
 constexpr int kReadyAfterInvite = 500;
-constexpr int kReadyPresses = 8;
+constexpr int kReadyPresses = 18;
 constexpr int kBattleWait = 1300;
 
 // The invitation window is on the host's screen at the picture's frame;

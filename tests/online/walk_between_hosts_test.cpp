@@ -226,7 +226,8 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
     // The plain start, the title, the main menu, the network menu, the
     // battle's preparation and the battle, the network menu again.
-    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << scenes[k];
+    // The room's versus select before the battle, then the battle.
+    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 24, 15, 1, 49})) << scenes[k];
     // The match's start and end (cut by the limit, the battle itself
     // names no winner: the life left judges it above).
     const std::vector<std::string> battle = BattleLines(scenes[k]);
@@ -692,8 +693,13 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
         << scenes[kOwner] << "\n"
         << scenes[kGuest];
   }
-  std::vector<int> path = {2, 10, 3, 5, 49};
-  for (size_t n = 0; n < battles; ++n) path.insert(path.end(), {15, 1, 49});
+  // The two players pick on the room's versus select before each battle;
+  // the watcher goes to the battle at once.
+  std::vector<int> path = {2, 10, 3, 5, 49}, player_path = path;
+  for (size_t n = 0; n < battles; ++n) {
+    path.insert(path.end(), {15, 1, 49});
+    player_path.insert(player_path.end(), {24, 15, 1, 49});
+  }
   for (int k = 0; k < count; ++k) {
     EXPECT_EQ(CountOf(outs[k], "network menu: the room's battle is over (played out), winner "), battles) << outs[k];
     EXPECT_EQ(CountOf(outs[k], "network menu: back from the room's battle (return 0)\n"), battles) << outs[k];
@@ -704,7 +710,7 @@ TEST(WalkBetweenHosts, APlayerMatchRoomIsMadeFoundJoinedWatchedAndItsSetIsFought
     // The plain start to the network menu, each battle through its
     // preparation and back into the menu; the same battles on every
     // machine.
-    EXPECT_EQ(ScenePath(scenes[k]), path) << scenes[k];
+    EXPECT_EQ(ScenePath(scenes[k]), k == kWatcher ? path : player_path) << scenes[k];
     const std::vector<std::string> fought = BattleLines(scenes[k]);
     EXPECT_EQ(fought.size(), 2 * battles) << scenes[k];
     EXPECT_EQ(fought, BattleLines(scenes[kOwner])) << names[k];
@@ -863,7 +869,8 @@ TEST(WalkBetweenHosts, AFriendInvitedToARoomComesInThroughTheCommandLineAndBothF
   for (int k = 0; k < 2; ++k) {
     EXPECT_TRUE(back(k)) << outs[k];
     EXPECT_EQ(outs[k].find("desync"), std::string::npos) << outs[k];
-    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << scenes[k];
+    // The room's versus select before the battle, then the battle.
+    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 24, 15, 1, 49})) << scenes[k];
     const std::vector<std::string> battle = BattleLines(scenes[k]);
     EXPECT_EQ(battle.size(), 2u) << scenes[k];
     EXPECT_EQ(battle, BattleLines(scenes[kHost])) << names[k];
