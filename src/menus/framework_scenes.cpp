@@ -609,7 +609,8 @@ FrameworkScenes::FrameworkScenes(const FrameworkHosts& hosts) {
   scenes_.emplace_back(scene_no::kSingleBattleStart, std::make_unique<SingleBattleStartScene>(hosts.single, hosts.talk));
   scenes_.emplace_back(6, MakeAcMenuScene(hosts.online, hosts.arcade_plates, hosts.talk, hosts.carried));
   scenes_.emplace_back(12, MakeWinDemoScene(WinDemoHosts{hosts.online, hosts.win_demo_select, hosts.win_demo_panels,
-                                                         hosts.talk, hosts.replay_store, hosts.sysdata, hosts.carried}));
+                                                         hosts.talk, hosts.replay_store, hosts.sysdata, hosts.carried,
+                                                         hosts.battle}));
   scenes_.emplace_back(scene_no::kEnding, MakeEndingScene(hosts.online, hosts.battle, hosts.talk, hosts.sysdata));
 }
 

@@ -583,14 +583,14 @@ void EnterGalleryDemo() {
   core::SceneEntryCode = 0;
 }
 
-void Enter(battle::BtlCarriedRecords& carried) {
+void Enter(battle::BtlCarriedRecords& carried, const battle::BattleView& battle) {
   if (core::GalleryWinDemo().play != 0) {
     EnterGalleryDemo();
     return;
   }
   WinDemo().gallery = 0;
   WinDemoSceneWords& w = g_words;
-  const battle::BtlResultRecord& r = battle::BtlResult_Get();
+  const battle::BtlResultRecord& r = battle.Result();
   const core::CBtlSetting& s = core::g_BtlSetting;
   w = WinDemoSceneWords{};
   w.winner = r.winner == 0 || r.winner == 1 ? r.winner : -1;
@@ -774,7 +774,7 @@ scene::SceneChange WinDemoScene_Run(const WinDemoHosts& hosts) {
   scene::SceneChange change;
   if (core::SceneEntryCode != 0) {
     WinDemo().panels = &hosts.panels;
-    Enter(hosts.carried);
+    Enter(hosts.carried, hosts.battle);
   }
   StepVersusMusicFade();
   ++w.phase_frames;

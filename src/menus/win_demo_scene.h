@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/view.h"
 #include "scene/scene_object.h"
 #include "scene/scene_procedures.h"
 #include "scene/scene_step.h"
@@ -129,6 +130,8 @@ struct WinDemoHosts {
   // The records the battle carries from the match it shows into the next
   // (the sides' team records the demo reads, and pays the play points to).
   battle::BtlCarriedRecords& carried;
+  // The battle whose match the demo shows: its winner and result code.
+  battle::BattleView battle;
 };
 
 // The scene's frame (the dispatcher's scene 12): the scene it leaves for,

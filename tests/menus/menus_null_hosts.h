@@ -38,7 +38,7 @@ class NullWinDemoHosts : public menus::WinDemoSelectHost, public menus::WinDemoP
   // does).
   menus::WinDemoHosts Hosts(scene::SceneSessionProvider& online = test_support::UnbrokenSession()) {
     return menus::WinDemoHosts{online, *this, *this, test_support::TestTalk(), replay_store,
-                               test_support::TestSysData(), battle::BtlState()};
+                               test_support::TestSysData(), battle::BtlState(), battle::BattleView(battle::BtlState())};
   }
   // The replay store the end menu keeps a match in, as the shell's context
   // holds the run's.

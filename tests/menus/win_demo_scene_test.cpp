@@ -14,6 +14,7 @@
 #include "battle/battle_result.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
+#include "battle/headless_hosts.h"
 #include "core/battle_setting.h"
 #include "core/gallery_win_demo.h"
 #include "core/mode_words.h"
@@ -42,6 +43,13 @@
 using namespace menus;
 
 namespace {
+
+// The battle whose match the demo is handed: the current one unless a
+// test hands another.
+battle::BattleView& ShownBattle() {
+  static battle::BattleView shown(battle::BtlState());
+  return shown;
+}
 
 class WinDemoSceneTest : public ::testing::Test {
  protected:
@@ -99,7 +107,7 @@ class WinDemoSceneTest : public ::testing::Test {
     const menus::WinDemoHosts null_hosts = menus_test::NullWinDemo();
     scene::ApplySceneChange(WinDemoScene_Run(menus::WinDemoHosts{online, null_hosts.select, null_hosts.panels, test_support::TestTalk(),
                                                                     null_hosts.replay_store, null_hosts.sysdata,
-                                                                    battle::BtlState()}));
+                                                                    battle::BtlState(), ShownBattle()}));
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   // Frames until the scene is left, pushing a button every 20th frame when
@@ -155,6 +163,20 @@ TEST_F(WinDemoSceneTest, ARunThatEndsLeadsToItsResultOrTheEnding) {
     EXPECT_EQ(scene::g_SceneControl.scene_no, c.scene) << c.kind << " " << c.code;
     TearDown();
   }
+}
+
+// The demo shows the match of the battle it is handed, whatever the
+// current battle's result says.
+TEST_F(WinDemoSceneTest, TheDemoTakesTheWinnerOfTheBattleItIsHanded) {
+  const auto shown = std::make_unique<battle::BattleState>(battle::HeadlessHosts());
+  Finish(0, core::kSinglePlaySurvival, 0, battle::kResultRouteComplete);
+  shown->result.winner = 1;
+  shown->result.result_code = battle::kResultMainLost;
+  ShownBattle() = battle::BattleView(*shown);
+  Frame();
+  EXPECT_EQ(WinDemoScene().winner, 1);
+  EXPECT_EQ(WinDemoScene().result_kind, battle::kResultMainLost);
+  ShownBattle() = battle::BattleView(battle::BtlState());
 }
 
 // A story episode is its one battle: won or lost, the demo leads back to
