@@ -16,9 +16,11 @@
 #include "netmenu/network_menu.h"
 #include "netwidgets/net_widget_set.h"
 #include "online/network_dialog.h"
+#include "online/online_state.h"
 #include "scene/scene_control.h"
 #include "select/fighter_load.h"
 #include "select/select_helpers.h"
+#include "training/net_training_wait.h"
 #include "training/training_control.h"
 
 namespace app {
@@ -127,6 +129,10 @@ bool ShellTrainingWait::Begin() {
   wait_.Reset();
   wait_.Start();
   wait_.Restart();
+  // The training menu offers the search's own exit while the wait runs.
+  online::g_NetTrainingWait.on = 1;
+  training::WaitWords().match_kind = flow_->option() != 0 ? battle::kNetMatchRanked : battle::kNetMatchCasual;
+  training::WaitWords().menu_left_search = 0;
   left_ = false;
   said_state_ = wait_.state();
   said_line_ = -1;
@@ -160,6 +166,13 @@ scene::SceneChange ShellTrainingWait::AfterFrame() {
     lobby_->Dialog().set_presentation(waiting ? online::NetDialogPresentation::kNotice
                                               : online::NetDialogPresentation::kWindow);
   if (!waiting) return scene::SceneChange::Stay();
+  if (training::WaitWords().menu_left_search != 0) {
+    // The training menu's exit was taken: the search is given up here and
+    // the menu's own way to the title goes on.
+    GiveUp();
+    SayTrainingWait("the search is given up from the training menu");
+    return scene::SceneChange::Stay();
+  }
   input_ = scene::ReadMenuInput();
   // The training's pause stops the search and its end starts it again;
   // a match being faded out to is never torn down by it.
@@ -199,13 +212,7 @@ scene::SceneChange ShellTrainingWait::HandOver() {
   if (wait_.state() != NetTrainingWait::kFadedOut) return scene::SceneChange::Stay();
   const bool found = flow_ != nullptr && flow_->state() == NetLobbyFlow::kFinished && flow_->finish_code() == 1;
   const bool exit = wait_.ExitStep(found);
-  wait_.Reset();
-  if (overlay_ != nullptr) overlay_->Reset();
-  if (lobby_ != nullptr) lobby_->Dialog().set_presentation(online::NetDialogPresentation::kWindow);
-  said_state_ = 0;
-  said_line_ = -1;
-  said_vs_line_ = -1;
-  left_ = false;
+  EndWait();
   if (!exit || match_exit_ == nullptr) {
     // Nothing to go to: the plain title, chosen afresh.
     SayTrainingWait("no match to go to");
@@ -214,6 +221,25 @@ scene::SceneChange ShellTrainingWait::HandOver() {
   SayTrainingWait("to the match");
   // A direct match's players pick together before its battle.
   return match_exit_(flow_ != nullptr && flow_->direct_match());
+}
+
+void ShellTrainingWait::EndWait() {
+  wait_.Reset();
+  if (overlay_ != nullptr) overlay_->Reset();
+  if (lobby_ != nullptr) lobby_->Dialog().set_presentation(online::NetDialogPresentation::kWindow);
+  online::g_NetTrainingWait.on = 0;
+  training::WaitWords().menu_left_search = 0;
+  said_state_ = 0;
+  said_line_ = -1;
+  said_vs_line_ = -1;
+  left_ = false;
+  pause_asked_ = false;
+}
+
+void ShellTrainingWait::GiveUp() {
+  // A wait that ended has left its session already.
+  if (wait_.state() != NetTrainingWait::kEnded) TearDownSearch();
+  EndWait();
 }
 
 bool ShellTrainingWait::SessionLost() { return online_ != nullptr && online_->SessionLost(); }

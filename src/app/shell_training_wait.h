@@ -97,6 +97,10 @@ class ShellTrainingWait final : public netmenu::TrainingWaitLink,
   // A direct match's search state line, said on stdout (by where it shows)
   // when it changes from the row `said` keeps.
   void DrawSearchLine(bool searching, const char* where, int32_t* said);
+  // The wait back to off, its window and words with it; GiveUp also
+  // tears its search down first.
+  void EndWait();
+  void GiveUp();
   // The wait runs and its search is a direct match's, searching or not.
   bool ShowsSearchLine(bool* searching) const;
 

@@ -37,6 +37,12 @@ struct TrainingWaitWords {
   int32_t dialog_kind = 0;
   int32_t dialog_sub_state = 0;
   uint32_t dialog_flags = 0;
+  // The match the wait searches for (kNetMatchRanked, kNetMatchCasual),
+  // written by the wait as it begins: the menu names its exit by it.
+  int32_t match_kind = 0;
+  // 1: the training menu's exit was taken during the wait, which then
+  // gives the search up; the wait clears it.
+  int32_t menu_left_search = 0;
 };
 TrainingWaitWords& WaitWords();
 

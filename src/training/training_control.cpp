@@ -15,11 +15,13 @@
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "online/online_state.h"
 #include "scene/scene_control.h"
 #include "training/pause_menu_host.h"
 #include "training/training_host.h"
 #include "training/training.h"
 #include "training/training_dummy.h"
+#include "training/net_training_wait.h"
 #include "training/training_menu.h"
 #include "tutorial/lesson_battle_setup.h"
 #include "tutorial/tutorial_menu_lesson.h"
@@ -138,6 +140,9 @@ void CarryOutTrainingResult(tutorial::TutorialBattleHost& lessons, BattleState& 
       ResumeTraining();
       break;
     case kTrainingResultTitle:
+      // Leaving a training that waits for an online match leaves its
+      // search too: nobody is left in the lobby for a match never taken.
+      if (online::g_NetTrainingWait.on != 0) WaitWords().menu_left_search = 1;
       tutorial::Tutorial_ForgetMenuPosition();
       ResumeTraining();
       scenes.ChangeScene(scene::scene_no::kTitle, 1);

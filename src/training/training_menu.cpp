@@ -21,6 +21,7 @@
 #include "scene/scene_dlg.h"
 #include "training/battle_sub_screens.h"
 #include "training/command_view.h"
+#include "training/net_training_wait.h"
 #include "training/training.h"
 #include "training/training_frame_info.h"
 #include "training/training_mode.h"
@@ -124,7 +125,10 @@ bool MenuEntryShown(int32_t id, bool arcade) {
   bool shown = id != 94 && id != 95 && id != 96 && id != 122 && id != 123 && id != 124;
   if (MenuNetWaitActive()) {
     if (id == kTmExit || id == kTmToMission || id == kTmPlayerMatchExit) shown = false;
-    if (id == kTmNetExit) shown = true;
+    // A casual search is left by its own item, any other by the network one.
+    const bool casual = WaitWords().match_kind == battle::kNetMatchCasual;
+    if (id == kTmCasualExit) shown = casual;
+    if (id == kTmNetExit) shown = !casual;
   }
   if (id == kTmRankStandbyStop) shown = MenuNetWaitActive();
   if (arcade) {

@@ -27,6 +27,8 @@
 #include "core/mode_words.h"
 #include "input/pad_config.h"
 #include "input/pad_input.h"
+#include "online/online_state.h"
+#include "training/net_training_wait.h"
 #include "training/pause_menu_host.h"
 #include "training/training.h"
 #include "training/training_menu.h"
@@ -312,6 +314,37 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
       EXPECT_EQ(slot.pending, 1) << "and waits for the pause to end";
     }
   }
+  core::SetDataRoot("");
+}
+
+// The title exit taken while the training waits for an online match tells
+// the wait to give its search up; outside a wait it tells nothing.
+TEST_F(TrainingControlTest, TheTitleExitDuringANetworkWaitGivesTheSearchUp) {
+  core::SetDataRoot(GAME_DATA_ROOT);
+  struct SceneLog : HeadlessSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  } log;
+  test_support::UseHost(&battle::BtlHosts::scene, &log);
+  for (const bool waiting : {true, false}) {
+    Clean();
+    log.scenes.clear();
+    ResetNetTrainingWait();
+    online::g_NetTrainingWait.on = waiting ? 1 : 0;
+    Btl_RequestPause(0);
+    Training_UpdateMenuState(test_support::LessonSelection(), battle::BtlState(), test_support::TestSysData());
+    ASSERT_NE(Training_Menu(), nullptr);
+    for (int32_t f = 0; f < 6; ++f) Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+    ASSERT_EQ(WaitWords().menu_left_search, 0) << "opening the menu gives nothing up";
+    Training_MenuForTest()->Finish(kTmExit);
+    for (int32_t f = 0; f < 30 && Training_Menu() != nullptr; ++f)
+      Training_StepMenuWithPad(test_support::LessonSelection(), battle::BtlState(), TrainingMenuPad{});
+    EXPECT_EQ(Training_Menu(), nullptr);
+    EXPECT_EQ(log.scenes, std::vector<int32_t>{3}) << waiting;
+    EXPECT_EQ(WaitWords().menu_left_search, waiting ? 1 : 0);
+  }
+  online::g_NetTrainingWait.on = 0;
+  ResetNetTrainingWait();
   core::SetDataRoot("");
 }
 

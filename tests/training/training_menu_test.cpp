@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/battle_mode.h"
+#include "battle/battle_words.h"
 #include "battle/battle_state.h"
 #include "battle/headless_hosts.h"
 #include "battle/view.h"
@@ -29,10 +30,12 @@
 #include "online/online_state.h"
 #include "save/sys_save_data.h"
 #include "scene/glyph_text.h"
+#include "scene/scene_dlg.h"
 #include "scene/system_strings.h"
 #include "support/lesson_selection.h"
 #include "support/sys_data.h"
 #include "training/command_view.h"
+#include "training/net_training_wait.h"
 #include "training/training.h"
 #include "training/training_control.h"
 
@@ -145,6 +148,57 @@ TEST_F(TrainingMenuTest, ThePagesComeFromTheTextFileAndTheVisibilityRules) {
   online::g_NetTrainingWait.on = 0;
   EXPECT_NE(waiting.FindItem(kTmRankStandbyStop), nullptr);
   for (int32_t hidden : {kTmExit, kTmToMission, kTmPlayerMatchExit}) EXPECT_EQ(waiting.FindItem(hidden), nullptr) << hidden;
+}
+
+// Waiting for an online match, the first page ends with the search's own
+// exit, named by the match searched for: it asks first, and a yes leaves
+// the training as the title exit does; a no keeps the menu open.
+TEST_F(TrainingMenuTest, ANetworkWaitEndsItsFirstPageWithTheSearchsExit) {
+  struct Case {
+    int32_t kind;
+    int32_t shown, hidden;
+    const char* word;
+    bool confirm;
+  };
+  const Case cases[] = {
+      {battle::kNetMatchRanked, kTmNetExit, kTmCasualExit, "Stop the match search", true},
+      {battle::kNetMatchCasual, kTmCasualExit, kTmNetExit, "Stop the casual search", true},
+      {battle::kNetMatchCasual, kTmCasualExit, kTmNetExit, "Stop the casual search", false},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    online::g_NetTrainingWait.on = 1;
+    WaitWords().match_kind = c.kind;
+    CTrainingMenuCS m{test_support::TestSysData()};
+    m.Open(MenuShownBattle(), 0, 0, false);
+    for (int32_t f = 0; f < 6 && m.state == kTmOpening; ++f) m.UpdateWithPad({});
+    online::g_NetTrainingWait.on = 0;
+    WaitWords() = TrainingWaitWords{};
+    ASSERT_EQ(m.state, kTmOpen) << c.kind;
+    std::vector<int32_t> ids;
+    for (int32_t r = 0; r < m.RowCount(0); ++r) ids.push_back(m.Row(0, r)->id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 76, 5, 6, 7, 90, 91, 10, c.shown})) << c.kind;
+    EXPECT_EQ(m.FindItem(c.hidden), nullptr) << c.kind;
+    const TrainingMenuRow* exit = m.FindItem(c.shown);
+    ASSERT_NE(exit, nullptr) << c.kind;
+    EXPECT_EQ(exit->text, c.word);
+    EXPECT_FALSE(exit->info.empty()) << c.kind;
+
+    m.Decide(c.shown, false, false);
+    ASSERT_NE(m.Dialog(), nullptr) << "leaving the search asks first";
+    EXPECT_EQ(m.pendingAction, kTmExit);
+    m.Dialog()->result = c.confirm ? scene::kDlgResultPositive : scene::kDlgResultNegative;
+    m.Dialog()->state = scene::kDlgIdle;
+    int32_t frames = 0;
+    for (; m.result == kTmResultNone && frames < 40; ++frames) m.UpdateWithPad({});
+    if (c.confirm) {
+      EXPECT_EQ(m.result, kTmResultExit) << c.kind;
+    } else {
+      EXPECT_EQ(m.result, kTmResultNone);
+      EXPECT_EQ(m.state, kTmOpen);
+      EXPECT_EQ(m.pendingAction, 0);
+    }
+  }
 }
 
 // A text file of our own: a page without a title cannot be reached, a
