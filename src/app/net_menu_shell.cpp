@@ -302,6 +302,7 @@ class RoomMenuOverScenes final : public vs_screen::RoomMenuShown {
     return list != nullptr && list->popup_shown();
   }
   void Step() {
+    NoteTopMenu();
     netmenu::RoomListProcess* list = scene_ != nullptr ? scene_->room_list() : nullptr;
     NoteRoom(list);
     if (list == nullptr) return;
@@ -330,6 +331,15 @@ class RoomMenuOverScenes final : public vs_screen::RoomMenuShown {
   }
 
  private:
+  // The network menu's top menu opening, in the scene log: it opens after
+  // the sign-in and the record's upload, which take the service's time,
+  // not the game's frames, so a scripted run waits on it.
+  void NoteTopMenu() {
+    const int32_t opens = scene_ != nullptr ? scene_->menu().top_menu_opens() : 0;
+    if (opens == top_menu_opens_) return;
+    top_menu_opens_ = opens;
+    NoteShellRoomState(ShellNetEvent::kTopMenuOpen, opens);
+  }
   // Its coming and going, in the scene log (a scripted run waits on it:
   // the menu's frames fall where the scene's loads leave them).
   void NoteShown(bool shown, int32_t scene_no) {
@@ -390,6 +400,7 @@ class RoomMenuOverScenes final : public vs_screen::RoomMenuShown {
   bool in_room_ = false;
   int32_t list_state_ = -1;
   int32_t members_ = 0;
+  int32_t top_menu_opens_ = 0;
   bool ready_[2] = {false, false};
   bool turn_asked_ = false;
   bool shown_ = false;

@@ -315,6 +315,7 @@ void FollowOnlineScreens() {
       case ShellNetEvent::kRoomResultAnswered: WriteSceneLogLine("room result window answered"); break;
       case ShellNetEvent::kRoomSearchMenu: WriteSceneLogLine("room search menu opens"); break;
       case ShellNetEvent::kRoomTurnAsked: WriteSceneLogLine("room entry notice asks for the turn"); break;
+      case ShellNetEvent::kTopMenuOpen: WriteSceneLogLine("network top menu open"); break;
     }
   }
 }

@@ -39,6 +39,11 @@
 //
 //   7200 online select shared, side 1
 //   7390 online select peer decided
+//
+// and the network menu's top menu each time it opens:
+//
+//   2300 network top menu open
+//
 // In a training battle the dummy's recorder
 // and its playback marks are written as they change:
 //

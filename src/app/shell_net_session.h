@@ -129,7 +129,9 @@ struct ShellNetEvent {
   // kRoomSearchMenu: the search menu opened; kRoomTurnAsked: over a
   // training, the room's entry notice asks for the player's turn;
   // kSelectShared: a direct match's select opens for both players (cue:
-  // this machine's side); kSelectPeerDecided: the peer's final pick came.
+  // this machine's side); kSelectPeerDecided: the peer's final pick came;
+  // kTopMenuOpen: the network menu's top menu opened (after the sign-in
+  // and the record's upload, or back from one of its entries).
   enum Kind : int32_t {
     kCue,
     kWaitOn,
@@ -147,7 +149,8 @@ struct ShellNetEvent {
     kRoomSearchMenu,
     kRoomTurnAsked,
     kSelectShared,
-    kSelectPeerDecided
+    kSelectPeerDecided,
+    kTopMenuOpen
   };
   Kind kind = kCue;
   int32_t cue = 0;

@@ -195,6 +195,7 @@ void NetworkMenu::ReturnToTopMenu(bool fade) {
 
 void NetworkMenu::OpenTopMenu(bool fade) {
   s_.state = kMenuTop;
+  ++top_menu_opens_;
   screens_.OpenTopMenu(fade);
   RestartLoadingOverlay(kOverlayScreens);
 }

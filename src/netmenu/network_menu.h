@@ -214,6 +214,9 @@ class NetworkMenu {
   // The words a battle's exit leaves the next entry (and tests) to set.
   online::NetMatchKind& match_kind() { return match_kind_; }
   void set_lobby_return(bool on) { lobby_return_ = on; }
+  // How often the top menu has opened since the game started (an entry's
+  // reset keeps it): a scripted run waits for the next one.
+  int32_t top_menu_opens() const { return top_menu_opens_; }
 
  private:
   // Entry and the screens it starts.
@@ -268,6 +271,7 @@ class NetworkMenu {
   NetScreen board_ = NetScreen::kRankingBoard;
   int32_t loss_message_ = 0;
   int32_t room_mode_ = 0;
+  int32_t top_menu_opens_ = 0;
 };
 
 }  // namespace netmenu

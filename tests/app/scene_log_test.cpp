@@ -107,6 +107,7 @@ TEST(SceneLog, ARoomsMenuOverItsBattlesScenesIsWrittenAndAWaitSeesItsLine) {
 }
 
 // The room list's and the room's steps, which another game's script waits
+// on, and the network menu's top menu opening, which its own script waits
 // on, are written in their own words, in the order they came.
 TEST(SceneLog, TheRoomListsAndTheRoomsStepsAreWrittenInTheirWords) {
   using Event = app::ShellNetEvent;
@@ -117,6 +118,7 @@ TEST(SceneLog, TheRoomListsAndTheRoomsStepsAreWrittenInTheirWords) {
     const char* line;
   } cases[] = {
       {Event::kRoomSearchMenu, 0, false, "room search menu opens"},
+      {Event::kTopMenuOpen, 2, false, "network top menu open"},
       {Event::kRoomListShown, 8, false, "room list shows 8 rooms"},
       {Event::kRoomMembers, 2, false, "room holds 2 members"},
       {Event::kRoomTurnAsked, 0, false, "room entry notice asks for the turn"},
@@ -132,7 +134,7 @@ TEST(SceneLog, TheRoomListsAndTheRoomsStepsAreWrittenInTheirWords) {
   });
   std::vector<std::string> room;
   for (const std::string& line : lines)
-    if (line.rfind("room ", 0) == 0) room.push_back(line);
+    if (line.rfind("room ", 0) == 0 || line.rfind("network ", 0) == 0) room.push_back(line);
   std::vector<std::string> want;
   for (const auto& c : cases) want.push_back(c.line);
   EXPECT_EQ(room, want) << ::testing::PrintToString(lines);
