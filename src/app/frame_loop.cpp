@@ -122,6 +122,7 @@ struct PadScriptPlay {
 };
 PadScriptPlay g_pad_script;
 bool g_pad_script_on = false;
+std::atomic<bool> g_pad_script_ended{false};
 // The pad script's frame this game frame plays (-1 while a mark holds it),
 // the clock a key script beside it plays on.
 int64_t g_pad_script_at = -1;
@@ -227,6 +228,8 @@ int64_t PadScriptFrameHeld(int64_t frame) {
         ++play.held;
         return -1;
       }
+    } else if (mark.kind == MenuPadMark::kEnd) {
+      g_pad_script_ended = true;
     } else {
       gfx::RequestScreenshot();
     }
@@ -393,6 +396,7 @@ uint32_t GameThreadProc(void*) {
     RunFrameEvents(GameFrame().frame_counter);
     const int64_t limit = g_frame_limit.load();
     if (limit > 0 && GameFrame().frame_counter >= limit) result = 0;
+    if (g_pad_script_ended.load()) result = 0;
     SleepForTheWindow(1);
     if (result == 0) {
       ended_by_frame = true;
@@ -709,7 +713,7 @@ bool MenuPadScript::Parse(std::string_view text, std::string* error) {
     const size_t comment = line.find(" #");
     std::string_view body = TrimmedMark(comment == std::string_view::npos ? line : line.substr(0, comment));
     const char lead = body.empty() ? 0 : body.front();
-    if (lead == '?' || lead == '@' || lead == '!' || lead == '>' || lead == '&') {
+    if (lead == '?' || lead == '@' || lead == '!' || lead == '>' || lead == '&' || lead == '$') {
       const std::string where = "line " + std::to_string(line_no) + ": ";
       MenuPadMark mark;
       const std::string_view rest = TrimmedMark(body.substr(1));
@@ -741,10 +745,10 @@ bool MenuPadScript::Parse(std::string_view text, std::string* error) {
         mark.frame = frame;
       } else {
         if (!rest.empty()) {
-          *error = where + "\"!\" takes nothing after it";
+          *error = where + "\"" + lead + "\" takes nothing after it";
           return false;
         }
-        mark.kind = MenuPadMark::kPicture;
+        mark.kind = lead == '$' ? MenuPadMark::kEnd : MenuPadMark::kPicture;
       }
       placed.push_back(Placed{std::move(mark), line_no});
     } else {
@@ -799,6 +803,7 @@ void SetPadScript(const MenuPadScript& script) {
   g_pad_script_at = -1;
   g_pad_script.script = script;
   g_pad_script_on = !script.Empty();
+  g_pad_script_ended = false;
   g_scripted_frame = 0;
   selection::CharaSelect_SetSynchronousLoads(g_pad_script_on || g_key_script_on);
   vrk::SetLoadersFinishOnStart(g_pad_script_on || g_key_script_on);
@@ -806,6 +811,8 @@ void SetPadScript(const MenuPadScript& script) {
 }
 
 int64_t PadScriptFrameOf(int64_t frame) { return PadScriptFrame(frame); }
+
+bool PadScriptEnded() { return g_pad_script_ended.load(); }
 
 bool KeyScriptKeysOf(int64_t frame, uint8_t keys[256]) {
   if (!g_key_script_on.load()) return false;

@@ -113,8 +113,12 @@ void SetFrameEvents(int64_t close_at, const std::vector<int64_t>& print_screen_a
 //            room keep pace with each other so, whatever the machine's
 //            load does to their frames. A peer that never writes the line
 //            holds the pads for the rest of the run.
+//   $        the run ends here, after this frame, as --frames would end
+//            it: a script whose waits hold it for as long as the service
+//            takes ends when it is played, not at a frame count that must
+//            allow for the slowest wait (--frames stays the upper bound).
 struct MenuPadMark {
-  enum Kind : int32_t { kWait = 0, kUntil = 1, kPicture = 2, kJump = 3, kPeerWait = 4 };
+  enum Kind : int32_t { kWait = 0, kUntil = 1, kPicture = 2, kJump = 3, kPeerWait = 4, kEnd = 5 };
   Kind kind = kWait;
   int64_t at = 0;     // the script's frame it stands before
   int64_t frame = 0;  // kUntil's
@@ -144,6 +148,9 @@ void SetPadScript(const MenuPadScript& script);
 // The script's frame game frame `frame` plays (its marks there done), or -1
 // while a mark holds the pads; the frame loop asks once a frame, in order.
 int64_t PadScriptFrameOf(int64_t frame);
+// True once the pad script came to its "$" mark: the run ends after the
+// frame.
+bool PadScriptEnded();
 // Our own: the keyboard of a scripted run (--keys). Frame n of the script
 // is the keyboard's state before frame n reads its input; while a script is
 // set the window's own keyboard snapshot is skipped. Beside a pad script it

@@ -322,6 +322,7 @@ TEST(MenuPadScript, MarksStandBeforeTheNextRunAndABadOneIsRefusedByItsLine) {
       {"@ soon\n", "line 1: \"@\" wants the game's frame"},
       {"@ 1234567890\n", "line 1: \"@\" wants the game's frame"},
       {"!now\n", "line 1: \"!\" takes nothing after it"},
+      {"1 5 5\n$ now\n", "line 2: \"$\" takes nothing after it"},
       {"? scene 1\n1 5X 5\n", "line 2: "},
   };
   for (const Bad& b : bad) {
@@ -336,6 +337,29 @@ TEST(MenuPadScript, MarksStandBeforeTheNextRunAndABadOneIsRefusedByItsLine) {
   ASSERT_TRUE(plain.Parse("10 5 5\n? scene 15\n1 5A 5\n", &error)) << error;
   EXPECT_FALSE(plain.TakesPictures()) << "a headless run draws only for a picture";
   EXPECT_FALSE(plain.WaitsOnPeer());
+}
+
+// The end mark ends the run when the script comes to it, however long
+// the marks before it held the pads: not before, and not at a frame count.
+TEST(MenuPadScript, TheEndMarkEndsTheRunWhereTheScriptComesToItAfterItsHolds) {
+  MenuPadScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("5 5 5\n@ 20\n3 5 5\n$     # done\n2 5 5\n", &error)) << error;
+  ASSERT_EQ(script.marks.size(), 2u);
+  EXPECT_EQ(script.marks[1].kind, MenuPadMark::kEnd);
+  EXPECT_EQ(script.marks[1].at, 8);
+  SetPadScript(script);
+  int64_t ended_at = -1;
+  for (int64_t frame = 0; frame < 40 && ended_at < 0; ++frame) {
+    PadScriptFrameOf(frame);
+    if (PadScriptEnded()) ended_at = frame;
+  }
+  // Five frames, fifteen held until frame 20, three more: the ninth frame
+  // of the script is the game's 23rd.
+  EXPECT_EQ(ended_at, 23);
+  // A new script starts unended.
+  SetPadScript(MenuPadScript());
+  EXPECT_FALSE(PadScriptEnded());
 }
 
 // A wait on the other game holds the pads until that game's scene log has
