@@ -48,7 +48,8 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 2 5      # the cursor was kept: down to network\n"
                                      "10 5 5\n"
                                      "1 5A 5     # signs in (offline here) to its top menu\n"
-                                     "200 5 5\n"
+                                     "? network top menu open\n"
+                                     "50 5 5\n"
                                      "1 5B 5     # cancel asks whether to leave online play\n"
                                      "20 5 5\n"
                                      "1 5A 5     # yes: the title\n"
@@ -78,10 +79,13 @@ TEST(MainMenuRun, EachEntryLeadsToItsSceneAndCancelComesBack) {
                                      "1 5B 5\n"
                                      "56 5 5\n"
                                      "1 5C 5     # the quick-training button\n"
-                                     "40 5 5\n");
+                                     "40 5 5\n"
+                                     "$\n");
+  // The sign-in takes the time it takes: the run ends with its script,
+  // and the frame count only bounds it.
   const GameRun run =
       RunGame({"--runtime-dir", dir, "--save", dir, "--headless", "--no-draw", "--pads", pads,
-               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("1499")});
+               "--scene-log", dir + "/scenes.txt", "--frames", AfterBoot("2400")});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Every entry's scene in turn, and back to the main menu or the title.
   const std::string scenes = ReadWholeFile(dir + "/scenes.txt");

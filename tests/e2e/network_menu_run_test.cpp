@@ -95,6 +95,38 @@ constexpr const char* kRestPads =
     "40 5 5\n";
 // The root menu opens once after the sign-in and once after each entry.
 constexpr size_t kFirstVisitOpens = 1 + 7;
+// The frames the root menu is given after it opens, before the first
+// press; its picture is taken this much less ten after it opens.
+constexpr int kTopMenuSettles = 200;
+
+// The script with a picture mark ("!") before each of its frames in `at`
+// (counted from its start, in order): a run is cut in two where one falls
+// inside it.
+std::string WithPictures(const std::string& script, const std::vector<int>& at) {
+  std::string out;
+  size_t next = 0;
+  int frame = 0;
+  for (size_t pos = 0; pos < script.size();) {
+    const size_t end = std::min(script.find('\n', pos), script.size());
+    const std::string line = script.substr(pos, end - pos);
+    pos = end + 1;
+    int frames = 0;
+    size_t used = 0;
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') frames = std::stoi(line, &used);
+    const std::string rest = line.substr(used);
+    int from = 0;
+    while (next < at.size() && at[next] < frame + frames) {
+      const int cut = at[next] - frame;
+      if (cut > from) out += std::to_string(cut - from) + rest + "\n";
+      out += "!\n";
+      from = cut;
+      ++next;
+    }
+    out += frames == 0 ? line + "\n" : std::to_string(frames - from) + rest + "\n";
+    frame += frames;
+  }
+  return out;
+}
 
 // The root menu is up at the first picture's frame of the first visit,
 // the first online entry's level choice at the second and its question
@@ -112,49 +144,54 @@ TEST(NetworkMenuRun, SignsInFromTheMainMenuComesBackAndLeavesWhenTheServerGoes) 
   VRK_REQUIRE_SERVER(server);
   // Frames: the title at 198; the menu after its fade; three steps down to
   // the network entry; the sign-in, the record's upload and its notice
-  // take the next 600 frames at most; cancel, the flow's end and the
-  // fade-out lead to the title, a press there to the menu with its cursor
-  // kept; the second visit waits while the test stops the server, then a
-  // press answers the notice.
-  const std::string pads = WritePadsFile(dir, std::string(kSkipBootPads) +
-                                                  "60 5 5     # the title loads and waits\n"
-                                                  "1 5A 5     # the main menu\n"
-                                                  "46 5 5\n"
-                                                  "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
-                                                  "1 5A 5     # network: the sign-in\n"
-                                                  "600 5 5    # signed in: the root menu\n" +
-                                                  kLobbyPads + kCreatePads + kRestPads +
-                                                  "1 5B 5     # cancel: leave online play?\n"
-                                                  "30 5 5\n"
-                                                  "1 5A 5     # yes: online play ends, the title\n"
-                                                  "300 5 5\n"
-                                                  "1 5A 5     # back to the menu\n"
-                                                  "60 5 5\n"
-                                                  "1 5A 5     # network again\n"
-                                                  "900 5 5    # the server goes away meanwhile\n"
-                                                  "1 5A 5     # the notice is answered\n"
-                                                  "300 5 5\n");
+  // take the service's time, so the pads wait for the top menu to open
+  // and give it a few seconds; cancel, the flow's end and the fade-out
+  // lead to the title, a press there to the menu with its cursor kept; the
+  // second visit waits for the top menu, and while the test stops the
+  // server, then a press answers the notice. The pictures are taken on the
+  // pads' frames, the run ends with them.
+  const std::string pad_text = std::string(kSkipBootPads) +
+                               "60 5 5     # the title loads and waits\n"
+                               "1 5A 5     # the main menu\n"
+                               "46 5 5\n"
+                               "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
+                               "1 5A 5     # network: the sign-in\n"
+                               "? network top menu open\n" +
+                               WithPictures(std::to_string(kTopMenuSettles) + " 5 5\n" + kLobbyPads,
+                                            {kTopMenuSettles - 10,
+                                             kTopMenuSettles + kChoicePictureFrame,
+                                             kTopMenuSettles + kConfirmPictureFrame,
+                                             kTopMenuSettles + kPanelPictureFrame}) +
+                               kCreatePads + "!\n" + kRestPads +
+                               "1 5B 5     # cancel: leave online play?\n"
+                               "30 5 5\n"
+                               "1 5A 5     # yes: online play ends, the title\n"
+                               "300 5 5\n"
+                               "1 5A 5     # back to the menu\n"
+                               "60 5 5\n"
+                               "1 5A 5     # network again\n"
+                               "? network top menu open\n"
+                               "900 5 5    # the server goes away meanwhile\n"
+                               "1 5A 5     # the notice is answered\n"
+                               "300 5 5\n"
+                               "$\n";
+  const std::string pads = WritePadsFile(dir, pad_text);
   const int network_press = kBootSkipFrames + 60 + 1 + 46 + 33 + 1;
-  const int entry_frames = FramesOf(kLobbyPads) + FramesOf(kCreatePads) + FramesOf(kRestPads);
-  // The name's entry opens on the last frame of kLobbyPads.
-  const int typing_from = network_press + 600 + FramesOf(kLobbyPads) + kTypingStart;
+  // The name's entry opens on the last frame of kLobbyPads (the keys play
+  // on the pads' frames, which the waits for the top menu hold).
+  const int typing_from = network_press + kTopMenuSettles + FramesOf(kLobbyPads) + kTypingStart;
   const std::string keys = dir + "/keys.txt";
   std::ofstream(keys, std::ios::binary) << std::to_string(typing_from - 1) << " -\n" << kTypedKeys;
-  const std::string picture_frames = std::to_string(network_press + 590) + "," +
-                                     std::to_string(network_press + 600 + kChoicePictureFrame) + "," +
-                                     std::to_string(network_press + 600 + kConfirmPictureFrame) + "," +
-                                     std::to_string(network_press + 600 + kPanelPictureFrame) + "," +
-                                     std::to_string(network_press + 600 + FramesOf(kLobbyPads) + FramesOf(kCreatePads));
-  const std::string frames =
-      std::to_string(network_press + 600 + entry_frames + 1 + 30 + 1 + 300 + 1 + 60 + 1 + 900 + 1 + 300);
+  // The run ends with its script; the two sign-ins take what they take
+  // (a minute each at most, as the test's own bound).
+  const std::string frames = std::to_string(FramesOf(pad_text) + 2 * 3600);
   // The game trusts the server by its certificate's fingerprint, from the
   // settings file of its save folder.
   std::filesystem::create_directories(std::filesystem::path(dir) / "Save");
   std::ofstream(std::filesystem::path(dir) / "Save" / "zavpw.ini") << "[Online]\nFingerprint=" << server.fingerprint
                                                                     << "\nName=Ayumi\n";
   RunningGame game({"--runtime-dir", dir, "--save", dir, "--headless", "--pads", pads, "--keys", keys, "--scene-log",
-                    dir + "/scenes.txt", "--server", server.address, "--print-screen-at", picture_frames, "--frames",
-                    frames});
+                    dir + "/scenes.txt", "--server", server.address, "--frames", frames});
   // The second visit's top menu: the server goes.
   const auto deadline = Clock::now() + std::chrono::minutes(4);
   bool stopped = false;

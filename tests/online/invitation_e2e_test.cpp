@@ -39,8 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGuideTop = 166;
 constexpr int kGuideBottom = 180;
 
-// The room is surely made this long after it was asked for.
-constexpr int kRoomMade = 400;
+// The host invites this long after its room's screen came up.
+constexpr int kRoomSettles = 60;
 constexpr int kPictureAfterInvite = 30;
 // The friend answers the invitation's question this long after the host
 // sent it.
@@ -68,32 +68,41 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   testsupport::WriteServerSettings(friend_dir, server, false, "Friend");
   ASSERT_TRUE(testsupport::MakeFriends(server, host_dir, "Host", friend_dir, "Friend"));
 
+  // Each waits for its own sign-in, the host for its room, and the friend
+  // for the host's room (in the host's scene log): the service's time, not
+  // the games' frames. The keys play on the pads' frames.
   const std::string head = testsupport::PadsToNetworkMenu();
-  const std::string host_to_room =
-      head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads + std::to_string(kRoomMade) + " 5 5\n";
+  const std::string host_to_room = head + testsupport::kToPlayerMatchPads + testsupport::kMakeRoomPads +
+                                   "? room entered as its owner\n" + std::to_string(kRoomSettles) + " 5 5\n";
   const int invite_frame = FramesOf(host_to_room);
   // Both press decide on the same frames once the friend is in the room.
   const std::string ready =
       std::to_string(kReadyAfterInvite) + " 5 5\n" + testsupport::DecidePresses(kReadyPresses) +
       std::to_string(kBattleWait) + " 5 5\n";
-  const std::string host_pads = host_to_room + ready;
+  // The host's picture of its invitation window.
+  const int picture_after = 21 + kPictureAfterInvite;
+  const std::string host_pads = host_to_room + std::to_string(picture_after) + " 5 5\n!\n" +
+                                std::to_string(kReadyAfterInvite - picture_after) + ready.substr(ready.find(' '));
   const std::string host_keys =
       std::to_string(invite_frame) + " -\n" + testsupport::kInviteKeys + std::to_string(FramesOf(ready)) + " -\n";
-  const int picture_frame = invite_frame + 21 + kPictureAfterInvite;
   std::ofstream(host_dir + "/keys.txt", std::ios::binary) << host_keys;
-  // The friend waits on the root menu, and accepts the invitation.
-  const std::string friend_pads = head + std::to_string(invite_frame - FramesOf(head)) + " 5 5\n" + ready;
-  const int accept_frame = invite_frame + 21 + kAcceptAfterInvite;
+  // The friend waits on the root menu until the host is in its room, and
+  // accepts the invitation.
+  const std::string friend_to_invite =
+      head + "& room entered as its owner\n" + std::to_string(kRoomSettles) + " 5 5\n";
+  const std::string friend_pads = friend_to_invite + ready;
+  const int accept_frame = FramesOf(friend_to_invite) + 21 + kAcceptAfterInvite;
   std::ofstream(friend_dir + "/keys.txt", std::ios::binary)
       << std::to_string(accept_frame) << " -\n1 Return     # the invitation is accepted\n"
       << std::to_string(FramesOf(friend_pads) - accept_frame) << " -\n";
   RunningGame host(testsupport::MenuPlayerArgs(
       server, {host_dir, "Host", host_pads, true,
-               {"--keys", host_dir + "/keys.txt", "--print-screen-at", std::to_string(picture_frame),
-                "--online-battle-frames", "600", "--online-battle-cpu"}}));
+               {"--keys", host_dir + "/keys.txt", "--scene-log", host_dir + "/scenes.txt", "--online-battle-frames",
+                "600", "--online-battle-cpu"}}));
   RunningGame guest(testsupport::MenuPlayerArgs(
       server, {friend_dir, "Friend", friend_pads, false,
-               {"--keys", friend_dir + "/keys.txt", "--online-battle-frames", "600", "--online-battle-cpu"}}));
+               {"--keys", friend_dir + "/keys.txt", "--follow-scene-log", host_dir + "/scenes.txt",
+                "--online-battle-frames", "600", "--online-battle-cpu"}}));
   // Over once both are back in the room from its battle (or a game ends).
   const auto deadline = Clock::now() + std::chrono::minutes(4);
   while (Clock::now() < deadline && host.Alive() && guest.Alive()) {

@@ -318,12 +318,13 @@ struct MenuRun {
 };
 
 // The pads from the plain start to the root menu: the title, the main
-// menu, three steps down to the network entry and the sign-in (600 frames
-// at most); the second game's 300 frames later, once the first one's
-// lobby is open.
+// menu, three steps down to the network entry and the sign-in (until the
+// top menu opens, and a few seconds more); the second game's 300 frames
+// later, once the first one's lobby is open.
 std::string PadsToRootMenu(int side) {
   return std::string(kSkipBootPads) + "60 5 5\n1 5A 5\n46 5 5\n" +
-         "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n600 5 5\n" + (side == 1 ? "300 5 5\n" : "");
+         "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 5A 5\n? network top menu open\n" +
+         std::to_string(testsupport::kTopMenuSettleFrames) + " 5 5\n" + (side == 1 ? "300 5 5\n" : "");
 }
 
 // A game of a pair: its pads and its further arguments.
@@ -525,9 +526,12 @@ void TheRankedReplayIsOnTheBoardAndPlaysBack(const ServerProcess& server, const 
   for (int i = 0; i < 6; ++i) pads += "1 2 5\n10 5 5\n";
   pads += "1 5A 5     # the replay board\n240 5 5\n";
   for (int i = 1; i < rank; ++i) pads += "1 2 5\n10 5 5\n";
-  pads += "1 5A 5     # the first player's match: downloaded and kept\n180 5 5\n1 5A 5\n30 5 5\n";
+  pads += "1 5A 5     # the first player's match: downloaded and kept\n180 5 5\n1 5A 5\n30 5 5\n$\n";
   std::ofstream(second / "pads.txt", std::ios::binary) << pads;
-  std::unique_ptr<RunningGame> game = StartGame(server, second, {"--pads", (second / "pads.txt").string(), "--frames", std::to_string(FramesOf(pads))});
+  // The run ends with its pads, however long the sign-in took.
+  std::unique_ptr<RunningGame> game = StartGame(
+      server, second,
+      {"--pads", (second / "pads.txt").string(), "--frames", std::to_string(FramesOf(pads) + testsupport::kMarkWaitFrames)});
   const GameRun board = game->Wait();
   ASSERT_EQ(board.exit_code, 0) << All(board);
   // The store's next free slot (the set's battles are kept there too).

@@ -93,7 +93,7 @@ HostProcess& StartWalkPlayer(testhosts::PlayerNetwork& net, const std::string& d
   std::vector<std::string> argv = {WALK_GAME, "--headless", "--no-draw", "--save", save, "--runtime-dir", save,
                                    "--pads", WritePadsFile(save, p.pads), "--scene-log", save + "/scenes.txt",
                                    "--online-battle-cpu", "--online-battle-frames", std::to_string(battle_frames),
-                                   "--frames", std::to_string(FramesOf(p.pads))};
+                                   "--frames", std::to_string(FramesOf(p.pads) + testsupport::kMarkWaitFrames)};
   if (!p.server_in_settings) argv.insert(argv.end() - 2, {"--server", net.ServerAddress()});
   argv.insert(argv.end(), p.args.begin(), p.args.end());
   return net.hosts.Start(p.host, argv, save + "/out.txt");
@@ -105,10 +105,22 @@ HostProcess& StartWalkPlayer(testhosts::PlayerNetwork& net, const std::string& d
 // in about 15), and time for the battle and the way back. The first also
 // holds right and taps Start: the battle's first frame reads no pads on
 // either machine, and an online match takes no pause.
-std::string RankedPadsFromItsRow(int side) {
+std::string AcceptPresses(int side, int count) {
   std::string accept;
-  for (int i = 0; i < 90; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
-  return "1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + accept + "1200 5 5\n";
+  for (int i = 0; i < count; ++i) accept += side == 0 ? "28 6 5\n1 6A 5\n1 6P 5\n" : "29 5 5\n1 5A 5\n";
+  return accept;
+}
+std::string RankedPadsFromItsRow(int side) {
+  return "1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + AcceptPresses(side, 90) + "1200 5 5\n";
+}
+// The cut pair's: the same search, and presses from the battle's end on
+// (or on from the last, when the two met so late that they ran out before
+// it): they answer the notice of the other side's leave, and the search
+// goes on. The meeting waits on the other's replay board visit, which
+// takes the service's time, not the game's frames.
+std::string CutRankedPadsFromItsRow(int side) {
+  return "1 5A 5     # the ranked match\n20 5 5\n1 5A 5     # the lobby list\n" + AcceptPresses(side, 90) +
+         "> battle end\n" + AcceptPresses(side, 60);
 }
 std::string RankedSearchPads(int side) {
   return testsupport::PadsToNetworkMenu() + (side == 1 ? "600 5 5\n" : "") + "1 2 5\n10 5 5\n" +
@@ -293,11 +305,12 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
   // waits that much longer for Chiyo there, so its run is that much longer
   // too: else it can run out of frames before it searches again after the
   // cut.
-  const std::string chiyo_pads = testsupport::PadsToNetworkMenu() + ReplayBoardVisitPads() + RankedPadsFromItsRow(1) +
-                                 testsupport::IdlePads(kCutTail);
+  const std::string chiyo_pads = testsupport::PadsToNetworkMenu() + ReplayBoardVisitPads() +
+                                 CutRankedPadsFromItsRow(1) + testsupport::IdlePads(kCutTail);
   const WalkPlayer again[2] = {{"pa", "Chiyo", chiyo_pads, true, "cut0"},
                                {"pb", "Daichi",
-                                RankedSearchPads(0) + testsupport::IdlePads(kCutTail + FramesOf(ReplayBoardVisitPads())),
+                                testsupport::PadsToNetworkMenu() + "1 2 5\n10 5 5\n" + CutRankedPadsFromItsRow(0) +
+                                    testsupport::IdlePads(kCutTail + FramesOf(ReplayBoardVisitPads())),
                                 false, "cut1"}};
   HostProcess* cut_games[2] = {&StartWalkPlayer(net, dir, again[0], 6000), &StartWalkPlayer(net, dir, again[1], 6000)};
   TESTHOSTS_REQUIRE(net.hosts);

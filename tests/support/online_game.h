@@ -50,17 +50,23 @@ inline std::unique_ptr<RunningGame> StartNamedOnlineGame(const VrkgameServerProc
 
 // The pads from the plain start to the network menu's root menu: the boot
 // skipped, the title, the main menu, three steps down to the network
-// entry, and the sign-in's wait.
+// entry, and the sign-in's wait: the top menu opens once the service has
+// signed the player in and taken the record (its time, not the game's
+// frames), and is given a few seconds after that.
 inline constexpr const char* kTitleToNetworkPads =
     "60 5 5     # the title loads and waits\n"
     "1 5A 5     # the main menu\n"
     "46 5 5\n"
     "1 2 5\n10 5 5\n1 2 5\n10 5 5\n1 2 5\n10 5 5\n"
     "1 5A 5     # network: the sign-in\n";
-inline constexpr int kNetworkSignInFrames = 600;
+inline constexpr int kTopMenuSettleFrames = 180;
 inline std::string PadsToNetworkMenu() {
-  return std::string(kSkipBootPads) + kTitleToNetworkPads + std::to_string(kNetworkSignInFrames) + " 5 5\n";
+  return std::string(kSkipBootPads) + kTitleToNetworkPads + "? network top menu open\n" +
+         std::to_string(kTopMenuSettleFrames) + " 5 5\n";
 }
+// The frames a run is given beyond its pads for the waits of its marks
+// (the sign-in's above, and what else it waits for).
+inline constexpr int kMarkWaitFrames = 600;
 
 // A player of a test walked through the menus by its pads from the plain
 // start: its save and runtime folder `dir` (the settings trust the server
@@ -74,8 +80,9 @@ struct MenuPlayer {
   bool draw = false;
   // Further arguments (--keys, --print-screen-at, the battle's own).
   std::vector<std::string> args;
-  // The run's frames; 0: as long as its pads. A script whose marks wait
-  // runs longer than its pads by what the waits held.
+  // The run's frames; 0: as long as its pads and kMarkWaitFrames more (a
+  // script whose marks wait runs longer than its pads by what the waits
+  // held).
   int frames = 0;
 };
 inline std::vector<std::string> MenuPlayerArgs(const VrkgameServerProcess& server, const MenuPlayer& player) {
@@ -84,7 +91,7 @@ inline std::vector<std::string> MenuPlayerArgs(const VrkgameServerProcess& serve
   if (!player.draw) args.push_back("--no-draw");
   args.insert(args.end(), {"--pads", WritePadsFile(player.dir, player.pads), "--server", server.address});
   args.insert(args.end(), player.args.begin(), player.args.end());
-  args.insert(args.end(), {"--frames", std::to_string(player.frames > 0 ? player.frames : FramesOf(player.pads))});
+  args.insert(args.end(), {"--frames", std::to_string(player.frames > 0 ? player.frames : FramesOf(player.pads) + kMarkWaitFrames)});
   return args;
 }
 
