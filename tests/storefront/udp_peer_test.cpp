@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -55,6 +56,20 @@ bool PumpUntil(std::vector<Endpoint*> endpoints, Done done) {
   }
   return false;
 }
+
+// A and B on 127.0.0.1, each told where the other is (under the pair's key
+// when one is given), once both say they are connected; ok is false when
+// either could not start or they did not connect within the pump's bound.
+struct ConnectedPair {
+  explicit ConnectedPair(const std::optional<PairKey>& key = std::nullopt) : a(kPeerA, kPeerB), b(kPeerB, kPeerA) {
+    if (!a.ok || !b.ok) return;
+    a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
+    b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
+    ok = PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); });
+  }
+  Endpoint a, b;
+  bool ok = false;
+};
 
 TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
   Endpoint a(kPeerA, kPeerB);
@@ -104,12 +119,10 @@ TEST(StorefrontUdpPeer, TwoEndpointsExchangeReliableAndUnreliablePackets) {
 }
 
 TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
-  Endpoint a(kPeerA, kPeerB);
-  Endpoint b(kPeerB, kPeerA);
-  ASSERT_TRUE(a.ok && b.ok);
-  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
-  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA);
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  ConnectedPair pair;
+  ASSERT_TRUE(pair.ok);
+  Endpoint& a = pair.a;
+  Endpoint& b = pair.b;
   // A third endpoint on the same machine connects to b and sends to it.
   Endpoint stranger(kStranger - 0x200, kPeerB);  // smaller id than b's: it starts the connection
   ASSERT_TRUE(stranger.ok);
@@ -139,12 +152,10 @@ TEST(StorefrontUdpPeer, AStrangersPacketsAreDropped) {
 // dropped as it comes off the socket: the endpoint drains it all, counts it,
 // and still hears its peer and stays connected.
 TEST(StorefrontUdpPeer, AStrangersFloodIsDroppedAndThePeerStillHeard) {
-  Endpoint a(kPeerA, kPeerB);
-  Endpoint b(kPeerB, kPeerA);
-  ASSERT_TRUE(a.ok && b.ok);
-  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB);
-  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA);
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  ConnectedPair pair;
+  ASSERT_TRUE(pair.ok);
+  Endpoint& a = pair.a;
+  Endpoint& b = pair.b;
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_in to{};
@@ -298,13 +309,10 @@ TEST(StorefrontUdpPeer, APeerAddressWithoutThePairKeyIsNotHeard) {
 // that does not hold the key's check (a forged disconnect, say) is dropped
 // and counted before the transport reads it, and the connection stays.
 TEST(StorefrontUdpPeer, AForgedTransportDatagramFromThePeersAddressIsDropped) {
-  const PairKey key = MakePairKey();
-  Endpoint a(kPeerA, kPeerB);
-  Endpoint b(kPeerB, kPeerA);
-  ASSERT_TRUE(a.ok && b.ok);
-  a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
-  b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+  ConnectedPair pair(MakePairKey());
+  ASSERT_TRUE(pair.ok);
+  Endpoint& a = pair.a;
+  Endpoint& b = pair.b;
   // The spoofer sends from b's own address and port: a raw socket writes
   // the datagram's header itself (root only).
   const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
@@ -382,12 +390,10 @@ TEST(StorefrontUdpPeer, NamingThePeerAgainWhereItIsKeepsAStandingConnection) {
   const PairKey key = MakePairKey();
   for (const bool initiator_names : {true, false}) {
     SCOPED_TRACE(initiator_names ? "the side that connects names it again" : "the side connected to names it again");
-    Endpoint a(kPeerA, kPeerB);
-    Endpoint b(kPeerB, kPeerA);
-    ASSERT_TRUE(a.ok && b.ok);
-    a.backend->SetPeer("127.0.0.1", b.backend->bound_port(), kPeerB, key);
-    b.backend->SetPeer("127.0.0.1", a.backend->bound_port(), kPeerA, key);
-    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.backend->IsConnected() && b.backend->IsConnected(); }));
+    ConnectedPair pair(key);
+    ASSERT_TRUE(pair.ok);
+    Endpoint& a = pair.a;
+    Endpoint& b = pair.b;
     Endpoint& again = initiator_names ? a : b;
     Endpoint& other = initiator_names ? b : a;
     const uint64_t other_id = initiator_names ? kPeerB : kPeerA;
