@@ -12,6 +12,7 @@
 // picture of the invitation window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -53,6 +54,7 @@ constexpr int kAcceptAfterInvite = 90;
 constexpr int kReadyAfterInvite = 500;
 constexpr int kReadyPresses = 18;
 constexpr int kBattleWait = 1300;
+constexpr int kRunSlack = 3600;
 
 // The invitation window is on the host's screen at the picture's frame;
 // it is regenerated with
@@ -95,14 +97,20 @@ TEST(InvitationEndToEnd, TheHostInvitesAFriendFromItsRoomAndTheFriendIsTakenInFr
   std::ofstream(friend_dir + "/keys.txt", std::ios::binary)
       << std::to_string(accept_frame) << " -\n1 Return     # the invitation is accepted\n"
       << std::to_string(FramesOf(friend_pads) - accept_frame) << " -\n";
+  // The test ends both once they are back in the room: their runs may
+  // outlast that by far (the room's select before its battle takes the
+  // players' picks, on a loaded machine its time).
+  const int run_frames = std::max(FramesOf(host_pads), FramesOf(friend_pads)) + kRunSlack;
   RunningGame host(testsupport::MenuPlayerArgs(
       server, {host_dir, "Host", host_pads, true,
                {"--keys", host_dir + "/keys.txt", "--scene-log", host_dir + "/scenes.txt", "--online-battle-frames",
-                "600", "--online-battle-cpu"}}));
+                "600", "--online-battle-cpu"},
+               run_frames}));
   RunningGame guest(testsupport::MenuPlayerArgs(
       server, {friend_dir, "Friend", friend_pads, false,
                {"--keys", friend_dir + "/keys.txt", "--follow-scene-log", host_dir + "/scenes.txt",
-                "--online-battle-frames", "600", "--online-battle-cpu"}}));
+                "--online-battle-frames", "600", "--online-battle-cpu"},
+               run_frames}));
   // Over once both are back in the room from its battle (or a game ends).
   const auto deadline = Clock::now() + std::chrono::minutes(4);
   while (Clock::now() < deadline && host.Alive() && guest.Alive()) {
