@@ -270,6 +270,20 @@ bool MenuOnlineBattle::Prepare(const online::NetBattleHandOver& battle, const ui
   // The online words the battle's overlays, the records and the session's
   // checks read: a matchmaking battle of its kind, this machine's side.
   online::NetOnline_BeginBattle(1, rank_ ? battle::kNetMatchRanked : battle::kNetMatchCasual, side_);
+  // What its replay will say of the match, from the hand-over and the
+  // players' records as they came with it: the ratio tests are those the
+  // match report takes of the two sides.
+  {
+    online::OnlineStanding& standing = ShellStanding();
+    replay_origin_ = save::RepData_OnlineMatchOrigin(1, rank_ ? battle::kNetMatchRanked : battle::kNetMatchCasual, side_);
+    replay_origin_.lobby = battle.lobby;
+    replay_origin_.over_ratio = standing.own().IsOverRatio() ? 1 : 0;
+    for (int32_t s = 0; s < 2; ++s) {
+      const bool local = s == side_;
+      replay_origin_.players[s].id = local ? storefront::Default().UserId() : peer_;
+      replay_origin_.players[s].card_flag = (local ? standing.own() : standing.side(s)).IsOverRatio() ? 1 : 0;
+    }
+  }
   const MenuMatchPick by_side[2] = {side_ == 0 ? mine : theirs, side_ == 0 ? theirs : mine};
   SetUpBattle(by_side);
   std::printf("online battle: side %d against %016" PRIx64 ", %s [%d] vs %s [%d], a %s match on stage %d\n",
@@ -361,6 +375,15 @@ bool MenuOnlineBattle::PrepareRoom(const RoomBattlePlan& plan, scene::SceneChang
   room_over_ = plan.over;
   // A room's battle; a watcher has no side of its own.
   online::NetOnline_BeginBattle(2, 0, side_);
+  // A room's battle as its replay names it: the room's lobby, its two
+  // players as the room keeps them (a watcher's too).
+  replay_origin_ = save::RepData_OnlineMatchOrigin(2, 0, side_);
+  replay_origin_.lobby = plan.lobby;
+  replay_origin_.over_ratio = ShellStanding().own().IsOverRatio() ? 1 : 0;
+  for (int32_t s = 0; s < 2; ++s) {
+    replay_origin_.players[s].id = plan.ids[s];
+    replay_origin_.players[s].card_flag = plan.over_ratio[s] ? 1 : 0;
+  }
   // Every machine of the room, players and watchers alike, keeps the
   // shared input display of the battle in its images: the battle set up as
   // a room's keeps it itself.
@@ -684,7 +707,7 @@ void MenuOnlineBattle::End(bool played_out) {
   }
   if (played_out) outcome_ = 1;
   if (played_out && keep_replays_) {
-    const replay::KeptMatch kept = replay::KeepRecordedMatch();
+    const replay::KeptMatch kept = replay::KeepRecordedMatch(replay_origin_);
     // Where the replay must come to on the same frame.
     std::printf("online battle: %s (battle frame %d, life %d %d)\n", kept.file_line.c_str(),
                 static_cast<int>(final_frame_), static_cast<int>(final_life_[0]), static_cast<int>(final_life_[1]));
@@ -786,6 +809,7 @@ void MenuOnlineBattle::EndRoom(bool played_out) {
     replay_save_ = std::make_unique<menus::CVsRepSaveMenu>(replay_store_);
     replay_save_->priority = kReplaySavePriority;
     replay_save_->auto_mode = true;
+    replay_save_->origin = replay_origin_;
     replay_save_->state = menus::kRepSaveBuild;
     phase_ = kRoomSaving;
     return;

@@ -36,6 +36,7 @@
 #include "core/csv_table.h"
 #include "gfx/dx_texture.h"
 #include "menus/vs_rep_save_menu.h"
+#include "save/replay_store.h"
 #include "netmenu/net_watch_overlay.h"
 #include "online/net_session.h"
 #include "online/select_link.h"
@@ -61,6 +62,12 @@ struct RoomBattlePlan {
   // The room's setting of what its watchers see (online::kRoomWatchInputDisplay
   // offers them the fighters' input display).
   int32_t watch_mode = -1;
+  // The lobby the room lives in; the players by side: their storefront ids
+  // and whether each fails the disconnect ratio test (what the room keeps
+  // of its members), for the battle's replay.
+  uint64_t lobby = 0;
+  uint64_t ids[2] = {0, 0};
+  bool over_ratio[2] = {false, false};
   std::function<bool(const battle::NetBattleStartOptions& options)> start;
   // The battle's end told to the room of the menus (whether it was played
   // out, and its winner): the battle is then let go and the scene goes
@@ -148,6 +155,12 @@ class MenuOnlineBattle {
     bool rank = false;
   };
   const FoughtPlayers& last_players() const { return last_players_; }
+  // What the last battle's replay says of its online match: its kind and
+  // sides, lobby and players, taken from the hand-over as the battle was
+  // prepared. It outlives the battle's online words (a replay kept after
+  // the battle, from the menus, still names its match) until the next
+  // battle is prepared.
+  const save::RepDataMatchOrigin& replay_origin() const { return replay_origin_; }
   // What the players chose after the last matchmaking battle
   // (netmenu::PostMatchChoice), taken once.
   int32_t TakePostMatchChoice();
@@ -211,6 +224,7 @@ class MenuOnlineBattle {
   bool keep_replays_ = false;
   MenuMatchPick picks_[2];
   FoughtPlayers last_players_;
+  save::RepDataMatchOrigin replay_origin_;
   int32_t post_match_choice_ = 0;
   // What a watcher sees over the room's battle; the input display's icons
   // and the key table its guide line reads, loaded when first watched.

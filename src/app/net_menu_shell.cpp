@@ -49,6 +49,7 @@
 #include "online/online_player_record.h"
 #include "online/online_record_store.h"
 #include "online/online_standing.h"
+#include "online/session_manager.h"
 #include "online/room_finder.h"
 #include "online/session_tasks.h"
 #include "options/options_scene.h"
@@ -151,7 +152,9 @@ class ShellNetMenuExitHost : public netmenu::NetMenuExitHost {
       : client_(client), sysdata_(sysdata) {}
   void PrepareBattleMusic() override { options::COptionCS::ApplySettings(sysdata_); }
   bool TakeOnlineBattle(online::NetBattleHandOver* battle) override {
-    return ShellNetSession().TakeBattleHandOver(battle);
+    if (!ShellNetSession().TakeBattleHandOver(battle)) return false;
+    battle->lobby = ShellNetworkServices().network().layer().sessions().GetCurrentLobby();
+    return true;
   }
   void ReportPlayedWith(uint64_t opponent) override { client_.SetPlayedWith(opponent); }
   bool PrepareOnlineBattle(const netmenu::NetworkMenuExitRequest& exit,

@@ -20,6 +20,7 @@
 #include "online/network_layer.h"
 #include "online/net_receive_control.h"
 #include "online/network_services.h"
+#include "online/online_standing.h"
 #include "online/online_layer.h"
 #include "online/room_launch.h"
 #include "online/room_layer.h"
@@ -474,7 +475,16 @@ bool MakeRoomBattlePlan(online::NetworkServices& services, online::NetplayStarte
       plan->picks[side].cpu = e.choice_flag != 0;
     }
     if (plan->seat == 0) plan->watchers = static_cast<int32_t>(order.size()) - 2;
+    // The players as the room keeps them, for the battle's replay: this
+    // machine's own ratio test from its record, the other's from what it
+    // sent the room.
+    for (int32_t side = 0; side < 2; ++side) {
+      plan->ids[side] = room.slot(order[side]).id;
+      plan->over_ratio[side] = side == plan->seat ? ShellStanding().own().IsOverRatio()
+                                                  : room.member_info(order[side]).over_ratio != 0;
+    }
   }
+  plan->lobby = services.network().layer().sessions().GetCurrentLobby();
   // The owner's settings came with the admission; the owner has its own.
   plan->watch_mode = room.room_settings().words[online::kRoomRuleWordWatch];
   plan->start = [&services, &starters](const battle::NetBattleStartOptions& options) {

@@ -367,7 +367,9 @@ int32_t ShellRoomListLink::RoomError() {
 int32_t ShellRoomListLink::RoomMembers() { return static_cast<int32_t>(services_.room().member_order().size()); }
 
 bool ShellRoomListLink::KeepBattleReplay(std::string* said) {
-  const replay::KeptMatch kept = replay::KeepRecordedMatch();
+  // The battle is over and its online words are gone: its replay names the
+  // match the battle kept from its hand-over.
+  const replay::KeptMatch kept = replay::KeepRecordedMatch(ShellMenuBattle().replay_origin());
   *said = kept.store_line + "; " + kept.file_line;
   return kept.stored || kept.filed;
 }

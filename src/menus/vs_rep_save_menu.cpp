@@ -43,7 +43,7 @@ bool CVsRepSaveMenu::BuildReplayHeader() {
   }
   const save::RepDataTime now = save::RepData_Now();
   const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(header, replay);
-  const std::vector<uint8_t> slot_header = save::RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), now);
+  const std::vector<uint8_t> slot_header = save::RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), now, origin);
   // The store's flow takes it from here, with its messages over the menu;
   // a refusal shows its notice and ends the flow all the same.
   return store_.RepData_BeginReplaySlotSave(pad_kind, pad_mask, auto_mode, now, slot_header, bytes, stopped);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "save/replay_store.h"
 #include "scene/scene_dlg.h"
 
 namespace save {
@@ -75,6 +76,9 @@ class CVsRepSaveMenu : public scene::CSceneDlgBase {
   // A save nobody answers (the computer's own match): the store's flow
   // takes the safe answer to each question and closes its messages itself.
   bool auto_mode = false;
+  // The online match the replay is of, as its battle kept it from the
+  // hand-over (offline unless an online battle sets it).
+  save::RepDataMatchOrigin origin;
   // What the save did: stored, and the line that says so (or why not).
   bool stored = false;
   int32_t slot = -1;

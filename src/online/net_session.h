@@ -123,6 +123,9 @@ struct NetBattleHandOver {
   int32_t session_type = 0;
   int32_t match_sub_kind = 0;
   uint32_t peer_words[kSetUpWords] = {};
+  // The lobby the match was made in, as the session layer had it when the
+  // battle was handed over (0 none); the match's replay names it.
+  uint64_t lobby = 0;
 };
 
 inline constexpr uint32_t kSetUpMessageBytes = 64;

@@ -21,12 +21,12 @@ void FinishedMatchKeeper::Step(bool run_owns_battle) {
   }
   if (kept_ || !battle::ReplayRec_IsRecording() || !run_owns_battle) return;
   kept_ = true;
-  const KeptMatch kept = KeepRecordedMatch();
+  const KeptMatch kept = KeepRecordedMatch(save::RepDataMatchOrigin{});
   std::fprintf(stderr, "replay: %s\n", kept.store_line.c_str());
   std::fprintf(stderr, "replay: %s\n", kept.file_line.c_str());
 }
 
-KeptMatch KeepRecordedMatch() {
+KeptMatch KeepRecordedMatch(const save::RepDataMatchOrigin& origin) {
   KeptMatch kept;
   if (!battle::ReplayRec_IsRecording()) {
     kept.store_line = "the match is not kept: no battle was recorded";
@@ -36,7 +36,7 @@ KeptMatch KeepRecordedMatch() {
   std::string message;
   int32_t slot = -1;
   kept.stored = save::RepData_SaveReplay(battle::Replay_GetHeader(), battle::ReplayRec_GetReplay(),
-                                         battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot);
+                                         battle::ReplayRec_StoppedForLength(), save::RepData_Now(), &message, &slot, origin);
   kept.store_line = kept.stored ? "the match is kept in slot " + std::to_string(slot) + " of " + save::RepData_FileName()
                                 : "the match is not kept: " + message;
   std::string path;

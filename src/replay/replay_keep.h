@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "save/replay_store.h"
+
 namespace replay {
 
 // What keeping the recorded match did: kept in the replay store, written
@@ -20,8 +22,10 @@ struct KeptMatch {
 // The match the battle recorded last kept in the replay store and written
 // as a replay file in ./Replay, as a finished match is (nothing stored is
 // written over when the store cannot be read whole). A battle that was not
-// recorded keeps nothing.
-KeptMatch KeepRecordedMatch();
+// recorded keeps nothing. `origin`: the online match it was (kept by its
+// battle from the hand-over, so that a keep after the battle's online words
+// are gone still names it); offline for the shell's own run.
+KeptMatch KeepRecordedMatch(const save::RepDataMatchOrigin& origin);
 
 class FinishedMatchKeeper {
  public:

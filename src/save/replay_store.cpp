@@ -13,7 +13,6 @@
 #include "core/local_time.h"
 #include "core/save_file.h"
 #include "core/settings.h"
-#include "online/online_state.h"
 #include "platform/file_system.h"
 
 namespace save {
@@ -84,30 +83,29 @@ void RepDataHeader_GetBattleVersion(const uint8_t* header, int32_t* major, int32
   *last = header != nullptr ? header[5] & 15 : 0;
 }
 
-RepDataMatchOrigin RepData_CurrentMatchOrigin() {
+RepDataMatchOrigin RepData_OnlineMatchOrigin(int32_t mode, int32_t sub_mode, int32_t local_side) {
   RepDataMatchOrigin o;
-  if (online::NetOnlineFlag == 0) return o;
-  if (online::NetOnlineMode == 1) {
-    o.kind = online::NetOnlineSubMode == battle::kNetMatchCasual ? kRepDataKindMatchCasual : kRepDataKindMatchRanked;
-  } else if (online::NetOnlineMode == 2) {
+  if (mode == 1) {
+    o.kind = sub_mode == battle::kNetMatchCasual ? kRepDataKindMatchCasual : kRepDataKindMatchRanked;
+  } else if (mode == 2) {
     o.kind = kRepDataKindRoom;
   } else {
     return o;
   }
   // A machine that only watched played neither side.
-  const int32_t local = online::NetLocalSide;
-  for (int32_t side = 0; side < 2; ++side) o.roles[side] = local == side ? 1 : 2;
+  for (int32_t side = 0; side < 2; ++side) o.roles[side] = local_side == side ? 1 : 2;
   return o;
 }
 
 std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint32_t length,
-                                        const RepDataTime& saved) {
+                                        const RepDataTime& saved, const RepDataMatchOrigin& origin) {
   std::vector<uint8_t> h(kRepDataHeaderBytes, 0);
   PutLe(&h[0], kRepDataHeaderVersion, 4);
-  const RepDataMatchOrigin origin = RepData_CurrentMatchOrigin();
   h[kRepDataMatchKindAt] = origin.kind;
   h[kRepDataSideRolesAt] = origin.roles[0];
   h[kRepDataSideRolesAt + 1] = origin.roles[1];
+  PutLe(&h[kRepDataLobbyAt], origin.lobby, 8);
+  PutLe(&h[kRepDataRatioAt], origin.over_ratio, 2);
   // The battle data the match was fought under, so that its playback
   // announces the same rules version.
   RepDataHeader_SetBattleVersion(h.data(), battle::BtlVersion_GetFileMajor(), battle::BtlVersion_GetFileMinor(),
@@ -121,6 +119,11 @@ std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint
     uint8_t* block = &h[kRepDataPlayerAt[side]];
     const uint32_t chara = header.players[side].chara;
     const uint32_t colour = header.players[side].color_word & 0xFFFFu;
+    const RepDataMatchPlayer& player = origin.players[side];
+    PutLe(block + kRepDataPlayerIdAt, player.id, 8);
+    PutLe(block + kRepDataPlayerIconAt, player.icon_kind, 2);
+    PutLe(block + kRepDataPlayerIconAt + 2, player.icon_variant, 2);
+    PutLe(block + kRepDataPlayerCardFlagAt, player.card_flag, 4);
     PutLe(block + 16, chara, 4);
     PutLe(block + 116, colour, 4);
     // The side's card as its profile has it, so that the playback shows
@@ -248,7 +251,7 @@ bool RepData_KeepDamagedCopy(std::string* kept) {
 
 bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                         bool recording_stopped, const RepDataTime& saved, std::string* message,
-                        int32_t* slot_out) {
+                        int32_t* slot_out, const RepDataMatchOrigin& origin) {
   std::string said;
   std::string& out = message != nullptr ? *message : said;
   const std::vector<uint8_t> bytes = battle::ReplayFile_Serialize(header, replay);
@@ -272,7 +275,7 @@ bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::Replay
     out = "every stored replay is protected";
     return false;
   }
-  const std::vector<uint8_t> slot_header = RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), saved);
+  const std::vector<uint8_t> slot_header = RepData_MakeHeader(header, static_cast<uint32_t>(bytes.size()), saved, origin);
   RepData_BuildSlot(slot_header, bytes, saved, image.data() + static_cast<size_t>(slot) * kRepDataSlotBytes);
   if (!RepData_WriteStore(image, &out)) return false;
   if (slot_out != nullptr) *slot_out = slot;

@@ -75,26 +75,46 @@ void RepDataHeader_GetBattleVersion(const uint8_t* header, int32_t* major, int32
 // Which online match a replay is of, as its header keeps it: the match
 // kind at 260 (0 offline; a matchmaking battle 100, a casual one 103; a
 // room's battle 101) and the sides' roles at 262 (online: 1 this machine's
-// side, 2 the other, both 2 for a machine that only watched; offline 0).
+// side, 2 the other, both 2 for a machine that only watched; offline 0);
+// the lobby the match was made in (264) and whether this machine's player
+// fails the disconnect ratio test (272); and for each side its player's
+// storefront id (block +0), network icon (+12, +14) and the card flag the
+// replay menu reads (+152: that player's ratio test). All of it stays 0
+// for an offline match, whose header is as it always was.
 inline constexpr uint8_t kRepDataKindMatchRanked = 100;
 inline constexpr uint8_t kRepDataKindRoom = 101;
 inline constexpr uint8_t kRepDataKindMatchCasual = 103;
+inline constexpr size_t kRepDataLobbyAt = 264;
+inline constexpr size_t kRepDataRatioAt = 272;
+inline constexpr size_t kRepDataPlayerIdAt = 0;
+inline constexpr size_t kRepDataPlayerIconAt = 12;
+inline constexpr size_t kRepDataPlayerCardFlagAt = 152;
+struct RepDataMatchPlayer {
+  uint64_t id = 0;
+  uint16_t icon_kind = 0;
+  uint16_t icon_variant = 0;
+  uint32_t card_flag = 0;
+};
 struct RepDataMatchOrigin {
   uint8_t kind = 0;
   uint8_t roles[2] = {0, 0};
+  uint64_t lobby = 0;
+  uint16_t over_ratio = 0;
+  RepDataMatchPlayer players[2];
 };
-// The match the online words name now: offline unless an online battle's
-// words are up (they stay up until its room or match is left, after the
-// match is kept).
-RepDataMatchOrigin RepData_CurrentMatchOrigin();
+// The kind and the sides' roles of an online battle of `mode` (1
+// matchmaking, whose `sub_mode` is kNetMatchRanked or kNetMatchCasual; 2 a
+// room's battle) played from `local_side` (negative: watched). Any other
+// mode is an offline match.
+RepDataMatchOrigin RepData_OnlineMatchOrigin(int32_t mode, int32_t sub_mode, int32_t local_side);
 
 // The 632-byte header of a match's replay: version 5, the battle data
-// version of ver_btl.txt (bytes 4 and 5), the match kind and the sides'
-// roles (RepData_CurrentMatchOrigin), the data length, the save time, the
-// replay header's reserved word, winner, stage and both players'
-// characters and colour numbers.
+// version of ver_btl.txt (bytes 4 and 5), what `origin` says of the online
+// match (offline by default), the data length, the save time, the replay
+// header's reserved word, winner, stage and both players' characters and
+// colour numbers and their cards as the side profiles have them.
 std::vector<uint8_t> RepData_MakeHeader(const battle::ReplayHeader& header, uint32_t length,
-                                        const RepDataTime& saved);
+                                        const RepDataTime& saved, const RepDataMatchOrigin& origin = {});
 
 // A whole slot from a header, the replay bytes and the stamp. False (the
 // slot untouched) when the bytes are more than 30,720.
@@ -138,9 +158,10 @@ bool RepData_KeepDamagedCopy(std::string* kept);
 // read whole, when it holds replays of a newer format or when every slot is
 // protected. A missing store is made.
 // `slot_out` (may be null) gets the slot it went into.
+// `origin`: the online match it was, for its header (offline by default).
 bool RepData_SaveReplay(const battle::ReplayHeader& header, const battle::ReplayInputData& replay,
                         bool recording_stopped, const RepDataTime& saved, std::string* message,
-                        int32_t* slot_out);
+                        int32_t* slot_out, const RepDataMatchOrigin& origin = {});
 
 // ---- playback ------------------------------------------------------------------
 

@@ -23,11 +23,13 @@
 #include "gfx/draw_list.h"
 #include "online/net_game_packets.h"
 #include "online/net_session.h"
+#include "online/online_standing.h"
 #include "online/online_state.h"
 #include "scene/now_loading.h"
 #include "scene/scene_context.h"
 #include "scene/scene_control.h"
 #include "select/battle_slot_list.h"
+#include "storefront/storefront.h"
 #include "support/two_fighter_table.h"
 #include "vs_screen/battle_prep.h"
 
@@ -452,6 +454,70 @@ TEST(MenuOnlineBattleTest, TheBattleIsSetUpAsTheMatchItWasHandedOver) {
   SetUpWordsOf(BattleSetUpDigests(room), wm);
   EXPECT_EQ(SetUpDifferenceText(SetUpWordsDifference(wr, wc)), "rules");
   EXPECT_EQ(SetUpDifferenceText(SetUpWordsDifference(wr, wm)), "rules");
+  TakeShellNetEvents();
+}
+
+// The battle keeps what its replay says of the match from the hand-over:
+// the kind, the sides, the lobby and each side's player (id and ratio
+// test), and it still says so once the battle's online words are gone, as
+// they are when the menus keep the replay after the battle.
+TEST(MenuOnlineBattleTest, TheReplayNamesTheHandedOverMatchAfterItsWordsAreGone) {
+  TwoFighterTable table;
+  uint32_t own[online::kSetUpWords];
+  MenuMatchSetUpWords(MenuMatchPick{0, 4}, own);
+  online::OnlineStanding& standing = ShellStanding();
+  // This player fails the ratio test (20 disconnects in 50 matches); the
+  // other side's record passes it.
+  standing.own().SetDisconnectCount(20);
+  standing.own().SetMatchCount(50);
+  standing.side(0).SetDisconnectCount(0);
+  const uint64_t own_id = storefront::Default().UserId();
+  {
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
+    online::NetBattleHandOver hand_over = HandOver(1, MenuMatchPick{1, 7});
+    hand_over.match_sub_kind = 1;
+    hand_over.lobby = 0x0186000000000051ull;
+    ASSERT_TRUE(battle.Prepare(hand_over, own));
+    online::NetOnline_EndBattle();
+    const save::RepDataMatchOrigin& o = battle.replay_origin();
+    EXPECT_EQ(o.kind, save::kRepDataKindMatchRanked);
+    EXPECT_EQ(o.roles[0], 2);
+    EXPECT_EQ(o.roles[1], 1);
+    EXPECT_EQ(o.lobby, hand_over.lobby);
+    EXPECT_EQ(o.over_ratio, 1);
+    EXPECT_EQ(o.players[0].id, hand_over.opponent);
+    EXPECT_EQ(o.players[1].id, own_id);
+    EXPECT_EQ(o.players[0].card_flag, 0u);
+    EXPECT_EQ(o.players[1].card_flag, 1u);
+  }
+  standing.own().SetDisconnectCount(0);
+  {
+    MenuOnlineBattle battle(ScreensContext().replay_store, ScreensContext().sysdata);
+    RoomBattlePlan plan;
+    plan.seat = -1;
+    plan.peer = 0x1234;
+    plan.lobby = 0x0186000000000052ull;
+    plan.ids[0] = 0x1234;
+    plan.ids[1] = 0x5678;
+    plan.over_ratio[1] = true;
+    plan.picks[0] = MenuMatchPick{1, 7};
+    plan.picks[1] = MenuMatchPick{0, 4};
+    scene::SceneChange change;
+    ASSERT_TRUE(battle.PrepareRoom(plan, &change));
+    battle.ReleaseRoom();
+    EXPECT_EQ(online::NetOnlineFlag, 0) << "the words are gone";
+    const save::RepDataMatchOrigin& o = battle.replay_origin();
+    EXPECT_EQ(o.kind, save::kRepDataKindRoom);
+    EXPECT_EQ(o.roles[0], 2);
+    EXPECT_EQ(o.roles[1], 2);
+    EXPECT_EQ(o.lobby, plan.lobby);
+    EXPECT_EQ(o.over_ratio, 0);
+    EXPECT_EQ(o.players[0].id, 0x1234u);
+    EXPECT_EQ(o.players[1].id, 0x5678u);
+    EXPECT_EQ(o.players[0].card_flag, 0u);
+    EXPECT_EQ(o.players[1].card_flag, 1u);
+  }
+  standing.own().SetMatchCount(0);
   TakeShellNetEvents();
 }
 

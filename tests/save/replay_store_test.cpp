@@ -114,34 +114,80 @@ TEST(RepDataStore, TheHeaderKeepsTheBattleDataVersion) {
   EXPECT_EQ(header[5], 0x34);
 }
 
-// The header names the online match the replay is of while that battle's
-// words are up: a ranked matchmaking battle 100, a casual one 103, a room's
-// battle 101, and which side this machine played (both 2 when it watched).
+// The header names the online match its battle kept: a ranked matchmaking
+// battle 100, a casual one 103, a room's battle 101, and which side this
+// machine played (both 2 when it watched). The online words that are up
+// (or gone) when the replay is kept say nothing: a keep from the menus
+// after the battle still names its match.
 TEST(RepDataStore, TheHeaderNamesTheOnlineMatchAndTheLocalSide) {
   struct Case {
     const char* what;
-    int32_t online, mode, sub_mode, local_side;
+    int32_t mode, sub_mode, local_side;
     uint8_t kind, roles[2];
   };
   const Case cases[] = {
-      {"offline", 0, 0, 0, 0, 0, {0, 0}},
-      {"ranked, player 2 here", 1, 1, battle::kNetMatchRanked, 1, 100, {2, 1}},
-      {"casual, player 1 here", 1, 1, battle::kNetMatchCasual, 0, 103, {1, 2}},
-      {"a room's battle", 1, 2, 0, 0, 101, {1, 2}},
-      {"a room's battle watched", 1, 2, 0, -1, 101, {2, 2}},
-      {"words left over from no mode", 1, 0, 0, 0, 0, {0, 0}},
+      {"offline", 0, 0, 0, 0, {0, 0}},
+      {"ranked, player 2 here", 1, battle::kNetMatchRanked, 1, 100, {2, 1}},
+      {"casual, player 1 here", 1, battle::kNetMatchCasual, 0, 103, {1, 2}},
+      {"a room's battle", 2, 0, 0, 101, {1, 2}},
+      {"a room's battle watched", 2, 0, -1, 101, {2, 2}},
+      {"no mode", 3, 0, 0, 0, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    online::NetOnlineFlag = c.online;
-    online::NetOnlineMode = c.mode;
-    online::NetOnlineSubMode = c.sub_mode;
-    online::NetLocalSide = c.local_side;
-    const std::vector<uint8_t> header = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
+    // Words of another battle up as the replay is kept.
+    online::NetOnline_BeginBattle(c.mode == 2 ? 1 : 2, battle::kNetMatchCasual, 1 - c.local_side);
+    const std::vector<uint8_t> header = RepData_MakeHeader(
+        battle::ReplayHeader{}, 0, RepDataTime{}, RepData_OnlineMatchOrigin(c.mode, c.sub_mode, c.local_side));
     online::ResetNetOnlineState();
     EXPECT_EQ(header[kRepDataMatchKindAt], c.kind);
     EXPECT_EQ(header[kRepDataSideRolesAt], c.roles[0]);
     EXPECT_EQ(header[kRepDataSideRolesAt + 1], c.roles[1]);
+  }
+}
+
+uint64_t Le(const std::vector<uint8_t>& h, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | h[at + static_cast<size_t>(i)];
+  return v;
+}
+
+// An online match's header keeps its lobby and this player's ratio test,
+// and each side's block its own player's id, icon and card flag; an
+// offline match's header has none of it (the same bytes as before any of
+// it was kept).
+TEST(RepDataStore, TheHeaderKeepsTheOnlineMatchsLobbyAndPlayers) {
+  RepDataMatchOrigin origin = RepData_OnlineMatchOrigin(1, battle::kNetMatchRanked, 1);
+  origin.lobby = 0x0186000012345678ull;
+  origin.over_ratio = 1;
+  origin.players[0] = RepDataMatchPlayer{0x0110000100000AB1ull, 3, 2, 1};
+  origin.players[1] = RepDataMatchPlayer{0x0110000100000CD2ull, 7, 1, 0};
+  const std::vector<uint8_t> h = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{}, origin);
+  EXPECT_EQ(Le(h, kRepDataLobbyAt, 8), origin.lobby);
+  EXPECT_EQ(Le(h, kRepDataRatioAt, 2), 1u);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    const size_t at = kRepDataPlayerAt[side];
+    EXPECT_EQ(Le(h, at + kRepDataPlayerIdAt, 8), origin.players[side].id);
+    EXPECT_EQ(Le(h, at + kRepDataPlayerIconAt, 2), origin.players[side].icon_kind);
+    EXPECT_EQ(Le(h, at + kRepDataPlayerIconAt + 2, 2), origin.players[side].icon_variant);
+    EXPECT_EQ(Le(h, at + kRepDataPlayerCardFlagAt, 4), origin.players[side].card_flag);
+  }
+  // What lies around the new fields is untouched by them.
+  const std::vector<uint8_t> offline = RepData_MakeHeader(battle::ReplayHeader{}, 0, RepDataTime{});
+  std::vector<uint8_t> masked = h;
+  for (size_t i = kRepDataMatchKindAt; i < kRepDataSaveTimeAt; ++i) masked[i] = 0;
+  for (const size_t at : kRepDataPlayerAt) {
+    for (size_t i = 0; i < 8; ++i) masked[at + kRepDataPlayerIdAt + i] = 0;
+    for (size_t i = 0; i < 4; ++i) masked[at + kRepDataPlayerIconAt + i] = 0;
+    for (size_t i = 0; i < 4; ++i) masked[at + kRepDataPlayerCardFlagAt + i] = 0;
+  }
+  EXPECT_TRUE(masked == offline);
+  for (size_t i = kRepDataMatchKindAt; i < kRepDataSaveTimeAt; ++i) EXPECT_EQ(offline[i], 0) << i;
+  for (const size_t at : kRepDataPlayerAt) {
+    EXPECT_EQ(Le(offline, at + kRepDataPlayerIdAt, 8), 0u);
+    EXPECT_EQ(Le(offline, at + kRepDataPlayerIconAt, 4), 0u);
+    EXPECT_EQ(Le(offline, at + kRepDataPlayerCardFlagAt, 4), 0u);
   }
 }
 
@@ -202,6 +248,25 @@ TEST_F(RepDataFiles, SavedReplaysAreKeptInOrderAndReadBackForPlayback) {
   EXPECT_EQ(s1[kRepDataPlayerAt[1] + 116], 2) << "the player block's colour number";
   EXPECT_EQ(s1[kRepDataStageAt], 2);
   EXPECT_FALSE(RepData_ReadSlotReplay(Slot(image, 2), &header, &replay, &kind, &message)) << "a free slot";
+
+  // A room's battle watched here: the slot names it, its lobby and players.
+  RepDataMatchOrigin room = RepData_OnlineMatchOrigin(2, 0, -1);
+  room.lobby = 0x0186000000000042ull;
+  room.players[1].id = 0x0110000100000777ull;
+  room.players[1].card_flag = 1;
+  t.words[5] = 2;
+  ASSERT_TRUE(RepData_SaveReplay(HeaderOf(5, 2, 0), ReplayOfEntries(5), false, t, &message, &slot, room)) << message;
+  ASSERT_EQ(slot, 2);
+  ASSERT_EQ(RepData_ReadStore(&image, &message), RepDataRead::kLoaded) << message;
+  ASSERT_TRUE(RepData_ReadSlotReplay(Slot(image, 2), &header, &replay, &kind, &message)) << message;
+  EXPECT_EQ(kind, kRepDataKindRoom);
+  const uint8_t* s2 = Slot(image, 2);
+  EXPECT_EQ(s2[kRepDataSideRolesAt], 2);
+  EXPECT_EQ(s2[kRepDataLobbyAt], 0x42);
+  EXPECT_EQ(s2[kRepDataLobbyAt + 7], 0x01);
+  EXPECT_EQ(s2[kRepDataPlayerAt[1] + kRepDataPlayerIdAt + 1], 0x07);
+  EXPECT_EQ(s2[kRepDataPlayerAt[1] + kRepDataPlayerCardFlagAt], 1);
+  EXPECT_EQ(s2[kRepDataPlayerAt[0] + kRepDataPlayerCardFlagAt], 0);
 }
 
 TEST_F(RepDataFiles, AStoreThatDoesNotReadWholeIsNeverWrittenOver) {
