@@ -82,8 +82,18 @@ class TrainingControlTest : public ::testing::Test {
     frame_ = battle_view::ReadBattlePads();
     Training_ReadFunctionButtons(battle::BtlState(), frame_);
   }
+  // The scenes the battle asks for from here on, in order.
+  struct SceneLog : HeadlessSceneHost {
+    std::vector<int32_t> scenes;
+    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
+  };
+  SceneLog& LogScenes() {
+    test_support::UseHost(&battle::BtlHosts::scene, &scene_log_);
+    return scene_log_;
+  }
   // The frame's input the last Pad made.
   BtlFrameInput frame_;
+  SceneLog scene_log_;
 };
 
 TEST_F(TrainingControlTest, TheQuickRestartNeedsBothFunctionButtonsAndNoLock) {
@@ -154,11 +164,7 @@ TEST_F(TrainingControlTest, TheKeysAndResultsFollowTheModeOfTheirBattle) {
   // Back to the character select makes the battle a training battle, and a
   // restart sets that battle up again; the menus' words are left as they are.
   core::SetDataRoot(GAME_DATA_ROOT);
-  struct SceneLog : HeadlessSceneHost {
-    std::vector<int32_t> scenes;
-    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
-  } scenes;
-  test_support::UseHost(&battle::BtlHosts::scene, &scenes);
+  SceneLog& scenes = LogScenes();
   const auto finish_menu = [&own](int32_t action) {
     own->BtlHoldWords.pause_state = 1;
     Training_UpdateMenuState(test_support::LessonSelection(), *own, test_support::TestSysData());
@@ -254,11 +260,7 @@ TEST_F(TrainingControlTest, TheMenuPauseReadsTheHoldOfItsBattle) {
 // does with its result.
 TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
   core::SetDataRoot(GAME_DATA_ROOT);
-  struct SceneLog : HeadlessSceneHost {
-    std::vector<int32_t> scenes;
-    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
-  } log;
-  test_support::UseHost(&battle::BtlHosts::scene, &log);
+  SceneLog& log = LogScenes();
   struct Case {
     int32_t action;
     int32_t result;
@@ -321,11 +323,7 @@ TEST_F(TrainingControlTest, EachResultIsCarriedOutAndTheBattleLeavesItsPause) {
 // the wait to give its search up; outside a wait it tells nothing.
 TEST_F(TrainingControlTest, TheTitleExitDuringANetworkWaitGivesTheSearchUp) {
   core::SetDataRoot(GAME_DATA_ROOT);
-  struct SceneLog : HeadlessSceneHost {
-    std::vector<int32_t> scenes;
-    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
-  } log;
-  test_support::UseHost(&battle::BtlHosts::scene, &log);
+  SceneLog& log = LogScenes();
   for (const bool waiting : {true, false}) {
     Clean();
     log.scenes.clear();
@@ -353,11 +351,7 @@ TEST_F(TrainingControlTest, TheTitleExitDuringANetworkWaitGivesTheSearchUp) {
 // takes a colour that tells the two apart.
 TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTheFightersApart) {
   core::SetDataRoot(GAME_DATA_ROOT);
-  struct SceneLog : HeadlessSceneHost {
-    std::vector<int32_t> scenes;
-    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
-  } log;
-  test_support::UseHost(&battle::BtlHosts::scene, &log);
+  SceneLog& log = LogScenes();
   const CBtlPcInfo kept[2] = {BtlState().BtlPcInfo[0], BtlState().BtlPcInfo[1]};
   // Two fighters the menu offers: the player's and, at first, the dummy's.
   const CBtlCharaTable table_kept = BtlCharaTable();
@@ -408,11 +402,7 @@ TEST_F(TrainingControlTest, ACharacterChangeReachesTheSelectInAColourThatTellsTh
 // the item greyed; leaving for the title forgets the way back.
 TEST_F(TrainingControlTest, TheMissionItemTakesTheFighterToItsChallenges) {
   core::SetDataRoot(GAME_DATA_ROOT);
-  struct SceneLog : HeadlessSceneHost {
-    std::vector<int32_t> scenes;
-    void ChangeScene(int32_t scene, int32_t) override { scenes.push_back(scene); }
-  } log;
-  test_support::UseHost(&battle::BtlHosts::scene, &log);
+  SceneLog& log = LogScenes();
   const std::vector<CBtlCharaTable::Entry> table_kept = BtlCharaTable().entries;
   BtlCharaTable().entries.clear();
   for (const char* name : {"demo_a", "demo_b"}) {
