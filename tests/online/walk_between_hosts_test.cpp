@@ -237,9 +237,9 @@ TEST(WalkBetweenHosts, ARankedMatchIsFoughtOverALossyLinkAndRatedAndACutOneEndsO
     EXPECT_TRUE(back(k)) << out;
     EXPECT_EQ(out.find("desync"), std::string::npos) << out;
     // The plain start, the title, the main menu, the network menu, the
-    // battle's preparation and the battle, the network menu again.
-    // The room's versus select before the battle, then the battle.
-    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 24, 15, 1, 49})) << scenes[k];
+    // battle's preparation and the battle, the network menu again: a
+    // ranked match has no versus select of its own.
+    EXPECT_EQ(ScenePath(scenes[k]), (std::vector<int>{2, 10, 3, 5, 49, 15, 1, 49})) << scenes[k];
     // The match's start and end (cut by the limit, the battle itself
     // names no winner: the life left judges it above).
     const std::vector<std::string> battle = BattleLines(scenes[k]);
