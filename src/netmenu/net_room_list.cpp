@@ -801,18 +801,23 @@ bool RoomListProcess::LocalReady() const {
   return false;
 }
 
-bool RoomListProcess::BattleAway() const { return state_ == kFinished && result_ == kBattleDue && screen_; }
-
-bool RoomListProcess::TrainingAway() const { return state_ == kFinished && result_ == kTrainingDue && screen_; }
-
-int32_t RoomListProcess::StepUnderTraining(const scene::MenuInput& input, bool menu_pushed) {
-  if (!TrainingAway()) return kTrainingGoesOn;
+int32_t RoomListProcess::SayPhase() {
   const int32_t phase = link_.RoomPhase();
   if (phase != said_phase_) {
     said_phase_ = phase;
     std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
     std::fflush(stdout);
   }
+  return phase;
+}
+
+bool RoomListProcess::BattleAway() const { return state_ == kFinished && result_ == kBattleDue && screen_; }
+
+bool RoomListProcess::TrainingAway() const { return state_ == kFinished && result_ == kTrainingDue && screen_; }
+
+int32_t RoomListProcess::StepUnderTraining(const scene::MenuInput& input, bool menu_pushed) {
+  if (!TrainingAway()) return kTrainingGoesOn;
+  const int32_t phase = SayPhase();
   if (phase == online::kRoomPhaseFailed || phase == online::kRoomPhaseLeft) {
     Say("the room is gone under the training");
     CloseScreen();
@@ -837,12 +842,7 @@ bool RoomListProcess::SelectAway() const { return BattleAway() && select_away_; 
 
 int32_t RoomListProcess::StepUnderSelect() {
   if (!SelectAway()) return kTrainingGoesOn;
-  const int32_t phase = link_.RoomPhase();
-  if (phase != said_phase_) {
-    said_phase_ = phase;
-    std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
-    std::fflush(stdout);
-  }
+  const int32_t phase = SayPhase();
   if (phase == online::kRoomPhaseFailed || phase == online::kRoomPhaseLeft || phase == online::kRoomPhaseNone) {
     Say("the room is gone under the versus select");
     select_away_ = false;
@@ -1065,12 +1065,7 @@ bool RoomListProcess::Update(const scene::MenuInput& input) {
       return true;
     }
     case kInRoom: {
-      const int32_t phase = link_.RoomPhase();
-      if (phase != said_phase_) {
-        said_phase_ = phase;
-        std::printf("network menu: the room is in phase %d\n", static_cast<int>(phase));
-        std::fflush(stdout);
-      }
+      const int32_t phase = SayPhase();
       const int32_t members = link_.RoomMembers();
       if (phase == online::kRoomPhaseIdle && members != said_members_) {
         said_members_ = members;

@@ -460,6 +460,8 @@ class RoomListProcess {
   // begun is left. True when it acted.
   bool CheckCancel(const scene::MenuInput& input);
   void Say(const char* what);
+  // The room's phase, said on stdout whenever it differs from the last said.
+  int32_t SayPhase();
   // Every entry starts from a process that holds nothing of the last one.
   void BeginEntry(int32_t mode);
   // The failure's words in the shared dialog: the dialog table's message,
